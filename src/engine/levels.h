@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+namespace kestova {
+
+// A list of ratios or of the levels computed from them.
+using TgoldArray = std::vector<double>;
+
+// The calculation modes, in the order of the calculation menu; the value is the menu item's tag.
+enum class Mode : int { Rise = 0, Fall = 1, Rebound = 2, Pullback = 3 };
+
+inline constexpr int kModeCount = 4;
+
+// One level per ratio for mode `mode` (0 rise from the low, 1 fall from the high, 2 rebound
+// resistance, 3 pullback support). Modes 0 and 1 scale the low or the high and only apply to
+// ratios below 1: every other ratio's entry stays 0, as does every entry of an unknown mode.
+// Intermediates are extended precision; a level beyond the double range throws.
+TgoldArray CalcLevels(int mode, const TgoldArray& ratios, double low, double high);
+
+// What the chart shows: each level plus the offset, formed at extended precision. All or
+// nothing: throws "Floating point overflow" before anything is returned.
+TgoldArray BarValues(int mode, const TgoldArray& ratios, double low, double high, double offset);
+
+}  // namespace kestova

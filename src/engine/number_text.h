@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Numbers as text: the strict conversions of the ratio list, the forgiving reading rule of the
+// price fields and the two display formats. Every function takes the decimal separator (and
+// the group separator, where it uses one) so the caller decides between the user's locale and
+// the fixed "." of a file format.
+namespace kestova {
+
+// Decimal conversion: optional blanks around, optional sign, digits with an optional fraction
+// ("." alone is 0), optional exponent whose digits may be absent. Computed in extended
+// precision. Throws Error("'<text>' is not a valid floating point value") for anything else.
+// A value beyond the extended range throws Error(kOverflowMessage).
+long double StrToExtended(std::string_view text, std::string_view decimalSeparator = ".");
+
+// StrToExtended, then rounded to a double; beyond the double range throws kOverflowMessage.
+double StrToFloat(std::string_view text, std::string_view decimalSeparator = ".");
+
+// Integer conversion: optional leading blanks, optional sign, decimal digits within the 32-bit
+// range or a hexadecimal pattern after "$", "x", "X", "0x" or "0X" with at most eight
+// significant digits. Throws Error("'<text>' is not a valid integer value").
+int StrToInt(std::string_view text);
+
+// Rounds an extended value to a double, throwing kOverflowMessage when it does not fit.
+double ToDouble(long double value);
+
+// The price fields' reading rule: never fails; anything that is not a number reads as 0.
+// The caller handles the empty text (which also resets the field's text).
+long double ReadPriceText(std::string_view text, std::string_view decimalSeparator = ".");
+
+// "0.00": two decimals, halves away from zero decided on the decimal digits, no grouping.
+std::string FormatPrice(long double value, std::string_view decimalSeparator = ".");
+
+// "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
+std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
+                        std::string_view groupSeparator = ",");
+
+}  // namespace kestova

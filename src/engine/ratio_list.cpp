@@ -1,0 +1,121 @@
+#include "ratio_list.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
+
+#include "error.h"
+#include "number_text.h"
+
+namespace kestova {
+namespace {
+
+bool IsBlank(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= ' ';
+}
+
+}  // namespace
+
+std::vector<std::string> SplitRatioText(std::string_view text) {
+    // The stored value is a C string: a NUL byte ends it.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        text = text.substr(0, nul);
+    }
+    std::vector<std::string> items;
+    size_t p = 0;
+    const size_t n = text.size();
+    while (p < n && IsBlank(text[p])) {
+        ++p;
+    }
+    while (p < n) {
+        std::string item;
+        if (text[p] == '"') {
+            ++p;
+            while (p < n) {
+                if (text[p] == '"') {
+                    if (p + 1 < n && text[p + 1] == '"') {
+                        item += '"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text[p++];
+            }
+        } else {
+            const size_t start = p;
+            while (p < n && text[p] != ',' && !IsBlank(text[p])) {
+                ++p;
+            }
+            item.assign(text.substr(start, p - start));
+        }
+        items.push_back(std::move(item));
+        while (p < n && IsBlank(text[p])) {
+            ++p;
+        }
+        if (p < n && text[p] == ',') {
+            if (p + 1 == n) {
+                items.emplace_back();
+            }
+            ++p;
+            while (p < n && IsBlank(text[p])) {
+                ++p;
+            }
+        }
+    }
+    return items;
+}
+
+double ParseRatio(std::string_view item) {
+    const size_t slash = item.find('/');
+    if (slash == std::string_view::npos) {
+        return StrToFloat(item, kRatioDecimalSeparator);
+    }
+    const long double numerator = StrToInt(item.substr(0, slash));
+    const long double denominator = StrToInt(item.substr(slash + 1));
+    if (denominator == 0) {
+        throw Error(numerator == 0 ? kInvalidOperationMessage : kDivisionByZeroMessage);
+    }
+    return static_cast<double>(numerator / denominator);
+}
+
+RatioList ParseRatioList(std::string_view text) {
+    RatioList list;
+    list.labels = SplitRatioText(text);
+    list.values.reserve(list.labels.size());
+    for (const std::string& label : list.labels) {
+        list.values.push_back(ParseRatio(label));
+    }
+    return list;
+}
+
+bool HasRefusedRatioCharacters(std::string_view text) {
+    struct CodeDeleter {
+        void operator()(pcre2_code* c) const { pcre2_code_free(c); }
+    };
+    struct MatchDataDeleter {
+        void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
+    };
+    // Byte-wise, so that any byte of a multi-byte character counts as refused and text that
+    // is not valid UTF-8 is refused rather than failing the search.
+    static const std::unique_ptr<pcre2_code, CodeDeleter> pattern = [] {
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        const auto* source = reinterpret_cast<PCRE2_SPTR>("[^0-9.,/]+");
+        return std::unique_ptr<pcre2_code, CodeDeleter>(pcre2_compile(
+            source, PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset, nullptr));
+    }();
+    if (!pattern) {
+        throw Error("the ratio character check could not be compiled");
+    }
+    const std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(
+        pcre2_match_data_create_from_pattern(pattern.get(), nullptr));
+    const int rc = pcre2_match(pattern.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
+                               text.size(), 0, 0, match.get(), nullptr);
+    return rc > 0;
+}
+
+}  // namespace kestova

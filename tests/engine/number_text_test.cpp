@@ -1,0 +1,197 @@
+#include "number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+// The message of the Error that f throws, or nothing when it returns.
+template <typename F>
+std::optional<std::string> ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+std::string Quoted(const char* text, const char* what) {
+    std::string message = "'";
+    message += text;
+    message += "' ";
+    message += what;
+    return message;
+}
+
+struct DecimalCase {
+    const char* name;
+    const char* text;
+    double value;
+};
+
+TEST(StrToFloat, AcceptsTheDecimalForms) {
+    const DecimalCase cases[] = {
+        {"plain", "0.618", 0.618},
+        {"integer", "2", 2},
+        {"leading point", ".5", 0.5},
+        {"trailing point", "5.", 5},
+        {"point alone", ".", 0},
+        {"plus sign", "+1.5", 1.5},
+        {"minus sign", "-0.5", -0.5},
+        {"blanks around", "  0.25  ", 0.25},
+        {"exponent", "1e-1", 0.1},
+        {"capital exponent", "1E2", 100},
+        {"exponent without digits", "3e", 3},
+        {"exponent sign without digits", "3e+", 3},
+        {"exponent after point", "5.e1", 50},
+        {"exponent read to 500", "0e0500", 0},
+        {"too small is zero", "1e-499", 0},
+        {"subnormal", "4e-320", 4e-320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(StrToFloat(c.text), c.value);
+    }
+}
+
+TEST(StrToFloat, RefusesEverythingElseWithTheItemInTheMessage) {
+    const char* bad[] = {"",   " ",    "e5",    "1.2.3", "1,5",  "0x10", "- 1", "1 2",
+                         "+",  "--1",  "1e5000", "1e50001", "abc", "\t1",  "1e1.5", "１"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ErrorOf([&] { StrToFloat(text); }),
+                  Quoted(text, "is not a valid floating point value"));
+    }
+}
+
+TEST(StrToFloat, OverflowsBeyondTheDoubleRange) {
+    EXPECT_EQ(ErrorOf([] { StrToFloat("1e400"); }), "Floating point overflow");
+    EXPECT_EQ(ErrorOf([] { StrToFloat("-1e309"); }), "Floating point overflow");
+    // Extended precision holds it, so only the rounding to double fails.
+    EXPECT_GT(StrToExtended("1e400"), 1e300L);
+    EXPECT_DOUBLE_EQ(StrToFloat("1.7976931348623157e308"), DBL_MAX);
+}
+
+TEST(StrToFloat, UsesTheSeparatorItIsGiven) {
+    EXPECT_DOUBLE_EQ(StrToFloat("0,5", ","), 0.5);
+    EXPECT_EQ(ErrorOf([] { StrToFloat("0.191", ","); }),
+              "'0.191' is not a valid floating point value");
+}
+
+TEST(StrToInt, ReadsDecimalAndHexadecimal) {
+    struct Case {
+        const char* text;
+        int value;
+    } const cases[] = {
+        {"3", 3},           {"-3", -3},           {"+7", 7},
+        {"  12", 12},       {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"$10", 16},        {"x1f", 31},          {"X1F", 31},
+        {"0x10", 16},       {"0XfF", 255},        {"-$10", -16},
+        {"$FFFFFFFF", -1},  {"$80000000", -2147483647 - 1}, {"-$80000000", -2147483647 - 1},
+        {"$000000001", 1},  {"0007", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StrToInt(c.text), c.value);
+    }
+}
+
+TEST(StrToInt, RefusesWithTheSideInTheMessage) {
+    const char* bad[] = {"",  " ",  "-",  "$",  "0x", "x", "1 ", "1.5", "2/3",
+                         "2147483648", "-2147483649", "$100000000", "0x1g", "+-1", "1e2"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ErrorOf([&] { StrToInt(text); }),
+                  Quoted(text, "is not a valid integer value"));
+    }
+}
+
+TEST(ReadPriceText, FollowsTheReadingRule) {
+    struct Case {
+        const char* name;
+        const char* text;
+        long double value;
+    } const cases[] = {
+        {"blank", "   ", 0},
+        {"plain", "12.345", 12.345L},
+        {"minus", "-5", -5},
+        {"parentheses", "(5)", -5},
+        {"parenthesis not last", "(5)1", 51},
+        {"trailing minus", "5-", 5},
+        {"inner minus dropped", "3-5", 35},
+        {"plus dropped", "+5", 5},
+        {"exponent", "1e2", 100},
+        {"negative exponent", "1e-2", 0.01L},
+        {"negative with negative exponent", "-1e-2", -0.01L},
+        {"exponent without digits", "1e", 1},
+        {"exponent only", "e5", 0},
+        {"two points", "1.2.3", 0},
+        {"comma dropped", "1,234.5", 1234.5L},
+        {"letters dropped", "abc7", 7},
+        {"nothing kept", "abc", 0},
+        {"point alone", ".", 0},
+        {"control characters trimmed", "\t 8 \n", 8},
+        {"beyond double is read", "1e400", 1e400L},
+        {"beyond extended is zero", "1e4999", 0},
+        {"exponent digit left over", "1e5000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadPriceText(c.text), c.value);
+    }
+}
+
+TEST(ReadPriceText, UsesTheLocaleSeparator) {
+    EXPECT_EQ(ReadPriceText("2,5", ","), 2.5L);
+    EXPECT_EQ(ReadPriceText("2.5", ","), 25);  // "." is just another dropped character
+}
+
+TEST(FormatPrice, RoundsHalvesAwayFromZeroOnTheDecimalDigits) {
+    struct Case {
+        long double value;
+        const char* text;
+    } const cases[] = {
+        {0, "0.00"},           {5, "5.00"},           {12.345L, "12.35"},
+        {2.675L, "2.68"},      {-2.675L, "-2.68"},    {10.555L, "10.56"},
+        {0.005L, "0.01"},      {0.004L, "0.00"},      {-0.004L, "0.00"},
+        {99.995L, "100.00"},   {1234.5L, "1234.50"},  {0.01L, "0.01"},
+        {1e20L, "100000000000000000000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatPrice(c.value), c.text);
+    }
+    EXPECT_EQ(FormatPrice(2.5L, ","), "2,50");
+}
+
+TEST(FormatLevel, WritesGroupedThousandsAndAtMostThreeDecimals) {
+    struct Case {
+        double value;
+        const char* text;
+    } const cases[] = {
+        {13.09, "13.09"},    {1234.5, "1,234.5"},  {12.34567, "12.346"},   {2, "2"},
+        {-0.5, "-0.5"},      {0, "0"},             {-0.0001, "0"},         {0.0005, "0.001"},
+        {1234567.891, "1,234,567.891"},             {999.9996, "1,000"},    {-1234, "-1,234"},
+        {10.0 + 5 * 0.618, "13.09"},               {100, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatLevel(c.value), c.text);
+    }
+    EXPECT_EQ(FormatLevel(1234.5, ",", "."), "1.234,5");
+}
+
+TEST(ToDouble, ReportsOverflow) {
+    EXPECT_EQ(ErrorOf([] { ToDouble(1e309L); }), "Floating point overflow");
+    EXPECT_EQ(ToDouble(1e-400L), 0.0);
+}
+
+}  // namespace
+}  // namespace kestova

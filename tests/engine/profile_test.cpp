@@ -1,0 +1,169 @@
+#include "profile.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FindProfileValue, ReadsTheFirstMatchingKeyOfTheFirstMatchingSection) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<std::string> value;
+    } const cases[] = {
+        {"plain", "[molv]\nnum=0.5,1\n", "0.5,1"},
+        {"no final newline", "[molv]\nnum=0.5", "0.5"},
+        {"CRLF", "[molv]\r\nnum=0.5\r\n", "0.5"},
+        {"CR", "[molv]\rnum=0.5\r", "0.5"},
+        {"BOM", "\xEF\xBB\xBF[molv]\nnum=0.5\n", "0.5"},
+        {"names in other cases", "[MOLV]\nNum=0.5\n", "0.5"},
+        {"blanks around", "  [ molv ]  \n  num  =  0.5 , 1  \n", "0.5 , 1"},
+        {"double quotes removed", "[molv]\nnum=\" 0.5 \"\n", " 0.5 "},
+        {"single quotes removed", "[molv]\nnum='0.5'\n", "0.5"},
+        {"unmatched quotes kept", "[molv]\nnum=\"0.5'\n", "\"0.5'"},
+        {"key without value", "[molv]\nnum=\n", ""},
+        {"comment line", "[molv]\n;num=1\nnum=2\n", "2"},
+        {"first key wins", "[molv]\nnum=1\nnum=2\n", "1"},
+        {"first section wins", "[molv]\nx=1\n[molv]\nnum=2\n", std::nullopt},
+        {"lines before the first section", "num=1\n[molv]\n", std::nullopt},
+        {"other section", "[other]\nnum=1\n", std::nullopt},
+        {"key in a later section", "[molv]\n[other]\nnum=1\n", std::nullopt},
+        {"line without equals", "[molv]\nnum\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindProfileValue(c.content, "molv", "num"), c.value);
+    }
+}
+
+TEST(SetProfileValue, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string value;
+        std::string after;
+    } const cases[] = {
+        {"new file", "", "0.5", "[molv]\nnum=0.5\n"},
+        {"replace in place", "; mine\n[a]\nx=1\n[molv]\nnum=1\nz=2\n", "0.5",
+         "; mine\n[a]\nx=1\n[molv]\nnum=0.5\nz=2\n"},
+        {"replace keeps CRLF", "[molv]\r\nnum=1\r\n[b]\r\n", "2", "[molv]\r\nnum=2\r\n[b]\r\n"},
+        {"add key after the last key", "[molv]\nx=1\n\n[b]\ny=2\n", "0.5",
+         "[molv]\nx=1\nnum=0.5\n\n[b]\ny=2\n"},
+        {"add key to an empty section", "[molv]\n[b]\n", "0.5", "[molv]\nnum=0.5\n[b]\n"},
+        {"add key at the end without newline", "[molv]\nx=1", "0.5", "[molv]\nx=1\nnum=0.5\n"},
+        {"add section after other content", "[a]\nx=1", "0.5", "[a]\nx=1\n[molv]\nnum=0.5\n"},
+        {"add section with CRLF", "[a]\r\nx=1\r\n", "2", "[a]\r\nx=1\r\n[molv]\r\nnum=2\r\n"},
+        {"already stored", "[MOLV]\n num = 0.5 \n", "0.5", "[MOLV]\n num = 0.5 \n"},
+        {"empty value", "[molv]\nnum=1\n", "", "[molv]\nnum=\n"},
+        {"blanks are quoted", "", " 1 ", "[molv]\nnum=\" 1 \"\n"},
+        {"outer quotes are quoted", "", "'1'", "[molv]\nnum=\"'1'\"\n"},
+        {"BOM kept", "\xEF\xBB\xBF[molv]\nnum=1\n", "2", "\xEF\xBB\xBF[molv]\nnum=2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string after = SetProfileValue(c.before, "molv", "num", c.value);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(FindProfileValue(after, "molv", "num"), c.value);
+    }
+    EXPECT_THROW(SetProfileValue("", "molv", "num", "1\n2"), std::invalid_argument);
+}
+
+class ProfileFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kestova-profile-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ini_ = dir_ / "data.ini";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Put(const fs::path& p, const std::string& content) {
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    size_t FilesInDir() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+
+    fs::path dir_;
+    fs::path ini_;
+};
+
+TEST_F(ProfileFileTest, MissingFileReadsNothingAndWriteCreatesIt) {
+    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), std::nullopt);
+    WriteProfileString(ini_, "molv", "num", "0.5,1/3");
+    EXPECT_EQ(Slurp(ini_), "[molv]\nnum=0.5,1/3\n");
+    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), "0.5,1/3");
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ProfileFileTest, WriteKeepsCommentsAndOtherSectionsAndPermissions) {
+    Put(ini_, "; kept\r\n[view]\r\nzoom=2\r\n[Molv]\r\nNUM=1\r\nother=x\r\n");
+    ::chmod(ini_.c_str(), 0640);
+    WriteProfileString(ini_, "molv", "num", "0.618");
+    EXPECT_EQ(Slurp(ini_), "; kept\r\n[view]\r\nzoom=2\r\n[Molv]\r\nnum=0.618\r\nother=x\r\n");
+    EXPECT_EQ(fs::status(ini_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProfileFileTest, WriteOfTheStoredValueLeavesTheFileAlone) {
+    Put(ini_, "[molv]\nnum = 1\n");
+    const auto before = fs::last_write_time(ini_);
+    WriteProfileString(ini_, "molv", "num", "1");
+    EXPECT_EQ(Slurp(ini_), "[molv]\nnum = 1\n");
+    EXPECT_EQ(fs::last_write_time(ini_), before);
+}
+
+TEST_F(ProfileFileTest, FailedWritesNameThePathAndLeaveNoTrace) {
+    // data.ini is a directory.
+    fs::create_directory(ini_);
+    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), std::nullopt);
+    try {
+        WriteProfileString(ini_, "molv", "num", "1");
+        FAIL() << "the write to a directory succeeded";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini_.string());
+    }
+    EXPECT_TRUE(fs::is_directory(ini_));
+    EXPECT_EQ(FilesInDir(), 1u);
+
+    // The folder of data.ini is a file.
+    const fs::path file = dir_ / "folder";
+    Put(file, "keep");
+    const fs::path inside = file / "data.ini";
+    try {
+        WriteProfileString(inside, "molv", "num", "1");
+        FAIL() << "the write inside a file succeeded";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inside.string());
+    }
+    EXPECT_EQ(Slurp(file), "keep");
+}
+
+TEST_F(ProfileFileTest, AValueThatCannotBeStoredIsAWriteError) {
+    Put(ini_, "[molv]\nnum=1\n");
+    EXPECT_THROW(WriteProfileString(ini_, "molv", "num", "1\r\n[x]"), Error);
+    EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,0 +1,121 @@
+#include "ratio_list.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(SplitRatioText, FollowsTheDelimitedTextRules) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Items items;
+    } const cases[] = {
+        {"empty", "", {}},
+        {"blanks only", " \t\r\n ", {}},
+        {"one item", "0.5", {"0.5"}},
+        {"commas", "0.5,0.618", {"0.5", "0.618"}},
+        {"blank separates", "0.5 0.618", {"0.5", "0.618"}},
+        {"blanks around commas", " 0.5 ,  0.618 ", {"0.5", "0.618"}},
+        {"empty middle item", "0.5,,0.618", {"0.5", "", "0.618"}},
+        {"blank between commas", "0.5, ,0.618", {"0.5", "", "0.618"}},
+        {"leading comma", ",0.5", {"", "0.5"}},
+        {"trailing comma", "0.5,0.618,", {"0.5", "0.618", ""}},
+        {"comma then blank", "0.5,0.618, ", {"0.5", "0.618"}},
+        {"two commas", ",,", {"", "", ""}},
+        {"quoted with comma and blank", "\"1, 2\",3", {"1, 2", "3"}},
+        {"doubled quote", "\"a\"\"b\"", {"a\"b"}},
+        {"quote then text", "\"a\"b", {"a", "b"}},
+        {"unclosed quote takes the rest", "1,\"2, 3", {"1", "2, 3"}},
+        {"control characters separate", "1\t2\n3", {"1", "2", "3"}},
+        {"high bytes are ordinary", "\xB0\xEB,1", {"\xB0\xEB", "1"}},
+        {"NUL ends the text", std::string("1,2\0,3", 6), {"1", "2"}},
+        {"default list", std::string(kDefaultRatioText),
+         {"0.191", "0.236", "1/3", "0.382", "0.5", "0.618", "2/3", "0.809", "1", "1.191",
+          "1.236", "1.382", "1.5", "1.618", "1.809", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitRatioText(c.text), c.items);
+    }
+}
+
+std::optional<std::string> ParseError(std::string_view text) {
+    try {
+        ParseRatioList(text);
+    } catch (const Error& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+TEST(ParseRatio, ConvertsDecimalsAndFractions) {
+    EXPECT_DOUBLE_EQ(ParseRatio("0.618"), 0.618);
+    EXPECT_DOUBLE_EQ(ParseRatio("1/3"), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(ParseRatio("2/3"), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(ParseRatio("-1/4"), -0.25);
+    EXPECT_DOUBLE_EQ(ParseRatio("$10/4"), 4);
+    EXPECT_DOUBLE_EQ(ParseRatio(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(ParseRatio("5."), 5);
+    EXPECT_DOUBLE_EQ(ParseRatio("."), 0);
+    EXPECT_DOUBLE_EQ(ParseRatio("1e-1"), 0.1);
+}
+
+TEST(ParseRatioList, ReportsTheFirstItemThatDoesNotConvert) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } const cases[] = {
+        {"0.5,,0.618", "'' is not a valid floating point value"},
+        {"0.5,0.618,", "'' is not a valid floating point value"},
+        {",0.5", "'' is not a valid floating point value"},
+        {"1/0", "Floating point division by zero"},
+        {"0/0", "Invalid floating point operation"},
+        {"1/2/3", "'2/3' is not a valid integer value"},
+        {"/3", "'' is not a valid integer value"},
+        {"3/", "'' is not a valid integer value"},
+        {"1.5/2", "'1.5' is not a valid integer value"},
+        {"1e400", "Floating point overflow"},
+        {"0.5,abc,1/0", "'abc' is not a valid floating point value"},
+        {"1/ 2", "'' is not a valid integer value"},  // the blank splits "1/" from "2"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseError(c.text), c.message);
+    }
+}
+
+TEST(ParseRatioList, ParsesWholeLists) {
+    const RatioList def = ParseRatioList(kDefaultRatioText);
+    ASSERT_EQ(def.labels.size(), 16u);
+    ASSERT_EQ(def.values.size(), 16u);
+    EXPECT_EQ(def.labels[2], "1/3");
+    EXPECT_DOUBLE_EQ(def.values[2], 1.0 / 3);
+    EXPECT_DOUBLE_EQ(def.values[15], 2);
+
+    const RatioList blanks = ParseRatioList("0.5 0.618, \"0.809\"");
+    EXPECT_EQ(blanks.labels, (Items{"0.5", "0.618", "0.809"}));
+    EXPECT_TRUE(ParseRatioList("  ").labels.empty());
+    EXPECT_EQ(ParseRatioList("0.5,0.5").labels.size(), 2u);
+}
+
+TEST(HasRefusedRatioCharacters, AdmitsOnlyDigitsPointCommaAndSlash) {
+    EXPECT_FALSE(HasRefusedRatioCharacters(""));
+    EXPECT_FALSE(HasRefusedRatioCharacters(kDefaultRatioText));
+    EXPECT_FALSE(HasRefusedRatioCharacters("0.5,,/,1.5/2"));
+    const char* refused[] = {"0.5 0.6", "0.5,a", "%", "&", "'", "(", "0.5\xEF\xBC\x8C" "1",
+                             "\xE9\xBB\x84", "-1", "+1", "1e2", "\xFF"};
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(HasRefusedRatioCharacters(text));
+    }
+}
+
+}  // namespace
+}  // namespace kestova
