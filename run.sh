@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Kestova (Release) and starts the window. Installs what is missing on Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+ensure_packages "${KESTOVA_BUILD_PACKAGES[@]}"
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "kestova: no display to open the window on (DISPLAY is not set); run it from a desktop session" >&2
+    exit 1
+fi
+exec build/release/src/ui/kestova "$@"

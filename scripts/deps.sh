@@ -1,0 +1,24 @@
+# Installs the Debian packages a step needs, and only those that are missing.
+# Sourced by run.sh and test.sh: ensure_packages PACKAGE...
+
+KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-dev
+                        libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-dejavu-core)
+KESTOVA_TEST_PACKAGES=(xvfb xauth xdotool imagemagick dbus)
+
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "kestova: missing packages ${missing[*]} and no sudo to install them" >&2; return 1; }
+        sudo=(sudo)
+    fi
+    echo "kestova: installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}

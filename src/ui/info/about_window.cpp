@@ -1,0 +1,137 @@
+#include "about_window.h"
+
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include "contact.h"
+#include "shell.h"
+
+namespace kestova {
+namespace {
+
+QFont SongFont(int pixels, bool bold = false) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Label = QLabel>
+Label* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                int pixels, bool bold = false) {
+    auto* label = new Label(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(SongFont(pixels, bold));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, int left, int top,
+                        int pixels) {
+    auto* link = AddLabel<ClickableLabel>(parent, name, text, left, top, pixels);
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    link->setPalette(palette);
+    link->setCursor(Qt::PointingHandCursor);
+    link->adjustSize();
+    return link;
+}
+
+}  // namespace
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+TForm5::TForm5(Shell& shell, QWidget* parent) : QWidget(parent, Qt::Dialog), shell_(shell) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("关于"));
+    setFixedSize(408, 374);
+    setFont(SongFont(11));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* image = new ClickableLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(QPixmap(QStringLiteral(":/kestova/icon.png")));
+    image->setGeometry(16, 16, 65, 65);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(image, &ClickableLabel::clicked, this, &TForm5::Image1Click);
+
+    AddLabel(this, "Label1", QStringLiteral("Kestova"), 104, 16, 32, true);
+    AddLabel(this, "Label2", QStringLiteral("produced by ") + QString::fromUtf8(contact::kMakerName),
+             112, 56, 16);
+    AddLabel(this, "Label4", QStringLiteral("版本1.5"), 120, 80, 16);
+    AddLabel(this, "Label12", QStringLiteral("（"), 184, 80, 16);
+    connect(AddLink(this, "Label11", QStringLiteral("查看更新"), 200, 80, 16),
+            &ClickableLabel::clicked, this, &TForm5::Label11Click);
+    AddLabel(this, "Label13", QStringLiteral("）"), 264, 80, 16);
+    AddLabel(this, "Label3", QStringLiteral("QQ号:"), 88, 104, 15);
+    connect(AddLink(this, "Label7", QString::fromUtf8(contact::kMessagingNumber), 136, 104, 15),
+            &ClickableLabel::clicked, this, &TForm5::Label7Click);
+    AddLabel(this, "Label10", QString::fromUtf8(contact::kMakerCity), 216, 104, 15);
+    AddLabel(this, "Label5", QStringLiteral("邮箱:"), 90, 128, 15);
+    connect(AddLink(this, "Label8", QString::fromUtf8(contact::kEmail), 136, 128, 15),
+            &ClickableLabel::clicked, this, &TForm5::Label8Click);
+    AddLabel(this, "Label6", QStringLiteral("博客:"), 90, 152, 15);
+    connect(AddLink(this, "Label9", QString::fromUtf8(contact::kBlog), 136, 152, 15),
+            &ClickableLabel::clicked, this, &TForm5::Label9Click);
+
+    auto* group = new QGroupBox(QStringLiteral("关于我"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setFont(SongFont(13));
+    group->setGeometry(40, 168, 329, 161);
+    auto* memo = new QPlainTextEdit(group);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setGeometry(2, 15, 325, 144);
+    memo->setPlainText(QString::fromUtf8(contact::kMakerNote));
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setFont(SongFont(16));
+    ok->setGeometry(136, 336, 89, 33);
+    ok->setAutoDefault(true);  // Enter on the focused button presses it, as Space does
+    connect(ok, &QPushButton::clicked, this, &TForm5::Button1Click);
+
+    setTabOrder(ok, memo);
+    ok->setFocus();
+}
+
+void TForm5::Button1Click() { close(); }
+
+void TForm5::Image1Click() { shell_.Open(QString::fromUtf8(contact::kBlog), this); }
+
+void TForm5::Label9Click() { shell_.Open(QString::fromUtf8(contact::kBlog), this); }
+
+void TForm5::Label8Click() {
+    // The mail program is handed the application, not this window.
+    shell_.Open(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
+}
+
+void TForm5::Label7Click() { shell_.Open(MessagingAddress(), this); }
+
+void TForm5::Label11Click() { shell_.Open(QString::fromUtf8(contact::kUpdatePage), this); }
+
+QString TForm5::MessagingAddress() {
+    const QUrl blog(QString::fromUtf8(contact::kBlog));
+    return QStringLiteral("tencent://message/?Menu=yes&uin=") +
+           QString::fromUtf8(contact::kMessagingNumber) + QStringLiteral("&Site=") + blog.host() +
+           blog.path();
+}
+
+}  // namespace kestova

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestova {
+
+class Shell;
+
+// A label that reports a click: the About window's links and its icon.
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The About window: the product, its version, the maker and the maker's links. Closing it
+// only hides it.
+class TForm5 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm5(Shell& shell, QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Image1Click();
+    void Label9Click();
+    void Label8Click();
+    void Label7Click();
+    void Label11Click();
+
+    // The messaging link: the number and the blog's host and path.
+    static QString MessagingAddress();
+
+private:
+    Shell& shell_;
+};
+
+}  // namespace kestova

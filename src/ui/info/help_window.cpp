@@ -1,0 +1,39 @@
+#include "help_window.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace kestova {
+
+QStringList HelpTextLines() {
+    QFile file(QStringLiteral(":/kestova/help.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(u'\n')) {
+        text.chop(1);
+    }
+    return text.split(u'\n');
+}
+
+TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+    setObjectName(QStringLiteral("Form7"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("帮助"));
+    setFixedSize(436, 367);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* memo = new QPlainTextEdit(this);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setGeometry(0, 0, 436, 367);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setPlainText(HelpTextLines().join(u'\n'));
+}
+
+}  // namespace kestova

@@ -1,0 +1,69 @@
+#include "application.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+
+namespace kestova {
+
+QString ApplicationTitle(const QString& argv0) {
+    QString name = QFileInfo(argv0).fileName();
+    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.size() > 1) {
+        name = name.left(1) + name.mid(1).toLower();
+    }
+    return name;
+}
+
+QString ErrorBoxText(const QString& message) {
+    if (message.isEmpty()) {
+        return message;
+    }
+    // The last character, a surrogate pair counted as one.
+    const char32_t last = message.toStdU32String().back();
+    return last > U'.' ? message + u'.' : message;
+}
+
+void BoxPrompter::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void BoxPrompter::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void HandleException(Prompter& prompter, const std::exception& e) {
+    prompter.ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
+}
+
+KestovaApplication::KestovaApplication(int& argc, char** argv, Prompter& prompter)
+    : QApplication(argc, argv), prompter_(prompter) {}
+
+bool KestovaApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        HandleException(prompter_, e);
+    }
+    return false;
+}
+
+void InstallFontSubstitutions() {
+    const QStringList serifCjk{"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
+    const QStringList sansCjk{"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Noto Serif CJK SC"};
+    const QStringList latin{"DejaVu Sans", "Liberation Sans", "Noto Sans CJK SC"};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), serifCjk);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), serifCjk);
+    QFont::insertSubstitutions(QStringLiteral("黑体"), sansCjk);
+    QFont::insertSubstitutions(QStringLiteral("SimHei"), sansCjk);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), latin);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {"Liberation Sans", "DejaVu Sans"});
+}
+
+}  // namespace kestova

@@ -1,0 +1,167 @@
+#include "chart_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "number_text.h"
+
+namespace kestova {
+namespace {
+
+constexpr double kLabelGap = 3;          // between an axis label and its tick
+constexpr double kMarkGap = 1;           // between the lead-in line and the mark
+constexpr double kLabelSpacing = 0.05;   // share of a label's size kept free beside it
+
+// The smallest step of 1, 2 or 5 times a power of ten that is at least `raw`.
+double RoundStep(double raw) {
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw * (1 - 1e-12)) {
+            return m * power;
+        }
+    }
+    return 10 * power;
+}
+
+QString Format(double value, const NumberSeparators& s) {
+    return QString::fromStdString(FormatLevel(value, s.decimal, s.group));
+}
+
+}  // namespace
+
+QColor BarColor(int index) {
+    static const QColor palette[16] = {
+        {255, 0, 0},   {0, 128, 0},   {255, 255, 0}, {0, 0, 255},     {255, 255, 255}, {128, 128, 128},
+        {255, 0, 255}, {0, 128, 128}, {0, 0, 128},   {128, 0, 0},     {0, 255, 0},     {128, 128, 0},
+        {128, 0, 128}, {192, 192, 192}, {0, 255, 255}, {0, 0, 0},
+    };
+    return palette[((index % 16) + 16) % 16];
+}
+
+ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
+                        const TextMetrics& markFont, const NumberSeparators& separators) {
+    ChartLayout layout;
+    const size_t n = bars.size();
+    const bool rowNumbers = n > 0 && bars.front().label.isEmpty();
+    auto rowText = [&](size_t i) { return rowNumbers ? QString::number(i) : bars[i].label; };
+
+    double labelWidth = 0;
+    for (size_t i = 0; i < n; ++i) {
+        labelWidth = std::max(labelWidth, axisFont.width(rowText(i)));
+    }
+    const double left = labelWidth + kLabelGap + kTickLength;
+    const double top = 0.01 * size.height();
+    const double right = size.width() - 0.05 * size.width();
+    const double bottom =
+        size.height() - 0.02 * size.height() - axisFont.height - kLabelGap - kTickLength;
+    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left, right), std::max(top, bottom)));
+    const QRectF& plot = layout.plot;
+    if (n == 0) {
+        return layout;
+    }
+
+    // Value scale: the smallest value on the vertical axis, the largest short of the right edge
+    // by the widest mark and its lead-in line; all equal values end in the middle.
+    double minValue = bars.front().value;
+    double maxValue = bars.front().value;
+    double widestMark = 0;
+    std::vector<QString> marks(n);
+    for (size_t i = 0; i < n; ++i) {
+        minValue = std::min(minValue, bars[i].value);
+        maxValue = std::max(maxValue, bars[i].value);
+        marks[i] = Format(bars[i].value, separators);
+        widestMark = std::max(widestMark, markFont.width(marks[i]));
+    }
+    const bool flat = !(maxValue > minValue);
+    const double usable = std::max(1.0, plot.width() - widestMark - kLeadLength - kMarkGap);
+    // Extended precision: the range of two finite doubles may itself be beyond a double.
+    const long double scale =
+        flat ? 0 : usable / (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+    auto xOf = [&](double v) {
+        return flat ? plot.center().x()
+                    : plot.left() + static_cast<double>((static_cast<long double>(v) - minValue) * scale);
+    };
+
+    // Rows, top to bottom, each bar half as thick as its row.
+    const double rowHeight = plot.height() / static_cast<double>(n);
+    const double barHeight = rowHeight / 2;
+    layout.bars.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        BarShape bar;
+        bar.color = BarColor(static_cast<int>(i));
+        bar.centerY = plot.top() + (static_cast<double>(i) + 0.5) * rowHeight;
+        bar.endX = xOf(bars[i].value);
+        const double x0 = plot.left();
+        const double x1 = bar.endX;
+        const double cy = bar.centerY;
+        const double length = x1 - x0;
+        const double headLength = barHeight / 2;
+        if (length > 0) {
+            if (length > headLength) {
+                const double neck = x1 - headLength;
+                const double shaft = barHeight / 4;
+                bar.arrow << QPointF(x0, cy - shaft) << QPointF(neck, cy - shaft)
+                          << QPointF(neck, cy - barHeight / 2) << QPointF(x1, cy)
+                          << QPointF(neck, cy + barHeight / 2) << QPointF(neck, cy + shaft)
+                          << QPointF(x0, cy + shaft);
+            } else {
+                bar.arrow << QPointF(x0, cy - barHeight / 2) << QPointF(x1, cy)
+                          << QPointF(x0, cy + barHeight / 2);
+            }
+        }
+        bar.lead = QLineF(x1, cy, x1 + kLeadLength, cy);
+        bar.markText = marks[i];
+        const double markWidth = markFont.width(marks[i]);
+        bar.markRect = QRectF(x1 + kLeadLength + kMarkGap, cy - markFont.height / 2, markWidth,
+                              markFont.height);
+        layout.bars.push_back(std::move(bar));
+    }
+
+    // Row labels, right-aligned beside the axis; one that would crowd the last one drawn is
+    // left out with its tick and grid line.
+    double lastBottom = -1e300;
+    const double spacing = kLabelSpacing * axisFont.height;
+    for (size_t i = 0; i < n; ++i) {
+        const QString text = rowText(i);
+        const double width = axisFont.width(text);
+        const double cy = layout.bars[i].centerY;
+        const QRectF rect(plot.left() - kTickLength - kLabelGap - width, cy - axisFont.height / 2,
+                          width, axisFont.height);
+        if (rect.top() < lastBottom + spacing) {
+            continue;
+        }
+        lastBottom = rect.bottom();
+        layout.rowLabels.push_back({text, rect, cy});
+    }
+
+    // Value labels at round steps, as many as fit side by side.
+    const double labelTop = plot.bottom() + kTickLength + kLabelGap;
+    auto valueLabel = [&](double v, double x) {
+        const QString text = Format(v, separators);
+        const double width = axisFont.width(text);
+        layout.valueLabels.push_back(
+            {text, QRectF(x - width / 2, labelTop, width, axisFont.height), x});
+    };
+    if (flat) {
+        valueLabel(minValue, plot.center().x());
+        return layout;
+    }
+    const double axisMax = static_cast<double>(minValue + plot.width() / scale);
+    const double slot =
+        std::max(axisFont.width(Format(minValue, separators)), axisFont.width(Format(axisMax, separators))) *
+        (1 + 2 * kLabelSpacing);
+    const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
+    const double step = RoundStep((axisMax - minValue) / fit);
+    if (!std::isfinite(step) || step <= 0) {
+        return layout;
+    }
+    const double first = std::ceil(minValue / step - 1e-9);
+    const double last = std::floor(axisMax / step + 1e-9);
+    for (double k = first; k <= last && layout.valueLabels.size() < 1000; k += 1) {
+        const double v = k * step;
+        valueLabel(v, xOf(v));
+    }
+    return layout;
+}
+
+}  // namespace kestova

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QLineF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestova {
+
+struct ChartBar {
+    double value = 0;
+    QString label;
+};
+
+// How wide a text is and how high a line of it, for one font.
+struct TextMetrics {
+    std::function<double(const QString&)> width;
+    double height = 0;
+};
+
+// The separators of the "#,##0.###" format; the user's locale gives them.
+struct NumberSeparators {
+    std::string decimal = ".";
+    std::string group = ",";
+};
+
+struct BarShape {
+    QPolygonF arrow;  // empty when the bar has no length
+    QColor color;
+    double centerY = 0;
+    double endX = 0;  // where the bar ends on the value axis
+    QLineF lead;      // from the bar's end to its mark
+    QString markText;
+    QRectF markRect;
+};
+
+struct AxisLabel {
+    QString text;
+    QRectF rect;
+    double at = 0;  // y of a row label's tick and grid line, x of a value label's
+};
+
+// Every rectangle, line and text position of the chart. Painting, tests and benchmarks use it.
+struct ChartLayout {
+    QRectF plot;
+    std::vector<BarShape> bars;
+    std::vector<AxisLabel> rowLabels;    // left out when they would crowd the one above
+    std::vector<AxisLabel> valueLabels;  // at round steps, or the one common value
+};
+
+inline constexpr double kTickLength = 6;
+inline constexpr double kLeadLength = 5;
+
+// Bar i's colour: sixteen fixed colours, the seventeenth bar starting again at red.
+QColor BarColor(int index);
+
+ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
+                        const TextMetrics& markFont, const NumberSeparators& separators);
+
+}  // namespace kestova

@@ -1,0 +1,123 @@
+#include "level_chart.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+const QColor kMarkColor(170, 79, 84);
+const QColor kLeadColor(255, 255, 128);
+const QColor kGridColor(128, 128, 128);
+
+TextMetrics MetricsOf(const QFont& font) {
+    auto fm = std::make_shared<QFontMetricsF>(font);
+    return {[fm](const QString& text) { return fm->horizontalAdvance(text); }, fm->height()};
+}
+
+NumberSeparators LocaleSeparators() {
+    const QLocale locale;
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+}  // namespace
+
+LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
+    axisFont_ = QFont(QStringLiteral("Arial"));
+    axisFont_.setPixelSize(16);
+    markFont_ = QFont(QStringLiteral("宋体"));
+    markFont_.setPixelSize(14);
+    markFont_.setBold(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the gradient covers every pixel
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void LevelChart::ClearBars() {
+    bars_.clear();
+    update();
+}
+
+int LevelChart::AddBar(double value, const QString& label) {
+    bars_.push_back({value, label});
+    update();
+    return BarCount() - 1;
+}
+
+void LevelChart::SetBarValue(int index, double value) {
+    if (index < 0 || index >= BarCount()) {
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    bars_[static_cast<size_t>(index)].value = value;
+    update();
+}
+
+void LevelChart::RefreshChart() { repaint(); }
+
+ChartLayout LevelChart::Layout() const {
+    return LayoutChart(bars_, size(), MetricsOf(axisFont_), MetricsOf(markFont_), LocaleSeparators());
+}
+
+void LevelChart::paintEvent(QPaintEvent* /*event*/) {
+    const ChartLayout layout = Layout();
+    const QRectF& plot = layout.plot;
+    QPainter p(this);
+
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, QColor(222, 222, 222));
+    background.setColorAt(1, Qt::white);
+    p.fillRect(rect(), background);
+
+    // Grid lines under everything else.
+    QPen grid(kGridColor, 1, Qt::DotLine);
+    p.setPen(grid);
+    for (const AxisLabel& label : layout.rowLabels) {
+        p.drawLine(QPointF(plot.left(), label.at), QPointF(plot.right(), label.at));
+    }
+    for (const AxisLabel& label : layout.valueLabels) {
+        p.drawLine(QPointF(label.at, plot.top()), QPointF(label.at, plot.bottom()));
+    }
+
+    p.setPen(QPen(kGridColor, 1));
+    for (const AxisLabel& label : layout.rowLabels) {
+        p.drawLine(QPointF(plot.left() - kTickLength, label.at), QPointF(plot.left(), label.at));
+    }
+    for (const AxisLabel& label : layout.valueLabels) {
+        p.drawLine(QPointF(label.at, plot.bottom()), QPointF(label.at, plot.bottom() + kTickLength));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(plot.topLeft(), plot.bottomLeft());
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+
+    p.setFont(axisFont_);
+    for (const AxisLabel& label : layout.rowLabels) {
+        p.drawText(label.rect, Qt::AlignRight | Qt::AlignVCenter, label.text);
+    }
+    for (const AxisLabel& label : layout.valueLabels) {
+        p.drawText(label.rect, Qt::AlignHCenter | Qt::AlignTop, label.text);
+    }
+
+    p.save();
+    p.setClipRect(plot);
+    p.setPen(QPen(Qt::black, 1));
+    for (const BarShape& bar : layout.bars) {
+        if (!bar.arrow.isEmpty()) {
+            p.setBrush(bar.color);
+            p.drawPolygon(bar.arrow);
+        }
+    }
+    p.restore();
+
+    p.setFont(markFont_);
+    for (const BarShape& bar : layout.bars) {
+        p.setPen(QPen(kLeadColor, 1));
+        p.drawLine(bar.lead);
+        p.setPen(kMarkColor);
+        p.drawText(bar.markRect, Qt::AlignLeft | Qt::AlignVCenter, bar.markText);
+    }
+}
+
+}  // namespace kestova

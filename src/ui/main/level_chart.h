@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+#include <vector>
+
+#include "chart_layout.h"
+
+namespace kestova {
+
+// The level chart: one horizontal arrow per ratio, row 0 at the top, its value printed past
+// its end. Changes only mark the chart for repainting, so a loop over all bars draws once;
+// RefreshChart draws at once.
+class LevelChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LevelChart(QWidget* parent = nullptr);
+
+    void ClearBars();
+    int AddBar(double value, const QString& label);
+    // Throws Error("List index out of bounds (<index>)") for an index without a bar.
+    void SetBarValue(int index, double value);
+    void RefreshChart();
+
+    int BarCount() const { return static_cast<int>(bars_.size()); }
+    const ChartBar& Bar(int index) const { return bars_.at(static_cast<size_t>(index)); }
+
+    // The geometry the next paint will draw, for the chart's current size and fonts.
+    ChartLayout Layout() const;
+
+    const QFont& AxisFont() const { return axisFont_; }
+    const QFont& MarkFont() const { return markFont_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<ChartBar> bars_;
+    QFont axisFont_;
+    QFont markFont_;
+};
+
+}  // namespace kestova

@@ -1,0 +1,53 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "application.h"
+#include "main_window.h"
+#include "shell.h"
+
+namespace {
+
+// Qt aborts with a long message when it has no display; say it in one line instead.
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) {
+        return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "kestova: no display to open the window on (DISPLAY is not set)\n");
+        return 1;
+    }
+    const QString title = kestova::ApplicationTitle(QString::fromLocal8Bit(argv[0]));
+    kestova::BoxPrompter prompter(title);
+    kestova::KestovaApplication app(argc, argv, prompter);
+    kestova::InstallFontSubstitutions();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
+
+    kestova::SystemShell shell;
+    const std::filesystem::path ini =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.ini")).toStdString();
+    kestova::Tzorvek zorvek(ini, prompter, shell);
+
+    // Centred on the whole desktop, all monitors together.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->virtualGeometry();
+        zorvek.move(desktop.left() + std::max(0, (desktop.width() - zorvek.width()) / 2),
+                    desktop.top() + std::max(0, (desktop.height() - zorvek.height()) / 2));
+    }
+    zorvek.show();
+    return app.exec();
+}

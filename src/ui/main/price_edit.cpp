@@ -1,0 +1,88 @@
+#include "price_edit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+
+#include "number_text.h"
+
+namespace kestova {
+namespace {
+
+// Focus that moves because the whole window was deactivated or a menu popped up is not the
+// user entering or leaving the field: the text stays as it is.
+bool IsFieldChange(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+PriceEdit::PriceEdit(QWidget* parent) : KeyPressEdit(parent), beep_([] { QApplication::beep(); }) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(QString::fromStdString(FormatPrice(0, Separator().toStdString())));
+}
+
+QString PriceEdit::Separator() const { return QLocale().decimalPoint(); }
+
+long double PriceEdit::Value() {
+    if (text().isEmpty()) {
+        setText(QString::fromStdString(FormatPrice(0, Separator().toStdString())));
+        return 0;
+    }
+    return ReadPriceText(text().toStdString(), Separator().toStdString());
+}
+
+void PriceEdit::SetValue(long double value) {
+    if (Value() == value) {
+        return;
+    }
+    setText(QString::fromStdString(FormatPrice(value, Separator().toStdString())));
+}
+
+void PriceEdit::keyPressEvent(QKeyEvent* event) {
+    // The keypad's decimal key types the locale's separator, whatever the layout says.
+    if ((event->modifiers() & Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        QKeyEvent separator(event->type(), event->key(), event->modifiers(), Separator(),
+                            event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        KeyPressEdit::keyPressEvent(&separator);
+        event->setAccepted(separator.isAccepted());
+        return;
+    }
+    KeyPressEdit::keyPressEvent(event);
+}
+
+void PriceEdit::TypeCharacter(QKeyEvent* event, QChar key) {
+    const QString separator = Separator();
+    const char16_t c = key.unicode();
+    bool admitted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'(' ||
+                    c == u')' || c == u'E' || c == u'e' || QString(key) == separator ||
+                    (c < 32 && c != 13);
+    if (admitted && QString(key) == separator && text().contains(separator)) {
+        admitted = hasSelectedText() && selectedText().contains(separator);
+    }
+    if (!admitted) {
+        event->accept();
+        beep_();
+        return;
+    }
+    KeyPressEdit::TypeCharacter(event, key);
+}
+
+void PriceEdit::focusInEvent(QFocusEvent* event) {
+    KeyPressEdit::focusInEvent(event);
+    if (IsFieldChange(event->reason())) {
+        emit entered();
+    }
+}
+
+void PriceEdit::focusOutEvent(QFocusEvent* event) {
+    if (IsFieldChange(event->reason())) {
+        const std::string separator = Separator().toStdString();
+        setText(QString::fromStdString(FormatPrice(ReadPriceText(text().toStdString(), separator), separator)));
+    }
+    KeyPressEdit::focusOutEvent(event);
+}
+
+}  // namespace kestova

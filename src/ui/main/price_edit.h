@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include "key_press_edit.h"
+
+namespace kestova {
+
+// A price field. It holds text only: its value is read from the text each time, by a rule
+// that never fails (anything that is not a number reads as 0), and a value is written as text
+// with two decimals. Typing admits digits, the decimal separator (once), "+", "-", "(", ")",
+// "E", "e" and editing keys; anything else is refused with a beep. Entering the field by the
+// keyboard or the mouse reports `entered`; leaving it shows its value with two decimals.
+class PriceEdit : public KeyPressEdit {
+    Q_OBJECT
+
+public:
+    explicit PriceEdit(QWidget* parent = nullptr);
+
+    // The field's value; an empty field is first reset to the display form of 0.
+    long double Value();
+    // Shows `value` with two decimals, unless the text already reads as that value.
+    void SetValue(long double value);
+
+    // The sound of a refused key; tests count it.
+    void SetBeeper(std::function<void()> beeper) { beep_ = std::move(beeper); }
+
+signals:
+    void entered();
+
+protected:
+    void TypeCharacter(QKeyEvent* event, QChar key) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QString Separator() const;
+
+    std::function<void()> beep_;
+};
+
+}  // namespace kestova
