@@ -1,1 +1,64 @@
+#include "application.h"
+
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "error.h"
+#include "recorders.h"
+
+namespace kestova {
+namespace {
+
+TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstCharacter) {
+    struct Case {
+        const char* argv0;
+        const char* title;
+    } const cases[] = {
+        {"/usr/local/bin/kestova", "kestova"}, {"ABC.DEF.EXE", "Abc"},
+        {"./KeStOvA", "Kestova"},              {"Kestova.old.bin", "Kestova"},
+        {"k", "k"},                            {"/opt/x/.hidden", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.argv0)), QString::fromUtf8(c.title));
+    }
+}
+
+TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersThatSortAfterIt) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    } const cases[] = {
+        {"Floating point overflow", "Floating point overflow."},
+        {"'' is not a valid floating point value", "'' is not a valid floating point value."},
+        {"Unable to write to /tmp/data.ini", "Unable to write to /tmp/data.ini."},
+        {"ends with a period.", "ends with a period."},
+        {"List index out of bounds (16)", "List index out of bounds (16)"},
+        {"ends with a blank ", "ends with a blank "},
+        {"ends with a digit 7", "ends with a digit 7."},
+        {"数据错误", "数据错误."},
+        {"ends with a comma,", "ends with a comma,"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(Guarded, ReportsWhatAHandlerThrowsAndCarriesOn) {
+    testing_support::RecordingPrompter prompter;
+    int after = 0;
+    Guarded(prompter, [] { throw Error("Floating point overflow"); });
+    Guarded(prompter, [] { throw std::runtime_error("List index out of bounds (3)"); });
+    Guarded(prompter, [&] { ++after; });
+    ASSERT_EQ(prompter.errors.size(), 2u);
+    EXPECT_EQ(prompter.errors[0], "Floating point overflow.");
+    EXPECT_EQ(prompter.errors[1], "List index out of bounds (3)");
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,1 +1,109 @@
+#include "level_chart.h"
+
+#include <QImage>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST(LevelChart, AddBarReturnsTheNewIndex) {
+    LevelChart chart;
+    chart.AddBar(0, "x");
+    chart.ClearBars();
+    EXPECT_EQ(chart.BarCount(), 0);
+    EXPECT_EQ(chart.AddBar(0, "1/3"), 0);
+    EXPECT_EQ(chart.AddBar(1.5, ""), 1);
+    EXPECT_EQ(chart.AddBar(0, "2"), 2);
+    EXPECT_EQ(chart.Bar(0).label, "1/3");
+    EXPECT_EQ(chart.Bar(1).value, 1.5);
+}
+
+TEST(LevelChart, SetBarValueOutsideTheBarsFailsAndChangesNothing) {
+    LevelChart chart;
+    for (int i = 0; i < 16; ++i) {
+        chart.AddBar(i, QString::number(i));
+    }
+    for (const int index : {16, -1, 1000}) {
+        try {
+            chart.SetBarValue(index, 99);
+            FAIL() << "no error for " << index;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(chart.Bar(i).value, i);
+    }
+}
+
+TEST(LevelChart, ChangesCoalesceIntoOnePaintAndRefreshPaintsAtOnce) {
+    LevelChart chart;
+    chart.resize(650, 450);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    PaintCounter counter;
+    chart.installEventFilter(&counter);
+
+    for (int i = 0; i < 16; ++i) {
+        chart.AddBar(0, QString::number(i));
+    }
+    for (int i = 0; i < 16; ++i) {
+        chart.SetBarValue(i, i);
+    }
+    EXPECT_EQ(counter.paints, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(counter.paints, 1);
+
+    chart.RefreshChart();
+    EXPECT_EQ(counter.paints, 2);
+}
+
+TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
+    LevelChart chart;
+    chart.resize(650, 450);
+    for (int i = 0; i < 16; ++i) {
+        chart.AddBar(10 + i, QString::number(i));
+    }
+    const ChartLayout layout = chart.Layout();
+    const QImage image = chart.grab().toImage();
+
+    for (const int i : {1, 3, 4, 8, 15}) {
+        SCOPED_TRACE(i);
+        const BarShape& bar = layout.bars[static_cast<size_t>(i)];
+        const QPoint inside(static_cast<int>((layout.plot.left() + bar.endX) / 2),
+                            static_cast<int>(bar.centerY));
+        EXPECT_EQ(image.pixelColor(inside), BarColor(i));
+    }
+    // The white bar stands out from the background by its outline only.
+    const BarShape& white = layout.bars[4];
+    const int x = static_cast<int>((layout.plot.left() + white.endX) / 2);
+    bool outline = false;
+    for (int y = static_cast<int>(white.centerY); y > static_cast<int>(white.centerY - 20); --y) {
+        if (image.pixelColor(x, y) == QColor(Qt::black)) {
+            outline = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(outline);
+    // The background is a gradient from grey at the top to white at the bottom.
+    EXPECT_EQ(image.pixelColor(640, 0), QColor(222, 222, 222));
+    EXPECT_GT(image.pixelColor(640, 449).red(), 250);
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,6 +1,7 @@
 #include "chart_layout.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "number_text.h"
@@ -13,9 +14,9 @@ constexpr double kMarkGap = 1;           // between the lead-in line and the mar
 constexpr double kLabelSpacing = 0.05;   // share of a label's size kept free beside it
 
 // The smallest step of 1, 2 or 5 times a power of ten that is at least `raw`.
-double RoundStep(double raw) {
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+long double RoundStep(long double raw) {
+    const long double power = std::pow(10.0L, std::floor(std::log10(raw)));
+    for (const long double m : {1.0L, 2.0L, 5.0L, 10.0L}) {
         if (m * power >= raw * (1 - 1e-12)) {
             return m * power;
         }
@@ -146,20 +147,22 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         valueLabel(minValue, plot.center().x());
         return layout;
     }
-    const double axisMax = static_cast<double>(minValue + plot.width() / scale);
-    const double slot =
-        std::max(axisFont.width(Format(minValue, separators)), axisFont.width(Format(axisMax, separators))) *
-        (1 + 2 * kLabelSpacing);
+    const long double axisMax = minValue + plot.width() / scale;
+    const double slot = std::max(axisFont.width(Format(minValue, separators)),
+                                 axisFont.width(Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)), separators))) *
+                        (1 + 2 * kLabelSpacing);
     const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
-    const double step = RoundStep((axisMax - minValue) / fit);
+    const long double step = RoundStep((axisMax - minValue) / fit);
     if (!std::isfinite(step) || step <= 0) {
         return layout;
     }
-    const double first = std::ceil(minValue / step - 1e-9);
-    const double last = std::floor(axisMax / step + 1e-9);
-    for (double k = first; k <= last && layout.valueLabels.size() < 1000; k += 1) {
-        const double v = k * step;
-        valueLabel(v, xOf(v));
+    const long double first = std::ceil(minValue / step - 1e-9L);
+    const long double last = std::floor(axisMax / step + 1e-9L);
+    for (long double k = first; k <= last && layout.valueLabels.size() < 1000; k += 1) {
+        const double v = static_cast<double>(k * step);
+        if (std::isfinite(v)) {
+            valueLabel(v, xOf(v));
+        }
     }
     return layout;
 }

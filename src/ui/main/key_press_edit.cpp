@@ -6,13 +6,23 @@ namespace kestova {
 
 KeyPressEdit::KeyPressEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
+QChar KeyPressEdit::TypedCharacter(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && event->key() >= Qt::Key_A &&
+        event->key() <= Qt::Key_Z) {
+        return QChar(static_cast<char16_t>(event->key() - Qt::Key_A + 1));
+    }
     const QString text = event->text();
-    if (text.size() != 1) {
+    return text.size() == 1 ? text.front() : QChar();
+}
+
+void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
+    const QChar typed = TypedCharacter(event);
+    if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QChar key = text.front();
+    QChar key = typed;
     if (onKeyPress_) {
         onKeyPress_(key);
     }
@@ -20,11 +30,11 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    TypeCharacter(event, key);
+    TypeCharacter(event, typed, key);
 }
 
-void KeyPressEdit::TypeCharacter(QKeyEvent* event, QChar key) {
-    if (key == event->text().front()) {
+void KeyPressEdit::TypeCharacter(QKeyEvent* event, QChar typed, QChar key) {
+    if (key == typed) {
         QLineEdit::keyPressEvent(event);
     } else {
         insert(QString(key));

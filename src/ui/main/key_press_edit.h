@@ -20,8 +20,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Called for a typed character the handler let through; the default types it.
-    virtual void TypeCharacter(QKeyEvent* event, QChar key);
+    // Called for a character the handler let through: `typed` as the key typed it, `key` as
+    // the handler left it. The default lets the edit handle the key, or inserts a changed one.
+    virtual void TypeCharacter(QKeyEvent* event, QChar typed, QChar key);
+
+    // The character a key press types: Ctrl with a letter gives its control character (Ctrl+C
+    // is 3, Ctrl+V 22), whatever the platform put in the event's text. Null for keys that type
+    // nothing.
+    static QChar TypedCharacter(const QKeyEvent* event);
 
 private:
     KeyPressHandler onKeyPress_;

@@ -87,6 +87,7 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
     chart_ = new LevelChart(rzPanel2_);
     chart_->setObjectName(QStringLiteral("Chart1"));
+    ArrangeChildren();
 
     setdlg_ = new SettingsPanel(doset_, closesetting_, this);
     setdlg_->hide();
@@ -161,6 +162,11 @@ void Tzorvek::BuildCommandBar() {
 
 void Tzorvek::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ArrangeChildren();
+}
+
+// The command bar keeps its height and the banner its width; the chart takes the rest.
+void Tzorvek::ArrangeChildren() {
     rzPanel2_->setGeometry(rect());
     commandBar_->setGeometry(0, 0, width(), kCommandBarHeight);
     banner_->setGeometry(0, kCommandBarHeight, kBannerWidth, std::max(0, height() - kCommandBarHeight));

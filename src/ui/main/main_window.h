@@ -80,6 +80,7 @@ protected:
 private:
     void FormCreate();
     void BuildCommandBar();
+    void ArrangeChildren();
     void BuildCalculationMenu();
     void ApplyRatioList(std::string text, std::vector<std::string> labels, TgoldArray values);
     void ShowInfoWindow(QWidget* window, bool& shownBefore);

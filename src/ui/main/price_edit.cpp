@@ -53,7 +53,7 @@ void PriceEdit::keyPressEvent(QKeyEvent* event) {
     KeyPressEdit::keyPressEvent(event);
 }
 
-void PriceEdit::TypeCharacter(QKeyEvent* event, QChar key) {
+void PriceEdit::TypeCharacter(QKeyEvent* event, QChar typed, QChar key) {
     const QString separator = Separator();
     const char16_t c = key.unicode();
     bool admitted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'(' ||
@@ -67,7 +67,7 @@ void PriceEdit::TypeCharacter(QKeyEvent* event, QChar key) {
         beep_();
         return;
     }
-    KeyPressEdit::TypeCharacter(event, key);
+    KeyPressEdit::TypeCharacter(event, typed, key);
 }
 
 void PriceEdit::focusInEvent(QFocusEvent* event) {

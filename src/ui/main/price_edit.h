@@ -29,7 +29,7 @@ signals:
     void entered();
 
 protected:
-    void TypeCharacter(QKeyEvent* event, QChar key) override;
+    void TypeCharacter(QKeyEvent* event, QChar typed, QChar key) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
