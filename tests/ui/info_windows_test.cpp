@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include "about_window.h"
 #include "contact.h"
@@ -76,7 +77,8 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
     EXPECT_EQ(InAbout<QLabel>("Image1")->pixmap().size(), QSize(64, 64));
     EXPECT_EQ(InAbout("GroupBox1")->geometry(), QRect(40, 168, 329, 161));
     EXPECT_EQ(InAbout("Memo1")->geometry(), QRect(2, 15, 325, 144));
-    EXPECT_EQ(InAbout<QPlainTextEdit>("Memo1")->toPlainText().split('\n').size(), 9);
+    EXPECT_EQ(InAbout<QTextEdit>("Memo1")->toPlainText().split('\n').size(), 9);
+    EXPECT_FALSE(InAbout<QTextEdit>("Memo1")->isReadOnly());
     EXPECT_EQ(InAbout("Button1")->geometry(), QRect(136, 336, 89, 33));
     ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
     EXPECT_EQ(QApplication::focusWidget(), InAbout("Button1"));

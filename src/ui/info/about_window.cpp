@@ -3,8 +3,10 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "contact.h"
@@ -93,11 +95,19 @@ TForm5::TForm5(Shell& shell, QWidget* parent) : QWidget(parent, Qt::Dialog), she
     group->setObjectName(QStringLiteral("GroupBox1"));
     group->setFont(SongFont(13));
     group->setGeometry(40, 168, 329, 161);
-    auto* memo = new QPlainTextEdit(group);
+    auto* memo = new QTextEdit(group);
+    memo->setAcceptRichText(false);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setGeometry(2, 15, 325, 144);
     memo->setPlainText(QString::fromUtf8(contact::kMakerNote));
-    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Nine lines in a box of 144 px: CJK faces carry more leading than the 13 px design
+    // allows, so every line gets the designed height.
+    QTextCursor cursor(memo->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat lines;
+    lines.setLineHeight(15, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(lines);
+    memo->setLineWrapMode(QTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

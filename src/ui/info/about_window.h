@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QWidget>
 
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kestova {

@@ -251,6 +251,7 @@ void Tzorvek::pareditKeyPress(QChar& key) {
 void Tzorvek::settingExecute() {
     setdlg_->move(SettingsPanel::CentredPosition(frameGeometry().size()));
     setdlg_->Editor()->setText(QString::fromLocal8Bit(ratioText_));
+    setdlg_->Editor()->setCursorPosition(0);  // the list from its start
     setdlg_->show();
     setdlg_->raise();
     setting_->setEnabled(false);

@@ -33,7 +33,6 @@ QToolButton* PanelButton(QAction* action, QWidget* parent, const QRect& geometry
     button->setObjectName(QLatin1String(name));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(geometry);
     return button;
