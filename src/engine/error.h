@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestova {
 
@@ -15,5 +16,19 @@ public:
 inline constexpr const char* kOverflowMessage = "Floating point overflow";
 inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
 inline constexpr const char* kInvalidOperationMessage = "Invalid floating point operation";
+
+// A message as the error box shows it: one "." is appended when its last character sorts
+// after "." (a letter, a digit, any non-ASCII character), none after ".", ")" or a blank.
+inline std::string WithFinalPeriod(std::string_view message) {
+    std::string shown(message);
+    size_t last = shown.size();
+    while (last > 0 && (static_cast<unsigned char>(shown[last - 1]) & 0xC0) == 0x80) {
+        --last;  // back to the first byte of a UTF-8 sequence
+    }
+    if (last > 0 && static_cast<unsigned char>(shown[last - 1]) > '.') {
+        shown += '.';
+    }
+    return shown;
+}
 
 }  // namespace kestova

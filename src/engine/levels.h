@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace kestova {
@@ -21,5 +22,10 @@ TgoldArray CalcLevels(int mode, const TgoldArray& ratios, double low, double hig
 // What the chart shows: each level plus the offset, formed at extended precision. All or
 // nothing: throws "Floating point overflow" before anything is returned.
 TgoldArray BarValues(int mode, const TgoldArray& ratios, double low, double high, double offset);
+
+// BarValues into a buffer of the ratios' size, for callers that compute many rows without
+// allocating. On an overflow `out` may hold some new values; the caller discards them.
+void BarValuesInto(int mode, std::span<const double> ratios, double low, double high, double offset,
+                   std::span<double> out);
 
 }  // namespace kestova

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 #include "error.h"
 
@@ -219,15 +220,8 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
     return ToDouble(StrToExtended(text, decimalSeparator));
 }
 
-double ToDouble(long double value) {
-    if (std::isnan(value)) {
-        throw Error(kInvalidOperationMessage);
-    }
-    const double d = static_cast<double>(value);
-    if (std::isinf(d)) {
-        throw Error(kOverflowMessage);
-    }
-    return d;
+void ThrowNotADouble(long double value) {
+    throw Error(std::isnan(value) ? kInvalidOperationMessage : kOverflowMessage);
 }
 
 int StrToInt(std::string_view text) {
@@ -362,6 +356,54 @@ std::string FormatLevel(double value, std::string_view decimalSeparator,
         out += parts.fraction;
     }
     return out;
+}
+
+char* WriteShortest(char* out, double value) {
+    const double magnitude = std::fabs(value);
+    // Below 1e9 a double is finer than a millionth, so at most one count of millionths M reads
+    // back as the value. When one does, the value's shortest form is M / 10^6 with its
+    // trailing zeros dropped: any shorter decimal that reads back is the same number.
+    if (magnitude >= 1e-3 && magnitude < 1e9) {
+        const double micro = value * 1e6;
+        const auto guess = static_cast<int64_t>(micro + (micro < 0 ? -0.5 : 0.5));
+        int64_t m = 0;
+        int found = 0;
+        for (int64_t k = guess - 1; k <= guess + 1; ++k) {
+            if (static_cast<double>(k) / 1e6 == value) {
+                m = k;
+                ++found;
+            }
+        }
+        if (found == 1) {
+            int decimals = 6;
+            while (decimals > 0 && m % 10 == 0) {
+                m /= 10;
+                --decimals;
+            }
+            char digits[24];
+            char* end = std::to_chars(digits, digits + sizeof digits, m < 0 ? -m : m).ptr;
+            const int count = static_cast<int>(end - digits);
+            if (m < 0) {
+                *out++ = '-';
+            }
+            if (count <= decimals) {  // 0.00ddd
+                *out++ = '0';
+                *out++ = '.';
+                out = std::fill_n(out, decimals - count, '0');
+                return std::copy(digits, end, out);
+            }
+            out = std::copy(digits, end - decimals, out);
+            if (decimals > 0) {
+                *out++ = '.';
+                out = std::copy(end - decimals, end, out);
+            }
+            return out;
+        }
+    }
+    const bool plain = magnitude >= 1e-6 && magnitude < 1e21;
+    // Fixed notation in that range takes at most 25 characters.
+    return plain ? std::to_chars(out, out + 32, value, std::chars_format::fixed).ptr
+                 : std::to_chars(out, out + 32, value).ptr;
 }
 
 }  // namespace kestova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,16 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator = "."
 // significant digits. Throws Error("'<text>' is not a valid integer value").
 int StrToInt(std::string_view text);
 
-// Rounds an extended value to a double, throwing kOverflowMessage when it does not fit.
-double ToDouble(long double value);
+// Rounds an extended value to a double, throwing kOverflowMessage when it does not fit (and
+// kInvalidOperationMessage for a NaN). Inline: the batch mode calls it for every level.
+[[noreturn]] void ThrowNotADouble(long double value);
+inline double ToDouble(long double value) {
+    const double d = static_cast<double>(value);
+    if (!std::isfinite(d)) [[unlikely]] {
+        ThrowNotADouble(value);
+    }
+    return d;
+}
 
 // The price fields' reading rule: never fails; anything that is not a number reads as 0.
 // The caller handles the empty text (which also resets the field's text).
@@ -36,5 +45,11 @@ std::string FormatPrice(long double value, std::string_view decimalSeparator = "
 // "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
 std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
                         std::string_view groupSeparator = ",");
+
+// Writes the shortest text that reads back as exactly `value`, in plain decimal notation for
+// magnitudes from 1e-6 to 1e21 (what std::to_chars gives with chars_format::fixed) and in
+// scientific notation beyond. Returns one past the last character; `out` needs 32 bytes.
+// Fast for the short decimals that prices and levels mostly are.
+char* WriteShortest(char* out, double value);
 
 }  // namespace kestova

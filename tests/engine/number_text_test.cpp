@@ -4,7 +4,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <random>
 
 #include "error.h"
 
@@ -191,6 +194,64 @@ TEST(FormatLevel, WritesGroupedThousandsAndAtMostThreeDecimals) {
 TEST(ToDouble, ReportsOverflow) {
     EXPECT_EQ(ErrorOf([] { ToDouble(1e309L); }), "Floating point overflow");
     EXPECT_EQ(ToDouble(1e-400L), 0.0);
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+std::string Shortest(double v) {
+    char buf[32];
+    return std::string(buf, WriteShortest(buf, v));
+}
+
+std::string Reference(double v) {
+    char buf[400];
+    const double a = std::fabs(v);
+    const bool plain = a >= 1e-6 && a < 1e21;
+    auto r = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                   : std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+TEST(WriteShortest, WritesPlainDecimalsThatReadBackExactly) {
+    struct Case {
+        double value;
+        const char* text;
+    } const cases[] = {
+        {13.09, "13.09"},   {0.5, "0.5"},        {-7.5, "-7.5"},           {100000, "100000"},
+        {0, "0"},           {-0.0, "-0"},        {1.0 / 3, "0.3333333333333333"},
+        {0.001, "0.001"},   {0.000125, "0.000125"}, {1e21, "1e+21"},       {5e-324, "5e-324"},
+        {1e-7, "1e-07"},    {123456789012.25, "123456789012.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Shortest(c.value), c.text);
+    }
+}
+
+TEST(WriteShortest, AgreesWithToCharsOnPricesLevelsAndRandomBits) {
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<int> cents(1, 10000000);
+    const double ratios[] = {0.191, 0.236, 1.0 / 3, 0.382, 0.5, 0.618, 2.0 / 3, 0.809, 1.191, 1.618};
+    for (int i = 0; i < 200000; ++i) {
+        const double low = cents(random) / 100.0;
+        const double high = cents(random) / 100.0;
+        const double r = ratios[i % std::size(ratios)];
+        for (const double v : {low, high, low + (high - low) * r, (1 + r) * low, high - (high - low) * r}) {
+            ASSERT_EQ(Shortest(v), Reference(v)) << std::hexfloat << v;
+        }
+        uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) {
+            ASSERT_EQ(Shortest(any), Reference(any)) << std::hexfloat << any;
+        }
+        const double scaled = std::ldexp(static_cast<double>(random() >> 11), -(i % 60));
+        ASSERT_EQ(Shortest(scaled), Reference(scaled)) << std::hexfloat << scaled;
+    }
 }
 
 }  // namespace

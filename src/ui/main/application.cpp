@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QMessageBox>
 
+#include "error.h"
+
 namespace kestova {
 
 QString ApplicationTitle(const QString& argv0) {
@@ -18,12 +20,7 @@ QString ApplicationTitle(const QString& argv0) {
 }
 
 QString ErrorBoxText(const QString& message) {
-    if (message.isEmpty()) {
-        return message;
-    }
-    // The last character, a surrogate pair counted as one.
-    const char32_t last = message.toStdU32String().back();
-    return last > U'.' ? message + u'.' : message;
+    return QString::fromStdString(WithFinalPeriod(message.toStdString()));
 }
 
 void BoxPrompter::ShowMessage(const QString& text) {

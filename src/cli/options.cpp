@@ -1,0 +1,131 @@
+#include "options.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace kestova::cli {
+namespace {
+
+std::vector<int> ParseModes(std::string_view text) {
+    if (text == "all") {
+        return {0, 1, 2, 3};
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        if (text == kModeNames[mode] || (text.size() == 1 && text[0] == '0' + mode)) {
+            return {mode};
+        }
+    }
+    throw UsageError{"unknown mode '" + std::string(text) +
+                     "' (rise, fall, rebound, pullback, 0-3 or all)"};
+}
+
+Format ParseFormat(std::string_view text) {
+    if (text == "table") {
+        return Format::Table;
+    }
+    if (text == "csv") {
+        return Format::Csv;
+    }
+    if (text == "json") {
+        return Format::Json;
+    }
+    if (text == "jsonl") {
+        return Format::Jsonl;
+    }
+    throw UsageError{"unknown format '" + std::string(text) + "' (table, csv, json or jsonl)"};
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (arg.starts_with("--")) {
+            if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = std::string(arg.substr(eq + 1));
+                arg = arg.substr(0, eq);
+            }
+        }
+        // The next argument is the value even when it starts with "-": prices may be negative.
+        auto value = [&]() -> std::string {
+            if (inlineValue) {
+                return *inlineValue;
+            }
+            if (i + 1 >= argc) {
+                throw UsageError{"option " + std::string(arg) + " needs a value"};
+            }
+            return argv[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue) {
+                throw UsageError{"option " + std::string(arg) + " takes no value"};
+            }
+        };
+        if (arg == "--low") {
+            options.low = value();
+        } else if (arg == "--high") {
+            options.high = value();
+        } else if (arg == "--offset") {
+            options.offset = value();
+        } else if (arg == "--price") {
+            options.price = value();
+        } else if (arg == "--ratios") {
+            options.ratios = value();
+        } else if (arg == "--ini") {
+            options.ini = value();
+        } else if (arg == "--batch") {
+            options.batch = value();
+        } else if (arg == "--mode") {
+            options.modes = ParseModes(value());
+        } else if (arg == "--format") {
+            options.format = ParseFormat(value());
+        } else if (arg == "--skip-bad") {
+            flag();
+            options.skipBad = true;
+        } else if (arg == "--help" || arg == "-h") {
+            flag();
+            options.help = true;
+        } else if (arg == "--version") {
+            flag();
+            options.version = true;
+        } else {
+            throw UsageError{"unknown argument '" + std::string(arg) + "'"};
+        }
+    }
+    if (options.modes.empty()) {
+        options.modes = {0, 1, 2, 3};
+    }
+    if (options.help || options.version) {
+        return options;
+    }
+    if (options.batch) {
+        if (options.low || options.high || options.price) {
+            throw UsageError{"--batch takes low and high from its rows, not from --low, --high or --price"};
+        }
+        const Format f = options.format.value_or(Format::Csv);
+        if (f != Format::Csv && f != Format::Jsonl) {
+            throw UsageError{"--batch writes csv or jsonl"};
+        }
+        options.format = f;
+    } else {
+        if (!options.low || !options.high) {
+            throw UsageError{"--low and --high are required (or --batch)"};
+        }
+        if (options.skipBad) {
+            throw UsageError{"--skip-bad goes with --batch"};
+        }
+        const Format f = options.format.value_or(Format::Table);
+        if (f == Format::Jsonl) {
+            throw UsageError{"jsonl is the format of --batch; use json"};
+        }
+        options.format = f;
+        if (options.price && options.modes.size() != 1) {
+            throw UsageError{"--price needs a single --mode"};
+        }
+    }
+    return options;
+}
+
+}  // namespace kestova::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestova::cli {
+
+enum class Format { Table, Csv, Json, Jsonl };
+
+struct Options {
+    std::optional<std::string> low;
+    std::optional<std::string> high;
+    std::optional<std::string> offset;
+    std::optional<std::string> price;
+    std::optional<std::string> ratios;
+    std::optional<std::string> ini;
+    std::optional<std::string> batch;
+    std::vector<int> modes;  // the modes shown, in menu order
+    std::optional<Format> format;
+    bool skipBad = false;
+    bool help = false;
+    bool version = false;
+};
+
+// A mistake in the command line; reported with a hint to --help.
+struct UsageError {
+    std::string message;
+};
+
+// Throws UsageError.
+Options ParseOptions(int argc, char** argv);
+
+inline constexpr const char* kModeNames[4] = {"rise", "fall", "rebound", "pullback"};
+
+}  // namespace kestova::cli

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "number_text.h"
+
+namespace kestova::cli {
+
+// Standard output in large blocks: the batch mode writes millions of short rows, so text and
+// numbers go straight into one buffer that is written out when full.
+class Output {
+public:
+    explicit Output(std::FILE* file) : file_(file), buffer_(new char[kBlock]) {}
+    ~Output() { Flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    Output& operator<<(std::string_view text) {
+        if (used_ + text.size() > kBlock) {
+            Flush();
+            if (text.size() > kBlock) {
+                std::fwrite(text.data(), 1, text.size(), file_);
+                return *this;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+        return *this;
+    }
+    Output& operator<<(char c) {
+        if (used_ == kBlock) {
+            Flush();
+        }
+        buffer_[used_++] = c;
+        return *this;
+    }
+    // The shortest decimal form that reads back as the same double.
+    Output& Number(double value) {
+        if (kBlock - used_ < kLongestNumber) {
+            Flush();
+        }
+        char* start = buffer_.get() + used_;
+        used_ += static_cast<size_t>(WriteShortest(start, value) - start);
+        return *this;
+    }
+    void Flush() {
+        if (used_ > 0) {
+            std::fwrite(buffer_.get(), 1, used_, file_);
+            used_ = 0;
+        }
+        std::fflush(file_);
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kLongestNumber = 32;
+    std::FILE* file_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+};
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+inline std::string CsvField(std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(field);
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+inline std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (u < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+    return json;
+}
+
+inline std::string JsonStringArray(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) {
+            json += ',';
+        }
+        json += JsonString(items[i]);
+    }
+    json += ']';
+    return json;
+}
+
+}  // namespace kestova::cli

@@ -1,0 +1,280 @@
+// Runs the built kestova-levels as a process, as scripts do.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kestova-cli-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Write(const std::string& name, const std::string& content) const {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    Result Run(std::vector<std::string> args, const std::string& input = "") const {
+        const fs::path in = Write("stdin", input);
+        const fs::path out = dir_ / "stdout";
+        const fs::path err = dir_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        args.insert(args.begin(), KESTOVA_LEVELS);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result r;
+        if (posix_spawn(&pid, KESTOVA_LEVELS, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+const char* const kWorkedExampleTable =
+    "ratio    rise    fall  rebound  pullback\n"
+    "0.191   11.91  12.135   10.955    14.045\n"
+    "0.236   12.36   11.46    11.18     13.82\n"
+    "  1/3  13.333      10   11.667    13.333\n"
+    "0.382   13.82    9.27    11.91     13.09\n"
+    "  0.5      15     7.5     12.5      12.5\n"
+    "0.618   16.18    5.73    13.09     11.91\n"
+    "  2/3  16.667       5   13.333    11.667\n"
+    "0.809   18.09   2.865   14.045    10.955\n"
+    "    1       0       0       15        10\n"
+    "1.191       0       0   15.955     9.045\n"
+    "1.236       0       0    16.18      8.82\n"
+    "1.382       0       0    16.91      8.09\n"
+    "  1.5       0       0     17.5       7.5\n"
+    "1.618       0       0    18.09      6.91\n"
+    "1.809       0       0   19.045     5.955\n"
+    "    2       0       0       20         5\n";
+
+TEST_F(CliTest, PrintsTheWorkedExampleAsATable) {
+    const Result r = Run({"--low", "10", "--high", "15"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kWorkedExampleTable);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, CsvHoldsValuesThatReadBackExactly) {
+    const Result r = Run({"--low", "10", "--high", "15", "--offset", "0.5", "--format", "csv",
+                          "--ratios", "0.382,\"0.5\",1/3,1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "ratio,rise,fall,rebound,pullback\n"
+              "0.382,14.32,9.77,12.41,13.59\n"
+              "0.5,15.5,8,13,13\n"
+              "1/3,13.833333333333334,10.5,12.166666666666666,13.833333333333334\n"
+              "1,0.5,0.5,15.5,10.5\n");
+}
+
+TEST_F(CliTest, JsonReadsBackToTheSameNumbers) {
+    const Result r = Run({"--low", "20", "--high", "40", "--mode", "rebound", "--format", "json",
+                          "--ratios", "0.382,0.5,0.618"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o["low"].toDouble(), 20);
+    EXPECT_EQ(o["high"].toDouble(), 40);
+    EXPECT_EQ(o["offset"].toDouble(), 0);
+    EXPECT_EQ(o["ratios"].toArray().at(1).toString(), "0.5");
+    const QJsonArray rebound = o["rebound"].toArray();
+    ASSERT_EQ(rebound.size(), 3);
+    EXPECT_EQ(rebound[0].toDouble(), 20 + 20 * 0.382);
+    EXPECT_EQ(rebound[1].toDouble(), 30);
+    EXPECT_EQ(rebound[2].toDouble(), 20 + 20 * 0.618);
+    EXPECT_FALSE(o.contains("rise"));
+}
+
+TEST_F(CliTest, PriceMarksSupportAndResistance) {
+    const Result table = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--price", "13",
+                              "--ratios", "0.382,0.5,0.618,1"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "ratio  rebound  distance  distance%        role\n"
+              "0.382    11.91     -1.09    -8.385%            \n"
+              "  0.5     12.5      -0.5    -3.846%     support\n"
+              "0.618    13.09      0.09     0.692%  resistance\n"
+              "    1       15         2    15.385%            \n");
+
+    const Result json = Run({"--low", "10", "--high", "15", "--mode", "3", "--price", "100",
+                             "--format", "json", "--ratios", "0.5,1"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(o["support"].toInt(), 0) << "the highest level at or below the price";
+    EXPECT_TRUE(o["resistance"].isNull());
+    EXPECT_EQ(o["distance"].toArray()[1].toDouble(), -90);
+    EXPECT_EQ(o["distance_pct"].toArray()[1].toDouble(), -90);
+
+    const Result csv = Run({"--low", "10", "--high", "15", "--mode", "rise", "--price", "12.5",
+                            "--format", "csv", "--ratios", "0.25"});
+    EXPECT_EQ(csv.out, "ratio,rise,distance,distance_pct,role\n0.25,12.5,0,0,support\n");
+}
+
+TEST_F(CliTest, TheListComesFromTheIniFileWhenNotGiven) {
+    const fs::path ini = Write("data.ini", "; mine\n[MOLV]\nnum = 0.5 1/4\n");
+    const Result r = Run({"--low", "-12.5", "--high", "-2.5", "--mode", "rebound", "--ini", ini.string(),
+                          "--format", "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ratio,rebound\n0.5,-7.5\n1/4,-10\n");
+    EXPECT_EQ(Slurp(ini), "; mine\n[MOLV]\nnum = 0.5 1/4\n") << "the file is only read";
+
+    const fs::path empty = Write("empty.ini", "[molv]\nnum=\n");
+    const Result def = Run({"--low", "10", "--high", "15", "--ini", empty.string()});
+    EXPECT_EQ(def.out, kWorkedExampleTable);
+}
+
+TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
+    const fs::path bad = Write("bad.ini", "[molv]\nnum=0.5,,0.618\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+        bool usage;
+    } const cases[] = {
+        {"price not a number", {"--low", "1O", "--high", "2"}, "'1O' is not a valid floating point value.", false},
+        {"offset beyond the range", {"--low", "1", "--high", "2", "--offset", "1e400"}, "Floating point overflow.", false},
+        {"level beyond the range", {"--low", "-1.7e308", "--high", "1.7e308", "--mode", "2"}, "Floating point overflow.", false},
+        {"list that fails", {"--low", "1", "--high", "2", "--ini", bad.string()}, "'' is not a valid floating point value.", false},
+        {"fraction by zero", {"--low", "1", "--high", "2", "--ratios", "1/0"}, "Floating point division by zero.", false},
+        {"missing ini", {"--low", "1", "--high", "2", "--ini", (dir_ / "none.ini").string()}, "Cannot read " + (dir_ / "none.ini").string() + ".", false},
+        {"missing high", {"--low", "1"}, "--low and --high are required (or --batch)", true},
+        {"missing value", {"--low", "1", "--high"}, "option --high needs a value.", true},
+        {"unknown option", {"--low", "1", "--high", "2", "--verbose"}, "unknown argument '--verbose'", true},
+        {"unknown mode", {"--low", "1", "--high", "2", "--mode", "up"}, "unknown mode 'up' (rise, fall, rebound, pullback, 0-3 or all)", true},
+        {"price with all modes", {"--low", "1", "--high", "2", "--price", "1.5"}, "--price needs a single --mode.", true},
+        {"price zero", {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"}, "--price must not be 0: distances are given in percent of it.", true},
+        {"jsonl without batch", {"--low", "1", "--high", "2", "--format", "jsonl"}, "jsonl is the format of --batch; use json.", true},
+        {"batch with a low", {"--batch", "-", "--low", "1"}, "--batch takes low and high from its rows, not from --low, --high or --price.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        std::string expected = "kestova-levels: " + c.message + "\n";
+        if (c.usage) {
+            expected += "Try 'kestova-levels --help' for more information.\n";
+        }
+        EXPECT_EQ(r.err, expected);
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--batch FILE"), std::string::npos);
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.out, "kestova-levels 1.5\n");
+}
+
+const char* const kBatch =
+    "symbol,low,high,offset\n"
+    "AAA,10,15\n"
+    "\"B,B\",20,40,0.5\n"
+    "CCC,abc,1\n"
+    "DDD,1,2\n";
+
+TEST_F(CliTest, BatchStreamsOneRowPerSymbolAndRatio) {
+    const Result r = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5,0.618"},
+                         "symbol,low,high\nAAA,10,15\n\"B,B\",20,40,0.5\r\n\nDDD,1,2\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "symbol,ratio,rebound\n"
+              "AAA,0.5,12.5\nAAA,0.618,13.09\n"
+              "\"B,B\",0.5,30.5\n\"B,B\",0.618,32.86\n"
+              "DDD,0.5,1.5\nDDD,0.618,1.6179999999999999\n");
+
+    const fs::path file = Write("rows.csv", "XYZ,10,15\n");
+    const Result fromFile = Run({"--batch", file.string(), "--offset", "1", "--mode", "all", "--ratios", "0.5"});
+    EXPECT_EQ(fromFile.out, "symbol,ratio,rise,fall,rebound,pullback\nXYZ,0.5,16,8.5,13.5,13.5\n");
+}
+
+TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
+    const Result stop = Run({"--batch", "-", "--mode", "2", "--ratios", "0.5"}, kBatch);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.out, "symbol,ratio,rebound\nAAA,0.5,12.5\n\"B,B\",0.5,30.5\n");
+    EXPECT_EQ(stop.err,
+              "kestova-levels: line 4: 'abc' is not a valid floating point value. Stopped here; "
+              "the rows before line 4 were written.\n");
+
+    const Result skip = Run({"--batch", "-", "--mode", "2", "--ratios", "0.5", "--skip-bad", "--format", "jsonl"},
+                            std::string(kBatch) + "EEE,1\n");
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.err,
+              "kestova-levels: line 4: 'abc' is not a valid floating point value.\n"
+              "kestova-levels: line 6: expected symbol,low,high[,offset] but found 2 fields.\n");
+    std::istringstream lines(skip.out);
+    std::string line;
+    std::vector<std::string> symbols;
+    while (std::getline(lines, line)) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        symbols.push_back(o["symbol"].toString().toStdString());
+        EXPECT_EQ(o["ratios"].toArray().size(), 1);
+    }
+    EXPECT_EQ(symbols, (std::vector<std::string>{"AAA", "B,B", "DDD"}));
+}
+
+TEST_F(CliTest, OutputIgnoresTheLocale) {
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const Result r = Run({"--low", "1000", "--high", "2000.5", "--mode", "2", "--ratios", "1.5"});
+    unsetenv("LC_ALL");
+    EXPECT_EQ(r.out, "ratio   rebound\n  1.5  2,500.75\n");
+}
+
+}  // namespace
