@@ -107,3 +107,26 @@ TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
 
 }  // namespace
 }  // namespace kestova
+
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace kestova {
+namespace {
+
+TEST(LevelChart, FontsResolveToInstalledFacesOfTheRightKind) {
+    if (!QFontDatabase::families().contains("Noto Serif CJK SC")) {
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    }
+    LevelChart chart;
+    const QFontInfo mark(chart.MarkFont());
+    EXPECT_TRUE(mark.family().contains("CJK")) << mark.family().toStdString();
+    EXPECT_EQ(mark.pixelSize(), 14);
+    EXPECT_TRUE(mark.bold());
+    const QFontInfo axis(chart.AxisFont());
+    EXPECT_FALSE(axis.family().contains("CJK")) << axis.family().toStdString();
+    EXPECT_EQ(axis.pixelSize(), 16);
+}
+
+}  // namespace
+}  // namespace kestova

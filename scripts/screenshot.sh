@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the window after a calculation (low 10, high 15, 反弹阻力),
+# on a private X display. Needs a release build (./run.sh or ./test.sh makes one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/xvfb.sh
+exe=build/release/src/ui/kestova
+[ -x "$exe" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'kill "${app:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb || { echo "no X display could be started (is xvfb installed?)" >&2; exit 1; }
+cp "$exe" "$work/kestova"
+"$work/kestova" >/dev/null 2>&1 &
+app=$!
+win=$(wait_for_window Kestova1.5)
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 0.3
+xdotool key --delay 40 Tab
+xdotool type --delay 40 10
+xdotool key --delay 40 Return
+xdotool type --delay 40 15
+xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Return
+sleep 0.3
+xdotool key --delay 60 Down Down Down Return
+sleep 0.5
+import -window "$win" docs/screenshot.png
+echo "docs/screenshot.png"

@@ -1,0 +1,39 @@
+# A private X display for tests and screenshots. Sourced: start_xvfb sets DISPLAY and XVFB_PID;
+# stop_xvfb ends it. Returns non-zero when no display could be started.
+
+start_xvfb() {
+    command -v Xvfb >/dev/null || return 1
+    local n
+    for n in $(seq 100 199); do
+        [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        local i
+        for i in $(seq 50); do
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || [ -e "/tmp/.X11-unix/X${n}" ]; then
+                export DISPLAY=":$n"
+                sleep 0.2
+                return 0
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
+    done
+    return 1
+}
+
+stop_xvfb() {
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+}
+
+# Waits until a window with this exact name exists; prints its id.
+wait_for_window() {
+    local name=$1 i id
+    for i in $(seq 100); do
+        id=$(xdotool search --name "^${name}\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

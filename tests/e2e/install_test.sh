@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop needs from it.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail=0
+for f in bin/kestova bin/kestova-levels \
+         share/icons/hicolor/64x64/apps/kestova.png share/icons/hicolor/scalable/apps/kestova.svg \
+         share/applications/org.example.Kestova.desktop share/metainfo/org.example.Kestova.metainfo.xml; do
+    [ -e "$prefix/$f" ] || { echo "missing after install: $f"; fail=1; }
+done
+[ -x "$prefix/bin/kestova-levels" ] && "$prefix/bin/kestova-levels" --version >/dev/null || fail=1
+file "$prefix/share/icons/hicolor/64x64/apps/kestova.png" | grep -q '64 x 64' || { echo "icon is not 64 x 64"; fail=1; }
+desktop-file-validate "$prefix/share/applications/org.example.Kestova.desktop" || fail=1
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.Kestova.metainfo.xml" >/dev/null ||
+    { appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Kestova.metainfo.xml"; fail=1; }
+[ $fail -eq 0 ] && echo "install into $prefix: all files present and valid"
+exit $fail
