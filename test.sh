@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Builds Kestova and runs every test headless through CTest. Installs what is missing on Debian 12.
+# Builds Kestova and runs every test headless through CTest: the fuzzers for a few seconds
+# each, the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole
+# suite in the Release build (engine, widgets, command line, install, end-to-end under Xvfb).
+# Installs what is missing on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-ensure_packages "${KESTOVA_BUILD_PACKAGES[@]}" "${KESTOVA_TEST_PACKAGES[@]}"
+ensure_packages "${KESTOVA_BUILD_PACKAGES[@]}" "${KESTOVA_TEST_PACKAGES[@]}" "${KESTOVA_FUZZ_PACKAGES[@]}"
 
-cmake --preset release >/dev/null
-cmake --build --preset release
+for preset in release asan fuzz; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done
+
+ctest --preset fuzz
+ctest --preset asan
 ctest --preset release

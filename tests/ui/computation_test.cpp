@@ -107,6 +107,15 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
         EXPECT_EQ(prompter.errors[0], "Floating point overflow.");
         EXPECT_EQ(BarValues(), before);
     }
+
+    // The failed handler left the window working: the next pick computes as usual.
+    prompter.errors.clear();
+    TypeInto("lowedit", "20");
+    TypeInto("highedit", "40");
+    TypeInto("addedit", "0");
+    PickMode(2);
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_NEAR(BarValues()[3], 27.64, 1e-12);
 }
 
 TEST_F(Computation, WithoutRatiosAPickChangesNothingAndClearOnlyTheFields) {

@@ -1,0 +1,154 @@
+// Whatever is left in data.ini, a start shows what the loader rules say and writes nothing;
+// whatever stands in the way of a save, the old file survives byte for byte.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ratio_list.h"
+#include "settings_panel.h"
+#include "window_fixture.h"
+
+namespace kestova {
+namespace {
+
+using testing_support::IniFolder;
+using testing_support::WindowTest;
+
+const std::vector<QString> kDefaultLabels = {"0.191", "0.236", "1/3",   "0.382", "0.5",   "0.618",
+                                             "2/3",   "0.809", "1",     "1.191", "1.236", "1.382",
+                                             "1.5",   "1.618", "1.809", "2"};
+
+using BadSettingsFile = WindowTest;
+
+TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
+    std::string megabyte;
+    for (int i = 0; i < 131072; ++i) {
+        megabyte += "0.5,0.6,";
+    }
+    megabyte += "2";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<QString> labels;  // empty: the default list
+        QString error;                // empty: no message
+    } const cases[] = {
+        {"empty file", "", {}, ""},
+        {"binary bytes", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", 10), {}, ""},
+        {"NUL ends the value", std::string("[molv]\nnum=0.5\0,1\n", 18), {"0.5"}, ""},
+        {"NUL bytes on other lines", std::string("[molv]\n\0\0\nnum=0.5\n\0", 18), {"0.5"}, ""},
+        {"UTF-8 BOM", "\xEF\xBB\xBF[molv]\nnum=0.5,1/3\n", {"0.5", "1/3"}, ""},
+        {"CRLF", "[molv]\r\nnum=0.5,1/3\r\n", {"0.5", "1/3"}, ""},
+        {"CR", "[molv]\rnum=0.5,1/3\r", {"0.5", "1/3"}, ""},
+        {"no final newline", "[molv]\nnum=0.5,1/3", {"0.5", "1/3"}, ""},
+        {"invalid UTF-8", "[molv]\nnum=0.5,\xFF\xFE\n", {}, "'\xEF\xBF\xBD\xEF\xBF\xBD' is not a valid floating point value."},
+        {"GBK bytes", "[molv]\nnum=0.5,\xB0\xEB\n", {}, "'\xEF\xBF\xBD\xEF\xBF\xBD' is not a valid floating point value."},
+        {"duplicate sections", "[molv]\nnum=0.5\n[molv]\nnum=0.618\n", {"0.5"}, ""},
+        {"duplicate keys", "[molv]\nnum=0.5\nnum=0.618\n", {"0.5"}, ""},
+        {"section in capitals", "[MOLV]\nnum=0.5\n", {"0.5"}, ""},
+        {"section in mixed case", "[mOlV]\nNUM=0.5\n", {"0.5"}, ""},
+        {"blanks around the equals sign", "[molv]\nnum   =   0.5 ,1\n", {"0.5", "1"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.errors.clear();
+        ini.Write(c.bytes);
+        Start();
+        EXPECT_EQ(BarLabels(), c.labels.empty() ? kDefaultLabels : c.labels);
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(prompter.errors.empty());
+        } else {
+            ASSERT_EQ(prompter.errors.size(), 1u);
+            EXPECT_EQ(prompter.errors[0], c.error);
+        }
+        EXPECT_EQ(ini.Read(), c.bytes) << "a start changed the file";
+        EXPECT_EQ(ini.Entries(), 1u);
+    }
+
+    ini.Write("[molv]\nnum=" + megabyte + "\n");
+    Start();
+    EXPECT_EQ(window->Chart()->BarCount(), 262145) << "a 1 MB value is read whole";
+    EXPECT_EQ(BarLabels().back(), "2");
+}
+
+TEST_F(BadSettingsFile, ADirectoryNamedDataIniReadsAsNoFile) {
+    std::filesystem::create_directory(ini.Path());
+    Start();
+    EXPECT_EQ(BarLabels(), kDefaultLabels);
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(ini.Path()));
+}
+
+class FailingSave : public WindowTest {
+protected:
+    // Saves `list` through the panel and checks the save failed without a trace.
+    void ExpectFailedSave(const std::filesystem::path& iniPath, const std::string& before) {
+        window = std::make_unique<Tzorvek>(iniPath, prompter, shell);
+        ShowActive();
+        const std::string listBefore = window->RatioText();
+        Action("setting")->trigger();
+        window->Settings()->Editor()->setText("0.382,0.618");
+        Action("doset")->trigger();
+        ASSERT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.errors[0].toStdString(), "Unable to write to " + iniPath.string() + ".");
+        EXPECT_TRUE(window->Settings()->isVisible());
+        EXPECT_EQ(window->RatioText(), listBefore);
+        if (std::filesystem::is_regular_file(iniPath)) {
+            std::ifstream in(iniPath, std::ios::binary);
+            const std::string after((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(after, before);
+        }
+        if (std::filesystem::is_directory(iniPath.parent_path())) {
+            for (const auto& entry : std::filesystem::directory_iterator(iniPath.parent_path())) {
+                EXPECT_EQ(entry.path().filename().string().find(".data.ini."), std::string::npos)
+                    << "temporary file left: " << entry.path();
+            }
+        }
+    }
+};
+
+TEST_F(FailingSave, WhenTheFolderOfDataIniIsAFile) {
+    const std::filesystem::path file = ini.Folder() / "folder";
+    std::ofstream(file) << "not a folder";
+    ExpectFailedSave(file / "data.ini", "");
+}
+
+TEST_F(FailingSave, WhenDataIniIsADirectory) {
+    std::filesystem::create_directory(ini.Path());
+    ExpectFailedSave(ini.Path(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(ini.Path()));
+}
+
+TEST_F(FailingSave, WhenTheDiskIsFull) {
+    const std::filesystem::path disk = ini.Folder() / "disk";
+    std::filesystem::create_directory(disk);
+    if (::mount("kestova-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    }
+    const std::filesystem::path iniPath = disk / "data.ini";
+    const std::string before = "; mine\n[molv]\nnum=0.5,1\n";
+    std::ofstream(iniPath) << before;
+    {
+        // Fill the disk to the last byte.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    {
+        std::ofstream last(disk / "last", std::ios::binary);
+        while (last.put('x')) {
+        }
+    }
+    window.reset();
+    ExpectFailedSave(iniPath, before);
+    window.reset();
+    ::umount(disk.c_str());
+}
+
+}  // namespace
+}  // namespace kestova
