@@ -2,7 +2,8 @@
 # Sourced by run.sh and test.sh: ensure_packages PACKAGE...
 
 KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-dev
-                        libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-dejavu-core)
+                        libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxdamage-dev
+                        fonts-noto-cjk fonts-dejavu-core)
 KESTOVA_TEST_PACKAGES=(xvfb x11-utils xdotool imagemagick desktop-file-utils appstream file)
 KESTOVA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

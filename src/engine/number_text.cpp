@@ -2,13 +2,14 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 
 #include "error.h"
 
@@ -35,54 +36,100 @@ long double CStrToLongDouble(const char* text) {
     return strtold_l(text, nullptr, cLocale);
 }
 
+// Powers of ten that an extended value holds exactly (5^27 still fits in 64 bits).
+constexpr int kExactPowers = 27;
+const long double* ExactPowersOfTen() {
+    static const auto table = [] {
+        std::array<long double, kExactPowers + 1> powers{};
+        long double p = 1;
+        for (long double& entry : powers) {
+            entry = p;
+            p *= 10;
+        }
+        return powers;
+    }();
+    return table.data();
+}
+
 // The shared grammar: [sign] digits [sep digits] [(E|e) [sign] digits], at least one digit or
-// the separator before the exponent, no blanks. The text is checked, then rebuilt in plain C
-// form and converted at extended precision.
+// the separator before the exponent, no blanks. Up to 19 significant digits with a small
+// scale are converted directly: both the digits and the power of ten are exact in extended
+// precision, so one correctly rounded multiplication or division gives what strtold gives.
+// Anything longer is rebuilt in plain C form and handed to strtold.
 Converted ConvertDecimal(std::string_view s, std::string_view sep) {
-    std::string c;
-    c.reserve(s.size() + 8);
     size_t i = 0;
     const size_t n = s.size();
+    bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
-        c += s[i++];
+        negative = s[i] == '-';
+        ++i;
     }
+    uint64_t digits = 0;
+    int significant = 0;  // digits after the leading zeros
+    int fraction = 0;     // digits after the separator
     bool mantissa = false;
+    const size_t intStart = i;
     while (i < n && IsDigit(s[i])) {
-        c += s[i++];
+        if (significant > 0 || s[i] != '0') {
+            digits = digits * 10 + static_cast<uint64_t>(s[i] - '0');
+            ++significant;
+        }
+        ++i;
         mantissa = true;
     }
+    const size_t intEnd = i;
+    size_t fracStart = i;
+    size_t fracEnd = i;
     if (!sep.empty() && s.substr(i, sep.size()) == sep) {
         i += sep.size();
-        c += '.';
         mantissa = true;
+        fracStart = i;
         while (i < n && IsDigit(s[i])) {
-            c += s[i++];
+            if (significant > 0 || s[i] != '0') {
+                digits = digits * 10 + static_cast<uint64_t>(s[i] - '0');
+                ++significant;
+            }
+            ++fraction;
+            ++i;
         }
+        fracEnd = i;
     }
     if (!mantissa) {
         return {};
     }
-    if (c.back() == '.') {
-        c += '0';  // "5." and "." are complete numbers here, not in strtold's eyes
-    }
+    int exponent = 0;
+    bool negativeExponent = false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        bool negativeExponent = false;
         if (i < n && (s[i] == '+' || s[i] == '-')) {
             negativeExponent = s[i] == '-';
             ++i;
         }
-        int exponent = 0;
         while (i < n && IsDigit(s[i]) && exponent < kExponentLimit) {
             exponent = exponent * 10 + (s[i] - '0');
             ++i;
         }
-        c += negativeExponent ? "e-" : "e";
-        c += std::to_string(exponent);
     }
     if (i != n) {
         return {};
     }
+    const int scale = (negativeExponent ? -exponent : exponent) - fraction;
+    if (significant <= 19 && scale >= -kExactPowers && scale <= kExactPowers) {
+        const long double m = static_cast<long double>(digits);
+        const long double v = scale < 0 ? m / ExactPowersOfTen()[-scale] : m * ExactPowersOfTen()[scale];
+        return {Conversion::Ok, negative ? -v : v};
+    }
+    std::string c;
+    c.reserve(n + 8);
+    if (negative) {
+        c += '-';
+    }
+    c.append(s.substr(intStart, intEnd - intStart));
+    c += '.';
+    c.append(s.substr(fracStart, fracEnd - fracStart));
+    c += '0';  // "5." and "." are complete numbers here, not in strtold's eyes
+    c += negativeExponent ? "e-" : "e";
+    c += std::to_string(exponent);
     const long double value = CStrToLongDouble(c.c_str());
     if (std::isinf(value)) {
         return {Conversion::OutOfRange, value};

@@ -82,6 +82,35 @@ TEST(StrToFloat, OverflowsBeyondTheDoubleRange) {
     EXPECT_DOUBLE_EQ(StrToFloat("1.7976931348623157e308"), DBL_MAX);
 }
 
+TEST(StrToExtended, GivesWhatStrtoldGivesForRandomDecimals) {
+    std::mt19937_64 random(42);
+    auto digits = [&](int count) {
+        std::string d;
+        for (int i = 0; i < count; ++i) {
+            d += static_cast<char>('0' + random() % 10);
+        }
+        return d;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        text += digits(static_cast<int>(random() % 12));
+        text += ".";
+        text += digits(static_cast<int>(random() % 24));
+        if (random() % 3 == 0) {
+            text += "e";
+            text += std::to_string(static_cast<int>(random() % 80) - 40);
+        }
+        if (text == "." || text == "-.") {
+            continue;
+        }
+        const long double expected = std::strtold(text.c_str(), nullptr);
+        ASSERT_EQ(StrToExtended(text), expected) << text;
+        if (std::isfinite(static_cast<double>(expected))) {
+            ASSERT_EQ(StrToFloat(text), static_cast<double>(expected)) << text;
+        }
+    }
+}
+
 TEST(StrToFloat, UsesTheSeparatorItIsGiven) {
     EXPECT_DOUBLE_EQ(StrToFloat("0,5", ","), 0.5);
     EXPECT_EQ(ErrorOf([] { StrToFloat("0.191", ","); }),

@@ -64,7 +64,17 @@ TForm5::TForm5(Shell& shell, QWidget* parent) : QWidget(parent, Qt::Dialog), she
     setFixedSize(408, 374);
     setFont(SongFont(11));
     setAttribute(Qt::WA_QuitOnClose, false);
+}
 
+void TForm5::setVisible(bool visible) {
+    if (visible && !built_) {
+        BuildContent();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm5::BuildContent() {
+    built_ = true;
     auto* image = new ClickableLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(QPixmap(QStringLiteral(":/kestova/icon.png")));

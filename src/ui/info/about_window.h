@@ -41,8 +41,15 @@ public:
     // The messaging link: the number and the blog's host and path.
     static QString MessagingAddress();
 
+    // The content is built when the window is first shown, so that creating the window at
+    // start-up costs next to nothing.
+    void setVisible(bool visible) override;
+
 private:
+    void BuildContent();
+
     Shell& shell_;
+    bool built_ = false;
 };
 
 }  // namespace kestova

@@ -27,13 +27,19 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     font.setPixelSize(11);
     setFont(font);
     setAttribute(Qt::WA_QuitOnClose, false);
+}
 
-    auto* memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("Memo1"));
-    memo->setGeometry(0, 0, 436, 367);
-    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setPlainText(HelpTextLines().join(u'\n'));
+void TForm7::setVisible(bool visible) {
+    if (visible && !built_) {
+        built_ = true;
+        auto* memo = new QPlainTextEdit(this);
+        memo->setObjectName(QStringLiteral("Memo1"));
+        memo->setGeometry(0, 0, 436, 367);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setPlainText(HelpTextLines().join(u'\n'));
+    }
+    QWidget::setVisible(visible);
 }
 
 }  // namespace kestova

@@ -11,6 +11,12 @@ class TForm7 : public QWidget {
 
 public:
     explicit TForm7(QWidget* parent = nullptr);
+
+    // The text is loaded when the window is first shown, not at start-up.
+    void setVisible(bool visible) override;
+
+private:
+    bool built_ = false;
 };
 
 // The help text as shipped, one string per stored line.

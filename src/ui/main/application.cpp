@@ -54,12 +54,14 @@ bool KestovaApplication::notify(QObject* receiver, QEvent* event) {
 void InstallFontSubstitutions() {
     const QStringList serifCjk{"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList sansCjk{"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Noto Serif CJK SC"};
-    const QStringList latin{"DejaVu Sans", "Liberation Sans", "Noto Sans CJK SC"};
+    // The window font carries Chinese captions: a CJK face with Latin letters of its own draws
+    // them directly, where a Latin face would need a fallback font looked up for every caption.
+    const QStringList windowFont{"Noto Sans CJK SC", "DejaVu Sans", "Liberation Sans"};
     QFont::insertSubstitutions(QStringLiteral("宋体"), serifCjk);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), serifCjk);
     QFont::insertSubstitutions(QStringLiteral("黑体"), sansCjk);
     QFont::insertSubstitutions(QStringLiteral("SimHei"), sansCjk);
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), latin);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), windowFont);
     QFont::insertSubstitutions(QStringLiteral("Arial"), {"Liberation Sans", "DejaVu Sans"});
 }
 

@@ -46,9 +46,13 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     const bool rowNumbers = n > 0 && bars.front().label.isEmpty();
     auto rowText = [&](size_t i) { return rowNumbers ? QString::number(i) : bars[i].label; };
 
+    std::vector<QString> rowTexts(n);
+    std::vector<double> rowWidths(n);
     double labelWidth = 0;
     for (size_t i = 0; i < n; ++i) {
-        labelWidth = std::max(labelWidth, axisFont.width(rowText(i)));
+        rowTexts[i] = rowText(i);
+        rowWidths[i] = axisFont.width(rowTexts[i]);
+        labelWidth = std::max(labelWidth, rowWidths[i]);
     }
     const double left = labelWidth + kLabelGap + kTickLength;
     const double top = 0.01 * size.height();
@@ -67,11 +71,13 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     double maxValue = bars.front().value;
     double widestMark = 0;
     std::vector<QString> marks(n);
+    std::vector<double> markWidths(n);
     for (size_t i = 0; i < n; ++i) {
         minValue = std::min(minValue, bars[i].value);
         maxValue = std::max(maxValue, bars[i].value);
         marks[i] = Format(bars[i].value, separators);
-        widestMark = std::max(widestMark, markFont.width(marks[i]));
+        markWidths[i] = markFont.width(marks[i]);
+        widestMark = std::max(widestMark, markWidths[i]);
     }
     const bool flat = !(maxValue > minValue);
     const double usable = std::max(1.0, plot.width() - widestMark - kLeadLength - kMarkGap);
@@ -111,9 +117,8 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
             }
         }
         bar.lead = QLineF(x1, cy, x1 + kLeadLength, cy);
-        bar.markText = marks[i];
-        const double markWidth = markFont.width(marks[i]);
-        bar.markRect = QRectF(x1 + kLeadLength + kMarkGap, cy - markFont.height / 2, markWidth,
+        bar.markText = std::move(marks[i]);
+        bar.markRect = QRectF(x1 + kLeadLength + kMarkGap, cy - markFont.height / 2, markWidths[i],
                               markFont.height);
         layout.bars.push_back(std::move(bar));
     }
@@ -123,8 +128,8 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     double lastBottom = -1e300;
     const double spacing = kLabelSpacing * axisFont.height;
     for (size_t i = 0; i < n; ++i) {
-        const QString text = rowText(i);
-        const double width = axisFont.width(text);
+        const QString& text = rowTexts[i];
+        const double width = rowWidths[i];
         const double cy = layout.bars[i].centerY;
         const QRectF rect(plot.left() - kTickLength - kLabelGap - width, cy - axisFont.height / 2,
                           width, axisFont.height);

@@ -1,6 +1,9 @@
 #include "level_chart.h"
 
 #include <QFontMetricsF>
+
+#include <array>
+#include <memory>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -14,9 +17,32 @@ const QColor kMarkColor(170, 79, 84);
 const QColor kLeadColor(255, 255, 128);
 const QColor kGridColor(128, 128, 128);
 
+// Widths of the chart's texts, which are mostly numbers: an ASCII text is measured as the sum
+// of its characters' advances, looked up once per character, so a chart of a thousand bars
+// does not shape a thousand strings to lay them out. Other texts are measured whole.
 TextMetrics MetricsOf(const QFont& font) {
-    auto fm = std::make_shared<QFontMetricsF>(font);
-    return {[fm](const QString& text) { return fm->horizontalAdvance(text); }, fm->height()};
+    struct Advances {
+        explicit Advances(const QFont& f) : metrics(f) { ascii.fill(-1); }
+        QFontMetricsF metrics;
+        std::array<double, 128> ascii;
+    };
+    auto advances = std::make_shared<Advances>(font);
+    auto width = [advances](const QString& text) {
+        double sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 128) {
+                return advances->metrics.horizontalAdvance(text);
+            }
+            double& advance = advances->ascii[u];
+            if (advance < 0) {
+                advance = advances->metrics.horizontalAdvance(c);
+            }
+            sum += advance;
+        }
+        return sum;
+    };
+    return {width, advances->metrics.height()};
 }
 
 NumberSeparators LocaleSeparators() {
@@ -111,12 +137,16 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     }
     p.restore();
 
-    p.setFont(markFont_);
+    p.setPen(QPen(kLeadColor, 1));
     for (const BarShape& bar : layout.bars) {
-        p.setPen(QPen(kLeadColor, 1));
         p.drawLine(bar.lead);
-        p.setPen(kMarkColor);
-        p.drawText(bar.markRect, Qt::AlignLeft | Qt::AlignVCenter, bar.markText);
+    }
+    p.setFont(markFont_);
+    p.setPen(kMarkColor);
+    const double ascent = QFontMetricsF(markFont_).ascent();
+    for (const BarShape& bar : layout.bars) {
+        // A baseline point instead of an aligned rectangle: no layout pass per mark.
+        p.drawText(QPointF(bar.markRect.left(), bar.markRect.top() + ascent), bar.markText);
     }
 }
 

@@ -1,0 +1,133 @@
+// kestova_bench: the figures behind the window's and the engine's speed. Figures only: no
+// benchmark is a test.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <random>
+
+#include "chart_layout.h"
+#include "level_chart.h"
+#include "levels.h"
+#include "main_window.h"
+#include "number_text.h"
+#include "price_edit.h"
+#include "ratio_list.h"
+#include "shell.h"
+
+namespace {
+
+using namespace kestova;
+
+class SilentPrompter : public Prompter {
+public:
+    void ShowMessage(const QString&) override {}
+    void ShowError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+};
+
+class NoShell : public Shell {
+public:
+    void Open(const QString&, QWidget*) override {}
+};
+
+// A ratio text of `count` items drawn from the default list, or as many as fit in `bytes`.
+std::string RatioText(size_t count, size_t bytes = SIZE_MAX) {
+    const std::vector<std::string> items = SplitRatioText(kDefaultRatioText);
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& item = items[i % items.size()];
+        if (text.size() + (text.empty() ? 0 : 1) + item.size() > bytes) {
+            break;
+        }
+        text += text.empty() ? "" : ",";
+        text += item;
+    }
+    return text;
+}
+
+void BM_ParseDefaultList(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseRatioList(kDefaultRatioText));
+    }
+}
+BENCHMARK(BM_ParseDefaultList);
+
+void BM_ParseList2047Bytes(benchmark::State& state) {
+    const std::string text = RatioText(100000, 2047);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseRatioList(text));
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["items"] = static_cast<double>(SplitRatioText(text).size());
+}
+BENCHMARK(BM_ParseList2047Bytes);
+
+void BM_CalcLevels(benchmark::State& state) {
+    const RatioList list = ParseRatioList(RatioText(static_cast<size_t>(state.range(0))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CalcLevels(2, list.values, 10, 15));
+    }
+}
+BENCHMARK(BM_CalcLevels)->Arg(16)->Arg(1000);
+
+void BM_ReadPriceText(benchmark::State& state) {
+    const std::string texts[] = {"10.555", "(12.5)", "1,234.5", "1e-2", "0.00"};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadPriceText(texts[i++ % std::size(texts)]));
+    }
+}
+BENCHMARK(BM_ReadPriceText);
+
+// A real main window on a data.ini of `count` ratios, its fields filled in.
+struct Window {
+    explicit Window(size_t count) {
+        std::ofstream(dir.filePath("data.ini").toStdString()) << "[molv]\nnum=" << RatioText(count) << "\n";
+        window = std::make_unique<Tzorvek>(dir.filePath("data.ini").toStdString(), prompter, shell);
+        window->findChild<PriceEdit*>("lowedit")->setText("10.00");
+        window->findChild<PriceEdit*>("highedit")->setText("15.00");
+    }
+    QTemporaryDir dir;
+    SilentPrompter prompter;
+    NoShell shell;
+    std::unique_ptr<Tzorvek> window;
+};
+
+void BM_ChartLayout(benchmark::State& state) {
+    Window w(static_cast<size_t>(state.range(0)));
+    w.window->CalculationMenu()->actions().at(2)->trigger();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.window->Chart()->Layout());
+    }
+}
+BENCHMARK(BM_ChartLayout)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ModePickAndRepaint(benchmark::State& state) {
+    Window w(static_cast<size_t>(state.range(0)));
+    LevelChart* chart = w.window->Chart();
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    const QList<QAction*> modes = w.window->CalculationMenu()->actions();
+    int i = 0;
+    for (auto _ : state) {
+        modes.at(i++ % 4)->trigger();
+        chart->render(&image);
+    }
+}
+BENCHMARK(BM_ModePickAndRepaint)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
