@@ -1,6 +1,7 @@
 // Starts a program and reports, in milliseconds, how long after the exec its first top-level
 // window first drew on the X server, watched from outside with the Damage extension; then
-// stops the program and reports its peak resident memory. Output: "<ms> <peak kB>".
+// stops the program and reports its peak resident memory and the processor time it used by
+// then. Output: "<ms> <peak kB> <cpu ms>".
 // Usage: first_paint_probe PROGRAM [ARG...]   (DISPLAY must name an X server)
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_paint_probe: %s drew nothing within 20 s\n", argv[1]);
         return 1;
     }
-    std::printf("%.2f %ld\n", painted, usage.ru_maxrss);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("%.2f %ld %.1f\n", painted, usage.ru_maxrss, cpu);
     return 0;
 }

@@ -26,14 +26,14 @@ done
 /usr/bin/python3 - "$work/results" <<'PY'
 import statistics, sys
 rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
-ka, km, fa, fm = zip(*rows)
+ka, km, kc, fa, fm, fc = zip(*rows)
 ratios = [k / f for k, f in zip(ka, fa)]
-def line(name, t, m):
+def line(name, t, m, c):
     print(f"{name:8} first paint ms: median {statistics.median(t):7.2f}  min {min(t):7.2f}  max {max(t):7.2f}"
-          f"   peak RSS kB: median {statistics.median(m):8.0f}")
+          f"   peak RSS kB: median {statistics.median(m):8.0f}   CPU ms: median {statistics.median(c):6.1f}")
 print(f"runs: {len(rows)} pairs")
-line("kestova", ka, km)
-line("floor", fa, fm)
+line("kestova", ka, km, kc)
+line("floor", fa, fm, fc)
 print(f"median of pairwise ratios kestova/floor, first paint: {statistics.median(ratios):.3f}")
 print(f"peak memory ratio kestova/floor (medians):            {statistics.median(km) / statistics.median(fm):.3f}")
 PY

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -44,6 +46,24 @@ TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersThatSortAfterIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(UiFont, MakesTheFontOnTheFirstInstalledFaceTheNameMapsTo) {
+    for (const char* face : {"宋体", "黑体", "MS Sans Serif", "Arial", "NoSuchFace"}) {
+        SCOPED_TRACE(face);
+        const QString name = QString::fromUtf8(face);
+        QString expected = name;
+        for (const QString& candidate : QFont::substitutes(name)) {
+            if (QFontDatabase::hasFamily(candidate)) {
+                expected = candidate;
+                break;
+            }
+        }
+        const QFont font = UiFont(name, 13, true);
+        EXPECT_EQ(font.family().toLower(), expected.toLower());
+        EXPECT_EQ(font.pixelSize(), 13);
+        EXPECT_TRUE(font.bold());
     }
 }
 

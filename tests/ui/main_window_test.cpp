@@ -128,9 +128,9 @@ TEST_F(MainWindow, CommandBarControlsStandWhereTheLayoutPutsThem) {
         EXPECT_EQ(text, QString::fromUtf8(c.text));
     }
     EXPECT_EQ(Find("Label1")->font().pixelSize(), 13);
-    EXPECT_EQ(Find("Label1")->font().family(), "宋体");
+    EXPECT_EQ(Find("Label1")->font().family(), UiFont("宋体", 13).family());
     EXPECT_EQ(Find("Label2")->font().pixelSize(), 11);
-    EXPECT_EQ(window->font().family(), "MS Sans Serif");
+    EXPECT_EQ(window->font().family(), UiFont("MS Sans Serif", 11).family());
 }
 
 TEST_F(MainWindow, ResizingKeepsTheBarAndBannerAndGivesTheChartTheRest) {

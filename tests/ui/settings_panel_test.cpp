@@ -22,7 +22,7 @@ protected:
         ShowActive();
     }
     SettingsPanel* Panel() const { return window->Settings(); }
-    KeyPressEdit* Editor() const { return Panel()->Editor(); }
+    KeyPressEdit* Editor() const { return Panel()->Editor(); }  // made at the first opening
 
     void Open() { Action("setting")->trigger(); }
     // Replaces the editor's text as a paste would: unfiltered.

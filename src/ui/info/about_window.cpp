@@ -9,18 +9,14 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include "application.h"
 #include "contact.h"
 #include "shell.h"
 
 namespace kestova {
 namespace {
 
-QFont SongFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
+QFont SongFont(int pixels, bool bold = false) { return UiFont(QStringLiteral("宋体"), pixels, bold); }
 
 template <typename Label = QLabel>
 Label* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top,

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
+#include "application.h"
+
 namespace kestova {
 
 QStringList HelpTextLines() {
@@ -23,9 +25,7 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog) {
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("帮助"));
     setFixedSize(436, 367);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QMessageBox>
 
 #include "error.h"
@@ -49,6 +51,25 @@ bool KestovaApplication::notify(QObject* receiver, QEvent* event) {
         HandleException(prompter_, e);
     }
     return false;
+}
+
+QFont UiFont(const QString& face, int pixels, bool bold) {
+    static QHash<QString, QString> installed;
+    auto it = installed.find(face);
+    if (it == installed.end()) {
+        QString family = face;
+        for (const QString& candidate : QFont::substitutes(face)) {
+            if (QFontDatabase::hasFamily(candidate)) {
+                family = candidate;
+                break;
+            }
+        }
+        it = installed.insert(face, family);
+    }
+    QFont font(*it);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
 }
 
 void InstallFontSubstitutions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 #include <QString>
 
 #include <exception>
@@ -66,5 +67,9 @@ private:
 
 // Maps the faces the windows ask for onto fonts a Debian desktop has.
 void InstallFontSubstitutions();
+
+// A font of the face the layout names ("宋体", "黑体", "MS Sans Serif", "Arial") at a size in
+// pixels, made on the installed face it maps to, so that Qt need not search for it each time.
+QFont UiFont(const QString& face, int pixels, bool bold = false);
 
 }  // namespace kestova

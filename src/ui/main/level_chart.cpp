@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include "application.h"
 #include "error.h"
 
 namespace kestova {
@@ -53,11 +54,12 @@ NumberSeparators LocaleSeparators() {
 }  // namespace
 
 LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
-    axisFont_ = QFont(QStringLiteral("Arial"));
-    axisFont_.setPixelSize(16);
-    markFont_ = QFont(QStringLiteral("宋体"));
-    markFont_.setPixelSize(14);
-    markFont_.setBold(true);
+    // Labels and marks are numbers and ratio items, all of which these faces hold, so no
+    // fallback fonts are looked up for them.
+    axisFont_ = UiFont(QStringLiteral("Arial"), 16);
+    axisFont_.setStyleStrategy(QFont::NoFontMerging);
+    markFont_ = UiFont(QStringLiteral("宋体"), 14, true);
+    markFont_.setStyleStrategy(QFont::NoFontMerging);
     setAttribute(Qt::WA_OpaquePaintEvent);  // the gradient covers every pixel
     setContextMenuPolicy(Qt::PreventContextMenu);
 }

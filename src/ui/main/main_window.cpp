@@ -32,10 +32,11 @@ constexpr int kBannerWidth = 64;
 
 const char* const kModeCaptions[kModeCount] = {"低点上涨", "高点下跌", "反弹阻力", "回调支撑"};
 
-QFont PixelFont(const QString& family, int pixels, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
+// For fixed texts that the face covers: no fallback fonts are looked up for them, which is
+// most of what a font costs at start-up.
+QFont FixedTextFont(const QString& family, int pixels, bool bold = false) {
+    QFont font = UiFont(family, pixels, bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -63,7 +64,7 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     : QWidget(parent), iniPath_(std::move(iniPath)), prompter_(prompter), shell_(shell) {
     setObjectName(QStringLiteral("zorvek"));
     setWindowTitle(QStringLiteral("Kestova1.5"));
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -83,7 +84,7 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     BuildCommandBar();
     banner_ = new GradientPanel(rzPanel2_);
     banner_->setObjectName(QStringLiteral("rzpnl1"));
-    banner_->setFont(PixelFont(QStringLiteral("宋体"), 21, true));
+    banner_->setFont(FixedTextFont(QStringLiteral("宋体"), 21, true));
     banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
     chart_ = new LevelChart(rzPanel2_);
     chart_->setObjectName(QStringLiteral("Chart1"));
@@ -92,8 +93,10 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     setdlg_ = new SettingsPanel(doset_, closesetting_, this);
     setdlg_->hide();
     setdlg_->raise();
-    setdlg_->Editor()->SetKeyPressHandler([this](QChar& key) { pareditKeyPress(key); });
-    setTabOrder(findChild<QToolButton*>(QStringLiteral("RzButton4")), setdlg_->Editor());
+    connect(setdlg_, &SettingsPanel::built, this, [this] {
+        setdlg_->Editor()->SetKeyPressHandler([this](QChar& key) { pareditKeyPress(key); });
+        setTabOrder(findChild<QToolButton*>(QStringLiteral("RzButton4")), setdlg_->Editor());
+    });
 
     // Until the settings file has been read, the built-in list is in effect.
     const RatioList defaults = ParseRatioList(kDefaultRatioText);
@@ -122,7 +125,7 @@ void Tzorvek::BuildCommandBar() {
     QWidget* bar = commandBar_;
 
     AddLabel(bar, "Label1", QStringLiteral("低点"), QRect(8, 20, 28, 13))
-        ->setFont(PixelFont(QStringLiteral("宋体"), 13));
+        ->setFont(FixedTextFont(QStringLiteral("宋体"), 13));
     lowedit_ = AddPriceEdit(bar, "lowedit", QRect(40, 16, 50, 21));
     AddLabel(bar, "Label2", QStringLiteral("高点"), QRect(104, 20, 28, 13));
     highedit_ = AddPriceEdit(bar, "highedit", QRect(136, 16, 50, 21));

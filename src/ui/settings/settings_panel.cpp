@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "application.h"
 #include "key_press_edit.h"
 
 namespace kestova {
@@ -70,10 +71,24 @@ void TitlePane::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 SettingsPanel::SettingsPanel(QAction* doset, QAction* closesetting, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), doset_(doset), closesetting_(closesetting) {
     setObjectName(QStringLiteral("setdlg"));
     resize(kWidth, kHeight);
+}
 
+void SettingsPanel::setVisible(bool visible) {
+    if (visible) {
+        Built();
+    }
+    QFrame::setVisible(visible);
+}
+
+SettingsPanel& SettingsPanel::Built() {
+    if (paredit_) {
+        return *this;
+    }
+    QAction* const doset = doset_;
+    QAction* const closesetting = closesetting_;
     auto* strip = new TitleStrip(this);
     strip->setObjectName(QStringLiteral("RzStatusBar1"));
     strip->setGeometry(2, 2, 357, 19);
@@ -87,10 +102,7 @@ SettingsPanel::SettingsPanel(QAction* doset, QAction* closesetting, QWidget* par
     close->setToolButtonStyle(Qt::ToolButtonTextOnly);
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
-    QFont closeFont(QStringLiteral("黑体"));
-    closeFont.setPixelSize(13);
-    closeFont.setBold(true);
-    close->setFont(closeFont);
+    close->setFont(UiFont(QStringLiteral("黑体"), 13, true));
     close->setGeometry(357 - 25, 0, 25, 19);
     // The action's caption is "取消"; this button keeps its "×" when the action changes.
     connect(closesetting, &QAction::changed, close, [close] { close->setText(QStringLiteral("×")); });
@@ -102,9 +114,7 @@ SettingsPanel::SettingsPanel(QAction* doset, QAction* closesetting, QWidget* par
     paredit_ = new KeyPressEdit(this);
     paredit_->setObjectName(QStringLiteral("paredit"));
     paredit_->setGeometry(16, 51, 329, 21);
-    QFont editFont(QStringLiteral("宋体"));
-    editFont.setPixelSize(13);
-    paredit_->setFont(editFont);
+    paredit_->setFont(UiFont(QStringLiteral("宋体"), 13));
 
     ok_ = PanelButton(doset, this, QRect(88, 96, 75, 25), "RzBitBtn1");
     cancel_ = PanelButton(closesetting, this, QRect(184, 96, 75, 25), "RzBitBtn2");
@@ -114,6 +124,8 @@ SettingsPanel::SettingsPanel(QAction* doset, QAction* closesetting, QWidget* par
 
     setTabOrder(paredit_, ok_);
     setTabOrder(ok_, cancel_);
+    emit built();
+    return *this;
 }
 
 QPoint SettingsPanel::CentredPosition(QSize outer) {

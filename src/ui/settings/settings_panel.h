@@ -40,23 +40,33 @@ public:
 
     SettingsPanel(QAction* doset, QAction* closesetting, QWidget* parent);
 
-    KeyPressEdit* Editor() const { return paredit_; }
-    QToolButton* OkButton() const { return ok_; }
-    QToolButton* CancelButton() const { return cancel_; }
-    TitlePane* Title() const { return pane_; }
+    // The controls are made when the panel is first needed, not with the main window.
+    KeyPressEdit* Editor() { return Built().paredit_; }
+    QToolButton* OkButton() { return Built().ok_; }
+    QToolButton* CancelButton() { return Built().cancel_; }
+    TitlePane* Title() { return Built().pane_; }
+    void setVisible(bool visible) override;
 
     // Where the panel opens in a window whose outer size is `outer`: centred, halves going
     // to the even neighbour.
     static QPoint CentredPosition(QSize outer);
 
+signals:
+    // The controls now exist: the owner connects what they do.
+    void built();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    KeyPressEdit* paredit_;
-    QToolButton* ok_;
-    QToolButton* cancel_;
-    TitlePane* pane_;
+    SettingsPanel& Built();
+
+    QAction* doset_;
+    QAction* closesetting_;
+    KeyPressEdit* paredit_ = nullptr;
+    QToolButton* ok_ = nullptr;
+    QToolButton* cancel_ = nullptr;
+    TitlePane* pane_ = nullptr;
 };
 
 }  // namespace kestova
