@@ -15,13 +15,6 @@ app=$!
 win=$(wait_for_window Kestova1.5)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 sleep 0.3
-xdotool key --delay 40 Tab
-xdotool type --delay 40 10
-xdotool key --delay 40 Return
-xdotool type --delay 40 15
-xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Return
-sleep 0.3
-xdotool key --delay 60 Down Down Down Return
-sleep 0.5
+calculate_with_keys 10 15 2
 import -window "$win" docs/screenshot.png
 echo "docs/screenshot.png"

@@ -37,3 +37,19 @@ wait_for_window() {
     done
     return 1
 }
+
+# In a freshly started window, with the focus still on 计算: types LOW and HIGH and picks mode
+# number MODE (0-3) from the calculation menu, all with the keyboard. Tab goes to the low
+# field, Enter on to the high field, seven more Tabs round to 计算, whose Enter opens the menu.
+calculate_with_keys() {
+    local low=$1 high=$2 mode=$3 downs=() i
+    for i in $(seq 0 "$mode"); do downs+=(Down); done
+    xdotool key --delay 40 Tab
+    xdotool type --delay 40 "$low"
+    xdotool key --delay 40 Return
+    xdotool type --delay 40 "$high"
+    xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Return
+    sleep 0.3
+    xdotool key --delay 60 "${downs[@]}" Return
+    sleep 0.4
+}

@@ -25,15 +25,7 @@ sleep 0.3
 chart() { import -window "$win" -crop 650x450+64+50 +repage "$work/$1.png"; }
 chart before
 
-# Focus starts on 计算: Tab to the low field, Enter to the high field, Tab round to 计算.
-xdotool key --delay 40 Tab
-xdotool type --delay 40 10
-xdotool key --delay 40 Return
-xdotool type --delay 40 15
-xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Return
-sleep 0.3
-xdotool key --delay 60 Down Down Down Return   # 反弹阻力
-sleep 0.4
+calculate_with_keys 10 15 2   # 反弹阻力
 chart after
 changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
 [ "${changed%.*}" -gt 1000 ] || fail "the chart did not change after a mode pick ($changed pixels)"

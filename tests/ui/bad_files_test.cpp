@@ -17,11 +17,8 @@ namespace kestova {
 namespace {
 
 using testing_support::IniFolder;
+using testing_support::kDefaultLabels;
 using testing_support::WindowTest;
-
-const std::vector<QString> kDefaultLabels = {"0.191", "0.236", "1/3",   "0.382", "0.5",   "0.618",
-                                             "2/3",   "0.809", "1",     "1.191", "1.236", "1.382",
-                                             "1.5",   "1.618", "1.809", "2"};
 
 using BadSettingsFile = WindowTest;
 
