@@ -27,7 +27,9 @@ using namespace kestova;
 class SilentPrompter : public Prompter {
 public:
     void ShowMessage(const QString&) override {}
-    void ShowError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void ShowError(const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
 };
 
 class NoShell : public Shell {
@@ -87,7 +89,8 @@ BENCHMARK(BM_ReadPriceText);
 // A real main window on a data.ini of `count` ratios, its fields filled in.
 struct Window {
     explicit Window(size_t count) {
-        std::ofstream(dir.filePath("data.ini").toStdString()) << "[molv]\nnum=" << RatioText(count) << "\n";
+        std::ofstream(dir.filePath("data.ini").toStdString())
+            << "[molv]\nnum=" << RatioText(count) << "\n";
         window = std::make_unique<Tzorvek>(dir.filePath("data.ini").toStdString(), prompter, shell);
         window->findChild<PriceEdit*>("lowedit")->setText("10.00");
         window->findChild<PriceEdit*>("highedit")->setText("15.00");

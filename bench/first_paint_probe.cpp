@@ -18,7 +18,9 @@
 namespace {
 
 // Windows that live only briefly may be gone before the probe watches them: ignore that.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 double Now() {
     timespec ts{};

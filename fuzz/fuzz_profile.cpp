@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the write took away from the file lies within one line.
     size_t prefix = 0;
-    while (prefix < content.size() && prefix < updated.size() && content[prefix] == updated[prefix]) {
+    while (prefix < content.size() && prefix < updated.size() &&
+           content[prefix] == updated[prefix]) {
         ++prefix;
     }
     size_t suffix = 0;

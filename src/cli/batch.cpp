@@ -72,8 +72,8 @@ struct FileCloser {
 }  // namespace
 
 int RunBatch(const Options& options, const RatioList& ratios) {
-    std::unique_ptr<std::FILE, FileCloser> in(*options.batch == "-" ? stdin
-                                                                    : std::fopen(options.batch->c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(
+        *options.batch == "-" ? stdin : std::fopen(options.batch->c_str(), "rb"));
     if (!in) {
         throw Error("Cannot open " + *options.batch + ": " + std::strerror(errno));
     }
@@ -124,8 +124,9 @@ int RunBatch(const Options& options, const RatioList& ratios) {
         }
         try {
             if (fields.size() < 3 || fields.size() > 4) {
-                throw Error("expected symbol,low,high[,offset] but found " + std::to_string(fields.size()) +
-                            " field" + (fields.size() == 1 ? "" : "s"));
+                throw Error("expected symbol,low,high[,offset] but found " +
+                            std::to_string(fields.size()) + " field" +
+                            (fields.size() == 1 ? "" : "s"));
             }
             const double low = StrToFloat(fields[1]);
             const double high = StrToFloat(fields[2]);
@@ -171,12 +172,14 @@ int RunBatch(const Options& options, const RatioList& ratios) {
             if (!options.skipBad) {
                 out.Flush();
                 std::free(line);
-                throw Error(where + WithFinalPeriod(e.what()) + " Stopped here; the rows before line " +
-                            std::to_string(lineNumber) + " were written");
+                throw Error(where + WithFinalPeriod(e.what()) +
+                            " Stopped here; the rows before line " + std::to_string(lineNumber) +
+                            " were written");
             }
             ++skipped;
             out.Flush();
-            std::fprintf(stderr, "kestova-levels: %s%s\n", where.c_str(), WithFinalPeriod(e.what()).c_str());
+            std::fprintf(stderr, "kestova-levels: %s%s\n", where.c_str(),
+                         WithFinalPeriod(e.what()).c_str());
         }
     }
     std::free(line);

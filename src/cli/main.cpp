@@ -57,7 +57,8 @@ RatioList LoadRatios(const Options& options) {
     if (options.ratios) {
         text = *options.ratios;
     } else {
-        const std::filesystem::path ini = options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
+        const std::filesystem::path ini =
+            options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
         if (options.ini && ::access(ini.c_str(), R_OK) != 0) {
             throw Error("Cannot read " + ini.string());
         }

@@ -102,7 +102,8 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (options.batch) {
         if (options.low || options.high || options.price) {
-            throw UsageError{"--batch takes low and high from its rows, not from --low, --high or --price"};
+            throw UsageError{
+                "--batch takes low and high from its rows, not from --low, --high or --price"};
         }
         const Format f = options.format.value_or(Format::Csv);
         if (f != Format::Csv && f != Format::Jsonl) {

@@ -27,7 +27,9 @@ struct Converted {
     long double value = 0;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // strtold in the "C" locale, whatever locale the program runs in: the text handed to it is
 // always rebuilt with a "." by the grammar check below.
@@ -116,7 +118,8 @@ Converted ConvertDecimal(std::string_view s, std::string_view sep) {
     const int scale = (negativeExponent ? -exponent : exponent) - fraction;
     if (significant <= 19 && scale >= -kExactPowers && scale <= kExactPowers) {
         const long double m = static_cast<long double>(digits);
-        const long double v = scale < 0 ? m / ExactPowersOfTen()[-scale] : m * ExactPowersOfTen()[scale];
+        const long double v =
+            scale < 0 ? m / ExactPowersOfTen()[-scale] : m * ExactPowersOfTen()[scale];
         return {Conversion::Ok, negative ? -v : v};
     }
     std::string c;
@@ -342,7 +345,8 @@ long double ReadPriceText(std::string_view text, std::string_view decimalSeparat
     const size_t prefix = kept.size();
     for (size_t i = 0; i < text.size();) {
         const char ch = text[i];
-        if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
+        if (!decimalSeparator.empty() &&
+            text.substr(i, decimalSeparator.size()) == decimalSeparator) {
             kept += decimalSeparator;
             i += decimalSeparator.size();
             continue;

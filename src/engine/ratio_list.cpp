@@ -105,8 +105,8 @@ bool HasRefusedRatioCharacters(std::string_view text) {
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         const auto* source = reinterpret_cast<PCRE2_SPTR>("[^0-9.,/]+");
-        return std::unique_ptr<pcre2_code, CodeDeleter>(pcre2_compile(
-            source, PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset, nullptr));
+        return std::unique_ptr<pcre2_code, CodeDeleter>(
+            pcre2_compile(source, PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset, nullptr));
     }();
     if (!pattern) {
         throw Error("the ratio character check could not be compiled");

@@ -59,8 +59,10 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         args.insert(args.begin(), KESTOVA_LEVELS);
         std::vector<char*> argv;
         for (std::string& a : args) {
@@ -168,8 +170,8 @@ TEST_F(CliTest, PriceMarksSupportAndResistance) {
 
 TEST_F(CliTest, TheListComesFromTheIniFileWhenNotGiven) {
     const fs::path ini = Write("data.ini", "; mine\n[MOLV]\nnum = 0.5 1/4\n");
-    const Result r = Run({"--low", "-12.5", "--high", "-2.5", "--mode", "rebound", "--ini", ini.string(),
-                          "--format", "csv"});
+    const Result r = Run({"--low", "-12.5", "--high", "-2.5", "--mode", "rebound", "--ini",
+                          ini.string(), "--format", "csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ratio,rebound\n0.5,-7.5\n1/4,-10\n");
     EXPECT_EQ(Slurp(ini), "; mine\n[MOLV]\nnum = 0.5 1/4\n") << "the file is only read";
@@ -187,20 +189,56 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
         std::string message;
         bool usage;
     } const cases[] = {
-        {"price not a number", {"--low", "1O", "--high", "2"}, "'1O' is not a valid floating point value.", false},
-        {"offset beyond the range", {"--low", "1", "--high", "2", "--offset", "1e400"}, "Floating point overflow.", false},
-        {"level beyond the range", {"--low", "-1.7e308", "--high", "1.7e308", "--mode", "2"}, "Floating point overflow.", false},
-        {"list that fails", {"--low", "1", "--high", "2", "--ini", bad.string()}, "'' is not a valid floating point value.", false},
-        {"fraction by zero", {"--low", "1", "--high", "2", "--ratios", "1/0"}, "Floating point division by zero.", false},
-        {"missing ini", {"--low", "1", "--high", "2", "--ini", (dir_ / "none.ini").string()}, "Cannot read " + (dir_ / "none.ini").string() + ".", false},
+        {"price not a number",
+         {"--low", "1O", "--high", "2"},
+         "'1O' is not a valid floating point value.",
+         false},
+        {"offset beyond the range",
+         {"--low", "1", "--high", "2", "--offset", "1e400"},
+         "Floating point overflow.",
+         false},
+        {"level beyond the range",
+         {"--low", "-1.7e308", "--high", "1.7e308", "--mode", "2"},
+         "Floating point overflow.",
+         false},
+        {"list that fails",
+         {"--low", "1", "--high", "2", "--ini", bad.string()},
+         "'' is not a valid floating point value.",
+         false},
+        {"fraction by zero",
+         {"--low", "1", "--high", "2", "--ratios", "1/0"},
+         "Floating point division by zero.",
+         false},
+        {"missing ini",
+         {"--low", "1", "--high", "2", "--ini", (dir_ / "none.ini").string()},
+         "Cannot read " + (dir_ / "none.ini").string() + ".",
+         false},
         {"missing high", {"--low", "1"}, "--low and --high are required (or --batch)", true},
         {"missing value", {"--low", "1", "--high"}, "option --high needs a value.", true},
-        {"unknown option", {"--low", "1", "--high", "2", "--verbose"}, "unknown argument '--verbose'", true},
-        {"unknown mode", {"--low", "1", "--high", "2", "--mode", "up"}, "unknown mode 'up' (rise, fall, rebound, pullback, 0-3 or all)", true},
-        {"price with all modes", {"--low", "1", "--high", "2", "--price", "1.5"}, "--price needs a single --mode.", true},
-        {"price zero", {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"}, "--price must not be 0: distances are given in percent of it.", true},
-        {"jsonl without batch", {"--low", "1", "--high", "2", "--format", "jsonl"}, "jsonl is the format of --batch; use json.", true},
-        {"batch with a low", {"--batch", "-", "--low", "1"}, "--batch takes low and high from its rows, not from --low, --high or --price.", true},
+        {"unknown option",
+         {"--low", "1", "--high", "2", "--verbose"},
+         "unknown argument '--verbose'",
+         true},
+        {"unknown mode",
+         {"--low", "1", "--high", "2", "--mode", "up"},
+         "unknown mode 'up' (rise, fall, rebound, pullback, 0-3 or all)",
+         true},
+        {"price with all modes",
+         {"--low", "1", "--high", "2", "--price", "1.5"},
+         "--price needs a single --mode.",
+         true},
+        {"price zero",
+         {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"},
+         "--price must not be 0: distances are given in percent of it.",
+         true},
+        {"jsonl without batch",
+         {"--low", "1", "--high", "2", "--format", "jsonl"},
+         "jsonl is the format of --batch; use json.",
+         true},
+        {"batch with a low",
+         {"--batch", "-", "--low", "1"},
+         "--batch takes low and high from its rows, not from --low, --high or --price.",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +279,8 @@ TEST_F(CliTest, BatchStreamsOneRowPerSymbolAndRatio) {
               "DDD,0.5,1.5\nDDD,0.618,1.6179999999999999\n");
 
     const fs::path file = Write("rows.csv", "XYZ,10,15\n");
-    const Result fromFile = Run({"--batch", file.string(), "--offset", "1", "--mode", "all", "--ratios", "0.5"});
+    const Result fromFile =
+        Run({"--batch", file.string(), "--offset", "1", "--mode", "all", "--ratios", "0.5"});
     EXPECT_EQ(fromFile.out, "symbol,ratio,rise,fall,rebound,pullback\nXYZ,0.5,16,8.5,13.5,13.5\n");
 }
 
@@ -253,8 +292,9 @@ TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
               "kestova-levels: line 4: 'abc' is not a valid floating point value. Stopped here; "
               "the rows before line 4 were written.\n");
 
-    const Result skip = Run({"--batch", "-", "--mode", "2", "--ratios", "0.5", "--skip-bad", "--format", "jsonl"},
-                            std::string(kBatch) + "EEE,1\n");
+    const Result skip =
+        Run({"--batch", "-", "--mode", "2", "--ratios", "0.5", "--skip-bad", "--format", "jsonl"},
+            std::string(kBatch) + "EEE,1\n");
     EXPECT_EQ(skip.status, 1);
     EXPECT_EQ(skip.err,
               "kestova-levels: line 4: 'abc' is not a valid floating point value.\n"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -65,8 +65,8 @@ TEST(StrToFloat, AcceptsTheDecimalForms) {
 }
 
 TEST(StrToFloat, RefusesEverythingElseWithTheItemInTheMessage) {
-    const char* bad[] = {"",   " ",    "e5",    "1.2.3", "1,5",  "0x10", "- 1", "1 2",
-                         "+",  "--1",  "1e5000", "1e50001", "abc", "\t1",  "1e1.5", "１"};
+    const char* bad[] = {"",  " ",   "e5",     "1.2.3",   "1,5", "0x10", "- 1",   "1 2",
+                         "+", "--1", "1e5000", "1e50001", "abc", "\t1",  "1e1.5", "１"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ErrorOf([&] { StrToFloat(text); }),
@@ -122,12 +122,23 @@ TEST(StrToInt, ReadsDecimalAndHexadecimal) {
         const char* text;
         int value;
     } const cases[] = {
-        {"3", 3},           {"-3", -3},           {"+7", 7},
-        {"  12", 12},       {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"$10", 16},        {"x1f", 31},          {"X1F", 31},
-        {"0x10", 16},       {"0XfF", 255},        {"-$10", -16},
-        {"$FFFFFFFF", -1},  {"$80000000", -2147483647 - 1}, {"-$80000000", -2147483647 - 1},
-        {"$000000001", 1},  {"0007", 7},
+        {"3", 3},
+        {"-3", -3},
+        {"+7", 7},
+        {"  12", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$10", 16},
+        {"x1f", 31},
+        {"X1F", 31},
+        {"0x10", 16},
+        {"0XfF", 255},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"$80000000", -2147483647 - 1},
+        {"-$80000000", -2147483647 - 1},
+        {"$000000001", 1},
+        {"0007", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -136,12 +147,12 @@ TEST(StrToInt, ReadsDecimalAndHexadecimal) {
 }
 
 TEST(StrToInt, RefusesWithTheSideInTheMessage) {
-    const char* bad[] = {"",  " ",  "-",  "$",  "0x", "x", "1 ", "1.5", "2/3",
-                         "2147483648", "-2147483649", "$100000000", "0x1g", "+-1", "1e2"};
+    const char* bad[] = {"",     " ",   "-",   "$",          "0x",          "x",
+                         "1 ",   "1.5", "2/3", "2147483648", "-2147483649", "$100000000",
+                         "0x1g", "+-1", "1e2"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ErrorOf([&] { StrToInt(text); }),
-                  Quoted(text, "is not a valid integer value"));
+        EXPECT_EQ(ErrorOf([&] { StrToInt(text); }), Quoted(text, "is not a valid integer value"));
     }
 }
 
@@ -190,10 +201,18 @@ TEST(FormatPrice, RoundsHalvesAwayFromZeroOnTheDecimalDigits) {
         long double value;
         const char* text;
     } const cases[] = {
-        {0, "0.00"},           {5, "5.00"},           {12.345L, "12.35"},
-        {2.675L, "2.68"},      {-2.675L, "-2.68"},    {10.555L, "10.56"},
-        {0.005L, "0.01"},      {0.004L, "0.00"},      {-0.004L, "0.00"},
-        {99.995L, "100.00"},   {1234.5L, "1234.50"},  {0.01L, "0.01"},
+        {0, "0.00"},
+        {5, "5.00"},
+        {12.345L, "12.35"},
+        {2.675L, "2.68"},
+        {-2.675L, "-2.68"},
+        {10.555L, "10.56"},
+        {0.005L, "0.01"},
+        {0.004L, "0.00"},
+        {-0.004L, "0.00"},
+        {99.995L, "100.00"},
+        {1234.5L, "1234.50"},
+        {0.01L, "0.01"},
         {1e20L, "100000000000000000000.00"},
     };
     for (const auto& c : cases) {
@@ -208,10 +227,19 @@ TEST(FormatLevel, WritesGroupedThousandsAndAtMostThreeDecimals) {
         double value;
         const char* text;
     } const cases[] = {
-        {13.09, "13.09"},    {1234.5, "1,234.5"},  {12.34567, "12.346"},   {2, "2"},
-        {-0.5, "-0.5"},      {0, "0"},             {-0.0001, "0"},         {0.0005, "0.001"},
-        {1234567.891, "1,234,567.891"},             {999.9996, "1,000"},    {-1234, "-1,234"},
-        {10.0 + 5 * 0.618, "13.09"},               {100, "100"},
+        {13.09, "13.09"},
+        {1234.5, "1,234.5"},
+        {12.34567, "12.346"},
+        {2, "2"},
+        {-0.5, "-0.5"},
+        {0, "0"},
+        {-0.0001, "0"},
+        {0.0005, "0.001"},
+        {1234567.891, "1,234,567.891"},
+        {999.9996, "1,000"},
+        {-1234, "-1,234"},
+        {10.0 + 5 * 0.618, "13.09"},
+        {100, "100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -250,10 +278,19 @@ TEST(WriteShortest, WritesPlainDecimalsThatReadBackExactly) {
         double value;
         const char* text;
     } const cases[] = {
-        {13.09, "13.09"},   {0.5, "0.5"},        {-7.5, "-7.5"},           {100000, "100000"},
-        {0, "0"},           {-0.0, "-0"},        {1.0 / 3, "0.3333333333333333"},
-        {0.001, "0.001"},   {0.000125, "0.000125"}, {1e21, "1e+21"},       {5e-324, "5e-324"},
-        {1e-7, "1e-07"},    {123456789012.25, "123456789012.25"},
+        {13.09, "13.09"},
+        {0.5, "0.5"},
+        {-7.5, "-7.5"},
+        {100000, "100000"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {1.0 / 3, "0.3333333333333333"},
+        {0.001, "0.001"},
+        {0.000125, "0.000125"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {1e-7, "1e-07"},
+        {123456789012.25, "123456789012.25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -264,12 +301,14 @@ TEST(WriteShortest, WritesPlainDecimalsThatReadBackExactly) {
 TEST(WriteShortest, AgreesWithToCharsOnPricesLevelsAndRandomBits) {
     std::mt19937_64 random(20261215);
     std::uniform_int_distribution<int> cents(1, 10000000);
-    const double ratios[] = {0.191, 0.236, 1.0 / 3, 0.382, 0.5, 0.618, 2.0 / 3, 0.809, 1.191, 1.618};
+    const double ratios[] = {0.191, 0.236,   1.0 / 3, 0.382, 0.5,
+                             0.618, 2.0 / 3, 0.809,   1.191, 1.618};
     for (int i = 0; i < 200000; ++i) {
         const double low = cents(random) / 100.0;
         const double high = cents(random) / 100.0;
         const double r = ratios[i % std::size(ratios)];
-        for (const double v : {low, high, low + (high - low) * r, (1 + r) * low, high - (high - low) * r}) {
+        for (const double v :
+             {low, high, low + (high - low) * r, (1 + r) * low, high - (high - low) * r}) {
             ASSERT_EQ(Shortest(v), Reference(v)) << std::hexfloat << v;
         }
         uint64_t bits = random();

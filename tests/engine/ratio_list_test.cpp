@@ -36,9 +36,10 @@ TEST(SplitRatioText, FollowsTheDelimitedTextRules) {
         {"control characters separate", "1\t2\n3", {"1", "2", "3"}},
         {"high bytes are ordinary", "\xB0\xEB,1", {"\xB0\xEB", "1"}},
         {"NUL ends the text", std::string("1,2\0,3", 6), {"1", "2"}},
-        {"default list", std::string(kDefaultRatioText),
-         {"0.191", "0.236", "1/3", "0.382", "0.5", "0.618", "2/3", "0.809", "1", "1.191",
-          "1.236", "1.382", "1.5", "1.618", "1.809", "2"}},
+        {"default list",
+         std::string(kDefaultRatioText),
+         {"0.191", "0.236", "1/3", "0.382", "0.5", "0.618", "2/3", "0.809", "1", "1.191", "1.236",
+          "1.382", "1.5", "1.618", "1.809", "2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +110,19 @@ TEST(HasRefusedRatioCharacters, AdmitsOnlyDigitsPointCommaAndSlash) {
     EXPECT_FALSE(HasRefusedRatioCharacters(""));
     EXPECT_FALSE(HasRefusedRatioCharacters(kDefaultRatioText));
     EXPECT_FALSE(HasRefusedRatioCharacters("0.5,,/,1.5/2"));
-    const char* refused[] = {"0.5 0.6", "0.5,a", "%", "&", "'", "(", "0.5\xEF\xBC\x8C" "1",
-                             "\xE9\xBB\x84", "-1", "+1", "1e2", "\xFF"};
+    const char* refused[] = {"0.5 0.6",
+                             "0.5,a",
+                             "%",
+                             "&",
+                             "'",
+                             "(",
+                             "0.5\xEF\xBC\x8C"
+                             "1",
+                             "\xE9\xBB\x84",
+                             "-1",
+                             "+1",
+                             "1e2",
+                             "\xFF"};
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(HasRefusedRatioCharacters(text));

@@ -17,9 +17,12 @@ TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstChar
         const char* argv0;
         const char* title;
     } const cases[] = {
-        {"/usr/local/bin/kestova", "kestova"}, {"ABC.DEF.EXE", "Abc"},
-        {"./KeStOvA", "Kestova"},              {"Kestova.old.bin", "Kestova"},
-        {"k", "k"},                            {"/opt/x/.hidden", ""},
+        {"/usr/local/bin/kestova", "kestova"},
+        {"ABC.DEF.EXE", "Abc"},
+        {"./KeStOvA", "Kestova"},
+        {"Kestova.old.bin", "Kestova"},
+        {"k", "k"},
+        {"/opt/x/.hidden", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv0);

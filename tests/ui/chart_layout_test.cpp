@@ -28,8 +28,8 @@ std::vector<ChartBar> Bars(std::initializer_list<double> values) {
 TEST(ChartLayout, PlotKeepsTheMarginsAndRoomForTheAxisLabels) {
     const ChartLayout layout = Layout({{0, "0.191"}, {0, "1/3"}});
     EXPECT_DOUBLE_EQ(layout.plot.left(), 5 * 8 + 3 + kTickLength);  // widest label "0.191"
-    EXPECT_DOUBLE_EQ(layout.plot.top(), 4.5);                        // 1 % of the height
-    EXPECT_DOUBLE_EQ(layout.plot.right(), 650 - 32.5);               // 5 % of the width
+    EXPECT_DOUBLE_EQ(layout.plot.top(), 4.5);                       // 1 % of the height
+    EXPECT_DOUBLE_EQ(layout.plot.right(), 650 - 32.5);              // 5 % of the width
     EXPECT_DOUBLE_EQ(layout.plot.bottom(), 450 - 9 - 16 - 3 - kTickLength);
 }
 
@@ -128,10 +128,8 @@ TEST(ChartLayout, ValueLabelsStandAtRoundStepsWithoutCrowding) {
         const char* name;
         std::vector<ChartBar> bars;
     } const cases[] = {
-        {"worked example", Bars({10.955, 11.18, 20})},
-        {"negative to positive", Bars({-7.5, 3})},
-        {"tiny range", Bars({1.0001, 1.0003})},
-        {"huge range", Bars({-1e308, 1e308})},
+        {"worked example", Bars({10.955, 11.18, 20})}, {"negative to positive", Bars({-7.5, 3})},
+        {"tiny range", Bars({1.0001, 1.0003})},        {"huge range", Bars({-1e308, 1e308})},
         {"large values", Bars({1e6, 3.5e6})},
     };
     for (const auto& c : cases) {

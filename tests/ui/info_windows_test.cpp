@@ -34,7 +34,8 @@ TEST_F(InfoWindows, AreCreatedHiddenAndBelongToTheApplication) {
     EXPECT_FALSE(Help()->isVisible());
     EXPECT_EQ(About()->parentWidget(), nullptr);
     EXPECT_EQ(Help()->parentWidget(), nullptr);
-    EXPECT_FALSE(About()->testAttribute(Qt::WA_QuitOnClose)) << "closing the main window ends the program";
+    EXPECT_FALSE(About()->testAttribute(Qt::WA_QuitOnClose))
+        << "closing the main window ends the program";
     EXPECT_FALSE(Help()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_FALSE(About()->windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
@@ -49,12 +50,12 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
         int pixels;
         bool link;
     } const cases[] = {
-        {"Label1", {104, 16}, 32, false},  {"Label2", {112, 56}, 16, false},
-        {"Label4", {120, 80}, 16, false},  {"Label12", {184, 80}, 16, false},
-        {"Label11", {200, 80}, 16, true},  {"Label13", {264, 80}, 16, false},
-        {"Label3", {88, 104}, 15, false},  {"Label7", {136, 104}, 15, true},
+        {"Label1", {104, 16}, 32, false},   {"Label2", {112, 56}, 16, false},
+        {"Label4", {120, 80}, 16, false},   {"Label12", {184, 80}, 16, false},
+        {"Label11", {200, 80}, 16, true},   {"Label13", {264, 80}, 16, false},
+        {"Label3", {88, 104}, 15, false},   {"Label7", {136, 104}, 15, true},
         {"Label10", {216, 104}, 15, false}, {"Label5", {90, 128}, 15, false},
-        {"Label8", {136, 128}, 15, true},  {"Label6", {90, 152}, 15, false},
+        {"Label8", {136, 128}, 15, true},   {"Label6", {90, 152}, 15, false},
         {"Label9", {136, 152}, 15, true},
     };
     for (const auto& c : cases) {

@@ -43,7 +43,8 @@ TEST(LevelChart, SetBarValueOutsideTheBarsFailsAndChangesNothing) {
             chart.SetBarValue(index, 99);
             FAIL() << "no error for " << index;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
+            EXPECT_EQ(std::string(e.what()),
+                      "List index out of bounds (" + std::to_string(index) + ")");
         }
     }
     for (int i = 0; i < 16; ++i) {

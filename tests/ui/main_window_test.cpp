@@ -101,12 +101,12 @@ TEST_F(MainWindow, CommandBarControlsStandWhereTheLayoutPutsThem) {
         QRect geometry;
         const char* text;
     } const cases[] = {
-        {"Label1", {8, 20, 28, 13}, "低点"},       {"lowedit", {40, 16, 50, 21}, "0.00"},
-        {"Label2", {104, 20, 28, 13}, "高点"},     {"highedit", {136, 16, 50, 21}, "0.00"},
-        {"Label4", {197, 20, 44, 13}, "附加点"},   {"addedit", {240, 16, 50, 21}, "0.00"},
-        {"clearbtn", {296, 14, 50, 25}, "清除"},   {"RzButton2", {352, 14, 50, 25}, "设置"},
+        {"Label1", {8, 20, 28, 13}, "低点"},          {"lowedit", {40, 16, 50, 21}, "0.00"},
+        {"Label2", {104, 20, 28, 13}, "高点"},        {"highedit", {136, 16, 50, 21}, "0.00"},
+        {"Label4", {197, 20, 44, 13}, "附加点"},      {"addedit", {240, 16, 50, 21}, "0.00"},
+        {"clearbtn", {296, 14, 50, 25}, "清除"},      {"RzButton2", {352, 14, 50, 25}, "设置"},
         {"RzMenuButton1", {408, 14, 57, 25}, "计算"}, {"RzButton1", {480, 14, 65, 25}, "计算器"},
-        {"RzButton3", {552, 14, 50, 25}, "关于"},  {"RzButton4", {616, 14, 50, 25}, "帮助"},
+        {"RzButton3", {552, 14, 50, 25}, "关于"},     {"RzButton4", {616, 14, 50, 25}, "帮助"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +147,7 @@ TEST_F(MainWindow, FocusStartsOnCalculateAndTabVisitsTheNineStopsInOrder) {
     Start();
     ShowActive();
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "RzMenuButton1");
-    const char* const order[] = {"lowedit",   "highedit",  "addedit",  "clearbtn",     "RzButton1",
+    const char* const order[] = {"lowedit",   "highedit",  "addedit",   "clearbtn",     "RzButton1",
                                  "RzButton2", "RzButton3", "RzButton4", "RzMenuButton1"};
     for (const char* name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -172,7 +172,7 @@ TEST_F(MainWindow, TheCalculationMenuHoldsTheFourModesInOrder) {
 TEST_F(MainWindow, ActionsCarryTheirCaptionsAndTheCalculatorGoesToTheDesktop) {
     Start();
     const std::pair<const char*, const char*> actions[] = {
-        {"clear", "清除"}, {"setting", "设置"}, {"jsq", "计算器"},   {"about", "关于"},
+        {"clear", "清除"}, {"setting", "设置"}, {"jsq", "计算器"},        {"about", "关于"},
         {"help", "帮助"},  {"doset", "确定"},   {"closesetting", "取消"},
     };
     for (const auto& [name, caption] : actions) {

@@ -34,7 +34,9 @@ public:
         QString target;
         QWidget* parent;
     };
-    void Open(const QString& target, QWidget* parent) override { requests.push_back({target, parent}); }
+    void Open(const QString& target, QWidget* parent) override {
+        requests.push_back({target, parent});
+    }
 
     std::vector<Request> requests;
 };
@@ -43,10 +45,14 @@ public:
 class IniFolder {
 public:
     IniFolder() { dir_.setAutoRemove(true); }
-    std::filesystem::path Path() const { return std::filesystem::path(dir_.path().toStdString()) / "data.ini"; }
+    std::filesystem::path Path() const {
+        return std::filesystem::path(dir_.path().toStdString()) / "data.ini";
+    }
     std::filesystem::path Folder() const { return dir_.path().toStdString(); }
 
-    void Write(const std::string& content) const { std::ofstream(Path(), std::ios::binary) << content; }
+    void Write(const std::string& content) const {
+        std::ofstream(Path(), std::ios::binary) << content;
+    }
     std::string Read() const {
         std::ifstream in(Path(), std::ios::binary);
         std::ostringstream s;

@@ -42,14 +42,17 @@ TEST_F(SettingsPanelTest, OpensCentredWithTheCurrentListAndGreysTheCommand) {
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_EQ(Panel()->pos(), SettingsPanel::CentredPosition(window->frameGeometry().size()));
     EXPECT_EQ(Panel()->size(), QSize(361, 137));
-    EXPECT_EQ(Editor()->text(), QString::fromUtf8(kDefaultRatioText.data(), kDefaultRatioText.size()));
+    EXPECT_EQ(Editor()->text(),
+              QString::fromUtf8(kDefaultRatioText.data(), kDefaultRatioText.size()));
     EXPECT_FALSE(Action("setting")->isEnabled());
     EXPECT_FALSE(Find("RzButton2")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "RzMenuButton1") << "opening moves no focus";
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "RzMenuButton1")
+        << "opening moves no focus";
 
     const std::pair<const char*, QRect> layout[] = {
-        {"RzStatusBar1", {2, 2, 357, 19}}, {"lbl1", {104, 32, 129, 13}}, {"paredit", {16, 51, 329, 21}},
-        {"RzBitBtn1", {88, 96, 75, 25}},   {"RzBitBtn2", {184, 96, 75, 25}},
+        {"RzStatusBar1", {2, 2, 357, 19}}, {"lbl1", {104, 32, 129, 13}},
+        {"paredit", {16, 51, 329, 21}},    {"RzBitBtn1", {88, 96, 75, 25}},
+        {"RzBitBtn2", {184, 96, 75, 25}},
     };
     for (const auto& [name, geometry] : layout) {
         EXPECT_EQ(Find(name)->geometry(), geometry) << name;
@@ -88,7 +91,8 @@ TEST_F(SettingsPanelTest, OkWithTheUnchangedTextDoesNothing) {
 }
 
 TEST_F(SettingsPanelTest, RefusedCharactersShowTheMessageAndWriteNothing) {
-    const char* const refused[] = {"0.5 0.618", "0.5,a", "0.5,黄", "0.5，0.618", "0.5%", "(1/3)", "-1", "1e2"};
+    const char* const refused[] = {"0.5 0.618", "0.5,a", "0.5,黄", "0.5，0.618",
+                                   "0.5%",      "(1/3)", "-1",     "1e2"};
     Open();
     for (const char* text : refused) {
         SCOPED_TRACE(text);
@@ -175,7 +179,8 @@ TEST_F(SettingsPanelTest, AnEmptyTextIsSavedAndTheDefaultListTakesEffectAtOnce) 
 }
 
 TEST_F(SettingsPanelTest, SavingKeepsEveryOtherLineOfTheFile) {
-    const std::string before = "; my notes\r\n[window]\r\nx=1\r\n[MOLV]\r\nNUM = 0.5\r\nkeep=yes\r\n";
+    const std::string before =
+        "; my notes\r\n[window]\r\nx=1\r\n[MOLV]\r\nNUM = 0.5\r\nkeep=yes\r\n";
     ini.Write(before);
     window.reset();
     Start();

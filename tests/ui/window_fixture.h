@@ -17,7 +17,7 @@ namespace kestova::testing_support {
 
 // The labels of the built-in list, as the chart shows them.
 inline const std::vector<QString> kDefaultLabels = {
-    "0.191", "0.236", "1/3", "0.382", "0.5",   "0.618", "2/3",   "0.809",
+    "0.191", "0.236", "1/3",   "0.382", "0.5", "0.618", "2/3",   "0.809",
     "1",     "1.191", "1.236", "1.382", "1.5", "1.618", "1.809", "2"};
 
 // A fresh main window per test, on its own data.ini, with recorders for boxes and the desktop.

@@ -3,10 +3,10 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QUrl>
 
 #include "application.h"
@@ -16,7 +16,9 @@
 namespace kestova {
 namespace {
 
-QFont SongFont(int pixels, bool bold = false) { return UiFont(QStringLiteral("宋体"), pixels, bold); }
+QFont SongFont(int pixels, bool bold = false) {
+    return UiFont(QStringLiteral("宋体"), pixels, bold);
+}
 
 template <typename Label = QLabel>
 Label* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
@@ -79,8 +81,8 @@ void TForm5::BuildContent() {
     connect(image, &ClickableLabel::clicked, this, &TForm5::Image1Click);
 
     AddLabel(this, "Label1", QStringLiteral("Kestova"), 104, 16, 32, true);
-    AddLabel(this, "Label2", QStringLiteral("produced by ") + QString::fromUtf8(contact::kMakerName),
-             112, 56, 16);
+    AddLabel(this, "Label2",
+             QStringLiteral("produced by ") + QString::fromUtf8(contact::kMakerName), 112, 56, 16);
     AddLabel(this, "Label4", QStringLiteral("版本1.5"), 120, 80, 16);
     AddLabel(this, "Label12", QStringLiteral("（"), 184, 80, 16);
     connect(AddLink(this, "Label11", QStringLiteral("查看更新"), 200, 80, 16),
@@ -128,20 +130,30 @@ void TForm5::BuildContent() {
     ok->setFocus();
 }
 
-void TForm5::Button1Click() { close(); }
+void TForm5::Button1Click() {
+    close();
+}
 
-void TForm5::Image1Click() { shell_.Open(QString::fromUtf8(contact::kBlog), this); }
+void TForm5::Image1Click() {
+    shell_.Open(QString::fromUtf8(contact::kBlog), this);
+}
 
-void TForm5::Label9Click() { shell_.Open(QString::fromUtf8(contact::kBlog), this); }
+void TForm5::Label9Click() {
+    shell_.Open(QString::fromUtf8(contact::kBlog), this);
+}
 
 void TForm5::Label8Click() {
     // The mail program is handed the application, not this window.
     shell_.Open(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
 }
 
-void TForm5::Label7Click() { shell_.Open(MessagingAddress(), this); }
+void TForm5::Label7Click() {
+    shell_.Open(MessagingAddress(), this);
+}
 
-void TForm5::Label11Click() { shell_.Open(QString::fromUtf8(contact::kUpdatePage), this); }
+void TForm5::Label11Click() {
+    shell_.Open(QString::fromUtf8(contact::kUpdatePage), this);
+}
 
 QString TForm5::MessagingAddress() {
     const QUrl blog(QString::fromUtf8(contact::kBlog));

@@ -9,9 +9,9 @@
 namespace kestova {
 namespace {
 
-constexpr double kLabelGap = 3;          // between an axis label and its tick
-constexpr double kMarkGap = 1;           // between the lead-in line and the mark
-constexpr double kLabelSpacing = 0.05;   // share of a label's size kept free beside it
+constexpr double kLabelGap = 3;         // between an axis label and its tick
+constexpr double kMarkGap = 1;          // between the lead-in line and the mark
+constexpr double kLabelSpacing = 0.05;  // share of a label's size kept free beside it
 
 // The smallest step of 1, 2 or 5 times a power of ten that is at least `raw`.
 long double RoundStep(long double raw) {
@@ -32,9 +32,10 @@ QString Format(double value, const NumberSeparators& s) {
 
 QColor BarColor(int index) {
     static const QColor palette[16] = {
-        {255, 0, 0},   {0, 128, 0},   {255, 255, 0}, {0, 0, 255},     {255, 255, 255}, {128, 128, 128},
-        {255, 0, 255}, {0, 128, 128}, {0, 0, 128},   {128, 0, 0},     {0, 255, 0},     {128, 128, 0},
-        {128, 0, 128}, {192, 192, 192}, {0, 255, 255}, {0, 0, 0},
+        {255, 0, 0},     {0, 128, 0},     {255, 255, 0}, {0, 0, 255},
+        {255, 255, 255}, {128, 128, 128}, {255, 0, 255}, {0, 128, 128},
+        {0, 0, 128},     {128, 0, 0},     {0, 255, 0},   {128, 128, 0},
+        {128, 0, 128},   {192, 192, 192}, {0, 255, 255}, {0, 0, 0},
     };
     return palette[((index % 16) + 16) % 16];
 }
@@ -83,10 +84,12 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     const double usable = std::max(1.0, plot.width() - widestMark - kLeadLength - kMarkGap);
     // Extended precision: the range of two finite doubles may itself be beyond a double.
     const long double scale =
-        flat ? 0 : usable / (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+        flat ? 0
+             : usable / (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
     auto xOf = [&](double v) {
         return flat ? plot.center().x()
-                    : plot.left() + static_cast<double>((static_cast<long double>(v) - minValue) * scale);
+                    : plot.left() +
+                          static_cast<double>((static_cast<long double>(v) - minValue) * scale);
     };
 
     // Rows, top to bottom, each bar half as thick as its row.
@@ -153,9 +156,11 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         return layout;
     }
     const long double axisMax = minValue + plot.width() / scale;
-    const double slot = std::max(axisFont.width(Format(minValue, separators)),
-                                 axisFont.width(Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)), separators))) *
-                        (1 + 2 * kLabelSpacing);
+    const double slot =
+        std::max(axisFont.width(Format(minValue, separators)),
+                 axisFont.width(Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)),
+                                       separators))) *
+        (1 + 2 * kLabelSpacing);
     const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
     const long double step = RoundStep((axisMax - minValue) / fit);
     if (!std::isfinite(step) || step <= 0) {

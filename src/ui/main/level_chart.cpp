@@ -2,11 +2,11 @@
 
 #include <QFontMetricsF>
 
-#include <array>
-#include <memory>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <array>
+#include <memory>
 
 #include "application.h"
 #include "error.h"
@@ -83,10 +83,13 @@ void LevelChart::SetBarValue(int index, double value) {
     update();
 }
 
-void LevelChart::RefreshChart() { repaint(); }
+void LevelChart::RefreshChart() {
+    repaint();
+}
 
 ChartLayout LevelChart::Layout() const {
-    return LayoutChart(bars_, size(), MetricsOf(axisFont_), MetricsOf(markFont_), LocaleSeparators());
+    return LayoutChart(bars_, size(), MetricsOf(axisFont_), MetricsOf(markFont_),
+                       LocaleSeparators());
 }
 
 void LevelChart::paintEvent(QPaintEvent* /*event*/) {
@@ -114,7 +117,8 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
         p.drawLine(QPointF(plot.left() - kTickLength, label.at), QPointF(plot.left(), label.at));
     }
     for (const AxisLabel& label : layout.valueLabels) {
-        p.drawLine(QPointF(label.at, plot.bottom()), QPointF(label.at, plot.bottom() + kTickLength));
+        p.drawLine(QPointF(label.at, plot.bottom()),
+                   QPointF(label.at, plot.bottom() + kTickLength));
     }
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(plot.topLeft(), plot.bottomLeft());

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
 
     kestova::SystemShell shell;
-    const std::filesystem::path ini =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.ini")).toStdString();
+    const std::filesystem::path ini = QDir(QCoreApplication::applicationDirPath())
+                                          .filePath(QStringLiteral("data.ini"))
+                                          .toStdString();
     kestova::Tzorvek zorvek(ini, prompter, shell);
 
     // Centred on the whole desktop, all monitors together.

@@ -77,7 +77,8 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     about_ = AddAction("about", QStringLiteral("关于"), &Tzorvek::aboutExecute);
     help_ = AddAction("help", QStringLiteral("帮助"), &Tzorvek::helpExecute);
     doset_ = AddAction("doset", QStringLiteral("确定"), &Tzorvek::dosetExecute);
-    closesetting_ = AddAction("closesetting", QStringLiteral("取消"), &Tzorvek::closesettingExecute);
+    closesetting_ =
+        AddAction("closesetting", QStringLiteral("取消"), &Tzorvek::closesettingExecute);
 
     rzPanel2_ = new QWidget(this);
     rzPanel2_->setObjectName(QStringLiteral("RzPanel2"));
@@ -110,12 +111,15 @@ Tzorvek::Tzorvek(std::filesystem::path iniPath, Prompter& prompter, Shell& shell
     menuButton_->setFocus();
 }
 
-Tzorvek::~Tzorvek() { qApp->removeEventFilter(this); }
+Tzorvek::~Tzorvek() {
+    qApp->removeEventFilter(this);
+}
 
 QAction* Tzorvek::AddAction(const char* name, const QString& caption, void (Tzorvek::*handler)()) {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Run([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -156,7 +160,7 @@ void Tzorvek::BuildCommandBar() {
     connect(addedit_, &PriceEdit::entered, this, &Tzorvek::addeditEnter);
     lowedit_->SetKeyPressHandler([this](QChar& key) { loweditKeyPress(key); });
 
-    QWidget* const order[] = {menuButton_, lowedit_,     highedit_,     addedit_,  clearbtn,
+    QWidget* const order[] = {menuButton_, lowedit_,      highedit_,   addedit_,  clearbtn,
                               calculator,  settingButton, aboutButton, helpButton};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
@@ -172,7 +176,8 @@ void Tzorvek::resizeEvent(QResizeEvent* event) {
 void Tzorvek::ArrangeChildren() {
     rzPanel2_->setGeometry(rect());
     commandBar_->setGeometry(0, 0, width(), kCommandBarHeight);
-    banner_->setGeometry(0, kCommandBarHeight, kBannerWidth, std::max(0, height() - kCommandBarHeight));
+    banner_->setGeometry(0, kCommandBarHeight, kBannerWidth,
+                         std::max(0, height() - kCommandBarHeight));
     chart_->setGeometry(kBannerWidth, kCommandBarHeight, std::max(0, width() - kBannerWidth),
                         std::max(0, height() - kCommandBarHeight));
 }
@@ -188,13 +193,16 @@ void Tzorvek::BuildCalculationMenu() {
     for (int mode = 0; mode < kModeCount; ++mode) {
         QAction* item = funcmenu_->addAction(QString::fromUtf8(kModeCaptions[mode]));
         item->setData(mode);
-        connect(item, &QAction::triggered, this, [this, item] { Run([this, item] { ModeItemClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { Run([this, item] { ModeItemClick(item); }); });
     }
 }
 
 void Tzorvek::LoadRatios() {
     const std::optional<std::string> stored = ReadProfileString(iniPath_, kSection, kKey);
-    std::string text = !stored ? ratioText_ : stored->empty() ? std::string(kDefaultRatioText) : *stored;
+    std::string text = !stored           ? ratioText_
+                       : stored->empty() ? std::string(kDefaultRatioText)
+                                         : *stored;
     RatioList list = ParseRatioList(text);
     ApplyRatioList(std::move(text), std::move(list.labels), std::move(list.values));
     chart_->RefreshChart();
@@ -231,9 +239,15 @@ void Tzorvek::clearExecute() {
     }
 }
 
-void Tzorvek::loweditEnter() { lowedit_->clear(); }
-void Tzorvek::higheditEnter() { highedit_->clear(); }
-void Tzorvek::addeditEnter() { addedit_->clear(); }
+void Tzorvek::loweditEnter() {
+    lowedit_->clear();
+}
+void Tzorvek::higheditEnter() {
+    highedit_->clear();
+}
+void Tzorvek::addeditEnter() {
+    addedit_->clear();
+}
 
 void Tzorvek::loweditKeyPress(QChar& key) {
     if (key == QChar(13)) {
@@ -243,9 +257,11 @@ void Tzorvek::loweditKeyPress(QChar& key) {
 }
 
 void Tzorvek::pareditKeyPress(QChar& key) {
-    static const char16_t admitted[] = {3, 8, 13, 22, 24, u'%', u'&', u'\'', u'(', u',', u'.', u'/'};
+    static const char16_t admitted[] = {3,    8,     13,   22,   24,   u'%',
+                                        u'&', u'\'', u'(', u',', u'.', u'/'};
     const char16_t c = key.unicode();
-    if ((c >= u'0' && c <= u'9') || std::find(std::begin(admitted), std::end(admitted), c) != std::end(admitted)) {
+    if ((c >= u'0' && c <= u'9') ||
+        std::find(std::begin(admitted), std::end(admitted), c) != std::end(admitted)) {
         return;
     }
     key = QChar(0);
@@ -283,11 +299,17 @@ void Tzorvek::dosetExecute() {
     setting_->setEnabled(true);
 }
 
-void Tzorvek::jsqExecute() { shell_.Open(QLatin1String(kCalculator), this); }
+void Tzorvek::jsqExecute() {
+    shell_.Open(QLatin1String(kCalculator), this);
+}
 
-void Tzorvek::aboutExecute() { ShowInfoWindow(form5_.get(), form5Shown_); }
+void Tzorvek::aboutExecute() {
+    ShowInfoWindow(form5_.get(), form5Shown_);
+}
 
-void Tzorvek::helpExecute() { ShowInfoWindow(form7_.get(), form7Shown_); }
+void Tzorvek::helpExecute() {
+    ShowInfoWindow(form7_.get(), form7Shown_);
+}
 
 void Tzorvek::ShowInfoWindow(QWidget* window, bool& shownBefore) {
     if (!shownBefore) {

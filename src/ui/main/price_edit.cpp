@@ -23,7 +23,9 @@ PriceEdit::PriceEdit(QWidget* parent) : KeyPressEdit(parent), beep_([] { QApplic
     setText(QString::fromStdString(FormatPrice(0, Separator().toStdString())));
 }
 
-QString PriceEdit::Separator() const { return QLocale().decimalPoint(); }
+QString PriceEdit::Separator() const {
+    return QLocale().decimalPoint();
+}
 
 long double PriceEdit::Value() {
     if (text().isEmpty()) {
@@ -56,9 +58,8 @@ void PriceEdit::keyPressEvent(QKeyEvent* event) {
 void PriceEdit::TypeCharacter(QKeyEvent* event, QChar typed, QChar key) {
     const QString separator = Separator();
     const char16_t c = key.unicode();
-    bool admitted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'(' ||
-                    c == u')' || c == u'E' || c == u'e' || QString(key) == separator ||
-                    (c < 32 && c != 13);
+    bool admitted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'(' || c == u')' ||
+                    c == u'E' || c == u'e' || QString(key) == separator || (c < 32 && c != 13);
     if (admitted && QString(key) == separator && text().contains(separator)) {
         admitted = hasSelectedText() && selectedText().contains(separator);
     }
@@ -80,7 +81,8 @@ void PriceEdit::focusInEvent(QFocusEvent* event) {
 void PriceEdit::focusOutEvent(QFocusEvent* event) {
     if (IsFieldChange(event->reason())) {
         const std::string separator = Separator().toStdString();
-        setText(QString::fromStdString(FormatPrice(ReadPriceText(text().toStdString(), separator), separator)));
+        setText(QString::fromStdString(
+            FormatPrice(ReadPriceText(text().toStdString(), separator), separator)));
     }
     KeyPressEdit::focusOutEvent(event);
 }

@@ -10,9 +10,9 @@ namespace kestova {
 void SystemShell::Open(const QString& target, QWidget* /*parent*/) {
     if (target == QLatin1String(kCalculator)) {
         // The first calculator found on PATH, started directly: no shell ever sees a string.
-        static const char* const calculators[] = {"gnome-calculator", "kcalc",     "qalculate-qt",
-                                                  "qalculate-gtk",    "galculator", "mate-calc",
-                                                  "xcalc"};
+        static const char* const calculators[] = {
+            "gnome-calculator", "kcalc",     "qalculate-qt", "qalculate-gtk",
+            "galculator",       "mate-calc", "xcalc"};
         for (const char* name : calculators) {
             const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
             if (!program.isEmpty()) {

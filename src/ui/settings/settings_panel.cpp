@@ -29,7 +29,8 @@ protected:
     }
 };
 
-QToolButton* PanelButton(QAction* action, QWidget* parent, const QRect& geometry, const char* name) {
+QToolButton* PanelButton(QAction* action, QWidget* parent, const QRect& geometry,
+                         const char* name) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setDefaultAction(action);
@@ -105,7 +106,8 @@ SettingsPanel& SettingsPanel::Built() {
     close->setFont(UiFont(QStringLiteral("黑体"), 13, true));
     close->setGeometry(357 - 25, 0, 25, 19);
     // The action's caption is "取消"; this button keeps its "×" when the action changes.
-    connect(closesetting, &QAction::changed, close, [close] { close->setText(QStringLiteral("×")); });
+    connect(closesetting, &QAction::changed, close,
+            [close] { close->setText(QStringLiteral("×")); });
 
     auto* hint = new QLabel(QStringLiteral("用逗号分隔所设参数"), this);
     hint->setObjectName(QStringLiteral("lbl1"));
