@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,31 @@ TEST(Guarded, ReportsWhatAHandlerThrowsAndCarriesOn) {
     EXPECT_EQ(prompter.errors[1], "List index out of bounds (3)");
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// An object whose event handling throws, as a handler without a guard would.
+class Throwing : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw Error("Floating point overflow");
+        }
+        return QObject::event(event);
+    }
+};
+
+TEST(KestovaApplication, ReportsAnExceptionThatEscapesAnEventAndCarriesOn) {
+    auto& backstop = testing_support::backstop;
+    backstop.errors.clear();
+    Throwing object;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&object, &event);
+    ASSERT_EQ(backstop.errors.size(), 1u);
+    EXPECT_EQ(backstop.errors[0], "Floating point overflow.");
+    QEvent other(QEvent::User);
+    QCoreApplication::sendEvent(&object, &other);
+    EXPECT_EQ(backstop.errors.size(), 2u);
+    backstop.errors.clear();
 }
 
 }  // namespace

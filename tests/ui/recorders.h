@@ -41,6 +41,10 @@ public:
     std::vector<Request> requests;
 };
 
+// What the application object's last-resort handler reported; no test but the one of the
+// handler itself should leave anything here.
+extern RecordingPrompter backstop;
+
 // A private folder for data.ini, removed after the test.
 class IniFolder {
 public:

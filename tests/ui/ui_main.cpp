@@ -5,13 +5,18 @@
 #include <cstdlib>
 
 #include "application.h"
+#include "recorders.h"
+
+namespace kestova::testing_support {
+RecordingPrompter backstop;
+}  // namespace kestova::testing_support
 
 // Widget tests run headless: the platform must be chosen before QApplication exists, and
 // GoogleTest discovery runs this binary before any CTest property would apply.
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    kestova::KestovaApplication app(argc, argv, kestova::testing_support::backstop);
     kestova::InstallFontSubstitutions();
     return RUN_ALL_TESTS();
 }

@@ -25,6 +25,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
         window.reset();
+        EXPECT_TRUE(backstop.errors.empty()) << "an exception escaped a handler";
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                     std::none_of(QApplication::topLevelWidgets().begin(),
                                  QApplication::topLevelWidgets().end(),
