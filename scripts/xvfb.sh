@@ -49,7 +49,7 @@ calculate_with_keys() {
     xdotool key --delay 40 Return
     xdotool type --delay 40 "$high"
     xdotool key --delay 40 Tab Tab Tab Tab Tab Tab Tab Return
-    sleep 0.3
+    sleep 0.5   # the menu must have the keyboard before the arrows arrive
     xdotool key --delay 60 "${downs[@]}" Return
     sleep 0.4
 }

@@ -26,8 +26,12 @@ chart() { import -window "$win" -crop 650x450+64+50 +repage "$work/$1.png"; }
 chart before
 
 calculate_with_keys 10 15 2   # 反弹阻力
-chart after
-changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
+for i in $(seq 25); do   # a slow machine may repaint late
+    chart after
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
+    [ "${changed%.*}" -gt 1000 ] && break
+    sleep 0.2
+done
 [ "${changed%.*}" -gt 1000 ] || fail "the chart did not change after a mode pick ($changed pixels)"
 
 # Back from 计算 to 设置 (forward would pass the low field and empty it), open the panel. The
