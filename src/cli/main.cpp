@@ -81,11 +81,15 @@ void WriteTable(Output& out, const std::vector<std::vector<std::string>>& rows) 
             widths[c] = std::max(widths[c], DisplayWidth(row[c]));
         }
     }
+    std::string line;
     for (const auto& row : rows) {
+        line.clear();
         for (size_t c = 0; c < row.size(); ++c) {
-            out << std::string(widths[c] - DisplayWidth(row[c]) + (c ? 2 : 0), ' ') << row[c];
+            line.append(widths[c] - DisplayWidth(row[c]) + (c ? 2 : 0), ' ');
+            line += row[c];
         }
-        out << '\n';
+        line.erase(line.find_last_not_of(' ') + 1);  // an empty last cell leaves no blanks
+        out << line << '\n';
     }
 }
 

@@ -149,10 +149,10 @@ TEST_F(CliTest, PriceMarksSupportAndResistance) {
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.out,
               "ratio  rebound  distance  distance%        role\n"
-              "0.382    11.91     -1.09    -8.385%            \n"
+              "0.382    11.91     -1.09    -8.385%\n"
               "  0.5     12.5      -0.5    -3.846%     support\n"
               "0.618    13.09      0.09     0.692%  resistance\n"
-              "    1       15         2    15.385%            \n");
+              "    1       15         2    15.385%\n");
 
     const Result json = Run({"--low", "10", "--high", "15", "--mode", "3", "--price", "100",
                              "--format", "json", "--ratios", "0.5,1"});
