@@ -15,7 +15,6 @@
 #include "number_text.h"
 #include "options.h"
 #include "output.h"
-#include "profile.h"
 #include "ratio_list.h"
 
 namespace kestova::cli {
@@ -62,9 +61,9 @@ RatioList LoadRatios(const Options& options) {
         if (options.ini && ::access(ini.c_str(), R_OK) != 0) {
             throw Error("Cannot read " + ini.string());
         }
-        text = ReadProfileString(ini, "molv", "num").value_or("");
+        text = ReadStoredRatioText(ini).value_or("");
     }
-    return ParseRatioList(text.empty() ? kDefaultRatioText : std::string_view(text));
+    return ParseRatioList(RatioTextOrDefault(text));
 }
 
 // Code points, for aligning labels that hold multi-byte characters.

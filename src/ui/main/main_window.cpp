@@ -17,7 +17,6 @@
 #include "number_text.h"
 #include "panels.h"
 #include "price_edit.h"
-#include "profile.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
 #include "shell.h"
@@ -25,8 +24,6 @@
 namespace kestova {
 namespace {
 
-constexpr const char* kSection = "molv";
-constexpr const char* kKey = "num";
 constexpr int kCommandBarHeight = 50;
 constexpr int kBannerWidth = 64;
 
@@ -199,10 +196,8 @@ void Tzorvek::BuildCalculationMenu() {
 }
 
 void Tzorvek::LoadRatios() {
-    const std::optional<std::string> stored = ReadProfileString(iniPath_, kSection, kKey);
-    std::string text = !stored           ? ratioText_
-                       : stored->empty() ? std::string(kDefaultRatioText)
-                                         : *stored;
+    const std::optional<std::string> stored = ReadStoredRatioText(iniPath_);
+    std::string text = stored ? std::string(RatioTextOrDefault(*stored)) : ratioText_;
     RatioList list = ParseRatioList(text);
     ApplyRatioList(std::move(text), std::move(list.labels), std::move(list.values));
     chart_->RefreshChart();
@@ -292,8 +287,8 @@ void Tzorvek::dosetExecute() {
         return;
     }
     // A list that would not load is never stored: its conversion error is shown instead.
-    ParseRatioList(text.empty() ? kDefaultRatioText : std::string_view(text));
-    WriteProfileString(iniPath_, kSection, kKey, text);
+    ParseRatioList(RatioTextOrDefault(text));
+    StoreRatioText(iniPath_, text);
     setdlg_->hide();
     LoadRatios();
     setting_->setEnabled(true);
