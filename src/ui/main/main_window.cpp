@@ -134,10 +134,7 @@ void Tzorvek::BuildCommandBar() {
     addedit_ = AddPriceEdit(bar, "addedit", QRect(240, 16, 50, 21));
 
     auto button = [bar](QAction* action, const char* name, const QRect& geometry) {
-        QToolButton* b = MakeCommandButton(action, bar);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        return b;
+        return MakeActionButton(action, bar, name, geometry);
     };
     QToolButton* clearbtn = button(clear_, "clearbtn", QRect(296, 14, 50, 25));
     QToolButton* settingButton = button(setting_, "RzButton2", QRect(352, 14, 50, 25));

@@ -74,12 +74,15 @@ void MenuButton::keyPressEvent(QKeyEvent* event) {
     QToolButton::keyPressEvent(event);
 }
 
-QToolButton* MakeCommandButton(QAction* action, QWidget* parent) {
+QToolButton* MakeActionButton(QAction* action, QWidget* parent, const char* name,
+                              const QRect& geometry, bool autoRaise) {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setDefaultAction(action);
-    button->setAutoRaise(true);
+    button->setAutoRaise(autoRaise);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setGeometry(geometry);
     return button;
 }
 

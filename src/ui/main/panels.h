@@ -47,8 +47,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A command-bar button: shows its action, takes the focus when clicked (so the field being
-// edited is left, and reformatted, before the command runs) and lights up under the mouse.
-QToolButton* MakeCommandButton(QAction* action, QWidget* parent);
+// A button bound to an action, named and placed as the layout says: it shows the action's
+// caption, follows its enabled state and takes the focus when clicked (so the field being
+// edited is left, and reformatted, before the command runs). Command-bar buttons light up
+// under the mouse (auto-raise); the settings panel's keep their frame.
+QToolButton* MakeActionButton(QAction* action, QWidget* parent, const char* name,
+                              const QRect& geometry, bool autoRaise = true);
 
 }  // namespace kestova

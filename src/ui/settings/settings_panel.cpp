@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "key_press_edit.h"
+#include "panels.h"
 
 namespace kestova {
 namespace {
@@ -28,17 +29,6 @@ protected:
         p.fillRect(rect(), fill);
     }
 };
-
-QToolButton* PanelButton(QAction* action, QWidget* parent, const QRect& geometry,
-                         const char* name) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setGeometry(geometry);
-    return button;
-}
 
 }  // namespace
 
@@ -118,8 +108,8 @@ SettingsPanel& SettingsPanel::Built() {
     paredit_->setGeometry(16, 51, 329, 21);
     paredit_->setFont(UiFont(QStringLiteral("宋体"), 13));
 
-    ok_ = PanelButton(doset, this, QRect(88, 96, 75, 25), "RzBitBtn1");
-    cancel_ = PanelButton(closesetting, this, QRect(184, 96, 75, 25), "RzBitBtn2");
+    ok_ = MakeActionButton(doset, this, "RzBitBtn1", QRect(88, 96, 75, 25), false);
+    cancel_ = MakeActionButton(closesetting, this, "RzBitBtn2", QRect(184, 96, 75, 25), false);
     QFont okFont = ok_->font();
     okFont.setBold(true);  // the default button
     ok_->setFont(okFont);
