@@ -88,8 +88,11 @@ void LevelChart::RefreshChart() {
 }
 
 ChartLayout LevelChart::Layout() const {
-    return LayoutChart(bars_, size(), MetricsOf(axisFont_), MetricsOf(markFont_),
-                       LocaleSeparators());
+    if (!axisMetrics_) {
+        axisMetrics_ = MetricsOf(axisFont_);
+        markMetrics_ = MetricsOf(markFont_);
+    }
+    return LayoutChart(bars_, size(), *axisMetrics_, *markMetrics_, LocaleSeparators());
 }
 
 void LevelChart::paintEvent(QPaintEvent* /*event*/) {

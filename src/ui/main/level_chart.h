@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "chart_layout.h"
@@ -40,6 +41,9 @@ private:
     std::vector<ChartBar> bars_;
     QFont axisFont_;
     QFont markFont_;
+    // The fonts never change, so their measures are made once, at the first layout.
+    mutable std::optional<TextMetrics> axisMetrics_;
+    mutable std::optional<TextMetrics> markMetrics_;
 };
 
 }  // namespace kestova
