@@ -12,10 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 extern char** environ;
 
@@ -31,31 +32,17 @@ struct Result {
 
 class CliTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kestova-cli-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Write(const std::string& name, const std::string& content) const {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
+        return scratch_.Write(name, content);
     }
     static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return kestova::testing_support::ScratchDir::Read(p);
     }
 
     Result Run(std::vector<std::string> args, const std::string& input = "") const {
         const fs::path in = Write("stdin", input);
-        const fs::path out = dir_ / "stdout";
-        const fs::path err = dir_ / "stderr";
+        const fs::path out = scratch_.Path() / "stdout";
+        const fs::path err = scratch_.Path() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -82,7 +69,7 @@ protected:
         return r;
     }
 
-    fs::path dir_;
+    kestova::testing_support::ScratchDir scratch_;
 };
 
 const char* const kWorkedExampleTable =
@@ -210,8 +197,8 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          "Floating point division by zero.",
          false},
         {"missing ini",
-         {"--low", "1", "--high", "2", "--ini", (dir_ / "none.ini").string()},
-         "Cannot read " + (dir_ / "none.ini").string() + ".",
+         {"--low", "1", "--high", "2", "--ini", (scratch_.Path() / "none.ini").string()},
+         "Cannot read " + (scratch_.Path() / "none.ini").string() + ".",
          false},
         {"missing high", {"--low", "1"}, "--low and --high are required (or --batch)", true},
         {"missing value", {"--low", "1", "--high"}, "option --high needs a value.", true},

@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "ratio_list.h"
+#include "test_support.h"
 
 namespace kestova {
 namespace {
@@ -90,12 +91,8 @@ TEST(CalcLevels, HandlesTheEdgeCasesOfTheFormulas) {
 TEST(BarValues, OverflowIsAllOrNothing) {
     EXPECT_THROW(CalcLevels(0, {0.5}, 1.5e308, 0), Error);
     EXPECT_THROW(BarValues(2, {0.5, 1}, 0, 1e308, 1e308), Error);
-    try {
-        BarValues(3, {2}, -1.7e308, 1.7e308, 0);
-        FAIL() << "no overflow";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Floating point overflow");
-    }
+    EXPECT_EQ(testing_support::ErrorOf([] { BarValues(3, {2}, -1.7e308, 1.7e308, 0); }),
+              "Floating point overflow");
     // The difference high - low is formed at extended precision, so it does not overflow on
     // its own when the level itself fits.
     EXPECT_DOUBLE_EQ(BarValues(2, {0.5}, -1.5e308, 1.5e308, 0)[0], 0);

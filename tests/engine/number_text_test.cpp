@@ -10,20 +10,12 @@
 #include <random>
 
 #include "error.h"
+#include "test_support.h"
 
 namespace kestova {
 namespace {
 
-// The message of the Error that f throws, or nothing when it returns.
-template <typename F>
-std::optional<std::string> ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
-}
+using testing_support::ErrorOf;
 
 std::string Quoted(const char* text, const char* what) {
     std::string message = "'";

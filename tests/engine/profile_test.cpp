@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "error.h"
+#include "test_support.h"
 
 namespace kestova {
 namespace {
@@ -81,32 +81,13 @@ TEST(SetProfileValue, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
 
 class ProfileFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kestova-profile-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ini_ = dir_ / "data.ini";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Slurp(const fs::path& p) { return testing_support::ScratchDir::Read(p); }
     static void Put(const fs::path& p, const std::string& content) {
         std::ofstream(p, std::ios::binary) << content;
     }
-    size_t FilesInDir() const {
-        return static_cast<size_t>(
-            std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
 
-    fs::path dir_;
-    fs::path ini_;
+    testing_support::ScratchDir scratch_;
+    const fs::path ini_ = scratch_.Path() / "data.ini";
 };
 
 TEST_F(ProfileFileTest, MissingFileReadsNothingAndWriteCreatesIt) {
@@ -114,7 +95,7 @@ TEST_F(ProfileFileTest, MissingFileReadsNothingAndWriteCreatesIt) {
     WriteProfileString(ini_, "molv", "num", "0.5,1/3");
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=0.5,1/3\n");
     EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), "0.5,1/3");
-    EXPECT_EQ(FilesInDir(), 1u);
+    EXPECT_EQ(scratch_.Entries(), 1u);
 }
 
 TEST_F(ProfileFileTest, WriteKeepsCommentsAndOtherSectionsAndPermissions) {
@@ -138,25 +119,17 @@ TEST_F(ProfileFileTest, FailedWritesNameThePathAndLeaveNoTrace) {
     // data.ini is a directory.
     fs::create_directory(ini_);
     EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), std::nullopt);
-    try {
-        WriteProfileString(ini_, "molv", "num", "1");
-        FAIL() << "the write to a directory succeeded";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini_.string());
-    }
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "1"); }),
+              "Unable to write to " + ini_.string());
     EXPECT_TRUE(fs::is_directory(ini_));
-    EXPECT_EQ(FilesInDir(), 1u);
+    EXPECT_EQ(scratch_.Entries(), 1u);
 
     // The folder of data.ini is a file.
-    const fs::path file = dir_ / "folder";
+    const fs::path file = scratch_.Path() / "folder";
     Put(file, "keep");
     const fs::path inside = file / "data.ini";
-    try {
-        WriteProfileString(inside, "molv", "num", "1");
-        FAIL() << "the write inside a file succeeded";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inside.string());
-    }
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(inside, "molv", "num", "1"); }),
+              "Unable to write to " + inside.string());
     EXPECT_EQ(Slurp(file), "keep");
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "error.h"
+#include "test_support.h"
 
 namespace kestova {
 namespace {
@@ -48,12 +49,7 @@ TEST(SplitRatioText, FollowsTheDelimitedTextRules) {
 }
 
 std::optional<std::string> ParseError(std::string_view text) {
-    try {
-        ParseRatioList(text);
-    } catch (const Error& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
+    return testing_support::ErrorOf([&] { ParseRatioList(text); });
 }
 
 TEST(ParseRatio, ConvertsDecimalsAndFractions) {

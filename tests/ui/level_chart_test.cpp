@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "error.h"
+#include "test_support.h"
 
 namespace kestova {
 namespace {
@@ -39,13 +40,8 @@ TEST(LevelChart, SetBarValueOutsideTheBarsFailsAndChangesNothing) {
         chart.AddBar(i, QString::number(i));
     }
     for (const int index : {16, -1, 1000}) {
-        try {
-            chart.SetBarValue(index, 99);
-            FAIL() << "no error for " << index;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "List index out of bounds (" + std::to_string(index) + ")");
-        }
+        EXPECT_EQ(testing_support::ErrorOf([&] { chart.SetBarValue(index, 99); }),
+                  "List index out of bounds (" + std::to_string(index) + ")");
     }
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(chart.Bar(i).value, i);

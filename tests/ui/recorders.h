@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "application.h"
 #include "shell.h"
+#include "test_support.h"
 
 namespace kestova::testing_support {
 
@@ -48,29 +44,16 @@ extern RecordingPrompter backstop;
 // A private folder for data.ini, removed after the test.
 class IniFolder {
 public:
-    IniFolder() { dir_.setAutoRemove(true); }
-    std::filesystem::path Path() const {
-        return std::filesystem::path(dir_.path().toStdString()) / "data.ini";
-    }
-    std::filesystem::path Folder() const { return dir_.path().toStdString(); }
+    std::filesystem::path Path() const { return dir_.Path() / "data.ini"; }
+    const std::filesystem::path& Folder() const { return dir_.Path(); }
 
-    void Write(const std::string& content) const {
-        std::ofstream(Path(), std::ios::binary) << content;
-    }
-    std::string Read() const {
-        std::ifstream in(Path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Write(const std::string& content) const { dir_.Write("data.ini", content); }
+    std::string Read() const { return ScratchDir::Read(Path()); }
     bool Exists() const { return std::filesystem::exists(Path()); }
-    size_t Entries() const {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Folder()),
-                                                 std::filesystem::directory_iterator()));
-    }
+    size_t Entries() const { return dir_.Entries(); }
 
 private:
-    QTemporaryDir dir_;
+    ScratchDir dir_;
 };
 
 }  // namespace kestova::testing_support
