@@ -146,25 +146,8 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                     out << '\n';
                 }
             } else {
-                out << "{\"symbol\":";
-                out << JsonString(fields[0]);
-                out << ",\"low\":";
-                out.Number(low);
-                out << ",\"high\":";
-                out.Number(high);
-                out << ",\"offset\":";
-                out.Number(offset);
-                out << ",\"ratios\":" << jsonLabels;
-                for (size_t c = 0; c < modes.size(); ++c) {
-                    out << ",\"" << kModeNames[modes[c]] << "\":[";
-                    for (size_t i = 0; i < n; ++i) {
-                        if (i) {
-                            out << ',';
-                        }
-                        out.Number(columns[c][i]);
-                    }
-                    out << ']';
-                }
+                out << "{\"symbol\":" << JsonString(fields[0]) << ',';
+                WriteJsonLevels(out, low, high, offset, jsonLabels, modes, columns);
                 out << "}\n";
             }
         } catch (const Error& e) {

@@ -194,34 +194,16 @@ int RunSingle(const Options& options) {
             }
             break;
         case Format::Json: {
-            auto array = [&](const std::vector<double>& values) {
-                out << '[';
-                for (size_t i = 0; i < values.size(); ++i) {
-                    if (i) {
-                        out << ',';
-                    }
-                    out.Number(values[i]);
-                }
-                out << ']';
-            };
-            out << "{\"low\":";
-            out.Number(low);
-            out << ",\"high\":";
-            out.Number(high);
-            out << ",\"offset\":";
-            out.Number(offset);
-            out << ",\"ratios\":" << JsonStringArray(list.labels);
-            for (size_t c = 0; c < columns.size(); ++c) {
-                out << ",\"" << kModeNames[options.modes[c]] << "\":";
-                array(columns[c]);
-            }
+            out << '{';
+            WriteJsonLevels(out, low, high, offset, JsonStringArray(list.labels), options.modes,
+                            columns);
             if (view) {
                 out << ",\"price\":";
                 out.Number(view->price);
                 out << ",\"distance\":";
-                array(view->distance);
+                out.Numbers(view->distance);
                 out << ",\"distance_pct\":";
-                array(view->percent);
+                out.Numbers(view->percent);
                 auto index = [&](const std::optional<size_t>& i) {
                     out << (i ? std::to_string(*i) : std::string("null"));
                 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kestova::cli {
 namespace {
@@ -20,17 +21,14 @@ std::vector<int> ParseModes(std::string_view text) {
 }
 
 Format ParseFormat(std::string_view text) {
-    if (text == "table") {
-        return Format::Table;
-    }
-    if (text == "csv") {
-        return Format::Csv;
-    }
-    if (text == "json") {
-        return Format::Json;
-    }
-    if (text == "jsonl") {
-        return Format::Jsonl;
+    static constexpr std::pair<std::string_view, Format> kFormats[] = {{"table", Format::Table},
+                                                                       {"csv", Format::Csv},
+                                                                       {"json", Format::Json},
+                                                                       {"jsonl", Format::Jsonl}};
+    for (const auto& [name, format] : kFormats) {
+        if (text == name) {
+            return format;
+        }
     }
     throw UsageError{"unknown format '" + std::string(text) + "' (table, csv, json or jsonl)"};
 }

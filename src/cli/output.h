@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "number_text.h"
+#include "options.h"
 
 namespace kestova::cli {
 
@@ -48,6 +50,17 @@ public:
         char* start = buffer_.get() + used_;
         used_ += static_cast<size_t>(WriteShortest(start, value) - start);
         return *this;
+    }
+    // A JSON array of numbers.
+    Output& Numbers(std::span<const double> values) {
+        *this << '[';
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) {
+                *this << ',';
+            }
+            Number(values[i]);
+        }
+        return *this << ']';
     }
     void Flush() {
         if (used_ > 0) {
@@ -110,6 +123,25 @@ inline std::string JsonStringArray(const std::vector<std::string>& items) {
     }
     json += ']';
     return json;
+}
+
+// The levels of one move as members of a JSON object, its braces left to the caller:
+// "low", "high", "offset", "ratios" (the labels, already as a JSON array), then one array per
+// mode shown, named after the mode.
+inline void WriteJsonLevels(Output& out, double low, double high, double offset,
+                            std::string_view ratiosJson, const std::vector<int>& modes,
+                            const std::vector<std::vector<double>>& columns) {
+    out << "\"low\":";
+    out.Number(low);
+    out << ",\"high\":";
+    out.Number(high);
+    out << ",\"offset\":";
+    out.Number(offset);
+    out << ",\"ratios\":" << ratiosJson;
+    for (size_t c = 0; c < modes.size(); ++c) {
+        out << ",\"" << kModeNames[modes[c]] << "\":";
+        out.Numbers(columns[c]);
+    }
 }
 
 }  // namespace kestova::cli
