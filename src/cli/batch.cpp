@@ -17,7 +17,7 @@
 namespace kestova::cli {
 namespace {
 
-// Splits one CSV line into `fields` (reused between rows); a field may be double-quoted.
+// Splits one CSV line into `fields`; a field may be double-quoted.
 void SplitCsv(std::string_view line, std::vector<std::string>& fields) {
     fields.clear();
     size_t p = 0;
@@ -61,6 +61,16 @@ bool IsNumber(std::string_view text) {
     }
 }
 
+// The line buffer getline grows as it needs; freed however the run ends.
+struct LineBuffer {
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    ~LineBuffer() { std::free(data); }
+    char* data = nullptr;
+    size_t capacity = 0;
+};
+
 struct FileCloser {
     void operator()(std::FILE* f) const {
         if (f != stdin) {
@@ -101,15 +111,14 @@ int RunBatch(const Options& options, const RatioList& ratios) {
 
     std::vector<std::vector<double>> columns(modes.size(), std::vector<double>(n));
     std::vector<std::string> fields;
-    char* line = nullptr;
-    size_t capacity = 0;
+    LineBuffer line;
     ssize_t length = 0;
     long lineNumber = 0;
     bool firstRow = true;
     long skipped = 0;
-    while ((length = ::getline(&line, &capacity, in.get())) >= 0) {
+    while ((length = ::getline(&line.data, &line.capacity, in.get())) >= 0) {
         ++lineNumber;
-        std::string_view text(line, static_cast<size_t>(length));
+        std::string_view text(line.data, static_cast<size_t>(length));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
             text.remove_suffix(1);
         }
@@ -154,7 +163,6 @@ int RunBatch(const Options& options, const RatioList& ratios) {
             const std::string where = "line " + std::to_string(lineNumber) + ": ";
             if (!options.skipBad) {
                 out.Flush();
-                std::free(line);
                 throw Error(where + WithFinalPeriod(e.what()) +
                             " Stopped here; the rows before line " + std::to_string(lineNumber) +
                             " were written");
@@ -165,7 +173,6 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                          WithFinalPeriod(e.what()).c_str());
         }
     }
-    std::free(line);
     out.Flush();
     return skipped > 0 ? 1 : 0;
 }
