@@ -20,26 +20,33 @@ bool IsFieldChange(Qt::FocusReason reason) {
 
 PriceEdit::PriceEdit(QWidget* parent) : KeyPressEdit(parent), beep_([] { QApplication::beep(); }) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(QString::fromStdString(FormatPrice(0, Separator().toStdString())));
+    ShowValue(0);
 }
 
 QString PriceEdit::Separator() const {
     return QLocale().decimalPoint();
 }
 
-long double PriceEdit::Value() {
-    if (text().isEmpty()) {
-        setText(QString::fromStdString(FormatPrice(0, Separator().toStdString())));
-        return 0;
-    }
+long double PriceEdit::ReadText() const {
     return ReadPriceText(text().toStdString(), Separator().toStdString());
 }
 
-void PriceEdit::SetValue(long double value) {
-    if (Value() == value) {
-        return;
-    }
+void PriceEdit::ShowValue(long double value) {
     setText(QString::fromStdString(FormatPrice(value, Separator().toStdString())));
+}
+
+long double PriceEdit::Value() {
+    if (text().isEmpty()) {
+        ShowValue(0);
+        return 0;
+    }
+    return ReadText();
+}
+
+void PriceEdit::SetValue(long double value) {
+    if (Value() != value) {
+        ShowValue(value);
+    }
 }
 
 void PriceEdit::keyPressEvent(QKeyEvent* event) {
@@ -80,9 +87,7 @@ void PriceEdit::focusInEvent(QFocusEvent* event) {
 
 void PriceEdit::focusOutEvent(QFocusEvent* event) {
     if (IsFieldChange(event->reason())) {
-        const std::string separator = Separator().toStdString();
-        setText(QString::fromStdString(
-            FormatPrice(ReadPriceText(text().toStdString(), separator), separator)));
+        ShowValue(ReadText());
     }
     KeyPressEdit::focusOutEvent(event);
 }

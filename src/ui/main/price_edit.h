@@ -36,6 +36,10 @@ protected:
 
 private:
     QString Separator() const;
+    // The reading rule on the current text, an empty text included (it reads as 0).
+    long double ReadText() const;
+    // The display rule: the value with two decimals.
+    void ShowValue(long double value);
 
     std::function<void()> beep_;
 };
