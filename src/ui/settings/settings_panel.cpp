@@ -78,8 +78,6 @@ SettingsPanel& SettingsPanel::Built() {
     if (paredit_) {
         return *this;
     }
-    QAction* const doset = doset_;
-    QAction* const closesetting = closesetting_;
     auto* strip = new TitleStrip(this);
     strip->setObjectName(QStringLiteral("RzStatusBar1"));
     strip->setGeometry(2, 2, 357, 19);
@@ -88,7 +86,7 @@ SettingsPanel& SettingsPanel::Built() {
     pane_->setGeometry(0, 0, 357 - 25, 19);
     auto* close = new QToolButton(strip);
     close->setObjectName(QStringLiteral("RzToolButton1"));
-    close->setDefaultAction(closesetting);
+    close->setDefaultAction(closesetting_);
     close->setText(QStringLiteral("×"));
     close->setToolButtonStyle(Qt::ToolButtonTextOnly);
     close->setAutoRaise(true);
@@ -96,7 +94,7 @@ SettingsPanel& SettingsPanel::Built() {
     close->setFont(UiFont(QStringLiteral("黑体"), 13, true));
     close->setGeometry(357 - 25, 0, 25, 19);
     // The action's caption is "取消"; this button keeps its "×" when the action changes.
-    connect(closesetting, &QAction::changed, close,
+    connect(closesetting_, &QAction::changed, close,
             [close] { close->setText(QStringLiteral("×")); });
 
     auto* hint = new QLabel(QStringLiteral("用逗号分隔所设参数"), this);
@@ -108,8 +106,8 @@ SettingsPanel& SettingsPanel::Built() {
     paredit_->setGeometry(16, 51, 329, 21);
     paredit_->setFont(UiFont(QStringLiteral("宋体"), 13));
 
-    ok_ = MakeActionButton(doset, this, "RzBitBtn1", QRect(88, 96, 75, 25), false);
-    cancel_ = MakeActionButton(closesetting, this, "RzBitBtn2", QRect(184, 96, 75, 25), false);
+    ok_ = MakeActionButton(doset_, this, "RzBitBtn1", QRect(88, 96, 75, 25), false);
+    cancel_ = MakeActionButton(closesetting_, this, "RzBitBtn2", QRect(184, 96, 75, 25), false);
     QFont okFont = ok_->font();
     okFont.setBold(true);  // the default button
     ok_->setFont(okFont);
