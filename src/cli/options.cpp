@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,12 @@ Format ParseFormat(std::string_view text) {
     throw UsageError{"unknown format '" + std::string(text) + "' (table, csv, json or jsonl)"};
 }
 
+// Options whose value is kept as text, read later by the run that needs it.
+constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTextOptions[] = {
+    {"--low", &Options::low},     {"--high", &Options::high},     {"--offset", &Options::offset},
+    {"--price", &Options::price}, {"--ratios", &Options::ratios}, {"--ini", &Options::ini},
+    {"--batch", &Options::batch}};
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
@@ -61,20 +68,10 @@ Options ParseOptions(int argc, char** argv) {
                 throw UsageError{"option " + std::string(arg) + " takes no value"};
             }
         };
-        if (arg == "--low") {
-            options.low = value();
-        } else if (arg == "--high") {
-            options.high = value();
-        } else if (arg == "--offset") {
-            options.offset = value();
-        } else if (arg == "--price") {
-            options.price = value();
-        } else if (arg == "--ratios") {
-            options.ratios = value();
-        } else if (arg == "--ini") {
-            options.ini = value();
-        } else if (arg == "--batch") {
-            options.batch = value();
+        const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
+                                       [&](const auto& option) { return option.first == arg; });
+        if (text != std::end(kTextOptions)) {
+            options.*(text->second) = value();
         } else if (arg == "--mode") {
             options.modes = ParseModes(value());
         } else if (arg == "--format") {
