@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds Kestova and runs every test headless through CTest: the fuzzers for a few seconds
-# each, the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole
-# suite in the Release build (engine, widgets, command line, install, end-to-end under Xvfb).
+# Builds Kestova and runs every test headless through CTest: the format check, the fuzzers for
+# a few seconds each, the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the whole suite in the Release build (engine, widgets, command line, install,
+# end-to-end under Xvfb). Warnings are errors in every tree built here.
 # Installs what is missing on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 ensure_packages "${KESTOVA_BUILD_PACKAGES[@]}" "${KESTOVA_TEST_PACKAGES[@]}" "${KESTOVA_FUZZ_PACKAGES[@]}"
 
-for preset in release asan fuzz; do
+scripts/format.sh
+
+for preset in check asan fuzz; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
 done
 
 ctest --preset fuzz
 ctest --preset asan
-ctest --preset release
+ctest --preset check

@@ -12,11 +12,13 @@
 #include <random>
 
 #include "chart_layout.h"
+#include "fonts.h"
 #include "level_chart.h"
 #include "levels.h"
 #include "main_window.h"
-#include "number_text.h"
+#include "number_reading.h"
 #include "price_edit.h"
+#include "prompter.h"
 #include "ratio_list.h"
 #include "shell.h"
 
@@ -34,7 +36,8 @@ public:
 
 class NoShell : public Shell {
 public:
-    void Open(const QString&, QWidget*) override {}
+    void OpenCalculator(QWidget*) override {}
+    void OpenUrl(const QString&, QWidget*) override {}
 };
 
 // A ratio text of `count` items drawn from the default list, or as many as fit in `bytes`.
@@ -72,7 +75,7 @@ BENCHMARK(BM_ParseList2047Bytes);
 void BM_CalcLevels(benchmark::State& state) {
     const RatioList list = ParseRatioList(RatioText(static_cast<size_t>(state.range(0))));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CalcLevels(2, list.values, 10, 15));
+        benchmark::DoNotOptimize(CalcLevels(Mode::Rebound, list.values, 10, 15));
     }
 }
 BENCHMARK(BM_CalcLevels)->Arg(16)->Arg(1000);
@@ -91,19 +94,20 @@ struct Window {
     explicit Window(size_t count) {
         std::ofstream(dir.filePath("data.ini").toStdString())
             << "[molv]\nnum=" << RatioText(count) << "\n";
-        window = std::make_unique<Tzorvek>(dir.filePath("data.ini").toStdString(), prompter, shell);
+        window =
+            std::make_unique<MainWindow>(dir.filePath("data.ini").toStdString(), prompter, shell);
         window->findChild<PriceEdit*>("lowedit")->setText("10.00");
         window->findChild<PriceEdit*>("highedit")->setText("15.00");
     }
     QTemporaryDir dir;
     SilentPrompter prompter;
     NoShell shell;
-    std::unique_ptr<Tzorvek> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 void BM_ChartLayout(benchmark::State& state) {
     Window w(static_cast<size_t>(state.range(0)));
-    w.window->CalculationMenu()->actions().at(2)->trigger();
+    w.window->ModeMenu()->actions().at(2)->trigger();
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.window->Chart()->Layout());
     }
@@ -114,7 +118,7 @@ void BM_ModePickAndRepaint(benchmark::State& state) {
     Window w(static_cast<size_t>(state.range(0)));
     LevelChart* chart = w.window->Chart();
     QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
-    const QList<QAction*> modes = w.window->CalculationMenu()->actions();
+    const QList<QAction*> modes = w.window->ModeMenu()->actions();
     int i = 0;
     for (auto _ : state) {
         modes.at(i++ % 4)->trigger();

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "application.h"
+#include "fonts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

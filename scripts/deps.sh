@@ -2,9 +2,10 @@
 # Sourced by run.sh and test.sh: ensure_packages PACKAGE...
 
 KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-dev
-                        libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxdamage-dev
-                        fonts-noto-cjk fonts-dejavu-core)
-KESTOVA_TEST_PACKAGES=(xvfb x11-utils xdotool imagemagick desktop-file-utils appstream file)
+                        libgtest-dev libgmock-dev fonts-noto-cjk fonts-dejavu-core)
+KESTOVA_TEST_PACKAGES=(libbenchmark-dev libx11-dev libxdamage-dev ccache clang-format
+                       xvfb x11-utils xdotool imagemagick desktop-file-utils appstream file
+                       dbus-daemon)
 KESTOVA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {

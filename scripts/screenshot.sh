@@ -10,11 +10,12 @@ work=$(mktemp -d)
 trap 'kill "${app:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb || { echo "no X display could be started (is xvfb installed?)" >&2; exit 1; }
 cp "$exe" "$work/kestova"
-"$work/kestova" >/dev/null 2>&1 &
+dbus-run-session -- "$work/kestova" >/dev/null 2>&1 &
 app=$!
 win=$(wait_for_window Kestova1.5)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-sleep 0.3
-calculate_with_keys 10 15 2
+
+pid=$(xdotool getwindowpid "$win")
+calculate_with_keys "$pid" 10 15 2
 import -window "$win" docs/screenshot.png
 echo "docs/screenshot.png"

@@ -11,7 +11,7 @@
 
 #include "error.h"
 #include "levels.h"
-#include "number_text.h"
+#include "number_reading.h"
 #include "output.h"
 
 namespace kestova::cli {
@@ -90,7 +90,7 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     std::setvbuf(in.get(), nullptr, _IOFBF, 1 << 20);
     const double defaultOffset = options.offset ? StrToFloat(*options.offset) : 0;
     const size_t n = ratios.values.size();
-    const std::vector<int>& modes = options.modes;
+    const std::vector<Mode>& modes = options.modes;
     const bool csv = *options.format == Format::Csv;
 
     // Everything that is the same on every row is formatted once.
@@ -103,8 +103,8 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     Output out(stdout);
     if (csv) {
         out << "symbol,ratio";
-        for (const int mode : modes) {
-            out << ',' << kModeNames[mode];
+        for (const Mode mode : modes) {
+            out << ',' << ModeName(mode);
         }
         out << '\n';
     }

@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch.h"
 #include "error.h"
 #include "levels.h"
-#include "number_text.h"
+#include "number_format.h"
+#include "number_reading.h"
 #include "options.h"
 #include "output.h"
-#include "ratio_list.h"
+#include "price_position.h"
+#include "ratio_store.h"
 
 namespace kestova::cli {
 namespace {
@@ -51,19 +55,16 @@ std::filesystem::path BesideExecutable() {
     return ec ? std::filesystem::path("data.ini") : exe.parent_path() / "data.ini";
 }
 
-RatioList LoadRatios(const Options& options) {
-    std::string text;
+RatioList LoadRatioList(const Options& options) {
     if (options.ratios) {
-        text = *options.ratios;
-    } else {
-        const std::filesystem::path ini =
-            options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
-        if (options.ini && ::access(ini.c_str(), R_OK) != 0) {
-            throw Error("Cannot read " + ini.string());
-        }
-        text = ReadStoredRatioText(ini).value_or("");
+        return ParseRatioList(RatioTextInEffect(*options.ratios, kDefaultRatioText));
     }
-    return ParseRatioList(RatioTextOrDefault(text));
+    const std::filesystem::path ini =
+        options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
+    if (options.ini && ::access(ini.c_str(), R_OK) != 0) {
+        throw Error("Cannot read " + ini.string());
+    }
+    return LoadRatios(ini, kDefaultRatioText).list;
 }
 
 // Code points, for aligning labels that hold multi-byte characters.
@@ -73,7 +74,7 @@ size_t DisplayWidth(std::string_view text) {
     }));
 }
 
-void WriteTable(Output& out, const std::vector<std::vector<std::string>>& rows) {
+void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
         for (size_t c = 0; c < row.size(); ++c) {
@@ -92,36 +93,91 @@ void WriteTable(Output& out, const std::vector<std::vector<std::string>>& rows) 
     }
 }
 
-struct PriceView {
-    double price = 0;
-    std::vector<double> distance;
-    std::vector<double> percent;
-    std::optional<size_t> support;     // nearest level at or below the price
-    std::optional<size_t> resistance;  // nearest level above it
+// The levels of one move: one column per mode shown, and where the price stands among the
+// first column when a price was given.
+struct SingleResult {
+    double low = 0;
+    double high = 0;
+    double offset = 0;
+    const RatioList& list;
+    const std::vector<Mode>& modes;
+    std::vector<std::vector<double>> columns;
+    std::optional<PricePosition> position;
 };
 
-PriceView AroundPrice(double price, const std::vector<double>& levels) {
-    PriceView view;
-    view.price = price;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const double d = ToDouble(static_cast<long double>(levels[i]) - price);
-        view.distance.push_back(d);
-        view.percent.push_back(ToDouble(static_cast<long double>(d) / price * 100));
-        if (levels[i] <= price && (!view.support || levels[i] > levels[*view.support])) {
-            view.support = i;
-        }
-        if (levels[i] > price && (!view.resistance || levels[i] < levels[*view.resistance])) {
-            view.resistance = i;
-        }
-    }
-    return view;
-}
-
-const char* Role(const PriceView& view, size_t i) {
-    if (view.support == i) {
+const char* Role(const PricePosition& position, size_t i) {
+    if (position.support == i) {
         return "support";
     }
-    return view.resistance == i ? "resistance" : "";
+    return position.resistance == i ? "resistance" : "";
+}
+
+void WriteTable(Output& out, const SingleResult& r) {
+    std::vector<std::vector<std::string>> rows(1, {"ratio"});
+    for (const Mode mode : r.modes) {
+        rows[0].emplace_back(ModeName(mode));
+    }
+    if (r.position) {
+        rows[0].insert(rows[0].end(), {"distance", "distance%", "role"});
+    }
+    for (size_t i = 0; i < r.list.labels.size(); ++i) {
+        std::vector<std::string> row{r.list.labels[i]};
+        for (const auto& column : r.columns) {
+            row.push_back(FormatLevel(column[i]));
+        }
+        if (r.position) {
+            row.push_back(FormatLevel(r.position->distance[i]));
+            row.push_back(FormatLevel(r.position->percent[i]) + "%");
+            row.push_back(Role(*r.position, i));
+        }
+        rows.push_back(std::move(row));
+    }
+    WriteAligned(out, rows);
+}
+
+void WriteCsv(Output& out, const SingleResult& r) {
+    out << "ratio";
+    for (const Mode mode : r.modes) {
+        out << ',' << ModeName(mode);
+    }
+    out << (r.position ? ",distance,distance_pct,role\n" : "\n");
+    for (size_t i = 0; i < r.list.labels.size(); ++i) {
+        out << CsvField(r.list.labels[i]);
+        for (const auto& column : r.columns) {
+            out << ',';
+            out.Number(column[i]);
+        }
+        if (r.position) {
+            out << ',';
+            out.Number(r.position->distance[i]);
+            out << ',';
+            out.Number(r.position->percent[i]);
+            out << ',' << Role(*r.position, i);
+        }
+        out << '\n';
+    }
+}
+
+void WriteJson(Output& out, const SingleResult& r) {
+    out << '{';
+    WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
+                    r.columns);
+    if (r.position) {
+        auto index = [&](const std::optional<size_t>& i) {
+            out << (i ? std::to_string(*i) : std::string("null"));
+        };
+        out << ",\"price\":";
+        out.Number(r.position->price);
+        out << ",\"distance\":";
+        out.Numbers(r.position->distance);
+        out << ",\"distance_pct\":";
+        out.Numbers(r.position->percent);
+        out << ",\"support\":";
+        index(r.position->support);
+        out << ",\"resistance\":";
+        index(r.position->resistance);
+    }
+    out << "}\n";
 }
 
 int RunSingle(const Options& options) {
@@ -135,88 +191,23 @@ int RunSingle(const Options& options) {
             throw UsageError{"--price must not be 0: distances are given in percent of it"};
         }
     }
-    const RatioList list = LoadRatios(options);
-    std::vector<std::vector<double>> columns;
-    for (const int mode : options.modes) {
-        columns.push_back(BarValues(mode, list.values, low, high, offset));
+    const RatioList list = LoadRatioList(options);
+    SingleResult result{low, high, offset, list, options.modes, {}, {}};
+    for (const Mode mode : options.modes) {
+        result.columns.push_back(BarValues(mode, list.values, low, high, offset));
     }
-    std::optional<PriceView> view;
     if (price) {
-        view = AroundPrice(*price, columns.front());
+        result.position = AroundPrice(*price, result.columns.front());
     }
 
+    // The options allow only these formats without --batch.
+    static constexpr std::pair<Format, void (*)(Output&, const SingleResult&)> kWriters[] = {
+        {Format::Table, WriteTable}, {Format::Csv, WriteCsv}, {Format::Json, WriteJson}};
     Output out(stdout);
-    const size_t n = list.labels.size();
-    switch (*options.format) {
-        case Format::Table: {
-            std::vector<std::vector<std::string>> rows(1, {"ratio"});
-            for (const int mode : options.modes) {
-                rows[0].push_back(kModeNames[mode]);
-            }
-            if (view) {
-                rows[0].insert(rows[0].end(), {"distance", "distance%", "role"});
-            }
-            for (size_t i = 0; i < n; ++i) {
-                std::vector<std::string> row{list.labels[i]};
-                for (const auto& column : columns) {
-                    row.push_back(FormatLevel(column[i]));
-                }
-                if (view) {
-                    row.push_back(FormatLevel(view->distance[i]));
-                    row.push_back(FormatLevel(view->percent[i]) + "%");
-                    row.push_back(Role(*view, i));
-                }
-                rows.push_back(std::move(row));
-            }
-            WriteTable(out, rows);
-            break;
+    for (const auto& [format, write] : kWriters) {
+        if (format == *options.format) {
+            write(out, result);
         }
-        case Format::Csv:
-            out << "ratio";
-            for (const int mode : options.modes) {
-                out << ',' << kModeNames[mode];
-            }
-            out << (view ? ",distance,distance_pct,role\n" : "\n");
-            for (size_t i = 0; i < n; ++i) {
-                out << CsvField(list.labels[i]);
-                for (const auto& column : columns) {
-                    out << ',';
-                    out.Number(column[i]);
-                }
-                if (view) {
-                    out << ',';
-                    out.Number(view->distance[i]);
-                    out << ',';
-                    out.Number(view->percent[i]);
-                    out << ',' << Role(*view, i);
-                }
-                out << '\n';
-            }
-            break;
-        case Format::Json: {
-            out << '{';
-            WriteJsonLevels(out, low, high, offset, JsonStringArray(list.labels), options.modes,
-                            columns);
-            if (view) {
-                out << ",\"price\":";
-                out.Number(view->price);
-                out << ",\"distance\":";
-                out.Numbers(view->distance);
-                out << ",\"distance_pct\":";
-                out.Numbers(view->percent);
-                auto index = [&](const std::optional<size_t>& i) {
-                    out << (i ? std::to_string(*i) : std::string("null"));
-                };
-                out << ",\"support\":";
-                index(view->support);
-                out << ",\"resistance\":";
-                index(view->resistance);
-            }
-            out << "}\n";
-            break;
-        }
-        case Format::Jsonl:
-            break;
     }
     return 0;
 }
@@ -244,7 +235,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (options.batch) {
-            return RunBatch(options, LoadRatios(options));
+            return RunBatch(options, LoadRatioList(options));
         }
         return RunSingle(options);
     } catch (const UsageError& e) {

@@ -8,12 +8,13 @@
 namespace kestova::cli {
 namespace {
 
-std::vector<int> ParseModes(std::string_view text) {
+std::vector<Mode> ParseModes(std::string_view text) {
     if (text == "all") {
-        return {0, 1, 2, 3};
+        return {kAllModes.begin(), kAllModes.end()};
     }
-    for (int mode = 0; mode < 4; ++mode) {
-        if (text == kModeNames[mode] || (text.size() == 1 && text[0] == '0' + mode)) {
+    for (const Mode mode : kAllModes) {
+        if (text == ModeName(mode) ||
+            (text.size() == 1 && text[0] - '0' == static_cast<int>(mode))) {
             return {mode};
         }
     }
@@ -90,7 +91,7 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (options.modes.empty()) {
-        options.modes = {0, 1, 2, 3};
+        options.modes.assign(kAllModes.begin(), kAllModes.end());
     }
     if (options.help || options.version) {
         return options;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "levels.h"
+
 namespace kestova::cli {
 
 enum class Format { Table, Csv, Json, Jsonl };
@@ -16,7 +18,7 @@ struct Options {
     std::optional<std::string> ratios;
     std::optional<std::string> ini;
     std::optional<std::string> batch;
-    std::vector<int> modes;  // the modes shown, in menu order
+    std::vector<Mode> modes;  // the modes shown, in menu order
     std::optional<Format> format;
     bool skipBad = false;
     bool help = false;
@@ -30,7 +32,5 @@ struct UsageError {
 
 // Throws UsageError.
 Options ParseOptions(int argc, char** argv);
-
-inline constexpr const char* kModeNames[4] = {"rise", "fall", "rebound", "pullback"};
 
 }  // namespace kestova::cli

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "number_text.h"
+#include "levels.h"
+#include "number_format.h"
 #include "options.h"
 
 namespace kestova::cli {
@@ -129,7 +130,7 @@ inline std::string JsonStringArray(const std::vector<std::string>& items) {
 // "low", "high", "offset", "ratios" (the labels, already as a JSON array), then one array per
 // mode shown, named after the mode.
 inline void WriteJsonLevels(Output& out, double low, double high, double offset,
-                            std::string_view ratiosJson, const std::vector<int>& modes,
+                            std::string_view ratiosJson, const std::vector<Mode>& modes,
                             const std::vector<std::vector<double>>& columns) {
     out << "\"low\":";
     out.Number(low);
@@ -139,7 +140,7 @@ inline void WriteJsonLevels(Output& out, double low, double high, double offset,
     out.Number(offset);
     out << ",\"ratios\":" << ratiosJson;
     for (size_t c = 0; c < modes.size(); ++c) {
-        out << ",\"" << kModeNames[modes[c]] << "\":";
+        out << ",\"" << ModeName(modes[c]) << "\":";
         out.Numbers(columns[c]);
     }
 }

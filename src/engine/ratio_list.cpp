@@ -6,14 +6,10 @@
 #include <memory>
 
 #include "error.h"
-#include "number_text.h"
-#include "profile.h"
+#include "number_reading.h"
 
 namespace kestova {
 namespace {
-
-constexpr std::string_view kSection = "molv";
-constexpr std::string_view kKey = "num";
 
 bool IsBlank(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -120,14 +116,6 @@ bool HasRefusedRatioCharacters(std::string_view text) {
     const int rc = pcre2_match(pattern.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
                                text.size(), 0, 0, match.get(), nullptr);
     return rc > 0;
-}
-
-std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini) {
-    return ReadProfileString(ini, kSection, kKey);
-}
-
-void StoreRatioText(const std::filesystem::path& ini, std::string_view text) {
-    WriteProfileString(ini, kSection, kKey, text);
 }
 
 }  // namespace kestova

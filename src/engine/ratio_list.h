@@ -1,31 +1,17 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestova {
 
-// The list shipped with the program, used when data.ini holds none.
+// The list shipped with the program, in effect when none is stored or the stored one is empty.
 inline constexpr std::string_view kDefaultRatioText =
     "0.191,0.236,1/3,0.382,0.5,0.618,2/3,0.809,1,1.191,1.236,1.382,1.5,1.618,1.809,2";
 
 // The ratio text is a file format: its decimal separator is always ".".
 inline constexpr std::string_view kRatioDecimalSeparator = ".";
-
-// An empty list stands for the built-in one.
-inline std::string_view RatioTextOrDefault(std::string_view text) {
-    return text.empty() ? kDefaultRatioText : text;
-}
-
-// data.ini keeps the list as key num of section molv. Nothing when the file, the section or
-// the key is missing; otherwise the text as stored, which may be empty.
-std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini);
-
-// Throws Error("Unable to write to <path>") when the file cannot be written.
-void StoreRatioText(const std::filesystem::path& ini, std::string_view text);
 
 // Splits a ratio text into its items: commas separate, so do blanks and control characters;
 // two commas in a row give an empty item, as does a comma at the start or as the very last

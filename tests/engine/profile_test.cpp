@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "case_tables.h"
 #include "error.h"
 #include "test_support.h"
 
@@ -16,32 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FindProfileValue, ReadsTheFirstMatchingKeyOfTheFirstMatchingSection) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::optional<std::string> value;
-    } const cases[] = {
-        {"plain", "[molv]\nnum=0.5,1\n", "0.5,1"},
-        {"no final newline", "[molv]\nnum=0.5", "0.5"},
-        {"CRLF", "[molv]\r\nnum=0.5\r\n", "0.5"},
-        {"CR", "[molv]\rnum=0.5\r", "0.5"},
-        {"BOM", "\xEF\xBB\xBF[molv]\nnum=0.5\n", "0.5"},
-        {"names in other cases", "[MOLV]\nNum=0.5\n", "0.5"},
-        {"blanks around", "  [ molv ]  \n  num  =  0.5 , 1  \n", "0.5 , 1"},
-        {"double quotes removed", "[molv]\nnum=\" 0.5 \"\n", " 0.5 "},
-        {"single quotes removed", "[molv]\nnum='0.5'\n", "0.5"},
-        {"unmatched quotes kept", "[molv]\nnum=\"0.5'\n", "\"0.5'"},
-        {"key without value", "[molv]\nnum=\n", ""},
-        {"comment line", "[molv]\n;num=1\nnum=2\n", "2"},
-        {"first key wins", "[molv]\nnum=1\nnum=2\n", "1"},
-        {"first section wins", "[molv]\nx=1\n[molv]\nnum=2\n", std::nullopt},
-        {"lines before the first section", "num=1\n[molv]\n", std::nullopt},
-        {"other section", "[other]\nnum=1\n", std::nullopt},
-        {"key in a later section", "[molv]\n[other]\nnum=1\n", std::nullopt},
-        {"line without equals", "[molv]\nnum\n", std::nullopt},
-        {"empty", "", std::nullopt},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : cases::kIniRows) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FindProfileValue(c.content, "molv", "num"), c.value);
     }

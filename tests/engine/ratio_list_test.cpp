@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "case_tables.h"
 #include "error.h"
 #include "test_support.h"
 
@@ -65,24 +66,17 @@ TEST(ParseRatio, ConvertsDecimalsAndFractions) {
 }
 
 TEST(ParseRatioList, ReportsTheFirstItemThatDoesNotConvert) {
-    struct Case {
-        const char* text;
-        const char* message;
-    } const cases[] = {
-        {"0.5,,0.618", "'' is not a valid floating point value"},
-        {"0.5,0.618,", "'' is not a valid floating point value"},
-        {",0.5", "'' is not a valid floating point value"},
-        {"1/0", "Floating point division by zero"},
-        {"0/0", "Invalid floating point operation"},
-        {"1/2/3", "'2/3' is not a valid integer value"},
-        {"/3", "'' is not a valid integer value"},
-        {"3/", "'' is not a valid integer value"},
-        {"1.5/2", "'1.5' is not a valid integer value"},
+    for (const auto& c : cases::kFailingRatioLists) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseError(c.text), c.message);
+    }
+    // Lists that also hold characters the settings panel refuses.
+    const cases::FailingList typedElsewhere[] = {
         {"1e400", "Floating point overflow"},
         {"0.5,abc,1/0", "'abc' is not a valid floating point value"},
         {"1/ 2", "'' is not a valid integer value"},  // the blank splits "1/" from "2"
     };
-    for (const auto& c : cases) {
+    for (const auto& c : typedElsewhere) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseError(c.text), c.message);
     }
@@ -106,20 +100,7 @@ TEST(HasRefusedRatioCharacters, AdmitsOnlyDigitsPointCommaAndSlash) {
     EXPECT_FALSE(HasRefusedRatioCharacters(""));
     EXPECT_FALSE(HasRefusedRatioCharacters(kDefaultRatioText));
     EXPECT_FALSE(HasRefusedRatioCharacters("0.5,,/,1.5/2"));
-    const char* refused[] = {"0.5 0.6",
-                             "0.5,a",
-                             "%",
-                             "&",
-                             "'",
-                             "(",
-                             "0.5\xEF\xBC\x8C"
-                             "1",
-                             "\xE9\xBB\x84",
-                             "-1",
-                             "+1",
-                             "1e2",
-                             "\xFF"};
-    for (const char* text : refused) {
+    for (const char* text : cases::kRefusedRatioTexts) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(HasRefusedRatioCharacters(text));
     }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "error.h"
+#include "fonts.h"
+#include "prompter.h"
 #include "recorders.h"
 
 namespace kestova {
@@ -54,19 +58,26 @@ TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersThatSortAfterIt) {
     }
 }
 
-TEST(UiFont, MakesTheFontOnTheFirstInstalledFaceTheNameMapsTo) {
-    for (const char* face : {"宋体", "黑体", "MS Sans Serif", "Arial", "NoSuchFace"}) {
-        SCOPED_TRACE(face);
-        const QString name = QString::fromUtf8(face);
-        QString expected = name;
-        for (const QString& candidate : QFont::substitutes(name)) {
-            if (QFontDatabase::hasFamily(candidate)) {
-                expected = candidate;
-                break;
-            }
-        }
-        const QFont font = UiFont(name, 13, true);
-        EXPECT_EQ(font.family().toLower(), expected.toLower());
+TEST(UiFont, MakesTheFontOnTheInstalledFaceTheNameMapsTo) {
+    if (!QFontDatabase::hasFamily("Noto Sans CJK SC") || !QFontDatabase::hasFamily("DejaVu Sans")) {
+        GTEST_SKIP() << "fonts-noto-cjk or fonts-dejavu-core is not installed";
+    }
+    // The faces run.sh and test.sh install; Liberation Sans is optional, so Arial is either.
+    struct Case {
+        const char* face;
+        std::vector<QString> families;
+    } const cases[] = {
+        {"宋体", {"Noto Serif CJK SC"}},         {"黑体", {"Noto Sans CJK SC"}},
+        {"MS Sans Serif", {"Noto Sans CJK SC"}}, {"Arial", {"Liberation Sans", "DejaVu Sans"}},
+        {"NoSuchFace", {"NoSuchFace"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const QFont font = UiFont(QString::fromUtf8(c.face), 13, true);
+        // Qt keeps substituted family names in lower case.
+        EXPECT_TRUE(std::any_of(c.families.begin(), c.families.end(), [&](const QString& f) {
+            return f.compare(font.family(), Qt::CaseInsensitive) == 0;
+        })) << font.family().toStdString();
         EXPECT_EQ(font.pixelSize(), 13);
         EXPECT_TRUE(font.bold());
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "key_press_edit.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
@@ -22,6 +23,38 @@ using testing_support::WindowTest;
 
 using BadSettingsFile = WindowTest;
 
+// The window shows the list the store holds, or the built-in one when there is none or it
+// does not load, and says why it does not load.
+TEST_F(BadSettingsFile, AStartShowsTheStoredListAndWritesNothing) {
+    for (const auto& c : cases::kIniRows) {
+        SCOPED_TRACE(c.name);
+        prompter.errors.clear();
+        ini.Write(c.content);
+        Start();
+        std::vector<QString> labels = kDefaultLabels;
+        QString error;
+        if (c.value && !c.value->empty()) {
+            if (auto message = testing_support::ErrorOf([&] { ParseRatioList(*c.value); })) {
+                error = QString::fromStdString(*message) + ".";
+            } else {
+                labels.clear();
+                for (const std::string& item : SplitRatioText(*c.value)) {
+                    labels.push_back(QString::fromStdString(item));
+                }
+            }
+        }
+        EXPECT_EQ(BarLabels(), labels);
+        if (error.isEmpty()) {
+            EXPECT_TRUE(prompter.errors.empty());
+        } else {
+            ASSERT_EQ(prompter.errors.size(), 1u);
+            EXPECT_EQ(prompter.errors[0], error);
+        }
+        EXPECT_EQ(ini.Read(), c.content) << "a start changed the file";
+        EXPECT_EQ(ini.Entries(), 1u);
+    }
+}
+
 TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
     std::string megabyte;
     for (int i = 0; i < 131072; ++i) {
@@ -34,14 +67,7 @@ TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
         std::vector<QString> labels;  // empty: the default list
         QString error;                // empty: no message
     } const cases[] = {
-        {"empty file", "", {}, ""},
         {"binary bytes", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", 10), {}, ""},
-        {"NUL ends the value", std::string("[molv]\nnum=0.5\0,1\n", 18), {"0.5"}, ""},
-        {"NUL bytes on other lines", std::string("[molv]\n\0\0\nnum=0.5\n\0", 18), {"0.5"}, ""},
-        {"UTF-8 BOM", "\xEF\xBB\xBF[molv]\nnum=0.5,1/3\n", {"0.5", "1/3"}, ""},
-        {"CRLF", "[molv]\r\nnum=0.5,1/3\r\n", {"0.5", "1/3"}, ""},
-        {"CR", "[molv]\rnum=0.5,1/3\r", {"0.5", "1/3"}, ""},
-        {"no final newline", "[molv]\nnum=0.5,1/3", {"0.5", "1/3"}, ""},
         {"invalid UTF-8",
          "[molv]\nnum=0.5,\xFF\xFE\n",
          {},
@@ -50,10 +76,6 @@ TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
          "[molv]\nnum=0.5,\xB0\xEB\n",
          {},
          "'\xEF\xBF\xBD\xEF\xBF\xBD' is not a valid floating point value."},
-        {"duplicate sections", "[molv]\nnum=0.5\n[molv]\nnum=0.618\n", {"0.5"}, ""},
-        {"duplicate keys", "[molv]\nnum=0.5\nnum=0.618\n", {"0.5"}, ""},
-        {"section in capitals", "[MOLV]\nnum=0.5\n", {"0.5"}, ""},
-        {"section in mixed case", "[mOlV]\nNUM=0.5\n", {"0.5"}, ""},
         {"blanks around the equals sign", "[molv]\nnum   =   0.5 ,1\n", {"0.5", "1"}, ""},
     };
     for (const auto& c : cases) {
@@ -90,12 +112,12 @@ class FailingSave : public WindowTest {
 protected:
     // Saves `list` through the panel and checks the save failed without a trace.
     void ExpectFailedSave(const std::filesystem::path& iniPath, const std::string& before) {
-        window = std::make_unique<Tzorvek>(iniPath, prompter, shell);
+        Start(iniPath);
         ShowActive();
         const std::string listBefore = window->RatioText();
-        Action("setting")->trigger();
-        window->Settings()->Editor()->setText("0.382,0.618");
-        Action("doset")->trigger();
+        Action(names::kSettingsAction)->trigger();
+        Find<KeyPressEdit>(names::kListEditor)->setText("0.382,0.618");
+        Action(names::kOkAction)->trigger();
         ASSERT_EQ(prompter.errors.size(), 1u);
         EXPECT_EQ(prompter.errors[0].toStdString(), "Unable to write to " + iniPath.string() + ".");
         EXPECT_TRUE(window->Settings()->isVisible());
@@ -132,6 +154,11 @@ TEST_F(FailingSave, WhenTheDiskIsFull) {
     if (::mount("kestova-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
     }
+    // Unmounted however the test ends, before the scratch folder is removed.
+    struct Unmount {
+        std::filesystem::path where;
+        ~Unmount() { ::umount(where.c_str()); }
+    } const unmount{disk};
     const std::filesystem::path iniPath = disk / "data.ini";
     const std::string before = "; mine\n[molv]\nnum=0.5,1\n";
     std::ofstream(iniPath) << before;
@@ -150,7 +177,6 @@ TEST_F(FailingSave, WhenTheDiskIsFull) {
     window.reset();
     ExpectFailedSave(iniPath, before);
     window.reset();
-    ::umount(disk.c_str());
 }
 
 }  // namespace

@@ -181,3 +181,27 @@ TEST(BarColor, CyclesThroughSixteenColours) {
 
 }  // namespace
 }  // namespace kestova
+
+namespace kestova {
+namespace {
+
+TEST(ChartLayout, BarsTooThinForTheirFillLoseTheirOutline) {
+    struct Case {
+        size_t bars;
+        bool outlined;
+    } const cases[] = {{16, true}, {30, true}, {100, false}, {300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bars);
+        std::vector<ChartBar> bars;
+        for (size_t i = 0; i < c.bars; ++i) {
+            bars.push_back({static_cast<double>(i), QString::number(i)});
+        }
+        const ChartLayout layout = Layout(bars);
+        for (const BarShape& bar : layout.bars) {
+            ASSERT_EQ(bar.outlined, c.outlined);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestova

@@ -7,26 +7,6 @@ namespace {
 
 using testing_support::WindowTest;
 
-// The worked example: default list, low 10, high 15, to four decimals, one column per mode.
-const double kExample[16][4] = {
-    {11.91, 12.135, 10.955, 14.045},
-    {12.36, 11.46, 11.18, 13.82},
-    {13.3333, 10, 11.6667, 13.3333},
-    {13.82, 9.27, 11.91, 13.09},
-    {15, 7.5, 12.5, 12.5},
-    {16.18, 5.73, 13.09, 11.91},
-    {16.6667, 5, 13.3333, 11.6667},
-    {18.09, 2.865, 14.045, 10.955},
-    {0, 0, 15, 10},
-    {0, 0, 15.955, 9.045},
-    {0, 0, 16.18, 8.82},
-    {0, 0, 16.91, 8.09},
-    {0, 0, 17.5, 7.5},
-    {0, 0, 18.09, 6.91},
-    {0, 0, 19.045, 5.955},
-    {0, 0, 20, 5},
-};
-
 class Computation : public WindowTest {
 protected:
     void SetUp() override {
@@ -35,20 +15,22 @@ protected:
     }
 };
 
-TEST_F(Computation, EveryModeGivesTheWorkedExampleThroughTheWindow) {
+TEST_F(Computation, EveryModeGivesTheDefaultListsLevelsThroughTheWindow) {
+    const auto& table = cases::kDefaultListLow10High15;
     for (const char* offset : {"", "0.5"}) {
-        TypeInto("lowedit", "10");
-        TypeInto("highedit", "15");
-        TypeInto("addedit", offset);
+        TypeInto(names::kLowField, "10");
+        TypeInto(names::kHighField, "15");
+        TypeInto(names::kOffsetField, offset);
         const double add = *offset ? 0.5 : 0;
-        for (int mode = 0; mode < 4; ++mode) {
+        for (const Mode mode : kAllModes) {
             PickMode(mode);
             const std::vector<double> values = BarValues();
-            ASSERT_EQ(values.size(), 16u);
-            for (size_t i = 0; i < 16; ++i) {
+            ASSERT_EQ(values.size(), std::size(table));
+            for (size_t i = 0; i < values.size(); ++i) {
                 SCOPED_TRACE(testing::Message()
-                             << "offset " << add << " mode " << mode << " bar " << i);
-                EXPECT_NEAR(values[i], kExample[i][mode] + add, 0.00005);
+                             << "offset " << add << " mode " << ModeName(mode) << " bar " << i);
+                EXPECT_NEAR(values[i], table[i].level[static_cast<size_t>(mode)] + add,
+                            cases::kLevelTolerance);
             }
         }
         EXPECT_EQ(window->LowValue(), 10);
@@ -59,42 +41,43 @@ TEST_F(Computation, EveryModeGivesTheWorkedExampleThroughTheWindow) {
 }
 
 TEST_F(Computation, TheFieldIsReformattedBeforeTheCommandRuns) {
-    TypeInto("lowedit", "10.555");
-    TypeInto("highedit", "15");
-    QTest::mouseClick(Find("RzButton1"), Qt::LeftButton);  // any command button takes the focus
-    EXPECT_EQ(Field("highedit")->text(), "15.00");
-    window->CalculationMenu()->actions().at(0)->trigger();
+    TypeInto(names::kLowField, "10.555");
+    TypeInto(names::kHighField, "15");
+    QTest::mouseClick(Find(names::kCalculatorButton),
+                      Qt::LeftButton);  // any command button takes the focus
+    EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+    window->ModeMenu()->actions().at(0)->trigger();
     EXPECT_DOUBLE_EQ(window->LowValue(), 10.56);
 }
 
 TEST_F(Computation, ClearZeroesLowHighAndBarsButKeepsTheOffset) {
-    TypeInto("lowedit", "10");
-    TypeInto("highedit", "15");
-    TypeInto("addedit", "0.5");
-    PickMode(2);
-    QTest::mouseClick(Find("clearbtn"), Qt::LeftButton);
-    EXPECT_EQ(Field("lowedit")->text(), "0.00");
-    EXPECT_EQ(Field("highedit")->text(), "0.00");
-    EXPECT_EQ(Field("addedit")->text(), "0.50");
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    TypeInto(names::kOffsetField, "0.5");
+    PickMode(Mode::Rebound);
+    QTest::mouseClick(Find(names::kClearButton), Qt::LeftButton);
+    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "0.00");
+    EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50");
     EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
     EXPECT_EQ(window->LowValue(), 10) << "Clear leaves the last inputs";
 
-    for (int mode = 0; mode < 4; ++mode) {
+    for (const Mode mode : kAllModes) {
         PickMode(mode);
-        EXPECT_EQ(BarValues(), std::vector<double>(16, 0.5)) << "mode " << mode;
+        EXPECT_EQ(BarValues(), std::vector<double>(16, 0.5)) << ModeName(mode);
     }
 }
 
 TEST_F(Computation, BlankFieldsComputeAsZero) {
-    PickMode(3);
+    PickMode(Mode::Pullback);
     EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
     EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
-    TypeInto("lowedit", "10");
-    TypeInto("highedit", "15");
-    PickMode(2);
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    PickMode(Mode::Rebound);
     const std::vector<double> before = BarValues();
 
     struct Case {
@@ -110,10 +93,10 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.errors.clear();
-        Field("lowedit")->setText(c.low);
-        Field("highedit")->setText(c.high);
-        Field("addedit")->setText(c.offset);
-        window->CalculationMenu()->actions().at(2)->trigger();
+        Field(names::kLowField)->setText(c.low);
+        Field(names::kHighField)->setText(c.high);
+        Field(names::kOffsetField)->setText(c.offset);
+        window->ModeMenu()->actions().at(2)->trigger();
         ASSERT_EQ(prompter.errors.size(), 1u);
         EXPECT_EQ(prompter.errors[0], "Floating point overflow.");
         EXPECT_EQ(BarValues(), before);
@@ -121,10 +104,10 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
 
     // The failed handler left the window working: the next pick computes as usual.
     prompter.errors.clear();
-    TypeInto("lowedit", "20");
-    TypeInto("highedit", "40");
-    TypeInto("addedit", "0");
-    PickMode(2);
+    TypeInto(names::kLowField, "20");
+    TypeInto(names::kHighField, "40");
+    TypeInto(names::kOffsetField, "0");
+    PickMode(Mode::Rebound);
     EXPECT_TRUE(prompter.errors.empty());
     EXPECT_NEAR(BarValues()[3], 27.64, 1e-12);
 }
@@ -135,10 +118,10 @@ TEST_F(Computation, WithoutRatiosAPickChangesNothingAndClearOnlyTheFields) {
     Start();
     ShowActive();
     EXPECT_EQ(window->LastIndex(), -1);
-    TypeInto("lowedit", "10");
-    PickMode(0);
-    Action("clear")->trigger();
-    EXPECT_EQ(Field("lowedit")->text(), "0.00");
+    TypeInto(names::kLowField, "10");
+    PickMode(Mode::Rise);
+    Action(names::kClearAction)->trigger();
+    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
     EXPECT_TRUE(prompter.errors.empty());
 }
 

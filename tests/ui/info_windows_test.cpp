@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "about_window.h"
+#include "captioned_box.h"
 #include "contact.h"
 #include "help_window.h"
 #include "window_fixture.h"
@@ -21,8 +22,8 @@ protected:
         Start();
         ShowActive();
     }
-    TForm5* About() const { return window->AboutWindow(); }
-    TForm7* Help() const { return window->HelpWindow(); }
+    AboutWindow* About() const { return window->About(); }
+    HelpWindow* Help() const { return window->Help(); }
     template <typename T = QWidget>
     T* InAbout(const char* name) const {
         return About()->findChild<T*>(QLatin1String(name));
@@ -41,7 +42,7 @@ TEST_F(InfoWindows, AreCreatedHiddenAndBelongToTheApplication) {
 }
 
 TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
-    Action("about")->trigger();
+    Action(names::kAboutAction)->trigger();
     EXPECT_EQ(About()->windowTitle(), "关于");
     EXPECT_EQ(About()->size(), QSize(408, 374));
     struct Case {
@@ -50,13 +51,19 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
         int pixels;
         bool link;
     } const cases[] = {
-        {"Label1", {104, 16}, 32, false},   {"Label2", {112, 56}, 16, false},
-        {"Label4", {120, 80}, 16, false},   {"Label12", {184, 80}, 16, false},
-        {"Label11", {200, 80}, 16, true},   {"Label13", {264, 80}, 16, false},
-        {"Label3", {88, 104}, 15, false},   {"Label7", {136, 104}, 15, true},
-        {"Label10", {216, 104}, 15, false}, {"Label5", {90, 128}, 15, false},
-        {"Label8", {136, 128}, 15, true},   {"Label6", {90, 152}, 15, false},
-        {"Label9", {136, 152}, 15, true},
+        {names::kAboutProduct, {104, 16}, 32, false},
+        {names::kAboutMaker, {112, 56}, 16, false},
+        {names::kAboutVersion, {120, 80}, 16, false},
+        {names::kAboutUpdateOpen, {184, 80}, 16, false},
+        {names::kAboutUpdateLink, {200, 80}, 16, true},
+        {names::kAboutUpdateClose, {264, 80}, 16, false},
+        {names::kAboutMessagingCaption, {88, 104}, 15, false},
+        {names::kAboutMessagingLink, {136, 104}, 15, true},
+        {names::kAboutCity, {216, 104}, 15, false},
+        {names::kAboutMailCaption, {90, 128}, 15, false},
+        {names::kAboutMailLink, {136, 128}, 15, true},
+        {names::kAboutBlogCaption, {90, 152}, 15, false},
+        {names::kAboutBlogLink, {136, 152}, 15, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,26 +75,27 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText) == QColor(Qt::blue), c.link);
         EXPECT_EQ(label->cursor().shape() == Qt::PointingHandCursor, c.link);
     }
-    EXPECT_EQ(InAbout<QLabel>("Label1")->text(), "Kestova");
-    EXPECT_TRUE(InAbout<QLabel>("Label1")->font().bold());
-    EXPECT_EQ(InAbout<QLabel>("Label4")->text(), "版本1.5");
-    EXPECT_EQ(InAbout<QLabel>("Label7")->text(), contact::kMessagingNumber);
-    EXPECT_EQ(InAbout<QLabel>("Label8")->text(), contact::kEmail);
-    EXPECT_EQ(InAbout<QLabel>("Label9")->text(), contact::kBlog);
-    EXPECT_EQ(InAbout<QLabel>("Image1")->geometry(), QRect(16, 16, 65, 65));
-    EXPECT_EQ(InAbout<QLabel>("Image1")->pixmap().size(), QSize(64, 64));
-    EXPECT_EQ(InAbout("GroupBox1")->geometry(), QRect(40, 168, 329, 161));
-    EXPECT_EQ(InAbout("Memo1")->geometry(), QRect(2, 15, 325, 144));
-    EXPECT_EQ(InAbout<QTextEdit>("Memo1")->toPlainText().split('\n').size(), 9);
-    EXPECT_FALSE(InAbout<QTextEdit>("Memo1")->isReadOnly());
-    EXPECT_EQ(InAbout("Button1")->geometry(), QRect(136, 336, 89, 33));
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutProduct)->text(), "Kestova");
+    EXPECT_TRUE(InAbout<QLabel>(names::kAboutProduct)->font().bold());
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutVersion)->text(), "版本1.5");
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutMessagingLink)->text(), contact::kMessagingNumber);
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutMailLink)->text(), contact::kEmail);
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutBlogLink)->text(), contact::kBlog);
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutIcon)->geometry(), QRect(16, 16, 65, 65));
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutIcon)->pixmap().size(), QSize(64, 64));
+    EXPECT_EQ(InAbout(names::kAboutNoteBox)->geometry(), QRect(40, 168, 329, 161));
+    EXPECT_EQ(InAbout(names::kAboutNote)->geometry(), QRect(2, 15, 325, 144));
+    EXPECT_EQ(InAbout<QTextEdit>(names::kAboutNote)->toPlainText().split('\n').size(), 9);
+    EXPECT_FALSE(InAbout<QTextEdit>(names::kAboutNote)->isReadOnly());
+    EXPECT_EQ(InAbout(names::kAboutOk)->geometry(), QRect(136, 336, 89, 33));
     ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
-    EXPECT_EQ(QApplication::focusWidget(), InAbout("Button1"));
+    EXPECT_EQ(QApplication::focusWidget(), InAbout(names::kAboutOk));
 }
 
 TEST_F(InfoWindows, TheLinksHandTheirAddressesToTheDesktop) {
-    Action("about")->trigger();
-    for (const char* name : {"Image1", "Label9", "Label8", "Label7", "Label11"}) {
+    Action(names::kAboutAction)->trigger();
+    for (const char* name : {names::kAboutIcon, names::kAboutBlogLink, names::kAboutMailLink,
+                             names::kAboutMessagingLink, names::kAboutUpdateLink}) {
         QTest::mouseClick(InAbout(name), Qt::LeftButton);
     }
     ASSERT_EQ(shell.requests.size(), 5u);
@@ -108,30 +116,30 @@ TEST_F(InfoWindows, TheLinksHandTheirAddressesToTheDesktop) {
 
 TEST_F(InfoWindows, ShowingTwiceGivesOneWindowCentredOnlyTheFirstTime) {
     window->move(100, 80);
-    Action("about")->trigger();
+    Action(names::kAboutAction)->trigger();
     // Centred by outer sizes: both windows have the same frame.
     const QRect main = window->frameGeometry();
     const QSize outer = QSize(408, 374) + (main.size() - window->size());
     EXPECT_EQ(About()->pos(), QPoint(main.left() + (main.width() - outer.width()) / 2,
                                      main.top() + (main.height() - outer.height()) / 2));
-    Action("about")->trigger();
+    Action(names::kAboutAction)->trigger();
     int abouts = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        abouts += w->objectName() == "Form5";
+        abouts += w->objectName() == names::kAboutWindow;
     }
     EXPECT_EQ(abouts, 1);
 
     About()->move(10, 20);
-    QTest::mouseClick(InAbout("Button1"), Qt::LeftButton);
+    QTest::mouseClick(InAbout(names::kAboutOk), Qt::LeftButton);
     EXPECT_FALSE(About()->isVisible());
-    Action("about")->trigger();
+    Action(names::kAboutAction)->trigger();
     EXPECT_TRUE(About()->isVisible());
     EXPECT_EQ(About()->pos(), QPoint(10, 20));
     About()->close();
 }
 
 TEST_F(InfoWindows, EnterOnTheOkButtonClosesAndEscDoesNothing) {
-    Action("about")->trigger();
+    Action(names::kAboutAction)->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(About()->isVisible());
@@ -140,10 +148,10 @@ TEST_F(InfoWindows, EnterOnTheOkButtonClosesAndEscDoesNothing) {
 }
 
 TEST_F(InfoWindows, TheHelpWindowHoldsTheHelpTextAndKeepsWhatWasTyped) {
-    Action("help")->trigger();
+    Action(names::kHelpAction)->trigger();
     EXPECT_EQ(Help()->windowTitle(), "帮助");
     EXPECT_EQ(Help()->size(), QSize(436, 367));
-    auto* memo = Help()->findChild<QPlainTextEdit*>("Memo1");
+    auto* memo = Help()->findChild<QPlainTextEdit*>(names::kHelpText);
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->geometry(), QRect(0, 0, 436, 367));
     EXPECT_FALSE(memo->isReadOnly());
@@ -165,9 +173,52 @@ TEST_F(InfoWindows, TheHelpWindowHoldsTheHelpTextAndKeepsWhatWasTyped) {
     memo->appendPlainText("我的笔记");
     Help()->close();
     EXPECT_FALSE(Help()->isVisible());
-    Action("help")->trigger();
+    Action(names::kHelpAction)->trigger();
     EXPECT_TRUE(memo->toPlainText().endsWith("我的笔记"));
     Help()->close();
+}
+
+TEST_F(InfoWindows, TheNoteBoxShowsItsWholeCaptionAndItsFrame) {
+    Action(names::kAboutAction)->trigger();
+    auto* box = InAbout<CaptionedBox>(names::kAboutNoteBox);
+    ASSERT_NE(box, nullptr);
+    const QRect ink = box->CaptionInk();
+    const QRect note = InAbout(names::kAboutNote)->geometry();
+    EXPECT_GE(ink.top(), 0);
+    EXPECT_LT(ink.bottom(), note.top()) << "the note covers the caption";
+    EXPECT_GT(ink.width(), 20);
+
+    const QImage image = box->grab().toImage();
+    const QColor frame = box->palette().color(QPalette::Mid);
+    int captionPixels = 0;
+    for (int y = 0; y < note.top(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            captionPixels += qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    EXPECT_GT(captionPixels, 20) << "the caption is not drawn";
+    for (const QPoint& p : {QPoint(0, 100), QPoint(box->width() - 2, 100),
+                            QPoint(box->width() / 2, box->height() - 2)}) {
+        EXPECT_EQ(image.pixelColor(p).rgb(), frame.rgb())
+            << p.x() << "," << p.y() << ": the frame is hidden";
+    }
+}
+
+TEST_F(InfoWindows, TabMovesBetweenOkAndTheNoteInsteadOfTypingATab) {
+    Action(names::kAboutAction)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
+    auto* note = InAbout<QTextEdit>(names::kAboutNote);
+    const QString before = note->toPlainText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), InAbout(names::kAboutOk));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), InAbout(names::kAboutOk));
+    EXPECT_EQ(note->toPlainText(), before);
+    About()->close();
 }
 
 }  // namespace

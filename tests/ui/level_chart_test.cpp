@@ -63,7 +63,8 @@ TEST(LevelChart, ChangesCoalesceIntoOnePaintAndRefreshPaintsAtOnce) {
         chart.SetBarValue(i, i);
     }
     EXPECT_EQ(counter.paints, 0);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    QCoreApplication::processEvents();  // a second paint would be posted by now
     EXPECT_EQ(counter.paints, 1);
 
     chart.RefreshChart();
@@ -100,6 +101,24 @@ TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
     // The background is a gradient from grey at the top to white at the bottom.
     EXPECT_EQ(image.pixelColor(640, 0), QColor(222, 222, 222));
     EXPECT_GT(image.pixelColor(640, 449).red(), 250);
+}
+
+TEST(LevelChart, ThinBarsShowTheirColourNotTheirOutline) {
+    LevelChart chart;
+    chart.resize(650, 450);
+    for (int i = 0; i < 250; ++i) {
+        chart.AddBar(10 + i, QString::number(i));
+    }
+    const ChartLayout layout = chart.Layout();
+    const QImage image = chart.grab().toImage();
+    for (const int i : {1, 2, 3, 5, 100, 249}) {
+        SCOPED_TRACE(i);
+        const BarShape& bar = layout.bars[static_cast<size_t>(i)];
+        ASSERT_FALSE(bar.outlined);
+        const QPoint inside(static_cast<int>((layout.plot.left() + bar.endX) / 2),
+                            static_cast<int>(bar.centerY));
+        EXPECT_EQ(image.pixelColor(inside), BarColor(i));
+    }
 }
 
 }  // namespace

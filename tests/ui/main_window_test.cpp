@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QToolButton>
 
+#include "fonts.h"
+#include "help_window.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
@@ -13,9 +15,9 @@ namespace {
 using testing_support::kDefaultLabels;
 using testing_support::WindowTest;
 
-using MainWindow = WindowTest;
+using MainWindowTest = WindowTest;
 
-TEST_F(MainWindow, StartsWithTheDefaultListWhenThereIsNoSettingsFile) {
+TEST_F(MainWindowTest, StartsWithTheDefaultListWhenThereIsNoSettingsFile) {
     Start();
     EXPECT_EQ(window->windowTitle(), "Kestova1.5");
     EXPECT_EQ(window->size(), QSize(714, 500));
@@ -28,7 +30,7 @@ TEST_F(MainWindow, StartsWithTheDefaultListWhenThereIsNoSettingsFile) {
     EXPECT_FALSE(ini.Exists()) << "a start wrote the settings file";
 }
 
-TEST_F(MainWindow, LoadsTheStoredList) {
+TEST_F(MainWindowTest, LoadsTheStoredList) {
     struct Case {
         const char* name;
         std::string file;
@@ -53,7 +55,7 @@ TEST_F(MainWindow, LoadsTheStoredList) {
     }
 }
 
-TEST_F(MainWindow, AStoredListThatFailsLeavesTheDefaultListAndWorkingModes) {
+TEST_F(MainWindowTest, AStoredListThatFailsLeavesTheDefaultListAndWorkingModes) {
     ini.Write("[molv]\nnum=0.5,,0.618\n");
     Start();
     ASSERT_EQ(prompter.errors.size(), 1u);
@@ -63,16 +65,16 @@ TEST_F(MainWindow, AStoredListThatFailsLeavesTheDefaultListAndWorkingModes) {
     EXPECT_EQ(window->LastIndex(), 15);
 
     ShowActive();
-    TypeInto("lowedit", "10");
-    TypeInto("highedit", "15");
-    PickMode(2);
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    PickMode(Mode::Rebound);
     EXPECT_DOUBLE_EQ(BarValues().back(), 20);
-    Find<QAction>("clear")->trigger();
+    Find<QAction>(names::kClearAction)->trigger();
     EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
     EXPECT_EQ(prompter.errors.size(), 1u) << "no List index out of bounds after a failed load";
 }
 
-TEST_F(MainWindow, ReadsALongStoredValueWhole) {
+TEST_F(MainWindowTest, ReadsALongStoredValueWhole) {
     std::string list;
     for (int i = 0; i < 700; ++i) {
         list += "0.5,";
@@ -84,36 +86,40 @@ TEST_F(MainWindow, ReadsALongStoredValueWhole) {
     EXPECT_EQ(BarLabels().back(), "1.618");
 }
 
-TEST_F(MainWindow, TheRatioTextUsesAPointUnderACommaLocale) {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+TEST_F(MainWindowTest, TheRatioTextUsesAPointUnderACommaLocale) {
+    const testing_support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     ini.Write("[molv]\nnum=0.5,1.618\n");
     Start();
-    QLocale::setDefault(saved);
     EXPECT_TRUE(prompter.errors.empty());
-    EXPECT_EQ(window->RatioValues(), (TgoldArray{0.5, 1.618}));
+    EXPECT_EQ(window->Ratios().values, (TgoldArray{0.5, 1.618}));
 }
 
-TEST_F(MainWindow, CommandBarControlsStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindowTest, CommandBarControlsStandWhereTheLayoutPutsThem) {
     Start();
     struct Case {
         const char* name;
         QRect geometry;
         const char* text;
     } const cases[] = {
-        {"Label1", {8, 20, 28, 13}, "低点"},          {"lowedit", {40, 16, 50, 21}, "0.00"},
-        {"Label2", {104, 20, 28, 13}, "高点"},        {"highedit", {136, 16, 50, 21}, "0.00"},
-        {"Label4", {197, 20, 44, 13}, "附加点"},      {"addedit", {240, 16, 50, 21}, "0.00"},
-        {"clearbtn", {296, 14, 50, 25}, "清除"},      {"RzButton2", {352, 14, 50, 25}, "设置"},
-        {"RzMenuButton1", {408, 14, 57, 25}, "计算"}, {"RzButton1", {480, 14, 65, 25}, "计算器"},
-        {"RzButton3", {552, 14, 50, 25}, "关于"},     {"RzButton4", {616, 14, 50, 25}, "帮助"},
+        {names::kLowLabel, {8, 20, 28, 13}, "低点"},
+        {names::kLowField, {40, 16, 50, 21}, "0.00"},
+        {names::kHighLabel, {104, 20, 28, 13}, "高点"},
+        {names::kHighField, {136, 16, 50, 21}, "0.00"},
+        {names::kOffsetLabel, {197, 20, 44, 13}, "附加点"},
+        {names::kOffsetField, {240, 16, 50, 21}, "0.00"},
+        {names::kClearButton, {296, 14, 50, 25}, "清除"},
+        {names::kSettingsButton, {352, 14, 50, 25}, "设置"},
+        {names::kCalculateButton, {408, 14, 57, 25}, "计算"},
+        {names::kCalculatorButton, {480, 14, 65, 25}, "计算器"},
+        {names::kAboutButton, {552, 14, 50, 25}, "关于"},
+        {names::kHelpButton, {616, 14, 50, 25}, "帮助"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget* w = Find(c.name);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->geometry(), c.geometry);
-        EXPECT_EQ(w->parentWidget()->objectName(), "RzGroupBox1");
+        EXPECT_EQ(w->parentWidget()->objectName(), names::kCommandBar);
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w)) {
             text = label->text();
@@ -124,40 +130,42 @@ TEST_F(MainWindow, CommandBarControlsStandWhereTheLayoutPutsThem) {
         }
         EXPECT_EQ(text, QString::fromUtf8(c.text));
     }
-    EXPECT_EQ(Find("Label1")->font().pixelSize(), 13);
-    EXPECT_EQ(Find("Label1")->font().family(), UiFont("宋体", 13).family());
-    EXPECT_EQ(Find("Label2")->font().pixelSize(), 11);
+    EXPECT_EQ(Find(names::kLowLabel)->font().pixelSize(), 13);
+    EXPECT_EQ(Find(names::kLowLabel)->font().family(), UiFont("宋体", 13).family());
+    EXPECT_EQ(Find(names::kHighLabel)->font().pixelSize(), 11);
     EXPECT_EQ(window->font().family(), UiFont("MS Sans Serif", 11).family());
 }
 
-TEST_F(MainWindow, ResizingKeepsTheBarAndBannerAndGivesTheChartTheRest) {
+TEST_F(MainWindowTest, ResizingKeepsTheBarAndBannerAndGivesTheChartTheRest) {
     Start();
-    EXPECT_EQ(Find("RzGroupBox1")->geometry(), QRect(0, 0, 714, 50));
-    EXPECT_EQ(Find("rzpnl1")->geometry(), QRect(0, 50, 64, 450));
-    EXPECT_EQ(Find("Chart1")->geometry(), QRect(64, 50, 650, 450));
+    EXPECT_EQ(Find(names::kCommandBar)->geometry(), QRect(0, 0, 714, 50));
+    EXPECT_EQ(Find(names::kBanner)->geometry(), QRect(0, 50, 64, 450));
+    EXPECT_EQ(Find(names::kChart)->geometry(), QRect(64, 50, 650, 450));
     ShowActive();
     window->resize(900, 600);
-    EXPECT_EQ(Find("RzGroupBox1")->geometry(), QRect(0, 0, 900, 50));
-    EXPECT_EQ(Find("rzpnl1")->geometry(), QRect(0, 50, 64, 550));
-    EXPECT_EQ(Find("Chart1")->geometry(), QRect(64, 50, 836, 550));
-    EXPECT_EQ(Find("RzButton4")->geometry(), QRect(616, 14, 50, 25));
+    EXPECT_EQ(Find(names::kCommandBar)->geometry(), QRect(0, 0, 900, 50));
+    EXPECT_EQ(Find(names::kBanner)->geometry(), QRect(0, 50, 64, 550));
+    EXPECT_EQ(Find(names::kChart)->geometry(), QRect(64, 50, 836, 550));
+    EXPECT_EQ(Find(names::kHelpButton)->geometry(), QRect(616, 14, 50, 25));
 }
 
-TEST_F(MainWindow, FocusStartsOnCalculateAndTabVisitsTheNineStopsInOrder) {
+TEST_F(MainWindowTest, FocusStartsOnCalculateAndTabVisitsTheNineStopsInOrder) {
     Start();
     ShowActive();
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "RzMenuButton1");
-    const char* const order[] = {"lowedit",   "highedit",  "addedit",   "clearbtn",     "RzButton1",
-                                 "RzButton2", "RzButton3", "RzButton4", "RzMenuButton1"};
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), names::kCalculateButton);
+    const char* const order[] = {
+        names::kLowField,    names::kHighField,        names::kOffsetField,
+        names::kClearButton, names::kCalculatorButton, names::kSettingsButton,
+        names::kAboutButton, names::kHelpButton,       names::kCalculateButton};
     for (const char* name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
     }
 }
 
-TEST_F(MainWindow, TheCalculationMenuHoldsTheFourModesInOrder) {
+TEST_F(MainWindowTest, TheCalculationMenuHoldsTheFourModesInOrder) {
     Start();
-    const QList<QAction*> items = window->CalculationMenu()->actions();
+    const QList<QAction*> items = window->ModeMenu()->actions();
     ASSERT_EQ(items.size(), 4);
     const char* const captions[] = {"低点上涨", "高点下跌", "反弹阻力", "回调支撑"};
     for (int i = 0; i < 4; ++i) {
@@ -165,15 +173,17 @@ TEST_F(MainWindow, TheCalculationMenuHoldsTheFourModesInOrder) {
         EXPECT_EQ(items[i]->data().toInt(), i);
         EXPECT_FALSE(items[i]->isCheckable());
     }
-    EXPECT_EQ(window->CalculationMenu()->objectName(), "funcmenu");
-    EXPECT_EQ(Find<QToolButton>("RzMenuButton1")->menu(), window->CalculationMenu());
+    EXPECT_EQ(window->ModeMenu()->objectName(), names::kModeMenu);
+    EXPECT_EQ(Find<QToolButton>(names::kCalculateButton)->menu(), window->ModeMenu());
 }
 
-TEST_F(MainWindow, ActionsCarryTheirCaptionsAndTheCalculatorGoesToTheDesktop) {
+TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndTheCalculatorGoesToTheDesktop) {
     Start();
     const std::pair<const char*, const char*> actions[] = {
-        {"clear", "清除"}, {"setting", "设置"}, {"jsq", "计算器"},        {"about", "关于"},
-        {"help", "帮助"},  {"doset", "确定"},   {"closesetting", "取消"},
+        {names::kClearAction, "清除"},        {names::kSettingsAction, "设置"},
+        {names::kCalculatorAction, "计算器"}, {names::kAboutAction, "关于"},
+        {names::kHelpAction, "帮助"},         {names::kOkAction, "确定"},
+        {names::kCancelAction, "取消"},
     };
     for (const auto& [name, caption] : actions) {
         SCOPED_TRACE(name);
@@ -182,19 +192,46 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsAndTheCalculatorGoesToTheDesktop) {
         EXPECT_TRUE(Action(name)->isEnabled());
         EXPECT_TRUE(Action(name)->shortcut().isEmpty());
     }
-    QTest::mouseClick(Find("RzButton1"), Qt::LeftButton);
+    QTest::mouseClick(Find(names::kCalculatorButton), Qt::LeftButton);
     ASSERT_EQ(shell.requests.size(), 1u);
-    EXPECT_EQ(shell.requests[0].target, "calc.exe");
+    EXPECT_EQ(shell.requests[0].target, "calculator");
     EXPECT_EQ(shell.requests[0].parent, window.get());
 }
 
-TEST_F(MainWindow, TheBannerAndSettingsPanelAreInPlace) {
+TEST_F(MainWindowTest, TheBannerAndSettingsPanelAreInPlace) {
     Start();
-    EXPECT_EQ(Find("rzpnl1")->font().pixelSize(), 21);
-    EXPECT_TRUE(Find("rzpnl1")->font().bold());
+    EXPECT_EQ(Find(names::kBanner)->font().pixelSize(), 21);
+    EXPECT_TRUE(Find(names::kBanner)->font().bold());
     EXPECT_FALSE(window->Settings()->isVisible());
     EXPECT_EQ(window->Settings()->parentWidget(), window.get());
     EXPECT_EQ(window->children().last(), window->Settings()) << "the panel is not above the rest";
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+using CommandButtons = WindowTest;
+
+TEST_F(CommandButtons, EnterPressesAFocusedButtonWithThePanelHidden) {
+    Start();
+    ShowActive();
+    TypeInto(names::kLowField, "10");
+    Find(names::kClearButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Find(names::kClearButton), Qt::Key_Return);
+    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
+
+    Find(names::kCalculatorButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Find(names::kCalculatorButton), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(shell.requests.size(), 1u);
+
+    Find(names::kHelpButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Find(names::kHelpButton), Qt::Key_Return);
+    EXPECT_TRUE(window->Help()->isVisible());
+    window->Help()->close();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         Start();
         ShowActive();
-        for (const char* name : {"lowedit", "highedit", "addedit"}) {
+        for (const char* name : {names::kLowField, names::kHighField, names::kOffsetField}) {
             Field(name)->SetBeeper([this] { ++beeps; });
         }
     }
@@ -34,15 +34,15 @@ TEST_F(PriceFields, TheTypingFilterAdmitsNumberCharactersOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         beeps = 0;
-        TypeInto("addedit", QString::fromUtf8(c.typed));
-        EXPECT_EQ(Field("addedit")->text(), QString::fromUtf8(c.text));
+        TypeInto(names::kOffsetField, QString::fromUtf8(c.typed));
+        EXPECT_EQ(Field(names::kOffsetField)->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(beeps, c.beeps);
     }
 }
 
 TEST_F(PriceFields, ASecondSeparatorOnlyReplacesASelectionHoldingTheFirst) {
-    TypeInto("lowedit", "1.5");
-    PriceEdit* low = Field("lowedit");
+    TypeInto(names::kLowField, "1.5");
+    PriceEdit* low = Field(names::kLowField);
     low->setSelection(0, 1);  // "1": no separator in it
     QTest::keyClick(low, '.');
     EXPECT_EQ(low->text(), "1.5");
@@ -54,34 +54,32 @@ TEST_F(PriceFields, ASecondSeparatorOnlyReplacesASelectionHoldingTheFirst) {
 }
 
 TEST_F(PriceFields, TheKeypadDecimalKeyTypesTheLocaleSeparator) {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    TypeInto("lowedit", "2");
-    QTest::keyClick(Field("lowedit"), Qt::Key_Period, Qt::KeypadModifier);
-    QTest::keyClicks(Field("lowedit"), "5");
-    EXPECT_EQ(Field("lowedit")->text(), "2,5");
-    EXPECT_EQ(static_cast<double>(Field("lowedit")->Value()), 2.5);
-    Field("highedit")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field("lowedit")->text(), "2,50");
-    QLocale::setDefault(saved);
+    const testing_support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    TypeInto(names::kLowField, "2");
+    QTest::keyClick(Field(names::kLowField), Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(Field(names::kLowField), "5");
+    EXPECT_EQ(Field(names::kLowField)->text(), "2,5");
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), 2.5);
+    Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Field(names::kLowField)->text(), "2,50");
 }
 
 TEST_F(PriceFields, EnterInTheLowFieldMovesToTheHighFieldAndElsewhereBeeps) {
-    Field("highedit")->setText("15.00");
-    TypeInto("lowedit", "10");
-    QTest::keyClick(Field("lowedit"), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), Field("highedit"));
-    EXPECT_EQ(Field("highedit")->text(), "") << "entering a field empties it";
-    EXPECT_EQ(Field("lowedit")->text(), "10.00");
+    Field(names::kHighField)->setText("15.00");
+    TypeInto(names::kLowField, "10");
+    QTest::keyClick(Field(names::kLowField), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Field(names::kHighField));
+    EXPECT_EQ(Field(names::kHighField)->text(), "") << "entering a field empties it";
+    EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
     EXPECT_EQ(beeps, 0);
 
-    QTest::keyClicks(Field("highedit"), "7");
-    QTest::keyClick(Field("highedit"), Qt::Key_Return);
-    QTest::keyClick(Field("highedit"), Qt::Key_Escape);
-    EXPECT_EQ(Field("highedit")->text(), "7");
-    EXPECT_EQ(QApplication::focusWidget(), Field("highedit"));
-    TypeInto("addedit", "1");
-    QTest::keyClick(Field("addedit"), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(Field(names::kHighField), "7");
+    QTest::keyClick(Field(names::kHighField), Qt::Key_Return);
+    QTest::keyClick(Field(names::kHighField), Qt::Key_Escape);
+    EXPECT_EQ(Field(names::kHighField)->text(), "7");
+    EXPECT_EQ(QApplication::focusWidget(), Field(names::kHighField));
+    TypeInto(names::kOffsetField, "1");
+    QTest::keyClick(Field(names::kOffsetField), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(beeps, 2);
 }
 
@@ -97,41 +95,50 @@ TEST_F(PriceFields, LeavingAFieldShowsItsValueWithTwoDecimals) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        TypeInto("lowedit", QString::fromUtf8(c.typed));
-        Field("highedit")->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(Field("lowedit")->text(), QString::fromUtf8(c.shown));
+        TypeInto(names::kLowField, QString::fromUtf8(c.typed));
+        Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(Field(names::kLowField)->text(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(PriceFields, APastedTextReadsByTheRule) {
+    PriceEdit* low = Field(names::kLowField);
+    for (const auto& c : cases::kPriceReadings) {
+        SCOPED_TRACE(c.name);
+        low->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(low->Value(), c.value);
     }
 }
 
 TEST_F(PriceFields, TabbingThroughAFieldLosesItsValue) {
-    Field("lowedit")->setText("12.00");
-    Field("lowedit")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field("lowedit")->text(), "");
-    Field("highedit")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field("lowedit")->text(), "0.00");
+    Field(names::kLowField)->setText("12.00");
+    Field(names::kLowField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Field(names::kLowField)->text(), "");
+    Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
 }
 
 TEST_F(PriceFields, SwitchingWindowsDoesNotEmptyTheFieldBeingEdited) {
-    TypeInto("lowedit", "12.3");
+    TypeInto(names::kLowField, "12.3");
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(Field("lowedit"), &out);
+    QApplication::sendEvent(Field(names::kLowField), &out);
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(Field("lowedit"), &in);
-    EXPECT_EQ(Field("lowedit")->text(), "12.3");
+    QApplication::sendEvent(Field(names::kLowField), &in);
+    EXPECT_EQ(Field(names::kLowField)->text(), "12.3");
 }
 
 TEST_F(PriceFields, PastedTextIsNotFilteredAndReadsByTheRule) {
     QApplication::clipboard()->setText("1,234.5");
-    TypeInto("lowedit", "");
-    QTest::keyClick(Field("lowedit"), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Field("lowedit")->text(), "1,234.5");
+    TypeInto(names::kLowField, "");
+    QTest::keyClick(Field(names::kLowField), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Field(names::kLowField)->text(), "1,234.5");
     EXPECT_EQ(beeps, 0);
-    Field("highedit")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field("lowedit")->text(), "1234.50");
+    Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Field(names::kLowField)->text(), "1234.50");
 }
 
 TEST_F(PriceFields, ReadingAnEmptyFieldShowsZeroAndWritingKeepsAnEqualText) {
-    PriceEdit* low = Field("lowedit");
+    PriceEdit* low = Field(names::kLowField);
     low->setText("");
     EXPECT_EQ(static_cast<double>(low->Value()), 0.0);
     EXPECT_EQ(low->text(), "0.00");
@@ -143,6 +150,66 @@ TEST_F(PriceFields, ReadingAnEmptyFieldShowsZeroAndWritingKeepsAnEqualText) {
     low->setText("junk");
     low->SetValue(0);
     EXPECT_EQ(low->text(), "junk") << "junk reads as 0, which equals the value written";
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+
+// Another window of the desktop, to take the activation from the main window.
+class ElsewhereTest : public WindowTest {
+protected:
+    void SetUp() override {
+        Start();
+        ShowActive();
+        other_.resize(100, 100);
+    }
+    void TearDown() override {
+        other_.hide();
+        WindowTest::TearDown();
+    }
+    void GoElsewhere() {
+        other_.show();
+        other_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other_));
+    }
+    void ComeBack() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QWidget other_;
+};
+
+TEST_F(ElsewhereTest, AClickIntoAFieldOfAnInactiveWindowEmptiesIt) {
+    GoElsewhere();
+    // The click gives the field the focus while the window is inactive; it arrives with the
+    // window's activation.
+    Field(names::kLowField)->setFocus(Qt::MouseFocusReason);
+    ComeBack();
+    ASSERT_EQ(QApplication::focusWidget(), Field(names::kLowField));
+    QTest::keyClicks(Field(names::kLowField), "10");
+    EXPECT_EQ(Field(names::kLowField)->text(), "10");
+}
+
+TEST_F(ElsewhereTest, AReturnToTheWindowKeepsWhatWasTyped) {
+    TypeInto(names::kLowField, "12.3");
+    GoElsewhere();
+    ComeBack();
+    EXPECT_EQ(Field(names::kLowField)->text(), "12.3");
+}
+
+TEST_F(ElsewhereTest, ComingBackByClickingAnotherFieldLeavesTheFirst) {
+    TypeInto(names::kLowField, "12.3");
+    GoElsewhere();
+    Field(names::kHighField)->setFocus(Qt::MouseFocusReason);
+    ComeBack();
+    EXPECT_EQ(Field(names::kLowField)->text(), "12.30");
+    QTest::keyClicks(Field(names::kHighField), "15");
+    EXPECT_EQ(Field(names::kHighField)->text(), "15");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "prompter.h"
 #include "shell.h"
 #include "test_support.h"
 
@@ -26,12 +26,16 @@ public:
 // Records what would have been handed to the desktop.
 class RecordingShell : public Shell {
 public:
+    // The calculator is recorded as the target "calculator".
     struct Request {
         QString target;
         QWidget* parent;
     };
-    void Open(const QString& target, QWidget* parent) override {
-        requests.push_back({target, parent});
+    void OpenCalculator(QWidget* parent) override {
+        requests.push_back({QStringLiteral("calculator"), parent});
+    }
+    void OpenUrl(const QString& url, QWidget* parent) override {
+        requests.push_back({url, parent});
     }
 
     std::vector<Request> requests;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "about_window.h"
 #include "key_press_edit.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
@@ -22,12 +23,13 @@ protected:
         ShowActive();
     }
     SettingsPanel* Panel() const { return window->Settings(); }
-    KeyPressEdit* Editor() const { return Panel()->Editor(); }  // made at the first opening
+    // The controls are made at the first opening.
+    KeyPressEdit* Editor() const { return Find<KeyPressEdit>(names::kListEditor); }
 
-    void Open() { Action("setting")->trigger(); }
+    void Open() { Action(names::kSettingsAction)->trigger(); }
     // Replaces the editor's text as a paste would: unfiltered.
     void Edit(const QString& text) { Editor()->setText(text); }
-    void Ok() { QTest::mouseClick(Panel()->OkButton(), Qt::LeftButton); }
+    void Ok() { QTest::mouseClick(Find(names::kOkButton), Qt::LeftButton); }
 };
 
 TEST(SettingsPanelPlacement, CentresOnTheWindowsOuterSizeRoundingHalvesToEven) {
@@ -44,36 +46,36 @@ TEST_F(SettingsPanelTest, OpensCentredWithTheCurrentListAndGreysTheCommand) {
     EXPECT_EQ(Panel()->size(), QSize(361, 137));
     EXPECT_EQ(Editor()->text(),
               QString::fromUtf8(kDefaultRatioText.data(), kDefaultRatioText.size()));
-    EXPECT_FALSE(Action("setting")->isEnabled());
-    EXPECT_FALSE(Find("RzButton2")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "RzMenuButton1")
+    EXPECT_FALSE(Action(names::kSettingsAction)->isEnabled());
+    EXPECT_FALSE(Find(names::kSettingsButton)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), names::kCalculateButton)
         << "opening moves no focus";
 
     const std::pair<const char*, QRect> layout[] = {
-        {"RzStatusBar1", {2, 2, 357, 19}}, {"lbl1", {104, 32, 129, 13}},
-        {"paredit", {16, 51, 329, 21}},    {"RzBitBtn1", {88, 96, 75, 25}},
-        {"RzBitBtn2", {184, 96, 75, 25}},
+        {names::kTitleStrip, {2, 2, 357, 19}},     {names::kListHint, {104, 32, 129, 13}},
+        {names::kListEditor, {16, 51, 329, 21}},   {names::kOkButton, {88, 96, 75, 25}},
+        {names::kCancelButton, {184, 96, 75, 25}},
     };
     for (const auto& [name, geometry] : layout) {
         EXPECT_EQ(Find(name)->geometry(), geometry) << name;
     }
-    EXPECT_EQ(Find<QToolButton>("RzToolButton1")->text(), "×");
-    EXPECT_EQ(Find<QToolButton>("RzBitBtn1")->text(), "确定");
-    EXPECT_EQ(Find<QToolButton>("RzBitBtn2")->text(), "取消");
+    EXPECT_EQ(Find<QToolButton>(names::kCloseButton)->text(), "×");
+    EXPECT_EQ(Find<QToolButton>(names::kOkButton)->text(), "确定");
+    EXPECT_EQ(Find<QToolButton>(names::kCancelButton)->text(), "取消");
     EXPECT_EQ(Editor()->font().pixelSize(), 13);
 }
 
 TEST_F(SettingsPanelTest, CancelDropsTheEditAndReopeningShowsTheListAgain) {
-    for (const char* closer : {"RzBitBtn2", "RzToolButton1"}) {
+    for (const char* closer : {names::kCancelButton, names::kCloseButton}) {
         SCOPED_TRACE(closer);
         Open();
         Edit("0.5");
         QTest::mouseClick(Find(closer), Qt::LeftButton);
         EXPECT_FALSE(Panel()->isVisible());
-        EXPECT_TRUE(Action("setting")->isEnabled());
+        EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
         Open();
         EXPECT_EQ(Editor()->text().toStdString(), kDefaultRatioText);
-        Action("closesetting")->trigger();
+        Action(names::kCancelAction)->trigger();
     }
     EXPECT_FALSE(ini.Exists());
 }
@@ -84,17 +86,15 @@ TEST_F(SettingsPanelTest, OkWithTheUnchangedTextDoesNothing) {
     Edit(QString::fromUtf8(kDefaultRatioText.data(), kDefaultRatioText.size()));
     Ok();
     EXPECT_TRUE(Panel()->isVisible());
-    EXPECT_FALSE(Action("setting")->isEnabled());
+    EXPECT_FALSE(Action(names::kSettingsAction)->isEnabled());
     EXPECT_FALSE(ini.Exists());
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(SettingsPanelTest, RefusedCharactersShowTheMessageAndWriteNothing) {
-    const char* const refused[] = {"0.5 0.618", "0.5,a", "0.5,黄", "0.5，0.618",
-                                   "0.5%",      "(1/3)", "-1",     "1e2"};
     Open();
-    for (const char* text : refused) {
+    for (const char* text : cases::kRefusedRatioTexts) {
         SCOPED_TRACE(text);
         prompter.messages.clear();
         Edit(QString::fromUtf8(text));
@@ -109,50 +109,37 @@ TEST_F(SettingsPanelTest, RefusedCharactersShowTheMessageAndWriteNothing) {
 }
 
 TEST_F(SettingsPanelTest, AGoodListIsSavedAndRebuildsTheBarsAtZero) {
-    TypeInto("lowedit", "10");
-    TypeInto("highedit", "15");
-    PickMode(2);
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    PickMode(Mode::Rebound);
     Open();
     Edit("0.382,0.5,0.618,1/3");
     Ok();
     EXPECT_EQ(ini.Read(), "[molv]\nnum=0.382,0.5,0.618,1/3\n");
     EXPECT_FALSE(Panel()->isVisible());
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
     EXPECT_EQ(BarLabels(), (std::vector<QString>{"0.382", "0.5", "0.618", "1/3"}));
     EXPECT_EQ(BarValues(), std::vector<double>(4, 0.0));
     EXPECT_EQ(window->RatioText(), "0.382,0.5,0.618,1/3");
     EXPECT_EQ(window->LastIndex(), 3);
-    EXPECT_EQ(Field("lowedit")->text(), "10.00") << "a reload leaves the price fields alone";
-    PickMode(2);
+    EXPECT_EQ(Field(names::kLowField)->text(), "10.00") << "a reload leaves the price fields alone";
+    PickMode(Mode::Rebound);
     EXPECT_DOUBLE_EQ(BarValues()[1], 12.5);
 }
 
 TEST_F(SettingsPanelTest, AListThatWouldNotLoadIsNeverWritten) {
-    struct Case {
-        const char* text;
-        const char* error;
-    } const cases[] = {
-        {"0.5,,0.618", "'' is not a valid floating point value."},
-        {"0.5,0.618,", "'' is not a valid floating point value."},
-        {",0.5", "'' is not a valid floating point value."},
-        {"1/0", "Floating point division by zero."},
-        {"0/0", "Invalid floating point operation."},
-        {"1.5/2", "'1.5' is not a valid integer value."},
-        {"/3", "'' is not a valid integer value."},
-        {"1/2/3", "'2/3' is not a valid integer value."},
-    };
     ini.Write("[molv]\nnum=0.5,1\n");
     window.reset();
     Start();
     ShowActive();
     Open();
-    for (const auto& c : cases) {
+    for (const auto& c : cases::kFailingRatioLists) {
         SCOPED_TRACE(c.text);
         prompter.errors.clear();
         Edit(c.text);
         Ok();
         ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors[0], c.error);
+        EXPECT_EQ(prompter.errors[0], QString::fromUtf8(c.message) + ".");
         EXPECT_TRUE(Panel()->isVisible());
         EXPECT_EQ(Editor()->text(), c.text);
         EXPECT_EQ(ini.Read(), "[molv]\nnum=0.5,1\n");
@@ -160,7 +147,7 @@ TEST_F(SettingsPanelTest, AListThatWouldNotLoadIsNeverWritten) {
     }
     Editor()->setFocus();
     QTest::keyClick(Editor(), Qt::Key_Escape);
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 }
 
 TEST_F(SettingsPanelTest, AnEmptyTextIsSavedAndTheDefaultListTakesEffectAtOnce) {
@@ -175,7 +162,7 @@ TEST_F(SettingsPanelTest, AnEmptyTextIsSavedAndTheDefaultListTakesEffectAtOnce) 
     EXPECT_EQ(window->RatioText(), kDefaultRatioText);
     EXPECT_EQ(window->Chart()->BarCount(), 16);
     EXPECT_FALSE(Panel()->isVisible());
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 }
 
 TEST_F(SettingsPanelTest, SavingKeepsEveryOtherLineOfTheFile) {
@@ -200,29 +187,29 @@ TEST_F(SettingsPanelTest, AFailedWriteIsReportedAndThePanelStaysOpen) {
     ASSERT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(prompter.errors[0].toStdString(), "Unable to write to " + ini.Path().string() + ".");
     EXPECT_TRUE(Panel()->isVisible());
-    EXPECT_FALSE(Action("setting")->isEnabled());
+    EXPECT_FALSE(Action(names::kSettingsAction)->isEnabled());
     EXPECT_EQ(window->RatioText(), kDefaultRatioText);
     EXPECT_TRUE(std::filesystem::is_directory(ini.Path()));
     EXPECT_EQ(ini.Entries(), 1u);
-    Action("closesetting")->trigger();
+    Action(names::kCancelAction)->trigger();
     EXPECT_FALSE(Panel()->isVisible());
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 }
 
 TEST_F(SettingsPanelTest, EnterAndEscWhileShownAreOkAndCancelWhereverTheFocusIs) {
     Open();
     Edit("0.5");
-    TypeInto("lowedit", "3");
-    QTest::keyClick(Field("lowedit"), Qt::Key_Return);
+    TypeInto(names::kLowField, "3");
+    QTest::keyClick(Field(names::kLowField), Qt::Key_Return);
     EXPECT_EQ(ini.Read(), "[molv]\nnum=0.5\n") << "Enter in a price field runs OK";
     EXPECT_FALSE(Panel()->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), Field("lowedit")) << "and moves no focus";
+    EXPECT_EQ(QApplication::focusWidget(), Field(names::kLowField)) << "and moves no focus";
 
     Open();
     Editor()->setFocus();
     QTest::keyClick(Editor(), Qt::Key_Escape);
     EXPECT_FALSE(Panel()->isVisible());
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 
     Open();
     Edit("0.618");
@@ -240,28 +227,28 @@ TEST_F(SettingsPanelTest, EnterAndEscWhileShownAreOkAndCancelWhereverTheFocusIs)
 }
 
 TEST_F(SettingsPanelTest, EnterOnAFocusedButtonPressesThatButton) {
-    TypeInto("lowedit", "10");
-    Find("clearbtn")->setFocus(Qt::TabFocusReason);
+    TypeInto(names::kLowField, "10");
+    Find(names::kClearButton)->setFocus(Qt::TabFocusReason);
     Open();
     Edit("0.5");
-    QTest::keyClick(Find("clearbtn"), Qt::Key_Return);
-    EXPECT_EQ(Field("lowedit")->text(), "0.00");
+    QTest::keyClick(Find(names::kClearButton), Qt::Key_Return);
+    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_FALSE(ini.Exists());
 
-    Panel()->CancelButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Panel()->CancelButton(), Qt::Key_Return);
+    Find(names::kCancelButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Find(names::kCancelButton), Qt::Key_Return);
     EXPECT_FALSE(Panel()->isVisible());
     EXPECT_FALSE(ini.Exists());
 }
 
 TEST_F(SettingsPanelTest, EnterAndEscDoNothingForTheHiddenPanel) {
-    TypeInto("lowedit", "1");
-    QTest::keyClick(Field("lowedit"), Qt::Key_Escape);
-    QTest::keyClick(Field("lowedit"), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), Field("highedit"));
+    TypeInto(names::kLowField, "1");
+    QTest::keyClick(Field(names::kLowField), Qt::Key_Escape);
+    QTest::keyClick(Field(names::kLowField), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Field(names::kHighField));
     EXPECT_FALSE(ini.Exists());
-    EXPECT_TRUE(Action("setting")->isEnabled());
+    EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 }
 
 TEST_F(SettingsPanelTest, TheEditorLetsOnlyTheListedCharactersThrough) {
@@ -285,7 +272,7 @@ TEST_F(SettingsPanelTest, TheEditorLetsOnlyTheListedCharactersThrough) {
 TEST_F(SettingsPanelTest, DraggingTheTitleMovesThePanelUntilItIsOpenedAgain) {
     Open();
     const QPoint start = Panel()->pos();
-    QWidget* pane = Find("RzStatusPane1");
+    QWidget* pane = Find(names::kTitlePane);
     QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(50, 10));
     QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), pane->mapToGlobal(QPointF(80, 30)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -293,9 +280,65 @@ TEST_F(SettingsPanelTest, DraggingTheTitleMovesThePanelUntilItIsOpenedAgain) {
     QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(80, 30));
     EXPECT_EQ(Panel()->pos(), start + QPoint(30, 20));
 
-    Action("closesetting")->trigger();
+    Action(names::kCancelAction)->trigger();
     Open();
     EXPECT_EQ(Panel()->pos(), start);
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+
+class OpeningWithTheSettingsButton : public WindowTest {
+protected:
+    void SetUp() override {
+        Start();
+        ShowActive();
+    }
+    // Enter on whatever has the focus: with the list unchanged, OK does nothing.
+    void ExpectEnterRunsOk() {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), names::kListEditor);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_FALSE(window->About()->isVisible()) << "Enter pressed 关于";
+        EXPECT_TRUE(window->Settings()->isVisible());
+        EXPECT_FALSE(ini.Exists());
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_TRUE(prompter.errors.empty());
+    }
+};
+
+TEST_F(OpeningWithTheSettingsButton, AClickThenEnterRunsOk) {
+    QTest::mouseClick(Find(names::kSettingsButton), Qt::LeftButton);
+    ASSERT_TRUE(window->Settings()->isVisible());
+    ExpectEnterRunsOk();
+}
+
+TEST_F(OpeningWithTheSettingsButton, SpaceThenEnterRunsOkAndTypingGoesIntoTheList) {
+    Find(names::kSettingsButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Find(names::kSettingsButton), Qt::Key_Space);
+    ASSERT_TRUE(window->Settings()->isVisible());
+    ExpectEnterRunsOk();
+    auto* editor = Find<KeyPressEdit>(names::kListEditor);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, ",3");
+    const QString extended =
+        QString::fromUtf8(kDefaultRatioText.data(), kDefaultRatioText.size()) + ",3";
+    EXPECT_EQ(editor->text(), extended);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(QString::fromStdString(ini.Read()), "[molv]\nnum=" + extended + "\n");
+}
+
+TEST_F(OpeningWithTheSettingsButton, FromAnotherControlTheFocusStaysWhereItWas) {
+    TypeInto(names::kLowField, "12");
+    Action(names::kSettingsAction)->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), Field(names::kLowField));
+    EXPECT_EQ(Field(names::kLowField)->text(), "12");
 }
 
 }  // namespace

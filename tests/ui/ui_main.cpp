@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "application.h"
+#include "fonts.h"
 #include "recorders.h"
 
 namespace kestova::testing_support {

@@ -8,17 +8,24 @@
 
 #include <memory>
 
+#include "case_tables.h"
 #include "level_chart.h"
 #include "main_window.h"
 #include "price_edit.h"
 #include "recorders.h"
+#include "ui_names.h"
 
 namespace kestova::testing_support {
 
 // The labels of the built-in list, as the chart shows them.
-inline const std::vector<QString> kDefaultLabels = {
-    "0.191", "0.236", "1/3",   "0.382", "0.5", "0.618", "2/3",   "0.809",
-    "1",     "1.191", "1.236", "1.382", "1.5", "1.618", "1.809", "2"};
+inline std::vector<QString> DefaultLabels() {
+    std::vector<QString> labels;
+    for (const auto& row : cases::kDefaultListLow10High15) {
+        labels.push_back(QString::fromUtf8(row.ratio));
+    }
+    return labels;
+}
+inline const std::vector<QString> kDefaultLabels = DefaultLabels();
 
 // A fresh main window per test, on its own data.ini, with recorders for boxes and the desktop.
 class WindowTest : public ::testing::Test {
@@ -26,15 +33,15 @@ protected:
     void TearDown() override {
         window.reset();
         EXPECT_TRUE(backstop.errors.empty()) << "an exception escaped a handler";
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                    std::none_of(QApplication::topLevelWidgets().begin(),
-                                 QApplication::topLevelWidgets().end(),
-                                 [](QWidget* w) { return w->isVisible(); }))
-            << "a window was left open";
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w->isVisible();
+        })) << "a window was left open";
     }
 
-    Tzorvek& Start() {
-        window = std::make_unique<Tzorvek>(ini.Path(), prompter, shell);
+    MainWindow& Start() { return Start(ini.Path()); }
+    MainWindow& Start(const std::filesystem::path& iniPath) {
+        window = std::make_unique<MainWindow>(iniPath, prompter, shell);
         return *window;
     }
 
@@ -59,7 +66,7 @@ protected:
     void TypeInto(const char* name, const QString& text) {
         PriceEdit* field = Field(name);
         if (field->hasFocus()) {
-            Find("RzMenuButton1")->setFocus(Qt::MouseFocusReason);
+            Find(names::kCalculateButton)->setFocus(Qt::MouseFocusReason);
         }
         field->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(field, text);
@@ -67,9 +74,9 @@ protected:
 
     // Picks a mode from the calculation menu after the focus has moved to a command button,
     // as a click on "计算" does.
-    void PickMode(int mode) {
-        Find<QWidget>("RzMenuButton1")->setFocus(Qt::MouseFocusReason);
-        window->CalculationMenu()->actions().at(mode)->trigger();
+    void PickMode(Mode mode) {
+        Find<QWidget>(names::kCalculateButton)->setFocus(Qt::MouseFocusReason);
+        window->ModeMenu()->actions().at(static_cast<int>(mode))->trigger();
     }
 
     std::vector<double> BarValues() const {
@@ -91,7 +98,20 @@ protected:
     IniFolder ini;
     RecordingPrompter prompter;
     RecordingShell shell;
-    std::unique_ptr<Tzorvek> window;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Sets the default locale for the life of the guard and puts the previous one back, however
+// the test ends.
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(saved_); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    QLocale saved_;
 };
 
 }  // namespace kestova::testing_support

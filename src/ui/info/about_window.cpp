@@ -1,7 +1,5 @@
 #include "about_window.h"
 
-#include <QGroupBox>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextBlockFormat>
@@ -9,8 +7,10 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include "application.h"
+#include "captioned_box.h"
+#include "clickable_label.h"
 #include "contact.h"
+#include "fonts.h"
 #include "shell.h"
 
 namespace kestova {
@@ -47,38 +47,16 @@ ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
-    }
-    QLabel::mouseReleaseEvent(event);
-}
+AboutWindow::AboutWindow(Shell& shell)
+    : InfoWindow("Form5", QStringLiteral("关于"), {408, 374}, SongFont(11)), shell_(shell) {}
 
-TForm5::TForm5(Shell& shell, QWidget* parent) : QWidget(parent, Qt::Dialog), shell_(shell) {
-    setObjectName(QStringLiteral("Form5"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("关于"));
-    setFixedSize(408, 374);
-    setFont(SongFont(11));
-    setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-void TForm5::setVisible(bool visible) {
-    if (visible && !built_) {
-        BuildContent();
-    }
-    QWidget::setVisible(visible);
-}
-
-void TForm5::BuildContent() {
-    built_ = true;
+void AboutWindow::BuildContent() {
     auto* image = new ClickableLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(QPixmap(QStringLiteral(":/kestova/icon.png")));
     image->setGeometry(16, 16, 65, 65);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    connect(image, &ClickableLabel::clicked, this, &TForm5::Image1Click);
+    connect(image, &ClickableLabel::clicked, this, &AboutWindow::OpenBlog);
 
     AddLabel(this, "Label1", QStringLiteral("Kestova"), 104, 16, 32, true);
     AddLabel(this, "Label2",
@@ -86,20 +64,21 @@ void TForm5::BuildContent() {
     AddLabel(this, "Label4", QStringLiteral("版本1.5"), 120, 80, 16);
     AddLabel(this, "Label12", QStringLiteral("（"), 184, 80, 16);
     connect(AddLink(this, "Label11", QStringLiteral("查看更新"), 200, 80, 16),
-            &ClickableLabel::clicked, this, &TForm5::Label11Click);
+            &ClickableLabel::clicked, this, &AboutWindow::OpenUpdatePage);
     AddLabel(this, "Label13", QStringLiteral("）"), 264, 80, 16);
     AddLabel(this, "Label3", QStringLiteral("QQ号:"), 88, 104, 15);
     connect(AddLink(this, "Label7", QString::fromUtf8(contact::kMessagingNumber), 136, 104, 15),
-            &ClickableLabel::clicked, this, &TForm5::Label7Click);
+            &ClickableLabel::clicked, this, &AboutWindow::OpenMessaging);
     AddLabel(this, "Label10", QString::fromUtf8(contact::kMakerCity), 216, 104, 15);
     AddLabel(this, "Label5", QStringLiteral("邮箱:"), 90, 128, 15);
     connect(AddLink(this, "Label8", QString::fromUtf8(contact::kEmail), 136, 128, 15),
-            &ClickableLabel::clicked, this, &TForm5::Label8Click);
+            &ClickableLabel::clicked, this, &AboutWindow::WriteMail);
     AddLabel(this, "Label6", QStringLiteral("博客:"), 90, 152, 15);
     connect(AddLink(this, "Label9", QString::fromUtf8(contact::kBlog), 136, 152, 15),
-            &ClickableLabel::clicked, this, &TForm5::Label9Click);
+            &ClickableLabel::clicked, this, &AboutWindow::OpenBlog);
 
-    auto* group = new QGroupBox(QStringLiteral("关于我"), this);
+    // The note starts 15 px into the box: the caption fits in the strip above it.
+    auto* group = new CaptionedBox(QStringLiteral("关于我"), 15, this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     group->setFont(SongFont(13));
     group->setGeometry(40, 168, 329, 161);
@@ -117,6 +96,7 @@ void TForm5::BuildContent() {
     cursor.mergeBlockFormat(lines);
     memo->setLineWrapMode(QTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setTabChangesFocus(true);  // Tab leaves the note for 确定, as in any dialog
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
@@ -124,38 +104,30 @@ void TForm5::BuildContent() {
     ok->setFont(SongFont(16));
     ok->setGeometry(136, 336, 89, 33);
     ok->setAutoDefault(true);  // Enter on the focused button presses it, as Space does
-    connect(ok, &QPushButton::clicked, this, &TForm5::Button1Click);
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
 
     setTabOrder(ok, memo);
     ok->setFocus();
 }
 
-void TForm5::Button1Click() {
-    close();
+void AboutWindow::OpenBlog() {
+    shell_.OpenUrl(QString::fromUtf8(contact::kBlog), this);
 }
 
-void TForm5::Image1Click() {
-    shell_.Open(QString::fromUtf8(contact::kBlog), this);
-}
-
-void TForm5::Label9Click() {
-    shell_.Open(QString::fromUtf8(contact::kBlog), this);
-}
-
-void TForm5::Label8Click() {
+void AboutWindow::WriteMail() {
     // The mail program is handed the application, not this window.
-    shell_.Open(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
+    shell_.OpenUrl(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
 }
 
-void TForm5::Label7Click() {
-    shell_.Open(MessagingAddress(), this);
+void AboutWindow::OpenMessaging() {
+    shell_.OpenUrl(MessagingAddress(), this);
 }
 
-void TForm5::Label11Click() {
-    shell_.Open(QString::fromUtf8(contact::kUpdatePage), this);
+void AboutWindow::OpenUpdatePage() {
+    shell_.OpenUrl(QString::fromUtf8(contact::kUpdatePage), this);
 }
 
-QString TForm5::MessagingAddress() {
+QString AboutWindow::MessagingAddress() {
     const QUrl blog(QString::fromUtf8(contact::kBlog));
     return QStringLiteral("tencent://message/?Menu=yes&uin=") +
            QString::fromUtf8(contact::kMessagingNumber) + QStringLiteral("&Site=") + blog.host() +

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
-#include "application.h"
+#include "fonts.h"
 
 namespace kestova {
 
@@ -19,27 +19,17 @@ QStringList HelpTextLines() {
     return text.split(u'\n');
 }
 
-TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog) {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("帮助"));
-    setFixedSize(436, 367);
-    setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
-    setAttribute(Qt::WA_QuitOnClose, false);
-}
+HelpWindow::HelpWindow()
+    : InfoWindow("Form7", QStringLiteral("帮助"), {436, 367},
+                 UiFont(QStringLiteral("MS Sans Serif"), 11)) {}
 
-void TForm7::setVisible(bool visible) {
-    if (visible && !built_) {
-        built_ = true;
-        auto* memo = new QPlainTextEdit(this);
-        memo->setObjectName(QStringLiteral("Memo1"));
-        memo->setGeometry(0, 0, 436, 367);
-        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memo->setPlainText(HelpTextLines().join(u'\n'));
-    }
-    QWidget::setVisible(visible);
+void HelpWindow::BuildContent() {
+    auto* memo = new QPlainTextEdit(this);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setGeometry(0, 0, 436, 367);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setPlainText(HelpTextLines().join(u'\n'));
 }
 
 }  // namespace kestova

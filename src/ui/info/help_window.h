@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include <QStringList>
+
+#include "info_window.h"
 
 namespace kestova {
 
 // The Help window: the help text in an editable memo. Closing it only hides it; what was
 // typed stays until the program ends.
-class TForm7 : public QWidget {
+class HelpWindow : public InfoWindow {
     Q_OBJECT
 
 public:
-    explicit TForm7(QWidget* parent = nullptr);
+    HelpWindow();
 
-    // The text is loaded when the window is first shown, not at start-up.
-    void setVisible(bool visible) override;
-
-private:
-    bool built_ = false;
+protected:
+    void BuildContent() override;
 };
 
 // The help text as shipped, one string per stored line.

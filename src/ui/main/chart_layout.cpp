@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "number_text.h"
+#include "number_format.h"
 
 namespace kestova {
 namespace {
@@ -100,6 +100,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         BarShape bar;
         bar.color = BarColor(static_cast<int>(i));
         bar.centerY = plot.top() + (static_cast<double>(i) + 0.5) * rowHeight;
+        bar.outlined = barHeight / 2 >= kThinnestOutlinedShaft;
         bar.endX = xOf(bars[i].value);
         const double x0 = plot.left();
         const double x1 = bar.endX;

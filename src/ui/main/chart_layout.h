@@ -32,6 +32,7 @@ struct NumberSeparators {
 struct BarShape {
     QPolygonF arrow;  // empty when the bar has no length
     QColor color;
+    bool outlined = true;  // false where the shaft is too thin for its fill to show inside
     double centerY = 0;
     double endX = 0;  // where the bar ends on the value axis
     QLineF lead;      // from the bar's end to its mark
@@ -55,6 +56,8 @@ struct ChartLayout {
 
 inline constexpr double kTickLength = 6;
 inline constexpr double kLeadLength = 5;
+// The thinnest shaft drawn with its outline: a pixel of fill between two of outline.
+inline constexpr double kThinnestOutlinedShaft = 3;
 
 // Bar i's colour: sixteen fixed colours, the seventeenth bar starting again at red.
 QColor BarColor(int index);

@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "application.h"
 #include "error.h"
+#include "fonts.h"
 
 namespace kestova {
 namespace {
@@ -137,9 +137,11 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
 
     p.save();
     p.setClipRect(plot);
-    p.setPen(QPen(Qt::black, 1));
+    const QPen outline(Qt::black, 1);
     for (const BarShape& bar : layout.bars) {
         if (!bar.arrow.isEmpty()) {
+            // A thin bar is drawn in its colour alone; its edge keeps it at least a pixel thick.
+            p.setPen(bar.outlined ? outline : QPen(bar.color, 1));
             p.setBrush(bar.color);
             p.drawPolygon(bar.arrow);
         }

@@ -8,8 +8,11 @@
 #include <cstdlib>
 
 #include "application.h"
+#include "box_prompter.h"
+#include "centring.h"
+#include "fonts.h"
 #include "main_window.h"
-#include "shell.h"
+#include "system_shell.h"
 
 namespace {
 
@@ -41,14 +44,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path ini = QDir(QCoreApplication::applicationDirPath())
                                           .filePath(QStringLiteral("data.ini"))
                                           .toStdString();
-    kestova::Tzorvek zorvek(ini, prompter, shell);
+    kestova::MainWindow window(ini, prompter, shell);
 
     // Centred on the whole desktop, all monitors together.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->virtualGeometry();
-        zorvek.move(desktop.left() + std::max(0, (desktop.width() - zorvek.width()) / 2),
-                    desktop.top() + std::max(0, (desktop.height() - zorvek.height()) / 2));
+        kestova::CentreWindow(window, screen->virtualGeometry());
     }
-    zorvek.show();
+    window.show();
     return app.exec();
 }

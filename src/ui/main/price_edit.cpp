@@ -5,15 +5,16 @@
 #include <QKeyEvent>
 #include <QLocale>
 
-#include "number_text.h"
+#include "number_format.h"
+#include "number_reading.h"
 
 namespace kestova {
 namespace {
 
 // Focus that moves because the whole window was deactivated or a menu popped up is not the
-// user entering or leaving the field: the text stays as it is.
-bool IsFieldChange(Qt::FocusReason reason) {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+// user leaving the field: the text stays as it is.
+bool IsWindowOrPopupChange(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -80,16 +81,34 @@ void PriceEdit::TypeCharacter(QKeyEvent* event, QChar typed, QChar key) {
 
 void PriceEdit::focusInEvent(QFocusEvent* event) {
     KeyPressEdit::focusInEvent(event);
-    if (IsFieldChange(event->reason())) {
-        emit entered();
+    // A return to the window or from a menu with the focus still in the field keeps what was
+    // typed. Anything else enters the field, a click into a window that was not active too:
+    // the focus then arrives with the window's activation.
+    if (!editing_ || !IsWindowOrPopupChange(event->reason())) {
+        clear();
     }
+    editing_ = true;
 }
 
 void PriceEdit::focusOutEvent(QFocusEvent* event) {
-    if (IsFieldChange(event->reason())) {
-        ShowValue(ReadText());
+    if (!IsWindowOrPopupChange(event->reason())) {
+        Leave();
     }
     KeyPressEdit::focusOutEvent(event);
+}
+
+bool PriceEdit::event(QEvent* event) {
+    // The user may come back to the window by clicking into another control: this field was
+    // then left while the window was inactive, and is only told now.
+    if (event->type() == QEvent::WindowActivate && editing_ && window()->focusWidget() != this) {
+        Leave();
+    }
+    return KeyPressEdit::event(event);
+}
+
+void PriceEdit::Leave() {
+    editing_ = false;
+    ShowValue(ReadText());
 }
 
 }  // namespace kestova

@@ -10,7 +10,7 @@ namespace kestova {
 // that never fails (anything that is not a number reads as 0), and a value is written as text
 // with two decimals. Typing admits digits, the decimal separator (once), "+", "-", "(", ")",
 // "E", "e" and editing keys; anything else is refused with a beep. Entering the field by the
-// keyboard or the mouse reports `entered`; leaving it shows its value with two decimals.
+// keyboard or the mouse empties it; leaving it shows its value with two decimals.
 class PriceEdit : public KeyPressEdit {
     Q_OBJECT
 
@@ -25,16 +25,16 @@ public:
     // The sound of a refused key; tests count it.
     void SetBeeper(std::function<void()> beeper) { beep_ = std::move(beeper); }
 
-signals:
-    void entered();
-
 protected:
     void TypeCharacter(QKeyEvent* event, QChar typed, QChar key) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Leaving the field: its value is shown with two decimals.
+    void Leave();
     QString Separator() const;
     // The reading rule on the current text, an empty text included (it reads as 0).
     long double ReadText() const;
@@ -42,6 +42,9 @@ private:
     void ShowValue(long double value);
 
     std::function<void()> beep_;
+    // The user is in the field: entered and not yet left (a switch to another window or a
+    // menu does not leave it).
+    bool editing_ = false;
 };
 
 }  // namespace kestova

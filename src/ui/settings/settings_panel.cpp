@@ -1,16 +1,20 @@
 #include "settings_panel.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
-#include "application.h"
+#include "action_button.h"
+#include "centring.h"
+#include "fonts.h"
 #include "key_press_edit.h"
-#include "panels.h"
+#include "title_pane.h"
 
 namespace kestova {
 namespace {
@@ -30,63 +34,35 @@ protected:
     }
 };
 
+bool IsPlainKey(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 }  // namespace
 
-TitlePane::TitlePane(const QString& caption, QWidget* panel, QWidget* parent)
-    : QLabel(caption, parent), panel_(panel) {
-    setAlignment(Qt::AlignCenter);
-}
-
-void TitlePane::mousePressEvent(QMouseEvent* event) {
-    dragging_ = true;
-    grabOffset_ = panel_->mapFromGlobal(event->globalPosition().toPoint());
-    event->accept();
-}
-
-void TitlePane::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_ || !panel_->parentWidget()) {
-        return;
-    }
-    QWidget* window = panel_->parentWidget();
-    // The mouse is kept inside the window, so the grabbed point never leaves it.
-    QPoint mouse = window->mapFromGlobal(event->globalPosition().toPoint());
-    mouse.setX(std::clamp(mouse.x(), 0, window->width() - 1));
-    mouse.setY(std::clamp(mouse.y(), 0, window->height() - 1));
-    panel_->move(mouse - grabOffset_);
-    event->accept();
-}
-
-void TitlePane::mouseReleaseEvent(QMouseEvent* event) {
-    dragging_ = false;
-    event->accept();
-}
-
-SettingsPanel::SettingsPanel(QAction* doset, QAction* closesetting, QWidget* parent)
-    : QFrame(parent), doset_(doset), closesetting_(closesetting) {
+SettingsPanel::SettingsPanel(QAction* okAction, QAction* cancelAction, QWidget* parent)
+    : QFrame(parent), okAction_(okAction), cancelAction_(cancelAction) {
     setObjectName(QStringLiteral("setdlg"));
     resize(kWidth, kHeight);
 }
 
-void SettingsPanel::setVisible(bool visible) {
-    if (visible) {
-        Built();
-    }
-    QFrame::setVisible(visible);
+SettingsPanel::~SettingsPanel() {
+    qApp->removeEventFilter(this);
 }
 
-SettingsPanel& SettingsPanel::Built() {
-    if (paredit_) {
-        return *this;
+void SettingsPanel::BuildControls() {
+    if (HasControls()) {
+        return;
     }
     auto* strip = new TitleStrip(this);
     strip->setObjectName(QStringLiteral("RzStatusBar1"));
     strip->setGeometry(2, 2, 357, 19);
-    pane_ = new TitlePane(QStringLiteral("设置黄金分割点"), this, strip);
-    pane_->setObjectName(QStringLiteral("RzStatusPane1"));
-    pane_->setGeometry(0, 0, 357 - 25, 19);
+    auto* pane = new TitlePane(QStringLiteral("设置黄金分割点"), this, strip);
+    pane->setObjectName(QStringLiteral("RzStatusPane1"));
+    pane->setGeometry(0, 0, 357 - 25, 19);
     auto* close = new QToolButton(strip);
     close->setObjectName(QStringLiteral("RzToolButton1"));
-    close->setDefaultAction(closesetting_);
+    close->setDefaultAction(cancelAction_);
     close->setText(QStringLiteral("×"));
     close->setToolButtonStyle(Qt::ToolButtonTextOnly);
     close->setAutoRaise(true);
@@ -94,34 +70,98 @@ SettingsPanel& SettingsPanel::Built() {
     close->setFont(UiFont(QStringLiteral("黑体"), 13, true));
     close->setGeometry(357 - 25, 0, 25, 19);
     // The action's caption is "取消"; this button keeps its "×" when the action changes.
-    connect(closesetting_, &QAction::changed, close,
+    connect(cancelAction_, &QAction::changed, close,
             [close] { close->setText(QStringLiteral("×")); });
 
     auto* hint = new QLabel(QStringLiteral("用逗号分隔所设参数"), this);
     hint->setObjectName(QStringLiteral("lbl1"));
     hint->setGeometry(104, 32, 129, 13);
 
-    paredit_ = new KeyPressEdit(this);
-    paredit_->setObjectName(QStringLiteral("paredit"));
-    paredit_->setGeometry(16, 51, 329, 21);
-    paredit_->setFont(UiFont(QStringLiteral("宋体"), 13));
+    editor_ = new KeyPressEdit(this);
+    editor_->setObjectName(QStringLiteral("paredit"));
+    editor_->setGeometry(16, 51, 329, 21);
+    editor_->setFont(UiFont(QStringLiteral("宋体"), 13));
+    editor_->SetKeyPressHandler(&SettingsPanel::FilterListCharacter);
 
-    ok_ = MakeActionButton(doset_, this, "RzBitBtn1", QRect(88, 96, 75, 25), false);
-    cancel_ = MakeActionButton(closesetting_, this, "RzBitBtn2", QRect(184, 96, 75, 25), false);
-    QFont okFont = ok_->font();
+    QToolButton* ok = MakeActionButton(okAction_, this, "RzBitBtn1", {88, 96, 75, 25}, false);
+    QToolButton* cancel =
+        MakeActionButton(cancelAction_, this, "RzBitBtn2", {184, 96, 75, 25}, false);
+    QFont okFont = ok->font();
     okFont.setBold(true);  // the default button
-    ok_->setFont(okFont);
+    ok->setFont(okFont);
 
-    setTabOrder(paredit_, ok_);
-    setTabOrder(ok_, cancel_);
-    emit built();
-    return *this;
+    setTabOrder(editor_, ok);
+    setTabOrder(ok, cancel);
+}
+
+void SettingsPanel::Open(const QString& text, QPoint position) {
+    move(position);
+    editor_->setText(text);
+    editor_->setCursorPosition(0);
+    show();
+    raise();
+}
+
+QString SettingsPanel::Text() const {
+    return editor_ ? editor_->text() : QString();
+}
+
+QWidget* SettingsPanel::FirstTabStop() const {
+    return editor_;
 }
 
 QPoint SettingsPanel::CentredPosition(QSize outer) {
-    // nearbyint rounds a half to the even neighbour in the default rounding mode.
-    return {static_cast<int>(std::nearbyint((outer.width() - kWidth) / 2.0)),
-            static_cast<int>(std::nearbyint((outer.height() - kHeight) / 2.0))};
+    return CentredOffset(outer, {kWidth, kHeight});
+}
+
+void SettingsPanel::FilterListCharacter(QChar& key) {
+    static const char16_t admitted[] = {3,    8,     13,   22,   24,   u'%',
+                                        u'&', u'\'', u'(', u',', u'.', u'/'};
+    const char16_t c = key.unicode();
+    if ((c >= u'0' && c <= u'9') ||
+        std::find(std::begin(admitted), std::end(admitted), c) != std::end(admitted)) {
+        return;
+    }
+    key = QChar(0);
+}
+
+void SettingsPanel::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void SettingsPanel::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QFrame::hideEvent(event);
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
+    // While the panel is shown, Enter and Esc anywhere in its window are its OK and Cancel,
+    // taken before the focused control sees them. A focused button takes Enter itself.
+    if (event->type() != QEvent::KeyPress || !isVisible()) {
+        return QFrame::eventFilter(watched, event);
+    }
+    auto* target = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!target || target != (focus ? focus : window()) || target->window() != window()) {
+        return QFrame::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsPlainKey(key)) {
+        return QFrame::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (qobject_cast<QAbstractButton*>(target)) {
+            return QFrame::eventFilter(watched, event);
+        }
+        okAction_->trigger();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        cancelAction_->trigger();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void SettingsPanel::paintEvent(QPaintEvent* /*event*/) {

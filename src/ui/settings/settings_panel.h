@@ -1,36 +1,16 @@
 #pragma once
 
 #include <QFrame>
-#include <QLabel>
 
 class QAction;
-class QToolButton;
 
 namespace kestova {
 
 class KeyPressEdit;
 
-// The title strip's caption: pressing a mouse button on it drags the whole panel, which
-// follows the mouse inside its parent window until the button is released.
-class TitlePane : public QLabel {
-    Q_OBJECT
-
-public:
-    TitlePane(const QString& caption, QWidget* panel, QWidget* parent);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QWidget* panel_;
-    bool dragging_ = false;
-    QPoint grabOffset_;  // the press point, relative to the panel
-};
-
 // The settings panel `setdlg`: a panel inside the main window for editing the ratio list as
-// one line of text. It only lays out its controls; the main window owns what they do.
+// one line of text. The owner decides what its OK and Cancel actions do; the panel makes them
+// the answer to Enter and Esc anywhere in its window while it is shown.
 class SettingsPanel : public QFrame {
     Q_OBJECT
 
@@ -38,35 +18,39 @@ public:
     static constexpr int kWidth = 361;
     static constexpr int kHeight = 137;
 
-    SettingsPanel(QAction* doset, QAction* closesetting, QWidget* parent);
+    SettingsPanel(QAction* okAction, QAction* cancelAction, QWidget* parent);
+    ~SettingsPanel() override;
 
-    // The controls are made when the panel is first needed, not with the main window.
-    KeyPressEdit* Editor() { return Built().paredit_; }
-    QToolButton* OkButton() { return Built().ok_; }
-    QToolButton* CancelButton() { return Built().cancel_; }
-    TitlePane* Title() { return Built().pane_; }
-    void setVisible(bool visible) override;
+    // Makes the panel's controls. The owner calls it before the first opening, so that the
+    // main window's start-up does not pay for them; later calls do nothing.
+    void BuildControls();
+    bool HasControls() const { return editor_ != nullptr; }
+
+    // Shows the panel at `position` in its window with `text` in the list editor, from its
+    // start. The controls must have been built.
+    void Open(const QString& text, QPoint position);
+    // The list as edited.
+    QString Text() const;
+    // The list editor: the first stop of the panel's tab order.
+    QWidget* FirstTabStop() const;
 
     // Where the panel opens in a window whose outer size is `outer`: centred, halves going
     // to the even neighbour.
     static QPoint CentredPosition(QSize outer);
 
-signals:
-    // The controls now exist: the owner connects what they do.
-    void built();
-
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SettingsPanel& Built();
+    // The editor's typing filter: digits and the list's punctuation; anything else is dropped.
+    static void FilterListCharacter(QChar& key);
 
-    QAction* doset_;
-    QAction* closesetting_;
-    KeyPressEdit* paredit_ = nullptr;
-    QToolButton* ok_ = nullptr;
-    QToolButton* cancel_ = nullptr;
-    TitlePane* pane_ = nullptr;
+    QAction* okAction_;
+    QAction* cancelAction_;
+    KeyPressEdit* editor_ = nullptr;
 };
 
 }  // namespace kestova

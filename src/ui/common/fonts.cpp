@@ -1,57 +1,10 @@
-#include "application.h"
+#include "fonts.h"
 
-#include <QFileInfo>
-#include <QFont>
 #include <QFontDatabase>
 #include <QHash>
-#include <QMessageBox>
-
-#include "error.h"
+#include <QStringList>
 
 namespace kestova {
-
-QString ApplicationTitle(const QString& argv0) {
-    QString name = QFileInfo(argv0).fileName();
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) {
-        name.truncate(dot);
-    }
-    if (name.size() > 1) {
-        name = name.left(1) + name.mid(1).toLower();
-    }
-    return name;
-}
-
-QString ErrorBoxText(const QString& message) {
-    return QString::fromStdString(WithFinalPeriod(message.toStdString()));
-}
-
-void BoxPrompter::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-}
-
-void BoxPrompter::ShowError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-}
-
-void HandleException(Prompter& prompter, const std::exception& e) {
-    prompter.ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
-}
-
-KestovaApplication::KestovaApplication(int& argc, char** argv, Prompter& prompter)
-    : QApplication(argc, argv), prompter_(prompter) {}
-
-bool KestovaApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        HandleException(prompter_, e);
-    }
-    return false;
-}
 
 QFont UiFont(const QString& face, int pixels, bool bold) {
     static QHash<QString, QString> installed;
@@ -69,6 +22,12 @@ QFont UiFont(const QString& face, int pixels, bool bold) {
     QFont font(*it);
     font.setPixelSize(pixels);
     font.setBold(bold);
+    return font;
+}
+
+QFont FixedTextFont(const QString& face, int pixels, bool bold) {
+    QFont font = UiFont(face, pixels, bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 

@@ -1,4 +1,5 @@
-#include "number_text.h"
+#include "number_format.h"
+#include "number_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "case_tables.h"
 #include "error.h"
 #include "test_support.h"
 
@@ -149,35 +151,7 @@ TEST(StrToInt, RefusesWithTheSideInTheMessage) {
 }
 
 TEST(ReadPriceText, FollowsTheReadingRule) {
-    struct Case {
-        const char* name;
-        const char* text;
-        long double value;
-    } const cases[] = {
-        {"blank", "   ", 0},
-        {"plain", "12.345", 12.345L},
-        {"minus", "-5", -5},
-        {"parentheses", "(5)", -5},
-        {"parenthesis not last", "(5)1", 51},
-        {"trailing minus", "5-", 5},
-        {"inner minus dropped", "3-5", 35},
-        {"plus dropped", "+5", 5},
-        {"exponent", "1e2", 100},
-        {"negative exponent", "1e-2", 0.01L},
-        {"negative with negative exponent", "-1e-2", -0.01L},
-        {"exponent without digits", "1e", 1},
-        {"exponent only", "e5", 0},
-        {"two points", "1.2.3", 0},
-        {"comma dropped", "1,234.5", 1234.5L},
-        {"letters dropped", "abc7", 7},
-        {"nothing kept", "abc", 0},
-        {"point alone", ".", 0},
-        {"control characters trimmed", "\t 8 \n", 8},
-        {"beyond double is read", "1e400", 1e400L},
-        {"beyond extended is zero", "1e4999", 0},
-        {"exponent digit left over", "1e5000", 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : cases::kPriceReadings) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadPriceText(c.text), c.value);
     }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cmath>
-#include <string>
 #include <string_view>
 
-// Numbers as text: the strict conversions of the ratio list, the forgiving reading rule of the
-// price fields and the two display formats. Every function takes the decimal separator (and
-// the group separator, where it uses one) so the caller decides between the user's locale and
-// the fixed "." of a file format.
+// Numbers read from text: the strict conversions of the ratio list and the command line, and
+// the forgiving reading rule of the price fields. Each takes the decimal separator, so the
+// caller decides between the user's locale and the fixed "." of a file format.
 namespace kestova {
 
 // Decimal conversion: optional blanks around, optional sign, digits with an optional fraction
@@ -38,18 +36,5 @@ inline double ToDouble(long double value) {
 // The price fields' reading rule: never fails; anything that is not a number reads as 0.
 // The caller handles the empty text (which also resets the field's text).
 long double ReadPriceText(std::string_view text, std::string_view decimalSeparator = ".");
-
-// "0.00": two decimals, halves away from zero decided on the decimal digits, no grouping.
-std::string FormatPrice(long double value, std::string_view decimalSeparator = ".");
-
-// "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
-std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
-                        std::string_view groupSeparator = ",");
-
-// Writes the shortest text that reads back as exactly `value`, in plain decimal notation for
-// magnitudes from 1e-6 to 1e21 (what std::to_chars gives with chars_format::fixed) and in
-// scientific notation beyond. Returns one past the last character; `out` needs 32 bytes.
-// Fast for the short decimals that prices and levels mostly are.
-char* WriteShortest(char* out, double value);
 
 }  // namespace kestova

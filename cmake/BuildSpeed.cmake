@@ -1,0 +1,17 @@
+# ccache when the machine has it: a rebuild of an unchanged file costs a lookup. Precompiled
+# headers are compiled with the same flags every time, which ccache must be told to accept.
+find_program(KESTOVA_CCACHE ccache)
+if(KESTOVA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${KESTOVA_CCACHE})
+endif()
+
+# The Qt headers every widget source includes, compiled once for all the window's libraries.
+function(kestova_precompile_qt first)
+  target_precompile_headers(${first} PRIVATE
+    <QAction> <QApplication> <QLabel> <QPainter> <QString> <QToolButton> <QWidget>)
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  endforeach()
+endfunction()

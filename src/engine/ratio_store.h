@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ratio_list.h"
+
+// Where the ratio list is kept and which list is in effect. data.ini holds it as key num of
+// section molv; the window and the command line both go through here.
+namespace kestova {
+
+// The stored text: nothing when the file, the section or the key is missing; otherwise the
+// text as stored, which may be empty.
+std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini);
+
+// The text in effect after reading `stored`: a missing key keeps `current`, an empty value
+// stands for the built-in list.
+std::string_view RatioTextInEffect(const std::optional<std::string>& stored,
+                                   std::string_view current);
+
+// A text and the list it gives, kept together so that the two never disagree.
+struct LoadedRatios {
+    std::string text;
+    RatioList list;
+};
+
+// Reads the store and converts the text in effect (see RatioTextInEffect). Throws the first
+// item's conversion error; the caller's list then stays.
+LoadedRatios LoadRatios(const std::filesystem::path& ini, std::string_view current);
+
+// Stores `text` as the list. A list that would not load is never stored: the first item's
+// conversion error is thrown and nothing is written. Throws Error("Unable to write to <path>")
+// when the file cannot be written.
+void StoreRatioText(const std::filesystem::path& ini, std::string_view text);
+
+}  // namespace kestova

@@ -1,0 +1,28 @@
+#include "action_button.h"
+
+#include <QKeyEvent>
+
+namespace kestova {
+
+void ActionButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+QToolButton* MakeActionButton(QAction* action, QWidget* parent, const char* name,
+                              const QRect& geometry, bool autoRaise) {
+    auto* button = new ActionButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setDefaultAction(action);
+    button->setAutoRaise(autoRaise);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setGeometry(geometry);
+    return button;
+}
+
+}  // namespace kestova

@@ -1,0 +1,19 @@
+#include "box_prompter.h"
+
+#include <QMessageBox>
+
+namespace kestova {
+
+void BoxPrompter::ShowMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void BoxPrompter::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace kestova

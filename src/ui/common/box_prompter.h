@@ -1,0 +1,18 @@
+#pragma once
+
+#include "prompter.h"
+
+namespace kestova {
+
+// The real boxes, modal, with the application's title as caption.
+class BoxPrompter : public Prompter {
+public:
+    explicit BoxPrompter(QString title) : title_(std::move(title)) {}
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+
+private:
+    QString title_;
+};
+
+}  // namespace kestova

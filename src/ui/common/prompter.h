@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace kestova {
+
+// The two ways the program speaks to the user. Windows get one from their owner, so tests can
+// record what would have been shown instead of opening a modal box.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // The box of the program's own checks: the title as caption, no icon, one OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // The error box: the title as caption, the stop icon, one OK button. `text` is shown as it
+    // comes; callers pass it through ErrorBoxText.
+    virtual void ShowError(const QString& text) = 0;
+};
+
+// The error box's text: one "." is appended when the message's last character sorts after "."
+// (a letter, a digit, a Chinese character), none after ".", ")" or a blank.
+QString ErrorBoxText(const QString& message);
+
+// Reports a failure the way every handler's failure is reported.
+void HandleException(Prompter& prompter, const std::exception& e);
+
+// Runs a handler: whatever it throws ends it and goes to the error box, and the program
+// carries on. Nothing the handler changed before is undone.
+template <typename F>
+void Guarded(Prompter& prompter, F&& handler) {
+    try {
+        std::forward<F>(handler)();
+    } catch (const std::exception& e) {
+        HandleException(prompter, e);
+    }
+}
+
+}  // namespace kestova

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell.h"
+
+namespace kestova {
+
+// The desktop itself: the first calculator found on PATH, and the desktop's handler of each
+// kind of address.
+class SystemShell : public Shell {
+public:
+    void OpenCalculator(QWidget* parent) override;
+    void OpenUrl(const QString& url, QWidget* parent) override;
+};
+
+}  // namespace kestova

@@ -1,0 +1,76 @@
+#include "command_bar.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <iterator>
+
+#include "action_button.h"
+#include "fonts.h"
+#include "menu_button.h"
+#include "price_edit.h"
+
+namespace kestova {
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+PriceEdit* AddPriceField(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* field = new PriceEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    return field;
+}
+
+}  // namespace
+
+CommandBar::CommandBar(const CommandBarActions& actions, QWidget* parent)
+    : FlatGroupBox(QStringLiteral("设置"), parent) {
+    setObjectName(QStringLiteral("RzGroupBox1"));
+
+    AddLabel(this, "Label1", QStringLiteral("低点"), QRect(8, 20, 28, 13))
+        ->setFont(FixedTextFont(QStringLiteral("宋体"), 13));
+    lowField_ = AddPriceField(this, "lowedit", QRect(40, 16, 50, 21));
+    AddLabel(this, "Label2", QStringLiteral("高点"), QRect(104, 20, 28, 13));
+    highField_ = AddPriceField(this, "highedit", QRect(136, 16, 50, 21));
+    AddLabel(this, "Label4", QStringLiteral("附加点"), QRect(197, 20, 44, 13));
+    offsetField_ = AddPriceField(this, "addedit", QRect(240, 16, 50, 21));
+    lowField_->SetKeyPressHandler([this](QChar& key) { MoveToHighFieldOnEnter(key); });
+
+    QToolButton* clearButton = MakeActionButton(actions.clear, this, "clearbtn", {296, 14, 50, 25});
+    settingsButton_ = MakeActionButton(actions.settings, this, "RzButton2", {352, 14, 50, 25});
+    calculateButton_ = new MenuButton(this);
+    calculateButton_->setObjectName(QStringLiteral("RzMenuButton1"));
+    calculateButton_->setText(QStringLiteral("计算"));
+    calculateButton_->setGeometry(408, 14, 57, 25);
+    modeMenu_ = new QMenu(calculateButton_);
+    modeMenu_->setObjectName(QStringLiteral("funcmenu"));
+    calculateButton_->AttachMenu(modeMenu_);
+    QToolButton* calculatorButton =
+        MakeActionButton(actions.calculator, this, "RzButton1", {480, 14, 65, 25});
+    QToolButton* aboutButton =
+        MakeActionButton(actions.about, this, "RzButton3", {552, 14, 50, 25});
+    helpButton_ = MakeActionButton(actions.help, this, "RzButton4", {616, 14, 50, 25});
+
+    QWidget* const order[] = {calculateButton_, lowField_,   highField_,
+                              offsetField_,     clearButton, calculatorButton,
+                              settingsButton_,  aboutButton, helpButton_};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void CommandBar::MoveToHighFieldOnEnter(QChar& key) {
+    if (key == QChar(13)) {
+        key = QChar(0);
+        highField_->setFocus(Qt::TabFocusReason);
+    }
+}
+
+}  // namespace kestova
