@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// One key of an INI file, read and written the way the settings file has always been:
+// One key of an INI file, read and written with these rules:
 // section and key names match regardless of case; blanks around names and values do not
 // count; one matching pair of outer quotes is removed from a value; ";" starts a comment line;
 // lines before the first section are ignored; the first of duplicate sections and keys wins;

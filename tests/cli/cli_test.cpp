@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "case_tables.h"
+#include "ratio_list.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -72,7 +74,7 @@ protected:
     kestova::testing_support::ScratchDir scratch_;
 };
 
-const char* const kWorkedExampleTable =
+const char* const kDefaultListLow10High15Table =
     "ratio    rise    fall  rebound  pullback\n"
     "0.191   11.91  12.135   10.955    14.045\n"
     "0.236   12.36   11.46    11.18     13.82\n"
@@ -91,10 +93,10 @@ const char* const kWorkedExampleTable =
     "1.809       0       0   19.045     5.955\n"
     "    2       0       0       20         5\n";
 
-TEST_F(CliTest, PrintsTheWorkedExampleAsATable) {
+TEST_F(CliTest, PrintsTheDefaultListsLevelsAsATable) {
     const Result r = Run({"--low", "10", "--high", "15"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kWorkedExampleTable);
+    EXPECT_EQ(r.out, kDefaultListLow10High15Table);
     EXPECT_EQ(r.err, "");
 }
 
@@ -165,7 +167,48 @@ TEST_F(CliTest, TheListComesFromTheIniFileWhenNotGiven) {
 
     const fs::path empty = Write("empty.ini", "[molv]\nnum=\n");
     const Result def = Run({"--low", "10", "--high", "15", "--ini", empty.string()});
-    EXPECT_EQ(def.out, kWorkedExampleTable);
+    EXPECT_EQ(def.out, kDefaultListLow10High15Table);
+}
+
+// The command line reads data.ini as the window does: the same list, or the same error.
+TEST_F(CliTest, ReadsEveryStoredListAsTheWindowDoes) {
+    for (const auto& c : kestova::cases::kIniRows) {
+        SCOPED_TRACE(c.name);
+        const fs::path ini = Write("data.ini", c.content);
+        const Result r = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--format",
+                              "json", "--ini", ini.string()});
+        const std::string_view value = c.value ? std::string_view(*c.value) : "";
+        std::vector<std::string> labels;
+        std::optional<std::string> error;
+        if (value.empty()) {
+            labels = kestova::SplitRatioText(kestova::kDefaultRatioText);
+        } else if (!(error = kestova::testing_support::ErrorOf(
+                         [&] { kestova::ParseRatioList(value); }))) {
+            labels = kestova::SplitRatioText(value);
+        }
+        if (error) {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "kestova-levels: " + *error + ".\n");
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QJsonArray ratios =
+            QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["ratios"].toArray();
+        ASSERT_EQ(static_cast<size_t>(ratios.size()), labels.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(ratios[static_cast<qsizetype>(i)].toString().toStdString(), labels[i]);
+        }
+    }
+}
+
+TEST_F(CliTest, RefusesEveryListThatWouldNotLoad) {
+    for (const auto& c : kestova::cases::kFailingRatioLists) {
+        SCOPED_TRACE(c.text);
+        const Result r = Run({"--low", "10", "--high", "15", "--ratios", c.text});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("kestova-levels: ") + c.message + ".\n");
+    }
 }
 
 TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {

@@ -128,8 +128,10 @@ TEST(ChartLayout, ValueLabelsStandAtRoundStepsWithoutCrowding) {
         const char* name;
         std::vector<ChartBar> bars;
     } const cases[] = {
-        {"worked example", Bars({10.955, 11.18, 20})}, {"negative to positive", Bars({-7.5, 3})},
-        {"tiny range", Bars({1.0001, 1.0003})},        {"huge range", Bars({-1e308, 1e308})},
+        {"rebound levels of 10 to 15", Bars({10.955, 11.18, 20})},
+        {"negative to positive", Bars({-7.5, 3})},
+        {"tiny range", Bars({1.0001, 1.0003})},
+        {"huge range", Bars({-1e308, 1e308})},
         {"large values", Bars({1e6, 3.5e6})},
     };
     for (const auto& c : cases) {

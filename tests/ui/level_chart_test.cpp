@@ -71,21 +71,35 @@ TEST(LevelChart, ChangesCoalesceIntoOnePaintAndRefreshPaintsAtOnce) {
     EXPECT_EQ(counter.paints, 2);
 }
 
-TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
-    LevelChart chart;
-    chart.resize(650, 450);
-    for (int i = 0; i < 16; ++i) {
-        chart.AddBar(10 + i, QString::number(i));
+// A 650 x 450 chart of `count` bars of rising values, its layout and its picture.
+struct PaintedChart {
+    explicit PaintedChart(int count) {
+        chart.resize(650, 450);
+        for (int i = 0; i < count; ++i) {
+            chart.AddBar(10 + i, QString::number(i));
+        }
+        layout = chart.Layout();
+        image = chart.grab().toImage();
     }
-    const ChartLayout layout = chart.Layout();
-    const QImage image = chart.grab().toImage();
+    // The colour halfway along bar i, on its centre line.
+    QColor InsideBar(int i) const {
+        const BarShape& bar = layout.bars[static_cast<size_t>(i)];
+        return image.pixelColor(static_cast<int>((layout.plot.left() + bar.endX) / 2),
+                                static_cast<int>(bar.centerY));
+    }
+    LevelChart chart;
+    ChartLayout layout;
+    QImage image;
+};
 
+TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
+    const PaintedChart painted(16);
+    const ChartLayout& layout = painted.layout;
+    const QImage& image = painted.image;
     for (const int i : {1, 3, 4, 8, 15}) {
         SCOPED_TRACE(i);
-        const BarShape& bar = layout.bars[static_cast<size_t>(i)];
-        const QPoint inside(static_cast<int>((layout.plot.left() + bar.endX) / 2),
-                            static_cast<int>(bar.centerY));
-        EXPECT_EQ(image.pixelColor(inside), BarColor(i));
+        EXPECT_TRUE(layout.bars[static_cast<size_t>(i)].outlined);
+        EXPECT_EQ(painted.InsideBar(i), BarColor(i));
     }
     // The white bar stands out from the background by its outline only.
     const BarShape& white = layout.bars[4];
@@ -104,20 +118,11 @@ TEST(LevelChart, PaintsEachBarInItsPaletteColourWithABlackOutline) {
 }
 
 TEST(LevelChart, ThinBarsShowTheirColourNotTheirOutline) {
-    LevelChart chart;
-    chart.resize(650, 450);
-    for (int i = 0; i < 250; ++i) {
-        chart.AddBar(10 + i, QString::number(i));
-    }
-    const ChartLayout layout = chart.Layout();
-    const QImage image = chart.grab().toImage();
+    const PaintedChart painted(250);
     for (const int i : {1, 2, 3, 5, 100, 249}) {
         SCOPED_TRACE(i);
-        const BarShape& bar = layout.bars[static_cast<size_t>(i)];
-        ASSERT_FALSE(bar.outlined);
-        const QPoint inside(static_cast<int>((layout.plot.left() + bar.endX) / 2),
-                            static_cast<int>(bar.centerY));
-        EXPECT_EQ(image.pixelColor(inside), BarColor(i));
+        EXPECT_FALSE(painted.layout.bars[static_cast<size_t>(i)].outlined);
+        EXPECT_EQ(painted.InsideBar(i), BarColor(i));
     }
 }
 

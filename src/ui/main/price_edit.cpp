@@ -51,7 +51,7 @@ void PriceEdit::SetValue(long double value) {
 }
 
 void PriceEdit::keyPressEvent(QKeyEvent* event) {
-    // The keypad's decimal key types the locale's separator, whatever the layout says.
+    // The keypad's decimal key types the locale's separator, whatever the keyboard layout says.
     if ((event->modifiers() & Qt::KeypadModifier) &&
         (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
         QKeyEvent separator(event->type(), event->key(), event->modifiers(), Separator(),
