@@ -1,51 +1,133 @@
 #!/usr/bin/env bash
 # Drives the real kestova window on a private X display, in a desktop session bus, as a user
-# would with the keyboard and the mouse.
+# would: first with the keyboard, then with the mouse on a window never activated by hand, then
+# under a window manager when openbox is installed.
 set -uo pipefail
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 
-for tool in Xvfb xdotool import compare dbus-run-session; do
+for tool in Xvfb xdotool xwininfo xprop import compare dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
-cleanup() { [ -n "${app:-}" ] && kill "$app" 2>/dev/null; [ -n "${session:-}" ] && kill "$session" 2>/dev/null; stop_xvfb; rm -rf "$work"; }
+apps=()
+cleanup() {
+    [ ${#apps[@]} -gt 0 ] && kill "${apps[@]}" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+}
 trap cleanup EXIT
 start_xvfb || { echo "SKIP: Xvfb could not start a display"; exit 77; }
+fail() { echo "FAIL: $*"; cat "$work"/*/log 2>/dev/null; exit 1; }
 
-# A copy of the program in a scratch folder, so its data.ini is ours alone.
-cp "$exe" "$work/kestova"
-dbus-run-session -- "$work/kestova" >"$work/log" 2>&1 &
-session=$!
-fail() { echo "FAIL: $*"; cat "$work/log"; exit 1; }
+# Starts a fresh copy of the program in its own folder (so its data.ini is its alone); sets
+# dir, win and app.
+start_program() {
+    dir="$work/$1"
+    mkdir -p "$dir"
+    cp "$exe" "$dir/kestova"
+    dbus-run-session -- "$dir/kestova" >"$dir/log" 2>&1 &
+    apps+=($!)
+    win=$(wait_for_window Kestova1.5) || fail "no window named Kestova1.5"
+    app=$(xdotool getwindowpid "$win") || fail "the window has no process id"
+    apps+=("$app")
+}
+stop_program() {
+    kill "$app" 2>/dev/null
+    for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+}
+chart() { import -window "$win" -crop 650x450+64+50 +repage "$1"; }
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
-win=$(wait_for_window Kestova1.5) || fail "no window named Kestova1.5"
-app=$(xdotool getwindowpid "$win") || fail "the window has no process id"
+# 1. The keyboard: a calculation, then the settings panel opened with Space and saved.
+start_program keyboard
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-import -window "$win" -crop 650x450+64+50 +repage "$work/chart.png"
-
+chart "$dir/chart.png"
 calculate_with_keys "$app" 10 15 2 || fail "the calculation menu did not open"   # 反弹阻力
-changed=$(wait_for_change "$win" 650x450+64+50 "$work/chart.png" 1000) ||
+changed=$(wait_for_change "$win" 650x450+64+50 "$dir/chart.png" 1000) ||
     fail "the chart did not change after a mode pick ($changed pixels)"
+cp "$dir/chart.png.new.png" "$work/rebound-10-15.png"
 
 # Back from 计算 to 设置 (forward would pass the low field and empty it) and open the panel
 # with Space: the focus goes to its list editor.
-import -window "$win" -crop 361x137+176+182 +repage "$work/panel.png"
+import -window "$win" -crop 361x137+176+182 +repage "$dir/panel.png"
 xdotool key --delay 40 shift+Tab shift+Tab shift+Tab   # 帮助, 关于, 设置
 xdotool key space
-wait_for_change "$win" 361x137+176+182 "$work/panel.png" 5000 >/dev/null || fail "the settings panel did not open"
+wait_for_change "$win" 361x137+176+182 "$dir/panel.png" 5000 >/dev/null ||
+    fail "the settings panel did not open"
 xdotool key --delay 40 End shift+Home
 xdotool type --delay 30 "0.382,0.5,0.618"
 xdotool key Return
 for i in $(seq 50); do
-    grep -q '^num=0.382,0.5,0.618$' "$work/data.ini" 2>/dev/null && break
+    grep -q '^num=0.382,0.5,0.618$' "$dir/data.ini" 2>/dev/null && break
     sleep 0.1
 done
-grep -q '^num=0.382,0.5,0.618$' "$work/data.ini" 2>/dev/null || fail "data.ini does not hold the saved list"
+grep -q '^num=0.382,0.5,0.618$' "$dir/data.ini" 2>/dev/null || fail "data.ini does not hold the saved list"
 
 # A click on 关于 opens the About window.
-xdotool mousemove --window "$win" 576 26 click 1
-wait_for_window 关于 >/dev/null || fail "no About window"
+click 576 26
+about=$(wait_for_window 关于) || fail "no About window"
+stop_program
 
-echo "PASS: mode pick changed $changed chart pixels; the list was saved; the About window opened"
+# 2. The mouse, on a window nobody activated: clicking into a field empties it even though the
+# click also activates the window; the result is the keyboard's.
+start_program mouse
+click 65 26
+xdotool type --delay 40 10
+xdotool key Tab
+click 161 26
+xdotool type --delay 40 15
+xdotool key Tab
+before=$(visible_windows "$app")
+click 436 26
+wait_for_more_windows "$app" "$before" || fail "a click on 计算 did not open the menu"
+menu=$(xdotool search --onlyvisible --pid "$app" | grep -vx "$win" | tail -1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 5 / 8)) click 1   # the third of four items
+chart "$dir/chart.png"
+for i in $(seq 25); do
+    cmp -s <(compare -metric AE "$dir/chart.png" "$work/rebound-10-15.png" null: 2>&1) <(echo 0) && break
+    sleep 0.2
+    chart "$dir/chart.png"
+done
+differ=$(compare -metric AE "$dir/chart.png" "$work/rebound-10-15.png" null: 2>&1)
+[ "$differ" = 0 ] || fail "the mouse gave another chart than the keyboard ($differ pixels differ)"
+
+# A click on 设置 then Enter runs OK, which does nothing to an unchanged list: no About window.
+click 377 26
+sleep 0.3
+xdotool key Return
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "Enter after 设置 opened the About window"
+[ ! -e "$dir/data.ini" ] || fail "Enter after 设置 saved an unchanged list"
+stop_program
+
+# 3. Under a window manager the window is centred by its frame.
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 0.5
+    start_program framed
+    for i in $(seq 50); do
+        extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$')
+        [ -n "$extents" ] && break
+        sleep 0.1
+    done
+    [ -n "$extents" ] || fail "openbox gave the window no frame"
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    sleep 0.5   # the program centres again once the frame arrives
+    # xwininfo, not xdotool: the latter counts the frame twice in a reparented window.
+    X=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left Y: *//p')
+    frameX=$((X - left)) frameY=$((Y - top))
+    wantX=$(((1024 - 714 - left - right) / 2)) wantY=$(((768 - 500 - top - bottom) / 2))
+    [ $((frameX - wantX)) -le 1 ] && [ $((wantX - frameX)) -le 1 ] &&
+        [ $((frameY - wantY)) -le 1 ] && [ $((wantY - frameY)) -le 1 ] ||
+        fail "the frame is at $frameX,$frameY, not centred at $wantX,$wantY"
+    stop_program
+    framed="; the framed window is centred"
+fi
+
+echo "PASS: keyboard and mouse give the same chart ($changed pixels changed); the list was saved; Enter after 设置 runs OK${framed:-}"
