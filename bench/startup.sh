@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-30}
-build=build/release
-[ -x "$build/bench/first_paint_probe" ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
+build=build/check
+[ -x "$build/bench/first_paint_probe" ] || { cmake --preset check >/dev/null && cmake --build --preset check; }
 . scripts/xvfb.sh
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
