@@ -1,9 +1,11 @@
-# ccache when the machine has it: a rebuild of an unchanged file costs a lookup. Precompiled
+# ccache when the machine has it: a rebuild of an unchanged file costs a lookup, in any clone
+# (paths are taken relative to the source folder). Precompiled
 # headers are compiled with the same flags every time, which ccache must be told to accept.
 find_program(KESTOVA_CCACHE ccache)
 if(KESTOVA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${KESTOVA_CCACHE})
 endif()
 
