@@ -2,74 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "batch_input.h"
 #include "error.h"
 #include "levels.h"
 #include "number_reading.h"
 #include "output.h"
+#include "text_check.h"
 
 namespace kestova::cli {
 namespace {
-
-// Splits one CSV line into `fields`; a field may be double-quoted.
-void SplitCsv(std::string_view line, std::vector<std::string>& fields) {
-    fields.clear();
-    size_t p = 0;
-    for (;;) {
-        std::string& field = fields.emplace_back();
-        if (p < line.size() && line[p] == '"') {
-            ++p;
-            while (p < line.size()) {
-                if (line[p] == '"') {
-                    if (p + 1 < line.size() && line[p + 1] == '"') {
-                        field += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                field += line[p++];
-            }
-            const size_t comma = line.find(',', p);
-            p = comma == std::string_view::npos ? line.size() : comma;
-        } else {
-            const size_t comma = line.find(',', p);
-            const size_t end = comma == std::string_view::npos ? line.size() : comma;
-            field.assign(line.substr(p, end - p));
-            p = end;
-        }
-        if (p >= line.size()) {
-            return;
-        }
-        ++p;  // the comma
-    }
-}
-
-bool IsNumber(std::string_view text) {
-    try {
-        StrToExtended(text);
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
-// The line buffer getline grows as it needs; freed however the run ends.
-struct LineBuffer {
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-    ~LineBuffer() { std::free(data); }
-    char* data = nullptr;
-    size_t capacity = 0;
-};
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -82,12 +28,14 @@ struct FileCloser {
 }  // namespace
 
 int RunBatch(const Options& options, const RatioList& ratios) {
-    std::unique_ptr<std::FILE, FileCloser> in(
-        *options.batch == "-" ? stdin : std::fopen(options.batch->c_str(), "rb"));
+    const bool fromStdin = *options.batch == "-";
+    const std::string name = fromStdin ? "standard input" : *options.batch;
+    std::unique_ptr<std::FILE, FileCloser> in(fromStdin ? stdin
+                                                        : std::fopen(options.batch->c_str(), "rb"));
     if (!in) {
-        throw Error("Cannot open " + *options.batch + ": " + std::strerror(errno));
+        throw Error("Cannot read " + name + ": " + std::strerror(errno));
     }
-    std::setvbuf(in.get(), nullptr, _IOFBF, 1 << 20);
+    BatchInput rows(in.get(), name, options.encoding);
     const double defaultOffset = options.offset ? StrToFloat(*options.offset) : 0;
     const size_t n = ratios.values.size();
     const std::vector<Mode>& modes = options.modes;
@@ -101,51 +49,39 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     const std::string jsonLabels = JsonStringArray(ratios.labels);
 
     Output out(stdout);
-    if (csv) {
-        out << "symbol,ratio";
-        for (const Mode mode : modes) {
-            out << ',' << ModeName(mode);
+    // The CSV header comes with the first row, or at the end: an input that cannot be read at
+    // all leaves no output behind.
+    bool headerWritten = !csv;
+    auto writeHeader = [&] {
+        if (!headerWritten) {
+            out << "symbol,ratio";
+            for (const Mode mode : modes) {
+                out << ',' << ModeName(mode);
+            }
+            out << '\n';
+            headerWritten = true;
         }
-        out << '\n';
-    }
+    };
 
     std::vector<std::vector<double>> columns(modes.size(), std::vector<double>(n));
-    std::vector<std::string> fields;
-    LineBuffer line;
-    ssize_t length = 0;
-    long lineNumber = 0;
-    bool firstRow = true;
+    BatchRow row;
     long skipped = 0;
-    while ((length = ::getline(&line.data, &line.capacity, in.get())) >= 0) {
-        ++lineNumber;
-        std::string_view text(line.data, static_cast<size_t>(length));
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-            text.remove_suffix(1);
-        }
-        if (text.empty()) {
-            continue;
-        }
-        SplitCsv(text, fields);
-        const bool header = firstRow && fields.size() >= 2 && !IsNumber(fields[1]);
-        firstRow = false;
-        if (header) {
-            continue;
-        }
+    for (;;) {
         try {
-            if (fields.size() < 3 || fields.size() > 4) {
-                throw Error("expected symbol,low,high[,offset] but found " +
-                            std::to_string(fields.size()) + " field" +
-                            (fields.size() == 1 ? "" : "s"));
+            if (!rows.Next(row)) {
+                break;
             }
-            const double low = StrToFloat(fields[1]);
-            const double high = StrToFloat(fields[2]);
-            const double offset =
-                fields.size() == 4 && !fields[3].empty() ? StrToFloat(fields[3]) : defaultOffset;
-            for (size_t c = 0; c < modes.size(); ++c) {
-                BarValuesInto(modes[c], ratios.values, low, high, offset, columns[c]);
+            const double offset = row.offset.value_or(defaultOffset);
+            try {
+                for (size_t c = 0; c < modes.size(); ++c) {
+                    BarValuesInto(modes[c], ratios.values, row.low, row.high, offset, columns[c]);
+                }
+            } catch (const Error& e) {
+                throw BadBatchRow{rows.Line(), e.Message()};
             }
+            writeHeader();
             if (csv) {
-                const std::string symbol = CsvField(fields[0]);
+                const std::string symbol = CsvField(row.symbol);
                 for (size_t i = 0; i < n; ++i) {
                     out << symbol << ',' << csvLabels[i];
                     for (size_t c = 0; c < modes.size(); ++c) {
@@ -155,25 +91,25 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                     out << '\n';
                 }
             } else {
-                out << "{\"symbol\":" << JsonString(fields[0]) << ',';
-                WriteJsonLevels(out, low, high, offset, jsonLabels, modes, columns);
+                out << "{\"symbol\":" << JsonString(row.symbol) << ',';
+                WriteJsonLevels(out, row.low, row.high, offset, jsonLabels, modes, columns);
                 out << "}\n";
             }
-        } catch (const Error& e) {
-            const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        } catch (const BadBatchRow& bad) {
+            const std::string where = "line " + std::to_string(bad.line) + ": ";
+            const std::string why = WithFinalPeriod(bad.message);
+            out.Flush();
             if (!options.skipBad) {
-                out.Flush();
-                throw Error(where + WithFinalPeriod(e.what()) +
-                            " Stopped here; the rows before line " + std::to_string(lineNumber) +
-                            " were written");
+                throw Error(where + why + " Stopped here; the rows before line " +
+                            std::to_string(bad.line) + " were written");
             }
             ++skipped;
-            out.Flush();
-            std::fprintf(stderr, "kestova-levels: %s%s\n", where.c_str(),
-                         WithFinalPeriod(e.what()).c_str());
+            const std::string report = "kestova-levels: " + EscapeControls(where + why) + "\n";
+            std::fwrite(report.data(), 1, report.size(), stderr);
         }
     }
-    out.Flush();
+    writeHeader();
+    out.Finish();
     return skipped > 0 ? 1 : 0;
 }
 

@@ -1,10 +1,14 @@
 // kestova-levels: the golden-section levels of a price move on the command line, with the
 // same ratio list, formulas and messages as the window.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@
 #include "output.h"
 #include "price_position.h"
 #include "ratio_store.h"
+#include "text_check.h"
 
 namespace kestova::cli {
 namespace {
@@ -29,7 +34,7 @@ constexpr const char* kUsage =
     "  kestova-levels --low L --high H [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--price P] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
-    "                 [--format csv|jsonl] [--skip-bad]\n"
+    "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME]\n"
     "  kestova-levels --help | --version\n"
     "\n"
     "Prints the golden-section price levels of the move from L to H: one row per ratio,\n"
@@ -43,8 +48,11 @@ constexpr const char* kUsage =
     "                 each level and marks the support and resistance around P\n"
     "  --format F     table (default), csv or json; with --batch csv (default) or jsonl\n"
     "  --batch FILE   CSV rows symbol,low,high[,offset] from FILE or - (standard input);\n"
-    "                 a first line that is not a number in the low column is a header\n"
+    "                 a first line symbol,low,high[,offset] (any case) is a header;\n"
+    "                 a line may be 1 MiB long\n"
     "  --skip-bad     with --batch: report bad rows and go on (exit status 1)\n"
+    "  --encoding N   with --batch: the input's encoding (GB18030, for example; any name\n"
+    "                 iconv knows); UTF-8 without it\n"
     "\n"
     "Numbers are read strictly: an optional sign, digits, \".\" and an exponent.\n"
     "Exit status: 0 done, 1 rows were skipped, 2 error.\n";
@@ -55,14 +63,28 @@ std::filesystem::path BesideExecutable() {
     return ec ? std::filesystem::path("data.ini") : exe.parent_path() / "data.ini";
 }
 
+// A file named on the command line must be there and readable: a missing or unreadable one
+// is an error, never the built-in list.
+void RequireReadableFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (error != 0 || S_ISDIR(st.st_mode)) {
+        throw Error("Cannot read " + path.string() + ": " + std::strerror(error ? error : EISDIR));
+    }
+}
+
 RatioList LoadRatioList(const Options& options) {
     if (options.ratios) {
         return ParseRatioList(RatioTextInEffect(*options.ratios, kDefaultRatioText));
     }
     const std::filesystem::path ini =
         options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
-    if (options.ini && ::access(ini.c_str(), R_OK) != 0) {
-        throw Error("Cannot read " + ini.string());
+    if (options.ini) {
+        RequireReadableFile(ini);
     }
     return LoadRatios(ini, kDefaultRatioText).list;
 }
@@ -209,14 +231,24 @@ int RunSingle(const Options& options) {
             write(out, result);
         }
     }
+    out.Finish();
     return 0;
 }
 
+// The message on standard error, whole and with its control characters escaped: a NUL byte
+// does not cut it, an escape sequence does not reach the terminal.
 void Fail(const std::string& message, bool usage) {
-    std::fprintf(stderr, "kestova-levels: %s\n", WithFinalPeriod(message).c_str());
+    std::string text = "kestova-levels: " + EscapeControls(WithFinalPeriod(message)) + "\n";
     if (usage) {
-        std::fprintf(stderr, "Try 'kestova-levels --help' for more information.\n");
+        text += "Try 'kestova-levels --help' for more information.\n";
     }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void Print(std::string_view text) {
+    Output out(stdout);
+    out << text;
+    out.Finish();
 }
 
 }  // namespace
@@ -227,11 +259,11 @@ int main(int argc, char** argv) {
     try {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {
-            std::fputs(kUsage, stdout);
+            Print(kUsage);
             return 0;
         }
         if (options.version) {
-            std::puts("kestova-levels 1.5");
+            Print("kestova-levels 1.5\n");
             return 0;
         }
         if (options.batch) {
@@ -240,6 +272,8 @@ int main(int argc, char** argv) {
         return RunSingle(options);
     } catch (const UsageError& e) {
         Fail(e.message, true);
+    } catch (const kestova::Error& e) {
+        Fail(e.Message(), false);
     } catch (const std::exception& e) {
         Fail(e.what(), false);
     }

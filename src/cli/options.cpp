@@ -37,9 +37,9 @@ Format ParseFormat(std::string_view text) {
 
 // Options whose value is kept as text, read later by the run that needs it.
 constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTextOptions[] = {
-    {"--low", &Options::low},     {"--high", &Options::high},     {"--offset", &Options::offset},
-    {"--price", &Options::price}, {"--ratios", &Options::ratios}, {"--ini", &Options::ini},
-    {"--batch", &Options::batch}};
+    {"--low", &Options::low},     {"--high", &Options::high},        {"--offset", &Options::offset},
+    {"--price", &Options::price}, {"--ratios", &Options::ratios},    {"--ini", &Options::ini},
+    {"--batch", &Options::batch}, {"--encoding", &Options::encoding}};
 
 }  // namespace
 
@@ -110,8 +110,9 @@ Options ParseOptions(int argc, char** argv) {
         if (!options.low || !options.high) {
             throw UsageError{"--low and --high are required (or --batch)"};
         }
-        if (options.skipBad) {
-            throw UsageError{"--skip-bad goes with --batch"};
+        if (options.skipBad || options.encoding) {
+            throw UsageError{std::string(options.skipBad ? "--skip-bad" : "--encoding") +
+                             " goes with --batch"};
         }
         const Format f = options.format.value_or(Format::Table);
         if (f == Format::Jsonl) {

@@ -18,7 +18,8 @@ struct Options {
     std::optional<std::string> ratios;
     std::optional<std::string> ini;
     std::optional<std::string> batch;
-    std::vector<Mode> modes;  // the modes shown, in menu order
+    std::optional<std::string> encoding;  // of the batch input; UTF-8 without it
+    std::vector<Mode> modes;              // the modes shown, in menu order
     std::optional<Format> format;
     bool skipBad = false;
     bool help = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
 #include "levels.h"
 #include "number_format.h"
 #include "options.h"
@@ -16,11 +18,17 @@
 namespace kestova::cli {
 
 // Standard output in large blocks: the batch mode writes millions of short rows, so text and
-// numbers go straight into one buffer that is written out when full.
+// numbers go straight into one buffer that is written out when full. Every write is checked:
+// a failed one (a full disk, a closed output) throws Error("cannot write the output: <reason>").
 class Output {
 public:
     explicit Output(std::FILE* file) : file_(file), buffer_(new char[kBlock]) {}
-    ~Output() { Flush(); }
+    // Writes what is left without reporting: the run already ends with another error.
+    ~Output() {
+        if (used_ > 0 && !failed_) {
+            std::fwrite(buffer_.get(), 1, used_, file_);
+        }
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -28,7 +36,7 @@ public:
         if (used_ + text.size() > kBlock) {
             Flush();
             if (text.size() > kBlock) {
-                std::fwrite(text.data(), 1, text.size(), file_);
+                Write(text.data(), text.size());
                 return *this;
             }
         }
@@ -63,20 +71,35 @@ public:
         }
         return *this << ']';
     }
+    // Writes out the buffer and flushes the stream.
     void Flush() {
-        if (used_ > 0) {
-            std::fwrite(buffer_.get(), 1, used_, file_);
-            used_ = 0;
+        const size_t used = used_;
+        used_ = 0;
+        Write(buffer_.get(), used);
+        if (std::fflush(file_) != 0) {
+            Fail(errno);
         }
-        std::fflush(file_);
     }
+    // The end of the output: everything written, or the error.
+    void Finish() { Flush(); }
 
 private:
+    void Write(const char* data, size_t size) {
+        if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
+            Fail(errno);
+        }
+    }
+    [[noreturn]] void Fail(int error) {
+        failed_ = true;
+        throw Error(std::string("cannot write the output: ") + std::strerror(error));
+    }
+
     static constexpr size_t kBlock = 1 << 20;
     static constexpr size_t kLongestNumber = 32;
     std::FILE* file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
+    bool failed_ = false;
 };
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.

@@ -10,7 +10,12 @@ namespace kestova {
 // (the error box adds the final "." where the rule asks for one).
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole message: what() ends at a NUL byte the message may hold.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 inline constexpr const char* kOverflowMessage = "Floating point overflow";

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "error.h"
 
@@ -62,24 +65,30 @@ struct Line {
     std::string_view value;  // key value, trimmed and unquoted
 };
 
-std::vector<Line> SplitLines(std::string_view content) {
-    std::vector<Line> lines;
-    size_t p = content.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
-    while (p < content.size()) {
-        Line line;
-        line.begin = p;
-        while (p < content.size() && content[p] != '\r' && content[p] != '\n') {
-            ++p;
+// Reads the lines of an INI text one at a time: memory stays the same whatever the length.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view content)
+        : content_(content), p_(content.substr(0, kBom.size()) == kBom ? kBom.size() : 0) {}
+
+    bool Next(Line& line) {
+        if (p_ >= content_.size()) {
+            return false;
         }
-        line.end = p;
-        if (p < content.size() && content[p] == '\r') {
-            ++p;
+        line = Line{};
+        line.begin = p_;
+        const size_t end = content_.find_first_of("\r\n", p_);
+        p_ = end == std::string_view::npos ? content_.size() : end;
+        line.end = p_;
+        if (p_ < content_.size() && content_[p_] == '\r') {
+            ++p_;
         }
-        if (p < content.size() && content[p] == '\n' && (p == line.end || content[p - 1] == '\r')) {
-            ++p;
+        if (p_ < content_.size() && content_[p_] == '\n' &&
+            (p_ == line.end || content_[p_ - 1] == '\r')) {
+            ++p_;
         }
-        line.next = p;
-        const std::string_view text = Trim(content.substr(line.begin, line.end - line.begin));
+        line.next = p_;
+        const std::string_view text = Trim(content_.substr(line.begin, line.end - line.begin));
         if (!text.empty() && text.front() == '[') {
             const size_t close = text.find(']');
             line.kind = LineKind::Section;
@@ -91,32 +100,36 @@ std::vector<Line> SplitLines(std::string_view content) {
                 line.value = Unquote(Trim(text.substr(eq + 1)));
             }
         }
-        lines.push_back(line);
+        return true;
     }
-    return lines;
-}
 
-struct Place {
-    std::optional<size_t> section;  // index of the first matching section's header line
-    std::optional<size_t> key;      // index of the first matching key line inside it
-    std::optional<size_t> lastKey;  // index of the section's last key line
+private:
+    std::string_view content_;
+    size_t p_;
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+struct Place {
+    std::optional<Line> section;  // the first matching section's header line
+    std::optional<Line> key;      // the first matching key line inside it
+    std::optional<Line> lastKey;  // the section's last key line
+};
+
+Place Locate(std::string_view content, std::string_view section, std::string_view key) {
     Place place;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    LineCursor cursor(content);
+    Line line;
+    while (cursor.Next(line)) {
         if (line.kind == LineKind::Section) {
             if (place.section) {
                 break;  // the first matching section ends here
             }
             if (SameName(line.name, section)) {
-                place.section = i;
+                place.section = line;
             }
         } else if (place.section && line.kind == LineKind::Key) {
-            place.lastKey = i;
+            place.lastKey = line;
             if (!place.key && SameName(line.name, key)) {
-                place.key = i;
+                place.key = line;
             }
         }
     }
@@ -155,12 +168,11 @@ std::string StoredForm(std::string_view value) {
 
 std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
                                             std::string_view key) {
-    const std::vector<Line> lines = SplitLines(content);
-    const Place place = Locate(lines, section, key);
+    const Place place = Locate(content, section, key);
     if (!place.key) {
         return std::nullopt;
     }
-    return std::string(lines[*place.key].value);
+    return std::string(place.key->value);
 }
 
 std::string SetProfileValue(std::string_view content, std::string_view section,
@@ -168,19 +180,18 @@ std::string SetProfileValue(std::string_view content, std::string_view section,
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         throw std::invalid_argument("a profile value cannot hold a line break or a NUL byte");
     }
-    const std::vector<Line> lines = SplitLines(content);
-    const Place place = Locate(lines, section, key);
+    const Place place = Locate(content, section, key);
     const std::string_view eol = LineEnd(content);
     const std::string keyLine = std::string(key) + "=" + StoredForm(value);
     std::string out(content);
     if (place.key) {
-        const Line& line = lines[*place.key];
+        const Line& line = *place.key;
         if (line.value == value) {
             return out;
         }
         out.replace(line.begin, line.end - line.begin, keyLine);
     } else if (place.section) {
-        const Line& after = lines[place.lastKey.value_or(*place.section)];
+        const Line& after = place.lastKey ? *place.lastKey : *place.section;
         std::string insert = after.next == after.end ? std::string(eol) : std::string();
         insert += keyLine;
         insert += eol;
@@ -201,74 +212,156 @@ std::string SetProfileValue(std::string_view content, std::string_view section,
 
 namespace {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What tells one version of a file from another.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    explicit FileIdentity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim) {}
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+struct FileContent {
+    std::optional<std::string> bytes;      // nothing: no file
+    std::optional<FileIdentity> identity;  // of the version read
+};
+
+[[noreturn]] void ThrowUnreadable(const std::filesystem::path& path, int error) {
+    throw Error("Cannot read " + path.string() + ": " + std::strerror(error));
+}
+
+// The file as it is now. No file, or a folder in its place, reads as nothing; anything else
+// that cannot serve as a settings file throws. Never blocks: a FIFO is refused, not opened
+// for a writer to come.
+FileContent ReadSettingsFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return std::nullopt;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {};
+        }
+        ThrowUnreadable(path, errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ThrowUnreadable(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw Error(path.string() + " is not a regular file");
+    }
+    const auto tooLarge = [&] {
+        return Error(path.string() + " is larger than " + std::to_string(kMaxProfileSize >> 20) +
+                     " MiB");
+    };
+    if (static_cast<uintmax_t>(st.st_size) > kMaxProfileSize) {
+        throw tooLarge();
     }
     std::string data;
-    char buf[65536];
+    data.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (used == data.size()) {
+            if (data.size() > kMaxProfileSize) {
+                throw tooLarge();  // it grew while being read
+            }
+            data.resize(std::min<size_t>(data.size() * 2, kMaxProfileSize + 1));
+        }
+        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ::close(fd);
-            return std::nullopt;
+            ThrowUnreadable(path, errno);
         }
         if (n == 0) {
             break;
         }
-        data.append(buf, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
-    ::close(fd);
-    return data;
+    data.resize(used);
+    if (data.size() > kMaxProfileSize) {
+        throw tooLarge();
+    }
+    if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
+        throw Error(path.filename().string() + " is UTF-16; save it as UTF-8");
+    }
+    return {std::move(data), FileIdentity(st)};
 }
 
-}  // namespace
-
-std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
-                                             std::string_view section, std::string_view key) {
-    const std::optional<std::string> content = ReadWholeFile(path);
-    if (!content) {
+std::optional<FileIdentity> IdentityNow(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         return std::nullopt;
     }
-    return FindProfileValue(*content, section, key);
+    return FileIdentity(st);
 }
 
-void WriteProfileString(const std::filesystem::path& path, std::string_view section,
-                        std::string_view key, std::string_view value) {
-    std::string old;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::optional<std::string> content = ReadWholeFile(path);
-        if (!content) {
-            ThrowUnwritable(path);  // never replace a file we could not read
+// The file a chain of symbolic links ends at (the path itself when it is no link): a save
+// replaces that file and leaves the links in place.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec)) {
+            return target;
         }
-        old = std::move(*content);
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            return target;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    std::string updated;
-    try {
-        updated = SetProfileValue(old, section, key, value);
-    } catch (const std::invalid_argument&) {
-        ThrowUnwritable(path);
-    }
-    if (updated == old) {
-        return;
-    }
-    SaveFileAtomically(path, updated);
+    return target;  // a loop: the rename below fails and says so
 }
 
-void SaveFileAtomically(const std::filesystem::path& path, std::string_view content) {
+// Our own temporaries (".data.ini.XXXXXX") that a killed save left behind, more than a minute
+// old, are removed; one being written now is younger.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& fileName) {
+    std::string prefix = ".";
+    prefix.append(fileName).append(".");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
+            !std::all_of(name.end() - 6, name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            continue;
+        }
+        struct stat st {};
+        std::error_code timeError;
+        const auto modified = entry.last_write_time(timeError);
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && !timeError && now - modified > std::chrono::minutes(1)) {
+            std::filesystem::remove(entry.path(), timeError);
+        }
+    }
+}
+
+// Writes `content` to a new temporary file beside `path`, with the permissions `path` has (or
+// the user's usual ones), flushed to disk. Returns its name; nothing on failure.
+std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
+                                          std::string_view content) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string hiddenName = ".";
-    hiddenName += path.filename().string();
-    hiddenName += ".XXXXXX";
-    std::string tmpName = (folder / hiddenName).string();
+    std::string hidden = ".";
+    hidden.append(path.filename().string()).append(".XXXXXX");
+    std::string tmpName = (folder / hidden).string();
     const int fd = ::mkstemp(tmpName.data());
     if (fd < 0) {
-        ThrowUnwritable(path);
+        return std::nullopt;
     }
     bool ok = true;
     size_t done = 0;
@@ -280,7 +373,6 @@ void SaveFileAtomically(const std::filesystem::path& path, std::string_view cont
         ok = n > 0;
         done += ok ? static_cast<size_t>(n) : 0;
     }
-    // Keep the old file's permissions; a new file gets the usual ones for the user's umask.
     struct stat st {};
     mode_t mode = 0;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -293,16 +385,93 @@ void SaveFileAtomically(const std::filesystem::path& path, std::string_view cont
     ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpName.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tmpName.c_str());
-        ThrowUnwritable(path);
+        return std::nullopt;
     }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
+    return tmpName;
+}
+
+void SyncFolder(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+std::function<void()>& BeforeReplaceHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
+                                             std::string_view section, std::string_view key) {
+    const FileContent content = ReadSettingsFile(path);
+    if (!content.bytes) {
+        return std::nullopt;
+    }
+    return FindProfileValue(*content.bytes, section, key);
+}
+
+void WriteProfileString(const std::filesystem::path& path, std::string_view section,
+                        std::string_view key, std::string_view value) {
+    const std::filesystem::path target = LinkTarget(path);
+    // Another program may rewrite the file between our read and our replace: its change is
+    // then read again and kept, a few times over before giving up.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const FileContent old = ReadSettingsFile(target);
+        if (old.bytes && ::access(target.c_str(), W_OK) != 0) {
+            ThrowUnwritable(path);  // the user made it read-only
+        }
+        std::string updated;
+        try {
+            updated = SetProfileValue(old.bytes.value_or(""), section, key, value);
+        } catch (const std::invalid_argument&) {
+            ThrowUnwritable(path);
+        }
+        if (old.bytes && updated == *old.bytes) {
+            return;
+        }
+        RemoveStaleTemporaries(target.has_parent_path() ? target.parent_path() : ".",
+                               target.filename().string());
+        const std::optional<std::string> tmp = WriteTemporary(target, updated);
+        if (!tmp) {
+            ThrowUnwritable(path);
+        }
+        if (BeforeReplaceHook()) {
+            BeforeReplaceHook()();
+        }
+        if (IdentityNow(target) != old.identity) {
+            ::unlink(tmp->c_str());
+            continue;
+        }
+        if (::rename(tmp->c_str(), target.c_str()) != 0) {
+            ::unlink(tmp->c_str());
+            ThrowUnwritable(path);
+        }
+        SyncFolder(target);  // the rename itself made durable
+        return;
+    }
+    ThrowUnwritable(path);
+}
+
+void SaveFileAtomically(const std::filesystem::path& path, std::string_view content) {
+    const std::optional<std::string> tmp = WriteTemporary(path, content);
+    if (!tmp) {
+        ThrowUnwritable(path);
+    }
+    if (::rename(tmp->c_str(), path.c_str()) != 0) {
+        ::unlink(tmp->c_str());
+        ThrowUnwritable(path);
+    }
+    SyncFolder(path);
+}
+
+void SetBeforeReplaceHookForTesting(std::function<void()> hook) {
+    BeforeReplaceHook() = std::move(hook);
 }
 
 }  // namespace kestova

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,15 +26,29 @@ std::optional<std::string> FindProfileValue(std::string_view content, std::strin
 std::string SetProfileValue(std::string_view content, std::string_view section,
                             std::string_view key, std::string_view value);
 
-// The file's value, or nothing when the file cannot be read or lacks the section or key.
+// The largest settings file read: far beyond any list a person keeps, small enough that a
+// wrong file (a disk image, a log) cannot take the program's memory.
+inline constexpr uintmax_t kMaxProfileSize = 16 << 20;
+
+// The file's value, or nothing when there is no file (or a folder stands in its place) or it
+// lacks the section or key. Throws Error for a file that cannot serve: one that cannot be read
+// ("Cannot read <path>: <reason>"), is not a regular file, is larger than kMaxProfileSize, or
+// is UTF-16 ("data.ini is UTF-16; save it as UTF-8"). Memory stays proportional to the size.
 std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
                                              std::string_view section, std::string_view key);
 
 // Sets the value in the file, creating file, section or key where missing. Writes nothing when
-// the value is already stored. Throws Error("Unable to write to <path>") when it cannot; the
-// old file is then untouched.
+// the value is already stored. A symbolic link is followed: the file it names is replaced,
+// the link stays. A file the user may not write, or one that another program keeps rewriting
+// while we save, is Error("Unable to write to <path>"); a file that cannot be read throws as
+// ReadProfileString does. In every failure the old file is untouched. Temporaries of ours
+// older than a minute, left by a save that was killed, are removed.
 void WriteProfileString(const std::filesystem::path& path, std::string_view section,
                         std::string_view key, std::string_view value);
+
+// Tests only: runs `hook` in every save after the new content is on disk and before it
+// replaces the file, where another program's write would race with ours.
+void SetBeforeReplaceHookForTesting(std::function<void()> hook);
 
 // Replaces the file's content as one step: a temporary file in the same folder, every byte
 // checked, flushed to disk, renamed over the target. On failure the temporary file is removed

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct Result {
     std::string err;
 };
 
+// Where standard input and output go, when not to the scratch files.
+struct Streams {
+    std::optional<std::string> output;  // a path, or "" for a closed output
+    bool closedInput = false;
+};
+
 class CliTest : public testing::Test {
 protected:
     fs::path Write(const std::string& name, const std::string& content) const {
@@ -41,15 +48,26 @@ protected:
         return kestova::testing_support::ScratchDir::Read(p);
     }
 
-    Result Run(std::vector<std::string> args, const std::string& input = "") const {
+    Result Run(std::vector<std::string> args, const std::string& input = "",
+               const Streams& streams = {}) const {
         const fs::path in = Write("stdin", input);
         const fs::path out = scratch_.Path() / "stdout";
         const fs::path err = scratch_.Path() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (streams.closedInput) {
+            posix_spawn_file_actions_addclose(&actions, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        }
+        if (!streams.output) {
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        } else if (streams.output->empty()) {
+            posix_spawn_file_actions_addclose(&actions, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, streams.output->c_str(), O_WRONLY, 0);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         args.insert(args.begin(), KESTOVA_LEVELS);
@@ -66,7 +84,7 @@ protected:
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        r.out = Slurp(out);
+        r.out = streams.output ? "" : Slurp(out);
         r.err = Slurp(err);
         return r;
     }
@@ -241,7 +259,7 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          false},
         {"missing ini",
          {"--low", "1", "--high", "2", "--ini", (scratch_.Path() / "none.ini").string()},
-         "Cannot read " + (scratch_.Path() / "none.ini").string() + ".",
+         "Cannot read " + (scratch_.Path() / "none.ini").string() + ": No such file or directory.",
          false},
         {"missing high", {"--low", "1"}, "--low and --high are required (or --batch)", true},
         {"missing value", {"--low", "1", "--high"}, "option --high needs a value.", true},
@@ -345,6 +363,146 @@ TEST_F(CliTest, OutputIgnoresTheLocale) {
     const Result r = Run({"--low", "1000", "--high", "2000.5", "--mode", "2", "--ratios", "1.5"});
     unsetenv("LC_ALL");
     EXPECT_EQ(r.out, "ratio   rebound\n  1.5  2,500.75\n");
+}
+
+// A failed write is an error, never a success with a cut output.
+TEST_F(CliTest, AFailedWriteIsReportedWithStatus2) {
+    const fs::path rows = Write("rows.csv", "AAA,10,15\n");
+    const std::vector<std::string> runs[] = {
+        {"--low", "10", "--high", "15"},
+        {"--low", "10", "--high", "15", "--format", "csv"},
+        {"--low", "10", "--high", "15", "--format", "json"},
+        {"--batch", rows.string()},
+        {"--batch", rows.string(), "--format", "jsonl"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& args : runs) {
+        for (const std::string target : {"/dev/full", ""}) {
+            SCOPED_TRACE(args.front() + (target.empty() ? " to a closed output" : " to " + target));
+            const Result r = Run(args, "", {target});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err,
+                      std::string("kestova-levels: cannot write the output: ") +
+                          (target.empty() ? "Bad file descriptor" : "No space left on device") +
+                          ".\n");
+        }
+    }
+}
+
+TEST_F(CliTest, AnInputThatCannotBeReadIsReportedNotTakenAsEmpty) {
+    const fs::path folder = scratch_.Path() / "folder";
+    fs::create_directory(folder);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool closedInput;
+        std::string message;
+    } const cases[] = {
+        {"batch of a folder",
+         {"--batch", folder.string()},
+         false,
+         "Cannot read " + folder.string() + ": Is a directory."},
+        {"closed standard input",
+         {"--batch", "-"},
+         true,
+         "Cannot read standard input: Bad file descriptor."},
+        {"ini of a folder",
+         {"--low", "1", "--high", "2", "--ini", folder.string()},
+         false,
+         "Cannot read " + folder.string() + ": Is a directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Streams streams;
+        streams.closedInput = c.closedInput;
+        const Result r = Run(c.args, "", streams);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kestova-levels: " + c.message + "\n");
+    }
+}
+
+TEST_F(CliTest, OnlyAFirstLineThatNamesTheColumnsIsAHeader) {
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    } const cases[] = {
+        {"header in capitals", "SYMBOL, Low ,HIGH,Offset\nA,10,15\n", 0,
+         "symbol,ratio,rebound\nA,0.5,12.5\n", ""},
+        {"Chinese header", "代码,最低,最高\nA,10,15\n", 0, "symbol,ratio,rebound\nA,0.5,12.5\n",
+         ""},
+        {"a typo in the first row", "600519,15S0,1820\nA,10,15\n", 2, "",
+         "kestova-levels: line 1: '15S0' is not a valid floating point value. Stopped here; the "
+         "rows before line 1 were written.\n"},
+        {"a header after blank lines", "\n\nsymbol,low,high\nA,10,15\n", 0,
+         "symbol,ratio,rebound\nA,0.5,12.5\n", ""},
+        {"a header-like second line is data", "A,10,15\nsymbol,low,high\n", 2,
+         "symbol,ratio,rebound\nA,0.5,12.5\n",
+         "kestova-levels: line 2: 'low' is not a valid floating point value. Stopped here; the "
+         "rows before line 2 were written.\n"},
+        {"BOM without a header",
+         "\xEF\xBB\xBF"
+         "A,10,15\n",
+         0, "symbol,ratio,rebound\nA,0.5,12.5\n", ""},
+        {"BOM before a header", "\xEF\xBB\xBFsymbol,low,high\nA,10,15\n", 0,
+         "symbol,ratio,rebound\nA,0.5,12.5\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5"}, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CliTest, ALineLongerThanTheCapIsABadRowThatCanBeSkipped) {
+    const std::string input = "A,10,15\nB," + std::string(3 << 20, '1') + ",2\nC,20,40\n";
+    const Result stop = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5"}, input);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.err,
+              "kestova-levels: line 2: the line is longer than 1 MiB. Stopped here; the rows "
+              "before line 2 were written.\n");
+    const Result skip =
+        Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5", "--skip-bad"}, input);
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.out, "symbol,ratio,rebound\nA,0.5,12.5\nC,0.5,30\n");
+    EXPECT_EQ(skip.err, "kestova-levels: line 2: the line is longer than 1 MiB.\n");
+}
+
+TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
+    // "平安" in GB18030.
+    const std::string gb = "\xC6\xBD\xB0\xB2,10,15\n";
+    const Result plain =
+        Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5", "--format", "jsonl"}, gb);
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_EQ(plain.err,
+              "kestova-levels: line 1: field 1 is not UTF-8 text; give the file's encoding with "
+              "--encoding, GB18030 for example. Stopped here; the rows before line 1 were "
+              "written.\n");
+    const Result converted = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5",
+                                  "--format", "jsonl", "--encoding", "GB18030"},
+                                 gb);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(converted.out));
+    EXPECT_EQ(doc.object()["symbol"].toString(), QString::fromUtf8("平安"));
+
+    const Result unknown = Run({"--batch", "-", "--encoding", "NO-SUCH-CODE"}, gb);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "kestova-levels: unknown encoding 'NO-SUCH-CODE'\n");
+}
+
+TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
+    const Result nul = Run({"--batch", "-"}, std::string("A,15\0x,2\n", 10));
+    EXPECT_EQ(nul.err,
+              "kestova-levels: line 1: '15\\0x' is not a valid floating point value. Stopped "
+              "here; the rows before line 1 were written.\n");
+    const Result escape = Run({"--low", "\x1b[31m1", "--high", "2"});
+    EXPECT_EQ(escape.err, "kestova-levels: '\\x1b[31m1' is not a valid floating point value.\n");
 }
 
 }  // namespace
