@@ -238,15 +238,17 @@ struct FileContent {
 }
 
 // The file as it is now. No file, or a folder in its place, reads as nothing; anything else
-// that cannot serve as a settings file throws. Never blocks: a FIFO is refused, not opened
-// for a writer to come.
-FileContent ReadSettingsFile(const std::filesystem::path& path) {
+// that cannot serve as a settings file throws, with the file called `shownAs` (the name the
+// user gave, where `path` is the end of its links). Never blocks: a FIFO is refused, not
+// opened for a writer to come.
+FileContent ReadSettingsFile(const std::filesystem::path& path,
+                             const std::filesystem::path& shownAs) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return {};
         }
-        ThrowUnreadable(path, errno);
+        ThrowUnreadable(shownAs, errno);
     }
     struct Closer {
         int fd;
@@ -254,16 +256,16 @@ FileContent ReadSettingsFile(const std::filesystem::path& path) {
     } const closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        ThrowUnreadable(path, errno);
+        ThrowUnreadable(shownAs, errno);
     }
     if (S_ISDIR(st.st_mode)) {
         return {};
     }
     if (!S_ISREG(st.st_mode)) {
-        throw Error(path.string() + " is not a regular file");
+        throw Error(shownAs.string() + " is not a regular file");
     }
     const auto tooLarge = [&] {
-        return Error(path.string() + " is larger than " + std::to_string(kMaxProfileSize >> 20) +
+        return Error(shownAs.string() + " is larger than " + std::to_string(kMaxProfileSize >> 20) +
                      " MiB");
     };
     if (static_cast<uintmax_t>(st.st_size) > kMaxProfileSize) {
@@ -284,7 +286,7 @@ FileContent ReadSettingsFile(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowUnreadable(path, errno);
+            ThrowUnreadable(shownAs, errno);
         }
         if (n == 0) {
             break;
@@ -296,7 +298,7 @@ FileContent ReadSettingsFile(const std::filesystem::path& path) {
         throw tooLarge();
     }
     if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
-        throw Error(path.filename().string() + " is UTF-16; save it as UTF-8");
+        throw Error(shownAs.filename().string() + " is UTF-16; save it as UTF-8");
     }
     return {std::move(data), FileIdentity(st)};
 }
@@ -409,7 +411,7 @@ std::function<void()>& BeforeReplaceHook() {
 
 std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
                                              std::string_view section, std::string_view key) {
-    const FileContent content = ReadSettingsFile(path);
+    const FileContent content = ReadSettingsFile(path, path);
     if (!content.bytes) {
         return std::nullopt;
     }
@@ -422,7 +424,7 @@ void WriteProfileString(const std::filesystem::path& path, std::string_view sect
     // Another program may rewrite the file between our read and our replace: its change is
     // then read again and kept, a few times over before giving up.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const FileContent old = ReadSettingsFile(target);
+        const FileContent old = ReadSettingsFile(target, path);
         if (old.bytes && ::access(target.c_str(), W_OK) != 0) {
             ThrowUnwritable(path);  // the user made it read-only
         }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,6 +115,122 @@ TEST_F(ProfileFileTest, AValueThatCannotBeStoredIsAWriteError) {
     Put(ini_, "[molv]\nnum=1\n");
     EXPECT_THROW(WriteProfileString(ini_, "molv", "num", "1\r\n[x]"), Error);
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
+}
+
+// Whatever stands where data.ini should be, a read either gives its value or says why not,
+// never blocks, and takes memory in proportion to the file.
+TEST_F(ProfileFileTest, ReadsOnlyRegularFilesOfBoundedSize) {
+    const fs::path fifo = scratch_.Path() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = scratch_.Path() / "zero.ini";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path large = scratch_.Write("large.ini", std::string(kMaxProfileSize + 1, '\n'));
+    const fs::path utf16 = scratch_.Write("data.ini", std::string("\xFF\xFE[\0m\0", 6));
+    const fs::path utf16be = scratch_.Write("be.ini", std::string("\xFE\xFF\0[\0m", 6));
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::string message;
+    } const cases[] = {
+        {"a FIFO", fifo, fifo.string() + " is not a regular file"},
+        {"a link to a device", zero, zero.string() + " is not a regular file"},
+        {"a file past the limit", large, large.string() + " is larger than 16 MiB"},
+        {"UTF-16", utf16, "data.ini is UTF-16; save it as UTF-8"},
+        {"UTF-16 big-endian", utf16be, "be.ini is UTF-16; save it as UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing_support::ErrorOf([&] { ReadProfileString(c.path, "molv", "num"); }),
+                  c.message);
+        const bool regular = fs::is_regular_file(fs::symlink_status(c.path));
+        const std::string before = regular ? Slurp(c.path) : "";
+        EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(c.path, "molv", "num", "1"); }),
+                  c.message);
+        if (regular) {
+            EXPECT_EQ(Slurp(c.path), before) << "the file was changed";
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, MemoryStaysProportionalToTheFile) {
+    const std::string blanks(10 << 20, '\n');
+    Put(ini_, blanks + "[molv]\nnum=0.5\n");
+    std::optional<std::string> value;
+    const long growth =
+        testing_support::PeakMemoryGrowth([&] { value = ReadProfileString(ini_, "molv", "num"); });
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, 3 * static_cast<long>(blanks.size())) << "bytes for a 10 MB file";
+}
+
+TEST_F(ProfileFileTest, ASaveThroughASymbolicLinkReplacesTheFileItNames) {
+    const fs::path kept = scratch_.Path() / "kept";
+    fs::create_directory(kept);
+    Put(kept / "settings.ini", "[other]\nx=1\n");
+    fs::create_symlink("kept/settings.ini", ini_);  // relative, as users make them
+    const fs::path second = scratch_.Path() / "second.ini";
+    fs::create_symlink(ini_, second);  // a chain of two links
+    WriteProfileString(second, "molv", "num", "0.5");
+    EXPECT_TRUE(fs::is_symlink(ini_));
+    EXPECT_TRUE(fs::is_symlink(second));
+    EXPECT_EQ(Slurp(kept / "settings.ini"), "[other]\nx=1\n[molv]\nnum=0.5\n");
+    EXPECT_EQ(ReadProfileString(second, "molv", "num"), "0.5");
+}
+
+TEST_F(ProfileFileTest, AReadOnlyFileIsNotReplaced) {
+    ::chmod(scratch_.Path().c_str(), 0777);  // the folder stays writable for anyone
+    Put(ini_, "[molv]\nnum=1\n");
+    ::chmod(ini_.c_str(), 0444);
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
+        const auto error =
+            testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "2"); });
+        return error == "Unable to write to " + ini_.string();
+    }));
+    EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
+    EXPECT_EQ(scratch_.Entries(), 1u);
+}
+
+TEST_F(ProfileFileTest, AnotherProgramsChangeDuringASaveIsKept) {
+    Put(ini_, "[molv]\nnum=1\n");
+    int races = 0;
+    SetBeforeReplaceHookForTesting([&] {
+        if (races++ == 0) {
+            Put(ini_, "[molv]\nnum=1\n[window]\nx=9\n");  // the other program's save
+        }
+    });
+    WriteProfileString(ini_, "molv", "num", "2");
+    SetBeforeReplaceHookForTesting(nullptr);
+    EXPECT_EQ(races, 2);
+    EXPECT_EQ(Slurp(ini_), "[molv]\nnum=2\n[window]\nx=9\n");
+    EXPECT_EQ(scratch_.Entries(), 1u);
+}
+
+TEST_F(ProfileFileTest, AFileThatKeepsChangingIsAWriteError) {
+    Put(ini_, "[molv]\nnum=1\n");
+    int races = 0;
+    SetBeforeReplaceHookForTesting(
+        [&] { Put(ini_, "[molv]\nnum=1\n; " + std::to_string(++races) + "\n"); });
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "2"); }),
+              "Unable to write to " + ini_.string());
+    SetBeforeReplaceHookForTesting(nullptr);
+    EXPECT_GT(races, 1);
+    EXPECT_EQ(FindProfileValue(Slurp(ini_), "molv", "num"), "1");
+    EXPECT_EQ(scratch_.Entries(), 1u) << "a temporary file was left";
+}
+
+TEST_F(ProfileFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const fs::path stale = scratch_.Write(".data.ini.Ab3xYz", "half a file");
+    fs::last_write_time(stale, old);
+    const fs::path fresh = scratch_.Write(".data.ini.Qw7rTy", "being written");
+    const fs::path foreign = scratch_.Write(".data.ini.bak", "the user's");
+    fs::last_write_time(foreign, old);
+    const fs::path otherName = scratch_.Write(".other.ini.Ab3xYz", "not ours");
+    fs::last_write_time(otherName, old);
+    WriteProfileString(ini_, "molv", "num", "1");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(otherName));
 }
 
 }  // namespace

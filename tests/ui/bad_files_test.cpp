@@ -1,6 +1,7 @@
 // Whatever is left in data.ini, a start shows what the loader rules say and writes nothing;
 // whatever stands in the way of a save, the old file survives byte for byte.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +99,33 @@ TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
     Start();
     EXPECT_EQ(window->Chart()->BarCount(), 262145) << "a 1 MB value is read whole";
     EXPECT_EQ(BarLabels().back(), "2");
+}
+
+TEST_F(BadSettingsFile, AFileThatCannotServeIsReportedAndTheBuiltInListUsed) {
+    const std::string utf16("\xFF\xFE[\0m\0o\0l\0v\0]\0", 14);
+    ini.Write(utf16);
+    Start();
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.errors[0], "data.ini is UTF-16; save it as UTF-8.");
+    EXPECT_EQ(BarLabels(), kDefaultLabels);
+    ShowActive();
+    Action(names::kSettingsAction)->trigger();
+    Find<KeyPressEdit>(names::kListEditor)->setText("0.5");
+    Action(names::kOkAction)->trigger();
+    ASSERT_EQ(prompter.errors.size(), 2u);
+    EXPECT_EQ(prompter.errors[1], "data.ini is UTF-16; save it as UTF-8.");
+    EXPECT_EQ(ini.Read(), utf16) << "a save wrote into a UTF-16 file";
+    Action(names::kCancelAction)->trigger();
+
+    // A FIFO would block a program that opened it to read: the start goes on and says why.
+    window.reset();
+    prompter.errors.clear();
+    std::filesystem::remove(ini.Path());
+    ASSERT_EQ(::mkfifo(ini.Path().c_str(), 0600), 0);
+    Start();
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.errors[0].toStdString(), ini.Path().string() + " is not a regular file.");
+    EXPECT_EQ(BarLabels(), kDefaultLabels);
 }
 
 TEST_F(BadSettingsFile, ADirectoryNamedDataIniReadsAsNoFile) {

@@ -40,6 +40,16 @@ TEST_F(PriceFields, TheTypingFilterAdmitsNumberCharactersOnly) {
     }
 }
 
+TEST_F(PriceFields, ACharacterOutsideTheBasicPlaneIsRefusedWithABeep) {
+    TypeInto(names::kOffsetField, "12");
+    for (const QString& text : {QStringLiteral("😀"), QStringLiteral("𝟙")}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(Field(names::kOffsetField), &key);
+    }
+    EXPECT_EQ(Field(names::kOffsetField)->text(), "12");
+    EXPECT_EQ(beeps, 2);
+}
+
 TEST_F(PriceFields, ASecondSeparatorOnlyReplacesASelectionHoldingTheFirst) {
     TypeInto(names::kLowField, "1.5");
     PriceEdit* low = Field(names::kLowField);

@@ -269,6 +269,33 @@ TEST_F(SettingsPanelTest, TheEditorLetsOnlyTheListedCharactersThrough) {
     EXPECT_EQ(Editor()->text(), "0.5,1/3%&'a b") << "pasting is not filtered";
 }
 
+TEST_F(SettingsPanelTest, AListOfAnyLengthIsSavedWhole) {
+    std::string list;
+    while (list.size() < 40000) {
+        list += "0.382,0.5,";
+    }
+    list += "0.618";
+    Open();
+    Edit(QString::fromStdString(list));
+    EXPECT_EQ(Editor()->text().size(), static_cast<qsizetype>(list.size()));
+    Ok();
+    EXPECT_EQ(ini.Read(), "[molv]\nnum=" + list + "\n");
+    window.reset();
+    Start();
+    EXPECT_EQ(window->RatioText(), list);
+    EXPECT_EQ(BarLabels().back(), "0.618");
+}
+
+TEST_F(SettingsPanelTest, ACharacterOutsideTheBasicPlaneIsDropped) {
+    Open();
+    Edit("0.5");
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_End);
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+    QApplication::sendEvent(Editor(), &emoji);
+    EXPECT_EQ(Editor()->text(), "0.5");
+}
+
 TEST_F(SettingsPanelTest, DraggingTheTitleMovesThePanelUntilItIsOpenedAgain) {
     Open();
     const QPoint start = Panel()->pos();

@@ -13,6 +13,11 @@ QChar KeyPressEdit::TypedCharacter(const QKeyEvent* event) {
         return QChar(static_cast<char16_t>(event->key() - Qt::Key_A + 1));
     }
     const QString text = event->text();
+    if (text.size() > 1) {
+        // A character outside the Basic Multilingual Plane (an emoji) arrives as two surrogate
+        // halves: it stands for one character, which no filter admits.
+        return QChar(QChar::ReplacementCharacter);
+    }
     return text.size() == 1 ? text.front() : QChar();
 }
 

@@ -26,7 +26,7 @@ protected:
 
     // The character a key press types: Ctrl with a letter gives its control character (Ctrl+C
     // is 3, Ctrl+V 22), whatever the platform put in the event's text. Null for keys that type
-    // nothing.
+    // nothing; U+FFFD for a key that types more than one UTF-16 unit.
     static QChar TypedCharacter(const QKeyEvent* event);
 
 private:

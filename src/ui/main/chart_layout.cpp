@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "number_format.h"
 
 namespace kestova {
 namespace {
 
-constexpr double kLabelGap = 3;         // between an axis label and its tick
-constexpr double kMarkGap = 1;          // between the lead-in line and the mark
-constexpr double kLabelSpacing = 0.05;  // share of a label's size kept free beside it
+constexpr double kLabelGap = 3;             // between an axis label and its tick
+constexpr double kMarkGap = 1;              // between the lead-in line and the mark
+constexpr double kLabelSpacing = 0.05;      // share of a label's size kept free beside it
+constexpr size_t kRememberedValues = 4096;  // distinct values whose marks are reused
 
 // The smallest step of 1, 2 or 5 times a power of ten that is at least `raw`.
 long double RoundStep(long double raw) {
@@ -73,11 +75,23 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     double widestMark = 0;
     std::vector<QString> marks(n);
     std::vector<double> markWidths(n);
+    // A long list repeats few values (and all are 0 before the first calculation): each
+    // distinct value is formatted and measured once, up to a bound on what is remembered.
+    std::unordered_map<double, size_t> formatted;
     for (size_t i = 0; i < n; ++i) {
-        minValue = std::min(minValue, bars[i].value);
-        maxValue = std::max(maxValue, bars[i].value);
-        marks[i] = Format(bars[i].value, separators);
-        markWidths[i] = markFont.width(marks[i]);
+        const double value = bars[i].value;
+        minValue = std::min(minValue, value);
+        maxValue = std::max(maxValue, value);
+        if (const auto same = formatted.find(value); same != formatted.end()) {
+            marks[i] = marks[same->second];
+            markWidths[i] = markWidths[same->second];
+        } else {
+            marks[i] = Format(value, separators);
+            markWidths[i] = markFont.width(marks[i]);
+            if (formatted.size() < kRememberedValues) {
+                formatted.emplace(value, i);
+            }
+        }
         widestMark = std::max(widestMark, markWidths[i]);
     }
     const bool flat = !(maxValue > minValue);
@@ -101,13 +115,14 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         bar.color = BarColor(static_cast<int>(i));
         bar.centerY = plot.top() + (static_cast<double>(i) + 0.5) * rowHeight;
         bar.outlined = barHeight / 2 >= kThinnestOutlinedShaft;
+        bar.hairline = barHeight < 1;
         bar.endX = xOf(bars[i].value);
         const double x0 = plot.left();
         const double x1 = bar.endX;
         const double cy = bar.centerY;
         const double length = x1 - x0;
         const double headLength = barHeight / 2;
-        if (length > 0) {
+        if (length > 0 && !bar.hairline) {
             if (length > headLength) {
                 const double neck = x1 - headLength;
                 const double shaft = barHeight / 4;

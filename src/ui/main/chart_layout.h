@@ -30,9 +30,10 @@ struct NumberSeparators {
 };
 
 struct BarShape {
-    QPolygonF arrow;  // empty when the bar has no length
+    QPolygonF arrow;  // empty when the bar has no length, or is a hairline
     QColor color;
-    bool outlined = true;  // false where the shaft is too thin for its fill to show inside
+    bool outlined = true;   // false where the shaft is too thin for its fill to show inside
+    bool hairline = false;  // thinner than a pixel: drawn as a line along its centre
     double centerY = 0;
     double endX = 0;  // where the bar ends on the value axis
     QLineF lead;      // from the bar's end to its mark

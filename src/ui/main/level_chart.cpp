@@ -5,8 +5,14 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QStaticText>
+
 #include <array>
+#include <climits>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "error.h"
 #include "fonts.h"
@@ -137,27 +143,89 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
 
     p.save();
     p.setClipRect(plot);
+    // A bar thinner than a pixel is a line along its centre. Many share a pixel row; where a
+    // later one covers an earlier one it would paint over it, so each is drawn only where no
+    // later bar of its row reaches: a list of a million ratios paints in a moment.
     const QPen outline(Qt::black, 1);
-    for (const BarShape& bar : layout.bars) {
-        if (!bar.arrow.isEmpty()) {
-            // A thin bar is drawn in its colour alone; its edge keeps it at least a pixel thick.
-            p.setPen(bar.outlined ? outline : QPen(bar.color, 1));
-            p.setBrush(bar.color);
-            p.drawPolygon(bar.arrow);
+    std::unordered_map<QRgb, std::vector<QLineF>> hairlines;
+    std::vector<const BarShape*> row;
+    auto flushRow = [&] {
+        double covered = plot.left();
+        for (auto it = row.rbegin(); it != row.rend(); ++it) {
+            const BarShape& bar = **it;
+            if (bar.endX > covered) {
+                hairlines[bar.color.rgb()].emplace_back(covered, bar.centerY, bar.endX,
+                                                        bar.centerY);
+                covered = bar.endX;
+            }
         }
+        row.clear();
+    };
+    for (const BarShape& bar : layout.bars) {
+        if (bar.hairline) {
+            if (!row.empty() && qRound(row.front()->centerY) != qRound(bar.centerY)) {
+                flushRow();
+            }
+            row.push_back(&bar);
+            continue;
+        }
+        if (bar.arrow.isEmpty()) {
+            continue;
+        }
+        // A thin bar is drawn in its colour alone; its edge keeps it at least a pixel thick.
+        p.setPen(bar.outlined ? outline : QPen(bar.color, 1));
+        p.setBrush(bar.color);
+        p.drawPolygon(bar.arrow);
+    }
+    flushRow();
+    for (const auto& [color, lines] : hairlines) {
+        p.setPen(QPen(QColor::fromRgb(color), 1));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     p.restore();
 
-    p.setPen(QPen(kLeadColor, 1));
+    // Lead-in lines, one colour: a line on the very pixels of one already drawn is left out.
+    std::vector<QLineF> leads;
+    std::unordered_set<quint64> drawn;
     for (const BarShape& bar : layout.bars) {
-        p.drawLine(bar.lead);
+        const QPoint start = bar.lead.p1().toPoint();
+        const quint64 key = (quint64(quint32(start.y())) << 32) | quint32(start.x());
+        if (drawn.insert(key).second) {
+            leads.push_back(bar.lead);
+        }
     }
+    p.setPen(QPen(kLeadColor, 1));
+    p.drawLines(leads.data(), static_cast<int>(leads.size()));
+
     p.setFont(markFont_);
     p.setPen(kMarkColor);
     const double ascent = QFontMetricsF(markFont_).ascent();
+    // Marks are laid out once per distinct text; a mark that would land on the very pixel of
+    // the one before, with the same text, is that mark again.
+    std::unordered_map<QString, QStaticText> shaped;
+    QPoint previous(INT_MIN, INT_MIN);
+    const QString* previousText = nullptr;
     for (const BarShape& bar : layout.bars) {
-        // A baseline point instead of an aligned rectangle: no layout pass per mark.
-        p.drawText(QPointF(bar.markRect.left(), bar.markRect.top() + ascent), bar.markText);
+        const QPointF baseline(bar.markRect.left(), bar.markRect.top() + ascent);
+        const QPoint pixel = baseline.toPoint();
+        if (previousText && pixel == previous && *previousText == bar.markText) {
+            continue;
+        }
+        previous = pixel;
+        previousText = &bar.markText;
+        auto found = shaped.find(bar.markText);
+        if (found == shaped.end()) {
+            if (shaped.size() >= 4096) {
+                p.drawText(baseline, bar.markText);
+                continue;
+            }
+            QStaticText text(bar.markText);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(p.transform(), markFont_);
+            found = shaped.emplace(bar.markText, std::move(text)).first;
+        }
+        // A static text is placed by its top left corner.
+        p.drawStaticText(QPointF(baseline.x(), baseline.y() - ascent), found->second);
     }
 }
 

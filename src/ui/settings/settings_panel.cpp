@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "action_button.h"
 #include "centring.h"
@@ -82,6 +83,8 @@ void SettingsPanel::BuildControls() {
     editor_->setGeometry(16, 51, 329, 21);
     editor_->setFont(UiFont(QStringLiteral("宋体"), 13));
     editor_->SetKeyPressHandler(&SettingsPanel::FilterListCharacter);
+    // A list of any length: the default limit of 32,767 characters would cut a long list.
+    editor_->setMaxLength(std::numeric_limits<int>::max());
 
     QToolButton* ok = MakeActionButton(okAction_, this, "RzBitBtn1", {88, 96, 75, 25}, false);
     QToolButton* cancel =
