@@ -8,7 +8,7 @@ seconds=${1:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 status=0
-for name in numbers ratio_list price profile; do
+for name in numbers ratio_list price profile batch; do
     work=build/fuzz/corpus/$name
     mkdir -p "$work"
     echo "== fuzz_$name for ${seconds}s"

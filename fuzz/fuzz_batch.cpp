@@ -1,0 +1,70 @@
+// The batch reader over any input: every row it accepts writes back to a CSV line that reads as
+// the same row, bit for bit; every row it refuses names its line, in order, within the input.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_input.h"
+#include "error.h"
+#include "number_format.h"
+#include "output.h"
+
+namespace {
+
+std::string Number(double value) {
+    char buf[32];
+    return std::string(buf, kestova::WriteShortest(buf, value));
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!in) {
+        return 0;
+    }
+    const long lines = static_cast<long>(std::count(data, data + size, '\n')) + 1;
+    kestova::BatchInput input(in, "input");
+    kestova::BatchRow row;
+    long lastBad = 0;
+    std::vector<std::string> fields;
+    for (;;) {
+        try {
+            if (!input.Next(row)) {
+                break;
+            }
+            std::string line =
+                kestova::cli::CsvField(row.symbol) + "," + Number(row.low) + "," + Number(row.high);
+            if (row.offset) {
+                line += "," + Number(*row.offset);
+            }
+            kestova::SplitCsvLine(line, fields);
+            const kestova::BatchRow again = kestova::ParseBatchFields(fields);
+            if (again.symbol != row.symbol || !SameBits(again.low, row.low) ||
+                !SameBits(again.high, row.high) ||
+                again.offset.has_value() != row.offset.has_value() ||
+                (row.offset && !SameBits(*again.offset, *row.offset))) {
+                std::abort();
+            }
+        } catch (const kestova::BadBatchRow& bad) {
+            if (bad.line <= lastBad || bad.line > lines || bad.message.empty()) {
+                std::abort();
+            }
+            lastBad = bad.line;
+        }
+    }
+    std::fclose(in);
+    return 0;
+}
