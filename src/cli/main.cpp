@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "                 [--price P] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME]\n"
+    "  kestova-levels --where [--ini PATH]\n"
     "  kestova-levels --help | --version\n"
     "\n"
     "Prints the golden-section price levels of the move from L to H: one row per ratio,\n"
@@ -42,8 +43,8 @@ constexpr const char* kUsage =
     "\n"
     "  --mode M       rise, fall, rebound, pullback (or 0-3), or all (the default)\n"
     "  --ratios TEXT  the ratio list, e.g. \"0.382,0.5,0.618,1/3\"; otherwise the list\n"
-    "                 stored in data.ini (--ini PATH, or beside this program), otherwise\n"
-    "                 the built-in list\n"
+    "                 the window keeps in data.ini (or the one --ini PATH names),\n"
+    "                 otherwise the built-in list\n"
     "  --price P      a current price (with a single --mode): adds the distance from P to\n"
     "                 each level and marks the support and resistance around P\n"
     "  --format F     table (default), csv or json; with --batch csv (default) or jsonl\n"
@@ -54,14 +55,12 @@ constexpr const char* kUsage =
     "  --encoding N   with --batch: the input's encoding (GB18030, for example; any name\n"
     "                 iconv knows); UTF-8 without it\n"
     "\n"
+    "  --where        prints where the list is kept: data.ini beside the program when one\n"
+    "                 is there or that folder is writable, else\n"
+    "                 $XDG_CONFIG_HOME/kestova/data.ini (~/.config/kestova/data.ini)\n"
+    "\n"
     "Numbers are read strictly: an optional sign, digits, \".\" and an exponent.\n"
     "Exit status: 0 done, 1 rows were skipped, 2 error.\n";
-
-std::filesystem::path BesideExecutable() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("data.ini") : exe.parent_path() / "data.ini";
-}
 
 // A file named on the command line must be there and readable: a missing or unreadable one
 // is an error, never the built-in list.
@@ -82,7 +81,7 @@ RatioList LoadRatioList(const Options& options) {
         return ParseRatioList(RatioTextInEffect(*options.ratios, kDefaultRatioText));
     }
     const std::filesystem::path ini =
-        options.ini ? std::filesystem::path(*options.ini) : BesideExecutable();
+        options.ini ? std::filesystem::path(*options.ini) : RatioStorePath();
     if (options.ini) {
         RequireReadableFile(ini);
     }
@@ -260,6 +259,12 @@ int main(int argc, char** argv) {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {
             Print(kUsage);
+            return 0;
+        }
+        if (options.where) {
+            Print((options.ini ? std::filesystem::path(*options.ini) : kestova::RatioStorePath())
+                      .string() +
+                  "\n");
             return 0;
         }
         if (options.version) {

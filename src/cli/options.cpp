@@ -83,6 +83,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (arg == "--help" || arg == "-h") {
             flag();
             options.help = true;
+        } else if (arg == "--where") {
+            flag();
+            options.where = true;
         } else if (arg == "--version") {
             flag();
             options.version = true;
@@ -93,7 +96,7 @@ Options ParseOptions(int argc, char** argv) {
     if (options.modes.empty()) {
         options.modes.assign(kAllModes.begin(), kAllModes.end());
     }
-    if (options.help || options.version) {
+    if (options.help || options.version || options.where) {
         return options;
     }
     if (options.batch) {

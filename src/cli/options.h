@@ -23,6 +23,7 @@ struct Options {
     std::optional<Format> format;
     bool skipBad = false;
     bool help = false;
+    bool where = false;
     bool version = false;
 };
 

@@ -1,5 +1,9 @@
 #include "ratio_store.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "profile.h"
 
 namespace kestova {
@@ -9,6 +13,30 @@ constexpr std::string_view kSection = "molv";
 constexpr std::string_view kKey = "num";
 
 }  // namespace
+
+std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,
+                                     const char* xdgConfigHome, const char* home) {
+    const std::filesystem::path beside = programFolder / "data.ini";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(beside, ec)) ||
+        ::access(programFolder.c_str(), W_OK) == 0) {
+        return beside;
+    }
+    std::filesystem::path config;
+    if (xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute()) {
+        config = xdgConfigHome;
+    } else {
+        config = std::filesystem::path(home && *home ? home : "/") / ".config";
+    }
+    return config / "kestova" / "data.ini";
+}
+
+std::filesystem::path RatioStorePath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return RatioStorePath(ec ? std::filesystem::current_path(ec) : exe.parent_path(),
+                          std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
 
 std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini) {
     return ReadProfileString(ini, kSection, kKey);
@@ -31,6 +59,12 @@ LoadedRatios LoadRatios(const std::filesystem::path& ini, std::string_view curre
 
 void StoreRatioText(const std::filesystem::path& ini, std::string_view text) {
     ParseRatioList(RatioTextInEffect(std::string(text), kDefaultRatioText));
+    if (ini.has_parent_path()) {
+        // The user's own folder: made with the user's permissions, as any program's settings
+        // folder. Failing here is reported by the write below.
+        std::error_code ec;
+        std::filesystem::create_directories(ini.parent_path(), ec);
+    }
     WriteProfileString(ini, kSection, kKey, text);
 }
 

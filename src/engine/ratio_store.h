@@ -11,6 +11,17 @@
 // section molv; the window and the command line both go through here.
 namespace kestova {
 
+// Where the list is kept. A copy run from its own folder keeps data.ini beside the
+// executable: when a data.ini is already there, or the user may write to that folder.
+// Otherwise (installed under /usr, say) it is $XDG_CONFIG_HOME/kestova/data.ini, or
+// ~/.config/kestova/data.ini when that variable is unset or not an absolute path.
+// `xdgConfigHome` and `home` are the variables' values (nullptr when unset).
+std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,
+                                     const char* xdgConfigHome, const char* home);
+
+// RatioStorePath for this process: its executable's folder and its environment.
+std::filesystem::path RatioStorePath();
+
 // The stored text: nothing when the file, the section or the key is missing; otherwise the
 // text as stored, which may be empty.
 std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini);
@@ -31,8 +42,8 @@ struct LoadedRatios {
 LoadedRatios LoadRatios(const std::filesystem::path& ini, std::string_view current);
 
 // Stores `text` as the list. A list that would not load is never stored: the first item's
-// conversion error is thrown and nothing is written. Throws Error("Unable to write to <path>")
-// when the file cannot be written.
+// conversion error is thrown and nothing is written. The file's folder is made when missing.
+// Throws Error("Unable to write to <path>") when the file cannot be written.
 void StoreRatioText(const std::filesystem::path& ini, std::string_view text);
 
 }  // namespace kestova

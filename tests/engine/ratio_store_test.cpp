@@ -1,5 +1,7 @@
 #include "ratio_store.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "case_tables.h"
@@ -60,6 +62,77 @@ TEST_F(RatioStore, LoadingAFailingStoredListThrowsItsMessage) {
         scratch_.Write("data.ini", std::string("[molv]\nnum=") + c.text + "\n");
         EXPECT_EQ(ErrorOf([&] { LoadRatios(ini_, kDefaultRatioText); }), c.message);
     }
+}
+
+// The store of a copy run from its own folder is beside it; an installed copy, whose folder
+// the user may not write, keeps its list in the user's configuration folder.
+class StoreLocation : public testing::Test {
+protected:
+    void SetUp() override {
+        ::chmod(scratch_.Path().c_str(), 0777);
+        std::filesystem::create_directory(installed_);
+        ::chmod(installed_.c_str(), 0555);  // as /usr/bin is to a user
+        std::filesystem::create_directory(config_);
+        ::chmod(config_.c_str(), 0777);
+    }
+    ScratchDir scratch_;
+    const std::filesystem::path installed_ = scratch_.Path() / "bin";
+    const std::filesystem::path config_ = scratch_.Path() / "config";
+};
+
+TEST_F(StoreLocation, FollowsTheFolderThatHoldsTheProgram) {
+    const std::filesystem::path portable = scratch_.Path();
+    const std::filesystem::path xdg = config_ / "kestova" / "data.ini";
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        const char* xdgConfigHome;
+        const char* home;
+        std::filesystem::path expected;
+    } const cases[] = {
+        {"a writable folder", portable, config_.c_str(), "/home/u", portable / "data.ini"},
+        {"an installed folder", installed_, config_.c_str(), "/home/u", xdg},
+        {"no XDG_CONFIG_HOME", installed_, nullptr, "/home/u", "/home/u/.config/kestova/data.ini"},
+        {"a relative XDG_CONFIG_HOME", installed_, "config", "/home/u",
+         "/home/u/.config/kestova/data.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testing_support::AsUnprivilegedUser(
+            [&] { return RatioStorePath(c.folder, c.xdgConfigHome, c.home) == c.expected; }));
+    }
+    // A data.ini already beside an installed program is the store, writable or not.
+    scratch_.Write("bin/data.ini", "[molv]\nnum=0.5\n");
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
+        return RatioStorePath(installed_, config_.c_str(), "/home/u") == installed_ / "data.ini";
+    }));
+}
+
+TEST_F(StoreLocation, AnInstalledCopySavesToTheConfigurationFolderAndReadsItBack) {
+    const std::filesystem::path xdg = config_ / "kestova" / "data.ini";
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
+        const std::filesystem::path store =
+            RatioStorePath(installed_, config_.c_str(), "/nonexistent");
+        if (store != xdg || LoadRatios(store, kDefaultRatioText).text != kDefaultRatioText) {
+            return false;
+        }
+        StoreRatioText(store, "0.382,0.618");
+        return LoadRatios(store, kDefaultRatioText).text == "0.382,0.618";
+    }));
+    EXPECT_EQ(ScratchDir::Read(xdg), "[molv]\nnum=0.382,0.618\n");
+}
+
+TEST_F(StoreLocation, AnUnwritableConfigurationFolderIsAWriteErrorAndLosesNothing) {
+    std::filesystem::create_directory(config_ / "kestova");
+    scratch_.Write("config/kestova/data.ini", "[molv]\nnum=0.5\n");
+    ::chmod((config_ / "kestova").c_str(), 0555);
+    const std::filesystem::path xdg = config_ / "kestova" / "data.ini";
+    ::chmod(xdg.c_str(), 0444);
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
+        return ErrorOf([&] { StoreRatioText(xdg, "0.618"); }) ==
+               "Unable to write to " + xdg.string();
+    }));
+    EXPECT_EQ(ScratchDir::Read(xdg), "[molv]\nnum=0.5\n");
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -12,6 +10,7 @@
 #include "centring.h"
 #include "fonts.h"
 #include "main_window.h"
+#include "ratio_store.h"
 #include "system_shell.h"
 
 namespace {
@@ -41,10 +40,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
 
     kestova::SystemShell shell;
-    const std::filesystem::path ini = QDir(QCoreApplication::applicationDirPath())
-                                          .filePath(QStringLiteral("data.ini"))
-                                          .toStdString();
-    kestova::MainWindow window(ini, prompter, shell);
+    kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
 
     // Centred on the whole desktop, all monitors together.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
