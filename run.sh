@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kestova (Release) and starts the window. Installs what is missing on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")"

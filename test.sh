@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kestova and runs every test headless through CTest: the format check, the fuzzers for
 # a few seconds each, the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the whole suite in the Release build (engine, widgets, command line, install,

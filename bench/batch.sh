@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `kestova-levels --batch` against a pandas program doing the same job on the same rows.
 # Usage: bench/batch.sh [ROWS]   (default 1,000,000)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The same job as `kestova-levels --batch - --mode all`, written the way a quant would in
 pandas: read the rows, compute the four modes vectorised, write one row per symbol and ratio."""
 import sys

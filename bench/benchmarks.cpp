@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestova_bench: the figures behind the window's and the engine's speed. Figures only: no
 // benchmark is a test.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and reports, in milliseconds, how long after the exec its first top-level
 // window first drew on the X server, watched from outside with the Damage extension; then
 // stops the program and reports its peak resident memory and the processor time it used by

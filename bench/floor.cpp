@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for start-up figures: the least a Qt Widgets program with the same fonts can do,
 // one 714 x 500 window with one Chinese label.
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up to first paint and peak memory of kestova against the floor (a minimal Qt Widgets
 # window), taken in turn A B A B ... on a private Xvfb display, each from a scratch folder.
 # Usage: bench/startup.sh [RUNS]   (default 30, after 3 warm-up pairs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ccache when the machine has it: a rebuild of an unchanged file costs a lookup, in any clone
 # (paths are taken relative to the source folder). Precompiled
 # headers are compiled with the same flags every time, which ccache must be told to accept.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target of ours compiles with the same warnings; they stay clean. The test presets turn
 # them into errors, so a new warning cannot land unnoticed.
 option(KESTOVA_WERROR "Treat warnings as errors" OFF)

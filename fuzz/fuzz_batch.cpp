@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch reader over any input: every row it accepts writes back to a CSV line that reads as
 // the same row, bit for bit; every row it refuses names its line, in order, within the input.
 #include <algorithm>

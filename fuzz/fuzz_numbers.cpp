@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strict decimal and integer conversions: never crash, and what they accept reads back.
 #include <cmath>
 #include <cstdint>

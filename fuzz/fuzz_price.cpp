@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The price fields: reading never fails, and the two-decimal display of a value reads back
 // as the same two-decimal value.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI layer: after writing num, reading returns the value, and every byte outside that
 // one line is as it was. The first line of the input is the value, the rest the file.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting and converting a whole ratio text: a list either converts whole, one value per
 // item, or fails with a message; and the character check agrees with a plain byte scan.
 #include <cmath>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers (clang, ASan + UBSan) and runs each for SECONDS (default 60), starting
 # from the seeds in fuzz/corpus and keeping what they find in build/fuzz/corpus/<name>.
 # Usage: fuzz/run.sh [SECONDS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a step needs, and only those that are missing.
 # Sourced by run.sh and test.sh: ensure_packages PACKAGE...
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png: the window after a calculation (low 10, high 15, 反弹阻力),
 # on a private X display. Needs a release build (./run.sh or ./test.sh makes one).
 set -euo pipefail

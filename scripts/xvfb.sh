@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private X display for tests and screenshots. Sourced: start_xvfb sets DISPLAY and XVFB_PID;
 # stop_xvfb ends it. Returns non-zero when no display could be started.
 

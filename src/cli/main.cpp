@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestova-levels: the golden-section levels of a price move on the command line, with the
 // same ratio list, formulas and messages as the window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built kestova-levels as a process, as scripts do.
 
 #include <fcntl.h>

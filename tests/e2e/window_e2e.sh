@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real kestova window on a private X display, in a desktop session bus, as a user
 # would: first with the keyboard, then with the mouse on a window never activated by hand, then
 # under a window manager when openbox is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever is left in data.ini, a start shows what the loader rules say and writes nothing;
 // whatever stands in the way of a save, the old file survives byte for byte.
 #include <sys/mount.h>
