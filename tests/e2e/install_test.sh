@@ -10,7 +10,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 for f in bin/kestova bin/kestova-levels \
          share/icons/hicolor/64x64/apps/kestova.png share/icons/hicolor/scalable/apps/kestova.svg \
-         share/applications/org.example.Kestova.desktop share/metainfo/org.example.Kestova.metainfo.xml; do
+         share/applications/org.example.Kestova.desktop share/metainfo/org.example.Kestova.metainfo.xml \
+         share/man/man1/kestova.1.gz share/man/man1/kestova-levels.1.gz \
+         share/bash-completion/completions/kestova-levels share/doc/kestova/copyright; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; fail=1; }
 done
 [ -x "$prefix/bin/kestova-levels" ] && "$prefix/bin/kestova-levels" --version >/dev/null || fail=1

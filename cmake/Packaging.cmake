@@ -1,0 +1,67 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What an installation holds besides the programs (manual pages, completion, desktop entry,
+# metadata, icons, licence) and the Debian package made from it: cpack -G DEB in a build tree.
+include(GNUInstallDirs)
+
+set(KESTOVA_RELEASE_DATE 2026-12-15)
+set(KESTOVA_DATE ${KESTOVA_RELEASE_DATE})
+
+# Manual pages: kept in the tree as roff, dated and versioned here, compressed as Debian wants.
+foreach(page kestova kestova-levels)
+  configure_file(share/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.1.gz
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip ${page}.1 ${page}.1.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/man/${page}.1
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/man
+    VERBATIM)
+  list(APPEND KESTOVA_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+endforeach()
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory doc
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip ${PROJECT_SOURCE_DIR}/share/debian/changelog
+          doc/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/share/debian/changelog
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  VERBATIM)
+add_custom_target(kestova_docs ALL DEPENDS ${KESTOVA_MAN_PAGES} ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+
+install(TARGETS kestova-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/man/kestova-levels.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES share/completions/kestova-levels
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES share/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(KESTOVA_STATIC_CLI)
+  install(FILES share/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME kestova)
+endif()
+if(KESTOVA_BUILD_UI)
+  install(TARGETS kestova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/man/kestova.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES resources/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME kestova.png)
+  install(FILES resources/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME kestova.svg)
+  install(FILES resources/org.example.Kestova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(resources/org.example.Kestova.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/org.example.Kestova.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/org.example.Kestova.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestova)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kestova developers")
+set(CPACK_PACKAGE_CONTACT "Kestova developers <kestova@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "golden-section price levels of a price move")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kestova.example.org/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's captions are Chinese and its fonts are mapped onto these faces.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-dejavu-core")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestova computes the golden-section price levels of a price move for share\ntraders: type the low and the high, pick rise from the low, fall from the\nhigh, rebound resistance or pullback support, and every level appears as a\nbar with its price printed at its end. The ratio list is editable. The\ninterface is in Simplified Chinese.\n.\nThe command-line companion kestova-levels prints the same levels for\nscripts and spreadsheets, for one move or a whole market.")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package from a build tree, checks what it holds, unpacks it into a scratch
+# root and runs the programs and the validators from there. Nothing is installed.
+set -euo pipefail
+build=$1
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack could not make the package"; }
+deb=$(ls "$work"/out/kestova_*_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no kestova_<version>_<arch>.deb in $(ls "$work/out")"
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
+for f in /usr/bin/kestova /usr/bin/kestova-levels \
+         /usr/share/applications/org.example.Kestova.desktop \
+         /usr/share/metainfo/org.example.Kestova.metainfo.xml \
+         /usr/share/icons/hicolor/64x64/apps/kestova.png \
+         /usr/share/icons/hicolor/scalable/apps/kestova.svg \
+         /usr/share/man/man1/kestova.1.gz /usr/share/man/man1/kestova-levels.1.gz \
+         /usr/share/bash-completion/completions/kestova-levels \
+         /usr/share/doc/kestova/copyright /usr/share/doc/kestova/changelog.gz; do
+    grep -qx "$f" "$work/files" || fail "the package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libc6 libqt6widgets6 fonts-noto-cjk; do
+    [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = misc ] || fail "section is not misc"
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" 2>&1 | grep -v "root privileges" || true
+    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+fi
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+"$root/usr/bin/kestova-levels" --version | grep -q "^kestova-levels " || fail "kestova-levels does not run"
+"$root/usr/bin/kestova-levels" --low 10 --high 15 --mode rebound --format csv --ratios 0.5 |
+    grep -qx "0.5,12.5" || fail "kestova-levels computes wrongly from the package"
+desktop-file-validate "$root/usr/share/applications/org.example.Kestova.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.Kestova.metainfo.xml" >"$work/as.log" 2>&1 ||
+    { cat "$work/as.log"; fail "metainfo"; }
+MANWIDTH=80 man -l "$root/usr/share/man/man1/kestova-levels.1.gz" 2>/dev/null >"$work/man.txt" ||
+    fail "the manual page does not render"
+grep -qE "kestova-levels +- +golden-section" "$work/man.txt" || fail "the manual page has no NAME"
+# Every option of --help is in the manual page.
+for option in $("$root/usr/bin/kestova-levels" --help | grep -o -- '--[a-z-]*' | sort -u); do
+    grep -q -- "$option" "$work/man.txt" || fail "the manual page does not mention $option"
+done
+complete() { :; }   # the completion file registers itself; here only its function is called
+. "$root/usr/share/bash-completion/completions/kestova-levels"
+COMP_WORDS=(kestova-levels --mode re)
+COMP_CWORD=2
+_kestova_levels
+[ "${COMPREPLY[*]}" = rebound ] || fail "bash completion of --mode gave '${COMPREPLY[*]}'"
+echo "PASS: $(basename "$deb"): files, Depends, programs, validators, manual page, completion"
