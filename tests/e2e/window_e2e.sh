@@ -105,6 +105,22 @@ sleep 0.5
 [ ! -e "$dir/data.ini" ] || fail "Enter after 设置 saved an unchanged list"
 stop_program
 
+# A click on 设置 of a window nobody activated gives the list the keyboard too.
+start_program settings-click
+click 377 26
+sleep 0.5
+xdotool key --delay 40 End
+xdotool type --delay 30 ",3"
+xdotool key Return
+for i in $(seq 50); do
+    grep -q '^num=.*,2,3$' "$dir/data.ini" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^num=0.191,.*,2,3$' "$dir/data.ini" 2>/dev/null ||
+    fail "typing after a click on 设置 did not reach the list"
+[ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "typing after 设置 opened the About window"
+stop_program
+
 # 3. Under a window manager the window is centred by its frame.
 if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &

@@ -181,7 +181,9 @@ void MainWindow::OpenSettings() {
     // Greying 设置 would pass its focus on to the next button, where Enter would press that
     // button instead of OK: the focus goes to the list instead. From anywhere else, opening
     // leaves the focus where it is.
-    const bool fromSettingsButton = commandBar_->SettingsButton()->hasFocus();
+    // The window's focus child, not hasFocus(): a click into a window that is not active yet
+    // gives the button the focus only once the window is activated.
+    const bool fromSettingsButton = focusWidget() == commandBar_->SettingsButton();
     settingsPanel_->Open(QString::fromLocal8Bit(ratioText_),
                          SettingsPanel::CentredPosition(frameGeometry().size()));
     if (fromSettingsButton) {
