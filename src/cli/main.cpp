@@ -18,7 +18,9 @@
 
 #include "batch.h"
 #include "error.h"
+#include "history.h"
 #include "levels.h"
+#include "levels_output.h"
 #include "number_format.h"
 #include "number_reading.h"
 #include "options.h"
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
     "                 [--price P] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME]\n"
+    "  kestova-levels --history FILE|- [--lookback N | --swing P] [--mode M] [--price P]\n"
+    "                 [--offset A] [--ratios TEXT] [--ini PATH] [--format F] [--skip-bad]\n"
     "  kestova-levels --where [--ini PATH]\n"
     "  kestova-levels --help | --version\n"
     "\n"
@@ -52,10 +56,21 @@ constexpr const char* kUsage =
     "  --batch FILE   CSV rows symbol,low,high[,offset] from FILE or - (standard input);\n"
     "                 a first line symbol,low,high[,offset] (any case) is a header;\n"
     "                 a line may be 1 MiB long\n"
-    "  --skip-bad     with --batch: report bad rows and go on (exit status 1)\n"
+    "  --skip-bad     with --batch or --history: report bad rows and go on (exit status 1)\n"
     "  --encoding N   with --batch: the input's encoding (GB18030, for example; any name\n"
     "                 iconv knows); UTF-8 without it\n"
     "\n"
+    "  --history FILE daily (or any) bars from CSV with a header naming date, high, low and\n"
+    "                 close (日期, 最高, 最低, 收盘 too), optionally symbol; finds the\n"
+    "                 latest move and prints it with its levels: by default rebound and\n"
+    "                 pullback after a rise, rebound after a fall, and where the last\n"
+    "                 close (or --price) stands; with a symbol column, one result per\n"
+    "                 symbol in csv (the default) or jsonl. Rows in time order, each\n"
+    "                 symbol's rows together\n"
+    "  --lookback N   with --history: the move between the lowest low and the highest\n"
+    "                 high of the last N bars (default: the whole history)\n"
+    "  --swing P      with --history: the last leg that turned back by at least P %\n"
+    "                 (zigzag); the leg in progress is shown too\n"
     "  --where        prints where the list is kept: data.ini beside the program when one\n"
     "                 is there or that folder is writable, else\n"
     "                 $XDG_CONFIG_HOME/kestova/data.ini (~/.config/kestova/data.ini)\n"
@@ -89,119 +104,6 @@ RatioList LoadRatioList(const Options& options) {
     return LoadRatios(ini, kDefaultRatioText).list;
 }
 
-// Code points, for aligning labels that hold multi-byte characters.
-size_t DisplayWidth(std::string_view text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> widths(rows.front().size(), 0);
-    for (const auto& row : rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-        }
-    }
-    std::string line;
-    for (const auto& row : rows) {
-        line.clear();
-        for (size_t c = 0; c < row.size(); ++c) {
-            line.append(widths[c] - DisplayWidth(row[c]) + (c ? 2 : 0), ' ');
-            line += row[c];
-        }
-        line.erase(line.find_last_not_of(' ') + 1);  // an empty last cell leaves no blanks
-        out << line << '\n';
-    }
-}
-
-// The levels of one move: one column per mode shown, and where the price stands among the
-// first column when a price was given.
-struct SingleResult {
-    double low = 0;
-    double high = 0;
-    double offset = 0;
-    const RatioList& list;
-    const std::vector<Mode>& modes;
-    std::vector<std::vector<double>> columns;
-    std::optional<PricePosition> position;
-};
-
-const char* Role(const PricePosition& position, size_t i) {
-    if (position.support == i) {
-        return "support";
-    }
-    return position.resistance == i ? "resistance" : "";
-}
-
-void WriteTable(Output& out, const SingleResult& r) {
-    std::vector<std::vector<std::string>> rows(1, {"ratio"});
-    for (const Mode mode : r.modes) {
-        rows[0].emplace_back(ModeName(mode));
-    }
-    if (r.position) {
-        rows[0].insert(rows[0].end(), {"distance", "distance%", "role"});
-    }
-    for (size_t i = 0; i < r.list.labels.size(); ++i) {
-        std::vector<std::string> row{r.list.labels[i]};
-        for (const auto& column : r.columns) {
-            row.push_back(FormatLevel(column[i]));
-        }
-        if (r.position) {
-            row.push_back(FormatLevel(r.position->distance[i]));
-            row.push_back(FormatLevel(r.position->percent[i]) + "%");
-            row.push_back(Role(*r.position, i));
-        }
-        rows.push_back(std::move(row));
-    }
-    WriteAligned(out, rows);
-}
-
-void WriteCsv(Output& out, const SingleResult& r) {
-    out << "ratio";
-    for (const Mode mode : r.modes) {
-        out << ',' << ModeName(mode);
-    }
-    out << (r.position ? ",distance,distance_pct,role\n" : "\n");
-    for (size_t i = 0; i < r.list.labels.size(); ++i) {
-        out << CsvField(r.list.labels[i]);
-        for (const auto& column : r.columns) {
-            out << ',';
-            out.Number(column[i]);
-        }
-        if (r.position) {
-            out << ',';
-            out.Number(r.position->distance[i]);
-            out << ',';
-            out.Number(r.position->percent[i]);
-            out << ',' << Role(*r.position, i);
-        }
-        out << '\n';
-    }
-}
-
-void WriteJson(Output& out, const SingleResult& r) {
-    out << '{';
-    WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
-                    r.columns);
-    if (r.position) {
-        auto index = [&](const std::optional<size_t>& i) {
-            out << (i ? std::to_string(*i) : std::string("null"));
-        };
-        out << ",\"price\":";
-        out.Number(r.position->price);
-        out << ",\"distance\":";
-        out.Numbers(r.position->distance);
-        out << ",\"distance_pct\":";
-        out.Numbers(r.position->percent);
-        out << ",\"support\":";
-        index(r.position->support);
-        out << ",\"resistance\":";
-        index(r.position->resistance);
-    }
-    out << "}\n";
-}
-
 int RunSingle(const Options& options) {
     const double low = StrToFloat(*options.low);
     const double high = StrToFloat(*options.high);
@@ -214,23 +116,9 @@ int RunSingle(const Options& options) {
         }
     }
     const RatioList list = LoadRatioList(options);
-    SingleResult result{low, high, offset, list, options.modes, {}, {}};
-    for (const Mode mode : options.modes) {
-        result.columns.push_back(BarValues(mode, list.values, low, high, offset));
-    }
-    if (price) {
-        result.position = AroundPrice(*price, result.columns.front());
-    }
-
-    // The options allow only these formats without --batch.
-    static constexpr std::pair<Format, void (*)(Output&, const SingleResult&)> kWriters[] = {
-        {Format::Table, WriteTable}, {Format::Csv, WriteCsv}, {Format::Json, WriteJson}};
+    const SingleResult result = ComputeLevels(list, options.modes, low, high, offset, price);
     Output out(stdout);
-    for (const auto& [format, write] : kWriters) {
-        if (format == *options.format) {
-            write(out, result);
-        }
-    }
+    WriteLevels(out, result, *options.format);
     out.Finish();
     return 0;
 }
@@ -274,6 +162,9 @@ int main(int argc, char** argv) {
         }
         if (options.batch) {
             return RunBatch(options, LoadRatioList(options));
+        }
+        if (options.history) {
+            return RunHistory(options, LoadRatioList(options));
         }
         return RunSingle(options);
     } catch (const UsageError& e) {

@@ -38,9 +38,12 @@ Format ParseFormat(std::string_view text) {
 
 // Options whose value is kept as text, read later by the run that needs it.
 constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTextOptions[] = {
-    {"--low", &Options::low},     {"--high", &Options::high},        {"--offset", &Options::offset},
-    {"--price", &Options::price}, {"--ratios", &Options::ratios},    {"--ini", &Options::ini},
-    {"--batch", &Options::batch}, {"--encoding", &Options::encoding}};
+    {"--low", &Options::low},         {"--high", &Options::high},
+    {"--offset", &Options::offset},   {"--price", &Options::price},
+    {"--ratios", &Options::ratios},   {"--ini", &Options::ini},
+    {"--batch", &Options::batch},     {"--encoding", &Options::encoding},
+    {"--history", &Options::history}, {"--lookback", &Options::lookback},
+    {"--swing", &Options::swing}};
 
 }  // namespace
 
@@ -76,6 +79,7 @@ Options ParseOptions(int argc, char** argv) {
             options.*(text->second) = value();
         } else if (arg == "--mode") {
             options.modes = ParseModes(value());
+            options.modesGiven = true;
         } else if (arg == "--format") {
             options.format = ParseFormat(value());
         } else if (arg == "--skip-bad") {
@@ -100,6 +104,24 @@ Options ParseOptions(int argc, char** argv) {
     if (options.help || options.version || options.where) {
         return options;
     }
+    if (options.history) {
+        if (options.low || options.high || options.batch) {
+            throw UsageError{
+                "--history finds the low and the high; it takes no --low, --high "
+                "or --batch"};
+        }
+        if (options.lookback && options.swing) {
+            throw UsageError{"--lookback and --swing are two rules; give one"};
+        }
+        if (options.encoding) {
+            throw UsageError{"--encoding goes with --batch"};
+        }
+        return options;  // the format's default depends on the file's columns
+    }
+    if (options.lookback || options.swing) {
+        throw UsageError{std::string(options.lookback ? "--lookback" : "--swing") +
+                         " goes with --history"};
+    }
     if (options.batch) {
         if (options.low || options.high || options.price) {
             throw UsageError{
@@ -114,7 +136,7 @@ Options ParseOptions(int argc, char** argv) {
         if (!options.low || !options.high) {
             throw UsageError{"--low and --high are required (or --batch)"};
         }
-        if (options.skipBad || options.encoding) {
+        if (options.skipBad || options.encoding) {  // (--history returned above)
             throw UsageError{std::string(options.skipBad ? "--skip-bad" : "--encoding") +
                              " goes with --batch"};
         }

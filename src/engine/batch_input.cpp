@@ -41,7 +41,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-void SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
+void SplitCsvLine(std::string_view line, std::vector<std::string>& fields, char separator) {
     fields.clear();
     size_t p = 0;
     for (;;) {
@@ -60,10 +60,10 @@ void SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
                 }
                 field += line[p++];
             }
-            const size_t comma = line.find(',', p);
+            const size_t comma = line.find(separator, p);
             p = comma == std::string_view::npos ? line.size() : comma;
         } else {
-            const size_t comma = line.find(',', p);
+            const size_t comma = line.find(separator, p);
             const size_t end = comma == std::string_view::npos ? line.size() : comma;
             field.assign(line.substr(p, end - p));
             p = end;
@@ -105,7 +105,7 @@ BatchRow ParseBatchFields(const std::vector<std::string>& fields) {
 }
 
 BatchInput::BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding)
-    : in_(in), name_(std::move(name)), block_(1 << 16) {
+    : lines_(in, std::move(name)) {
     if (encoding) {
         const iconv_t cd = ::iconv_open("UTF-8", encoding->c_str());
         if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -122,73 +122,35 @@ BatchInput::~BatchInput() {
     }
 }
 
-bool BatchInput::ReadLine() {
-    line_.clear();
-    overlong_ = false;
-    bool any = false;
-    for (;;) {
-        if (pos_ == end_) {
-            end_ = std::fread(block_.data(), 1, block_.size(), in_);
-            pos_ = 0;
-            if (end_ == 0) {
-                if (std::ferror(in_)) {
-                    throw Error("Cannot read " + name_ + ": " + std::strerror(errno));
-                }
-                break;
-            }
-        }
-        any = true;
-        const char* start = block_.data() + pos_;
-        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-        const size_t length = newline ? static_cast<size_t>(newline - start) : end_ - pos_;
-        // Only up to the cap is kept, so a line of any length costs no more memory than that.
-        const size_t room = kMaxBatchLine - std::min(kMaxBatchLine, line_.size());
-        line_.append(start, std::min(length, room));
-        overlong_ = overlong_ || length > room;
-        pos_ += length;
-        if (newline) {
-            ++pos_;
-            break;
-        }
-    }
-    if (!any) {
-        return false;
-    }
-    if (!line_.empty() && line_.back() == '\r') {
-        line_.pop_back();
-    }
-    return true;
-}
-
 void BatchInput::ConvertLine() {
     const auto cd = static_cast<iconv_t>(converter_);
     ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    converted_.resize(line_.size() * 4 + 16);
-    char* inBuf = line_.data();
-    size_t inLeft = line_.size();
+    std::string& line = lines_.Buffer();
+    converted_.resize(line.size() * 4 + 16);
+    char* inBuf = line.data();
+    size_t inLeft = line.size();
     char* outBuf = converted_.data();
     size_t outLeft = converted_.size();
     if (::iconv(cd, &inBuf, &inLeft, &outBuf, &outLeft) == static_cast<size_t>(-1)) {
-        throw BadBatchRow{lineNumber_, "the line is not valid " + encoding_ + " text"};
+        throw BadBatchRow{lines_.Number(), "the line is not valid " + encoding_ + " text"};
     }
     converted_.resize(converted_.size() - outLeft);
-    line_.swap(converted_);
+    line.swap(converted_);
 }
 
 bool BatchInput::Next(BatchRow& row) {
     for (;;) {
-        if (!ReadLine()) {
+        if (!lines_.Next()) {
             return false;
         }
-        ++lineNumber_;
-        if (overlong_) {
-            throw BadBatchRow{lineNumber_, "the line is longer than 1 MiB"};
+        if (lines_.Overlong()) {
+            throw BadBatchRow{lines_.Number(), "the line is longer than 1 MiB"};
         }
         if (converter_) {
             ConvertLine();
         }
-        std::string_view text = line_;
-        if (lineNumber_ == 1 && text.substr(0, kBom.size()) == kBom) {
+        std::string_view text = lines_.Text();
+        if (lines_.Number() == 1 && text.substr(0, kBom.size()) == kBom) {
             text.remove_prefix(kBom.size());
         }
         if (text.empty()) {
@@ -203,7 +165,7 @@ bool BatchInput::Next(BatchRow& row) {
         try {
             row = ParseBatchFields(fields_);
         } catch (const Error& e) {
-            throw BadBatchRow{lineNumber_, e.Message()};
+            throw BadBatchRow{lines_.Number(), e.Message()};
         }
         return true;
     }

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "line_reader.h"
+
 // The rows of a batch: CSV lines symbol,low,high[,offset] from a file or a pipe, streamed.
 namespace kestova {
-
-// The longest line a batch may hold; a longer one is a bad row, read past without being kept.
-inline constexpr size_t kMaxBatchLine = 1 << 20;
 
 struct BatchRow {
     std::string symbol;
@@ -26,8 +25,9 @@ struct BadBatchRow {
     std::string message;
 };
 
-// Splits one CSV line into `fields`; a field may be double-quoted, "" standing for one quote.
-void SplitCsvLine(std::string_view line, std::vector<std::string>& fields);
+// Splits one CSV line into `fields` at each `separator`; a field may be double-quoted, ""
+// standing for one quote.
+void SplitCsvLine(std::string_view line, std::vector<std::string>& fields, char separator = ',');
 
 // True when the fields name the batch columns: symbol (or code, 代码), low, high and an
 // optional offset, in any case, blanks around them ignored.
@@ -53,26 +53,16 @@ public:
     // Error("Cannot read <name>: <reason>").
     bool Next(BatchRow& row);
     // The number of the line last read.
-    long Line() const { return lineNumber_; }
+    long Line() const { return lines_.Number(); }
 
 private:
-    // The next line without its line end; false at the end. Sets overlong_ for a line past
-    // kMaxBatchLine, whose text is then cut.
-    bool ReadLine();
     void ConvertLine();
 
-    std::FILE* in_;
-    std::string name_;
+    LineReader lines_;
     void* converter_ = nullptr;  // iconv_t
     std::string encoding_;
-    std::vector<char> block_;  // read ahead from in_
-    size_t pos_ = 0;
-    size_t end_ = 0;
-    std::string line_;
     std::string converted_;
     std::vector<std::string> fields_;
-    long lineNumber_ = 0;
-    bool overlong_ = false;
     bool seenLine_ = false;  // a first non-blank line has been read
 };
 

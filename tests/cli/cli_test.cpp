@@ -506,4 +506,113 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
     EXPECT_EQ(escape.err, "kestova-levels: '\\x1b[31m1' is not a valid floating point value.\n");
 }
 
+// A price history: the daily bars of one share around a sharp rise, as a Chinese trading
+// program exports them.
+const std::string kHistory = std::string(KESTOVA_TEST_DATA) + "/600519.csv";
+const std::string kMarket = std::string(KESTOVA_TEST_DATA) + "/market.csv";
+
+TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
+    const Result table = Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19) over 25 "
+              "bars\n"
+              "price: 1,598 (the last close)\n"
+              "ratio  pullback   rebound  distance  distance%        role\n"
+              "0.382  1,688.44  1,551.56     90.44      5.66%\n"
+              "  0.5     1,620     1,620        22     1.377%  resistance\n"
+              "0.618  1,551.56  1,688.44    -46.44    -2.906%     support\n");
+
+    const Result csv =
+        Run({"--history", kHistory, "--ratios", "0.5", "--format", "csv", "--mode", "pullback"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "direction,low_date,low,high_date,high,price,ratio,pullback,distance,distance_pct,"
+              "role\n"
+              "up,2024-09-18,1330,2024-10-08,1910,1598,0.5,1620,22,1.376720901126408,"
+              "resistance\n");
+
+    // The same levels as --low/--high give, with the move in front.
+    auto object = [](const Result& r) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    };
+    const Result json = Run({"--history", kHistory, "--format", "json", "--lookback", "6",
+                             "--price", "1600", "--mode", "pullback"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject o = object(json);
+    const QJsonObject move = o["move"].toObject();
+    EXPECT_EQ(move["direction"].toString(), "down");
+    EXPECT_EQ(move["high"].toDouble(), 1910);
+    EXPECT_EQ(move["high_date"].toString(), "2024-10-08");
+    EXPECT_EQ(move["low"].toDouble(), 1590);
+    EXPECT_EQ(move["low_bar"].toInt(), 24);
+    EXPECT_EQ(o["price"].toDouble(), 1600);
+    const QJsonObject plain = object(Run({"--low", "1590", "--high", "1910", "--format", "json",
+                                          "--price", "1600", "--mode", "pullback"}));
+    for (const char* key : {"pullback", "distance", "distance_pct", "support", "resistance"}) {
+        EXPECT_TRUE(o.value(key) == plain.value(key) && !plain.value(key).isUndefined()) << key;
+    }
+    const QJsonObject all = object(
+        Run({"--history", kHistory, "--format", "json", "--lookback", "6", "--mode", "all"}));
+    const QJsonObject allPlain =
+        object(Run({"--low", "1590", "--high", "1910", "--format", "json", "--mode", "all"}));
+    for (const char* key : {"rise", "fall", "rebound", "pullback"}) {
+        EXPECT_TRUE(all.value(key) == allPlain.value(key) && !allPlain.value(key).isUndefined())
+            << key;
+    }
+    EXPECT_EQ(all["price"].toDouble(), 1598) << "the last close";
+}
+
+TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
+    const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("price:")),
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19) over 25 "
+              "bars\n"
+              "in progress: down from 1,910 (2024-10-08, bar 19) to 1,590 (2024-10-15, bar 24)\n");
+    const Result none = Run({"--history", kHistory, "--swing", "60"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
+}
+
+TEST_F(CliTest, AMarketGivesOneResultPerSymbolInTheOrderTheyCome) {
+    const Result csv = Run({"--history", kMarket, "--ratios", "0.5"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
+              "distance,distance_pct,role\n"
+              "600519,down,2024-10-10,1620,2024-10-08,1910,1655.5,0.5,1765,1765,109.5,"
+              "6.614315916641498,resistance\n"
+              "000001,down,2024-10-10,11,2024-10-08,12.9,11.55,0.5,11.95,11.95,"
+              "0.3999999999999986,3.4632034632034507,resistance\n");
+    const Result jsonl = Run({"--history", kMarket, "--ratios", "0.5", "--format", "jsonl"});
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    const QList<QByteArray> lines = QByteArray::fromStdString(jsonl.out).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["symbol"].toString(), "000001");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["rebound"].toArray()[0].toDouble(), 11.95);
+    const Result table = Run({"--history", kMarket, "--format", "table"});
+    EXPECT_EQ(table.status, 2);
+    EXPECT_EQ(table.err,
+              "kestova-levels: a history of many symbols writes csv or jsonl.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+}
+
+TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
+    const std::string input =
+        "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,9,11,10\n2024-01-04,15,12,14\n";
+    const Result stop = Run({"--history", "-", "--ratios", "0.5", "--format", "csv"}, input);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.out, "");
+    EXPECT_EQ(stop.err, "kestova-levels: line 3: the high is below the low. Stopped here.\n");
+    const Result skip =
+        Run({"--history", "-", "--ratios", "0.5", "--format", "csv", "--skip-bad"}, input);
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.err, "kestova-levels: line 3: the high is below the low.\n");
+    EXPECT_EQ(skip.out,
+              "direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
+              "distance_pct,role\n"
+              "up,2024-01-02,9,2024-01-04,15,14,0.5,12,12,-2,-14.285714285714286,support\n");
+}
+
 }  // namespace

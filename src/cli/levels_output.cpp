@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "levels_output.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "number_format.h"
+
+namespace kestova::cli {
+namespace {
+
+// Code points, for aligning labels that hold multi-byte characters.
+size_t DisplayWidth(std::string_view text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+        }
+    }
+    std::string line;
+    for (const auto& row : rows) {
+        line.clear();
+        for (size_t c = 0; c < row.size(); ++c) {
+            line.append(widths[c] - DisplayWidth(row[c]) + (c ? 2 : 0), ' ');
+            line += row[c];
+        }
+        line.erase(line.find_last_not_of(' ') + 1);  // an empty last cell leaves no blanks
+        out << line << '\n';
+    }
+}
+
+const char* Role(const PricePosition& position, size_t i) {
+    if (position.support == i) {
+        return "support";
+    }
+    return position.resistance == i ? "resistance" : "";
+}
+
+}  // namespace
+
+void WriteTable(Output& out, const SingleResult& r) {
+    std::vector<std::vector<std::string>> rows(1, {"ratio"});
+    for (const Mode mode : r.modes) {
+        rows[0].emplace_back(ModeName(mode));
+    }
+    if (r.position) {
+        rows[0].insert(rows[0].end(), {"distance", "distance%", "role"});
+    }
+    for (size_t i = 0; i < r.list.labels.size(); ++i) {
+        std::vector<std::string> row{r.list.labels[i]};
+        for (const auto& column : r.columns) {
+            row.push_back(FormatLevel(column[i]));
+        }
+        if (r.position) {
+            row.push_back(FormatLevel(r.position->distance[i]));
+            row.push_back(FormatLevel(r.position->percent[i]) + "%");
+            row.push_back(Role(*r.position, i));
+        }
+        rows.push_back(std::move(row));
+    }
+    WriteAligned(out, rows);
+}
+
+void WriteCsv(Output& out, const SingleResult& r, bool header) {
+    if (header) {
+        out << r.csvHeaderPrefix << "ratio";
+        for (const Mode mode : r.modes) {
+            out << ',' << ModeName(mode);
+        }
+        out << (r.position ? ",distance,distance_pct,role\n" : "\n");
+    }
+    for (size_t i = 0; i < r.list.labels.size(); ++i) {
+        out << r.csvRowPrefix << CsvField(r.list.labels[i]);
+        for (const auto& column : r.columns) {
+            out << ',';
+            out.Number(column[i]);
+        }
+        if (r.position) {
+            out << ',';
+            out.Number(r.position->distance[i]);
+            out << ',';
+            out.Number(r.position->percent[i]);
+            out << ',' << Role(*r.position, i);
+        }
+        out << '\n';
+    }
+}
+
+void WriteJson(Output& out, const SingleResult& r) {
+    out << '{' << r.jsonPrefix;
+    WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
+                    r.columns);
+    if (r.position) {
+        auto index = [&](const std::optional<size_t>& i) {
+            out << (i ? std::to_string(*i) : std::string("null"));
+        };
+        out << ",\"price\":";
+        out.Number(r.position->price);
+        out << ",\"distance\":";
+        out.Numbers(r.position->distance);
+        out << ",\"distance_pct\":";
+        out.Numbers(r.position->percent);
+        out << ",\"support\":";
+        index(r.position->support);
+        out << ",\"resistance\":";
+        index(r.position->resistance);
+    }
+    out << "}\n";
+}
+
+SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
+                           double offset, std::optional<double> price) {
+    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, {}, {}, {}};
+    for (const Mode mode : result.modes) {
+        result.columns.push_back(BarValues(mode, list.values, low, high, offset));
+    }
+    if (price && !result.columns.empty()) {
+        result.position = AroundPrice(*price, result.columns.front());
+    }
+    return result;
+}
+
+void WriteLevels(Output& out, const SingleResult& r, Format format) {
+    switch (format) {
+        case Format::Table:
+            WriteTable(out, r);
+            break;
+        case Format::Csv:
+            WriteCsv(out, r);
+            break;
+        case Format::Json:
+        case Format::Jsonl:
+            WriteJson(out, r);
+            break;
+    }
+}
+
+}  // namespace kestova::cli

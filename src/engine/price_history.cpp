@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "price_history.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "batch_input.h"
+#include "error.h"
+#include "number_reading.h"
+#include "text_check.h"
+
+namespace kestova {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string Normalized(std::string_view field) {
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) {
+        field.remove_prefix(1);
+    }
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) {
+        field.remove_suffix(1);
+    }
+    std::string name(field);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+std::optional<size_t> Column(const std::vector<std::string>& names,
+                             std::initializer_list<std::string_view> wanted) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (std::find(wanted.begin(), wanted.end(), names[i]) != wanted.end()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The digits of a date (and time), in order: "2024-01-02" and "2024/01/02" give "20240102".
+std::string DateKey(std::string_view date) {
+    std::string key;
+    for (const char c : date) {
+        if (c >= '0' && c <= '9') {
+            key += c;
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+HistoryReader::HistoryReader(std::FILE* in, std::string name) : lines_(in, name) {
+    for (;;) {
+        if (!lines_.Next()) {
+            throw Error(name + " has no header line (date, high, low, close)");
+        }
+        std::string_view text = lines_.Text();
+        if (lines_.Number() == 1 && text.substr(0, kBom.size()) == kBom) {
+            text.remove_prefix(kBom.size());
+        }
+        if (text.find_first_not_of(" \t") == std::string_view::npos) {
+            continue;
+        }
+        separator_ = text.find('\t') != std::string_view::npos ? '\t' : ',';
+        SplitCsvLine(text, fields_, separator_);
+        break;
+    }
+    std::vector<std::string> names;
+    for (const std::string& field : fields_) {
+        names.push_back(Normalized(field));
+    }
+    const auto date = Column(names, {"date", "datetime", "time", "trade_date", "日期", "时间"});
+    const auto high = Column(names, {"high", "最高", "最高价"});
+    const auto low = Column(names, {"low", "最低", "最低价"});
+    const auto close = Column(names, {"close", "收盘", "收盘价"});
+    if (!date || !high || !low || !close) {
+        throw Error(name + ": the header line must name the columns date, high, low and close");
+    }
+    dateColumn_ = *date;
+    highColumn_ = *high;
+    lowColumn_ = *low;
+    closeColumn_ = *close;
+    symbolColumn_ = Column(names, {"symbol", "code", "ts_code", "代码", "股票代码"});
+    columns_ = 1 + std::max({dateColumn_, highColumn_, lowColumn_, closeColumn_,
+                             symbolColumn_.value_or(0)});
+}
+
+bool HistoryReader::Next(PriceBar& bar) {
+    for (;;) {
+        if (!lines_.Next()) {
+            return false;
+        }
+        const long line = lines_.Number();
+        if (lines_.Overlong()) {
+            throw BadHistoryRow{line, "the line is longer than 1 MiB"};
+        }
+        const std::string_view text = lines_.Text();
+        if (text.find_first_not_of(" \t") == std::string_view::npos) {
+            continue;
+        }
+        SplitCsvLine(text, fields_, separator_);
+        try {
+            if (fields_.size() < columns_) {
+                throw Error("expected at least " + std::to_string(columns_) + " fields but found " +
+                            std::to_string(fields_.size()));
+            }
+            for (const std::string& field : fields_) {
+                if (!IsUtf8(field)) {
+                    throw Error("a field is not UTF-8 text");
+                }
+            }
+            bar.symbol = symbolColumn_ ? fields_[*symbolColumn_] : std::string();
+            bar.date = fields_[dateColumn_];
+            bar.high = StrToFloat(fields_[highColumn_]);
+            bar.low = StrToFloat(fields_[lowColumn_]);
+            bar.close = StrToFloat(fields_[closeColumn_]);
+            bar.line = line;
+            if (bar.high < bar.low) {
+                throw Error("the high is below the low");
+            }
+            const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
+            if (!sameSymbol && finishedSymbols_.count(bar.symbol)) {
+                throw Error("the rows of " + bar.symbol +
+                            " must come together; sort the file by symbol and date");
+            }
+            const std::string key = DateKey(bar.date);
+            if (sameSymbol && key <= lastDate_) {
+                throw Error(bar.date +
+                            " does not come after the date before it; the rows must "
+                            "be in time order");
+            }
+            if (anyBar_ && !sameSymbol) {
+                finishedSymbols_.insert(lastSymbol_);
+            }
+            anyBar_ = true;
+            lastSymbol_ = bar.symbol;
+            lastDate_ = key;
+        } catch (const Error& e) {
+            throw BadHistoryRow{line, e.Message()};
+        }
+        return true;
+    }
+}
+
+void LookbackSwing::Add(const PriceBar& bar) {
+    const long index = bars_++;
+    lastClose_ = bar.close;
+    const SwingPoint low{bar.low, bar.date, index};
+    const SwingPoint high{bar.high, bar.date, index};
+    // Of equal extremes the later counts: an equal candidate gives way to the new one.
+    while (!lows_.empty() && lows_.back().price >= low.price) {
+        lows_.pop_back();
+    }
+    while (!highs_.empty() && highs_.back().price <= high.price) {
+        highs_.pop_back();
+    }
+    if (count_ == 0) {
+        // The whole history: only the extremes so far.
+        if (lows_.empty()) {
+            lows_.push_back(low);
+        }
+        if (highs_.empty()) {
+            highs_.push_back(high);
+        }
+        return;
+    }
+    lows_.push_back(low);
+    highs_.push_back(high);
+    while (lows_.front().bar <= index - count_) {
+        lows_.pop_front();
+    }
+    while (highs_.front().bar <= index - count_) {
+        highs_.pop_front();
+    }
+}
+
+std::optional<SwingResult> LookbackSwing::Result() const {
+    if (bars_ == 0) {
+        return std::nullopt;
+    }
+    SwingResult result;
+    result.move.low = lows_.front();
+    result.move.high = highs_.front();
+    result.move.direction =
+        result.move.low.bar <= result.move.high.bar ? Direction::Up : Direction::Down;
+    result.lastClose = lastClose_;
+    result.bars = bars_;
+    return result;
+}
+
+void ZigzagSwing::Add(const PriceBar& bar) {
+    const long index = bars_++;
+    lastClose_ = bar.close;
+    const SwingPoint low{bar.low, bar.date, index};
+    const SwingPoint high{bar.high, bar.date, index};
+    switch (trend_) {
+        case Trend::Unknown:
+            if (index == 0 || low.price <= firstLow_.price) {
+                firstLow_ = low;
+            }
+            if (index == 0 || high.price >= firstHigh_.price) {
+                firstHigh_ = high;
+            }
+            if (firstLow_.bar < firstHigh_.bar &&
+                firstHigh_.price >= firstLow_.price * (1 + fraction_)) {
+                trend_ = Trend::Rising;
+                pivot_ = firstLow_;
+                extreme_ = firstHigh_;
+            } else if (firstHigh_.bar < firstLow_.bar &&
+                       firstLow_.price <= firstHigh_.price * (1 - fraction_)) {
+                trend_ = Trend::Falling;
+                pivot_ = firstHigh_;
+                extreme_ = firstLow_;
+            }
+            break;
+        case Trend::Rising:
+            if (high.price >= extreme_.price) {
+                extreme_ = high;
+            } else if (low.price <= extreme_.price * (1 - fraction_)) {
+                completed_ = Swing{pivot_, extreme_, Direction::Up};
+                pivot_ = extreme_;
+                extreme_ = low;
+                trend_ = Trend::Falling;
+            }
+            break;
+        case Trend::Falling:
+            if (low.price <= extreme_.price) {
+                extreme_ = low;
+            } else if (high.price >= extreme_.price * (1 + fraction_)) {
+                completed_ = Swing{extreme_, pivot_, Direction::Down};
+                pivot_ = extreme_;
+                extreme_ = high;
+                trend_ = Trend::Rising;
+            }
+            break;
+    }
+}
+
+std::optional<SwingResult> ZigzagSwing::Result() const {
+    if (!completed_) {
+        return std::nullopt;
+    }
+    SwingResult result;
+    result.move = *completed_;
+    result.inProgress = trend_ == Trend::Rising ? Swing{pivot_, extreme_, Direction::Up}
+                                                : Swing{extreme_, pivot_, Direction::Down};
+    result.lastClose = lastClose_;
+    result.bars = bars_;
+    return result;
+}
+
+}  // namespace kestova
