@@ -30,6 +30,7 @@ using namespace kestova;
 class SilentPrompter : public Prompter {
 public:
     void ShowMessage(const QString&) override {}
+    QString AskSavePath(const QString&, const QString&) override { return {}; }
     void ShowError(const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }

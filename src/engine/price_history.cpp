@@ -2,6 +2,8 @@
 #include "price_history.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 
 #include "batch_input.h"
@@ -251,6 +253,37 @@ std::optional<SwingResult> ZigzagSwing::Result() const {
     result.lastClose = lastClose_;
     result.bars = bars_;
     return result;
+}
+
+SwingResult FirstSymbolSwing(const std::string& path, long lookback) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } const closer{in};
+    HistoryReader reader(in, path);
+    LookbackSwing swing(lookback);
+    PriceBar bar;
+    std::optional<std::string> symbol;
+    try {
+        while (reader.Next(bar)) {
+            if (symbol && bar.symbol != *symbol) {
+                break;
+            }
+            symbol = bar.symbol;
+            swing.Add(bar);
+        }
+    } catch (const BadHistoryRow& bad) {
+        throw Error(path + ", line " + std::to_string(bad.line) + ": " + bad.message);
+    }
+    const std::optional<SwingResult> result = swing.Result();
+    if (!result) {
+        throw Error(path + " holds no bar");
+    }
+    return *result;
 }
 
 }  // namespace kestova

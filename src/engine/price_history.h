@@ -127,4 +127,9 @@ private:
     std::optional<Swing> completed_;
 };
 
+// The lookback swing of the first symbol of the price history in `path` (the whole file for a
+// file of one instrument). Throws Error with the reason when the file cannot be read, lacks
+// the columns, holds a bad row ("line N: ...") or no bar.
+SwingResult FirstSymbolSwing(const std::string& path, long lookback);
+
 }  // namespace kestova

@@ -19,9 +19,16 @@ class RecordingPrompter : public Prompter {
 public:
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
+    // Answers the save dialog with `savePath` at once (empty: the user cancels).
+    QString AskSavePath(const QString& suggested, const QString& /*filter*/) override {
+        suggestedPaths.push_back(suggested);
+        return savePath;
+    }
 
     std::vector<QString> messages;
     std::vector<QString> errors;
+    std::vector<QString> suggestedPaths;
+    QString savePath;
 };
 
 // Records what would have been handed to the desktop.

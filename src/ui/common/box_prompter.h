@@ -11,6 +11,7 @@ public:
     explicit BoxPrompter(QString title) : title_(std::move(title)) {}
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    QString AskSavePath(const QString& suggested, const QString& filter) override;
 
 private:
     QString title_;

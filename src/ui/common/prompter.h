@@ -8,8 +8,8 @@
 
 namespace kestova {
 
-// The two ways the program speaks to the user. Windows get one from their owner, so tests can
-// record what would have been shown instead of opening a modal box.
+// The ways the program speaks to the user and asks for a file. Windows get one from their owner, so
+// tests can record what would have been shown instead of opening a modal box.
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -18,6 +18,9 @@ public:
     // The error box: the title as caption, the stop icon, one OK button. `text` is shown as it
     // comes; callers pass it through ErrorBoxText.
     virtual void ShowError(const QString& text) = 0;
+    // The standard dialog for saving a file, opened on `suggested`: the chosen path, or an
+    // empty text when the user cancels.
+    virtual QString AskSavePath(const QString& suggested, const QString& filter) = 0;
 };
 
 // The error box's text: one "." is appended when the message's last character sorts after "."

@@ -17,6 +17,7 @@
 
 #include "error.h"
 #include "fonts.h"
+#include "number_format.h"
 
 namespace kestova {
 namespace {
@@ -68,7 +69,10 @@ LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
     markFont_ = UiFont(QStringLiteral("宋体"), 14, true);
     markFont_.setStyleStrategy(QFont::NoFontMerging);
     setAttribute(Qt::WA_OpaquePaintEvent);  // the gradient covers every pixel
-    setContextMenuPolicy(Qt::PreventContextMenu);
+    // The owner gives the chart its context menu (right click, or the Menu key once the chart
+    // has the focus from a click); it is no tab stop.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void LevelChart::ClearBars() {
@@ -88,6 +92,19 @@ void LevelChart::SetBarValue(int index, double value) {
     }
     bars_[static_cast<size_t>(index)].value = value;
     update();
+}
+
+QString LevelChart::ValuesText() const {
+    const NumberSeparators separators = LocaleSeparators();
+    QString text = QStringLiteral("比例\t价位\n");
+    for (const ChartBar& bar : bars_) {
+        text += bar.label;
+        text += u'\t';
+        text +=
+            QString::fromStdString(FormatLevel(bar.value, separators.decimal, separators.group));
+        text += u'\n';
+    }
+    return text;
 }
 
 void LevelChart::RefreshChart() {

@@ -29,6 +29,10 @@ public:
     int BarCount() const { return static_cast<int>(bars_.size()); }
     const ChartBar& Bar(int index) const { return bars_.at(static_cast<size_t>(index)); }
 
+    // Every bar as a line "ratio<TAB>level", the level as its mark shows it, under the header
+    // line "比例<TAB>价位": what pastes into a spreadsheet or a trading program.
+    QString ValuesText() const;
+
     // The geometry the next paint will draw, for the chart's current size and fonts.
     ChartLayout Layout() const;
 

@@ -2,12 +2,18 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
 
 #include <algorithm>
 
 #include "about_window.h"
 #include "command_bar.h"
+#include "error.h"
 #include "fonts.h"
 #include "gradient_panel.h"
 #include "help_window.h"
@@ -15,6 +21,7 @@
 #include "menu_button.h"
 #include "number_reading.h"
 #include "price_edit.h"
+#include "price_history.h"
 #include "prompter.h"
 #include "ratio_store.h"
 #include "settings_panel.h"
@@ -71,6 +78,14 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
     chart_ = new LevelChart(body_);
     chart_->setObjectName(QStringLiteral("Chart1"));
+    copyValuesAction_ =
+        AddAction("copyValues", QStringLiteral("复制数值"), &MainWindow::CopyValues);
+    copyPictureAction_ =
+        AddAction("copyPicture", QStringLiteral("复制图片"), &MainWindow::CopyPicture);
+    savePictureAction_ =
+        AddAction("savePicture", QStringLiteral("保存图片…"), &MainWindow::SavePicture);
+    chart_->addActions({copyValuesAction_, copyPictureAction_, savePictureAction_});
+    setAcceptDrops(true);
     ArrangeChildren();
 
     settingsPanel_ = new SettingsPanel(okAction_, cancelAction_, this);
@@ -215,6 +230,55 @@ void MainWindow::SaveSettings() {
 
 void MainWindow::OpenCalculator() {
     shell_.OpenCalculator(this);
+}
+
+void MainWindow::CopyValues() {
+    QGuiApplication::clipboard()->setText(chart_->ValuesText());
+}
+
+void MainWindow::CopyPicture() {
+    QGuiApplication::clipboard()->setImage(chart_->grab().toImage());
+}
+
+void MainWindow::SavePicture() {
+    QString path =
+        prompter_.AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".png");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !chart_->grab().toImage().save(&file, "PNG") ||
+        !file.commit()) {
+        throw Error("Unable to write to " + path.toStdString());
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    Run([this, path] { TakeSwingFrom(path); });
+}
+
+void MainWindow::TakeSwingFrom(const QString& path) {
+    // The last sixty bars: about three months of daily bars, the swing a trader reads off a
+    // chart. Nothing changes until the whole file has been read.
+    const SwingResult swing = FirstSymbolSwing(path.toStdString(), 60);
+    commandBar_->LowField()->SetValue(swing.move.low.price);
+    commandBar_->HighField()->SetValue(swing.move.high.price);
 }
 
 void MainWindow::ShowAbout() {

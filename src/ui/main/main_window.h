@@ -58,6 +58,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The handlers, each run inside the error guard when the user triggers it.
@@ -70,6 +72,12 @@ private:
     void OpenCalculator();
     void ShowAbout();
     void ShowHelp();
+    // The chart's context menu.
+    void CopyValues();
+    void CopyPicture();
+    void SavePicture();
+    // Fills the low and the high with the latest swing of a dropped price history.
+    void TakeSwingFrom(const QString& path);
 
     void ArrangeChildren();
     void BuildModeMenu();
@@ -95,6 +103,9 @@ private:
     QAction* helpAction_ = nullptr;
     QAction* okAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
+    QAction* copyValuesAction_ = nullptr;
+    QAction* copyPictureAction_ = nullptr;
+    QAction* savePictureAction_ = nullptr;
 
     QWidget* body_ = nullptr;
     CommandBar* commandBar_ = nullptr;

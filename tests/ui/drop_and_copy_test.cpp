@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A price history dropped onto the window fills the low and the high; the chart's context
+// menu copies its levels and its picture, and saves the picture.
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include "window_fixture.h"
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+
+class DropAndCopy : public WindowTest {
+protected:
+    void SetUp() override {
+        Start();
+        ShowActive();
+    }
+    // Drags `path` over the window and drops it, as a file manager does.
+    void Drop(const std::filesystem::path& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+        const QPoint at(300, 300);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted()) << "the window refuses the file";
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+    }
+    testing_support::ScratchDir files;
+};
+
+TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
+    std::string csv = "代码,日期,开盘,最高,最低,收盘\n";
+    // 70 bars of the first symbol: its very lowest low is in the first ten, out of reach.
+    for (int day = 0; day < 70; ++day) {
+        const double low = day < 10 ? 5 : 20 + day % 7;
+        csv += "600519,2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(10 + day % 28) +
+               ",0," + std::to_string(low + 10 + (day == 50 ? 15 : 0)) + "," + std::to_string(low) +
+               ",0\n";
+    }
+    csv += "000001,2024-01-10,0,99,1,50\n";  // a second symbol is not asked about
+    Field(names::kOffsetField)->setText("0.50");
+    Drop(files.Write("history.csv", csv));
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "20.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "46.00");
+    EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50") << "the offset stays";
+    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0)) << "the mode is left to the user";
+}
+
+TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    Find(names::kCalculateButton)->setFocus(Qt::TabFocusReason);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message;  // after the path
+    } const cases[] = {
+        {"no price columns", "symbol,low,high\nA,1,2\n",
+         ": the header line must name the columns date, high, low and close."},
+        {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
+         ", line 2: the high is below the low."},
+        {"no bar", "date,high,low,close\n", " holds no bar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.errors.clear();
+        const auto path = files.Write("bad.csv", c.content);
+        Drop(path);
+        ASSERT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.errors[0].toStdString(), path.string() + c.message);
+        EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
+        EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+    }
+    prompter.errors.clear();
+    Drop(files.Path() / "missing.csv");
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_TRUE(prompter.errors[0].endsWith("No such file or directory."));
+}
+
+TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
+    ini.Write("[molv]\nnum=0.382,0.5,1/3\n");
+    window.reset();
+    Start();
+    ShowActive();
+    TypeInto(names::kLowField, "1000");
+    TypeInto(names::kHighField, "2000");
+    PickMode(Mode::Rebound);
+    QAction* copy = Find<QAction>("copyValues");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), "复制数值");
+    EXPECT_TRUE(window->Chart()->actions().contains(copy)) << "not in the chart's menu";
+    EXPECT_EQ(window->Chart()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "比例\t价位\n0.382\t1,382\n0.5\t1,500\n1/3\t1,333.333\n");
+
+    Find<QAction>("copyPicture")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), window->Chart()->size());
+}
+
+TEST_F(DropAndCopy, TheChartSavesItsPictureAsPng) {
+    prompter.savePath = QString::fromStdString((files.Path() / "levels").string());
+    Find<QAction>("savePicture")->trigger();
+    ASSERT_EQ(prompter.suggestedPaths.size(), 1u);
+    const QImage saved(prompter.savePath + ".png");
+    EXPECT_EQ(saved.size(), window->Chart()->size());
+
+    prompter.savePath = QString::fromStdString((files.Path() / "no-folder" / "x.png").string());
+    Find<QAction>("savePicture")->trigger();
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.errors[0], "Unable to write to " + prompter.savePath + ".");
+
+    prompter.errors.clear();
+    prompter.savePath.clear();  // the user cancels
+    Find<QAction>("savePicture")->trigger();
+    EXPECT_TRUE(prompter.errors.empty());
+}
+
+}  // namespace
+}  // namespace kestova
