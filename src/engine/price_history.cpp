@@ -43,14 +43,42 @@ std::optional<size_t> Column(const std::vector<std::string>& names,
 }
 
 // The digits of a date (and time), in order: "2024-01-02" and "2024/01/02" give "20240102".
-std::string DateKey(std::string_view date) {
-    std::string key;
+void DateKey(std::string_view date, std::string& key) {
+    key.clear();
     for (const char c : date) {
         if (c >= '0' && c <= '9') {
             key += c;
         }
     }
-    return key;
+}
+
+bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
+
+// Splits `line` at `separator` into views of it, or, when a field is quoted, into `owned`
+// strings and views of those.
+void SplitFields(std::string_view line, char separator, std::vector<std::string>& owned,
+                 std::vector<std::string_view>& fields) {
+    fields.clear();
+    // One pass: fields are short, and a search call per field costs more than the field.
+    size_t start = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == separator) {
+            fields.push_back(line.substr(start, i - start));
+            start = i + 1;
+        } else if (c == '"') {
+            SplitCsvLine(line, owned, separator);
+            fields.assign(owned.begin(), owned.end());
+            return;
+        }
+    }
+    fields.push_back(line.substr(start));
 }
 
 }  // namespace
@@ -104,22 +132,25 @@ bool HistoryReader::Next(PriceBar& bar) {
         if (text.find_first_not_of(" \t") == std::string_view::npos) {
             continue;
         }
-        SplitCsvLine(text, fields_, separator_);
+        SplitFields(text, separator_, fields_, views_);
         try {
-            if (fields_.size() < columns_) {
+            if (views_.size() < columns_) {
                 throw Error("expected at least " + std::to_string(columns_) + " fields but found " +
-                            std::to_string(fields_.size()));
+                            std::to_string(views_.size()));
             }
-            for (const std::string& field : fields_) {
-                if (!IsUtf8(field)) {
-                    throw Error("a field is not UTF-8 text");
-                }
+            // The separators and quotes are ASCII: the line is UTF-8 when every field is.
+            if (!IsAscii(text) && !IsUtf8(text)) {
+                throw Error("a field is not UTF-8 text");
             }
-            bar.symbol = symbolColumn_ ? fields_[*symbolColumn_] : std::string();
-            bar.date = fields_[dateColumn_];
-            bar.high = StrToFloat(fields_[highColumn_]);
-            bar.low = StrToFloat(fields_[lowColumn_]);
-            bar.close = StrToFloat(fields_[closeColumn_]);
+            if (symbolColumn_) {
+                bar.symbol.assign(views_[*symbolColumn_]);
+            } else {
+                bar.symbol.clear();
+            }
+            bar.date.assign(views_[dateColumn_]);
+            bar.high = StrToFloat(views_[highColumn_]);
+            bar.low = StrToFloat(views_[lowColumn_]);
+            bar.close = StrToFloat(views_[closeColumn_]);
             bar.line = line;
             if (bar.high < bar.low) {
                 throw Error("the high is below the low");
@@ -129,8 +160,8 @@ bool HistoryReader::Next(PriceBar& bar) {
                 throw Error("the rows of " + bar.symbol +
                             " must come together; sort the file by symbol and date");
             }
-            const std::string key = DateKey(bar.date);
-            if (sameSymbol && key <= lastDate_) {
+            DateKey(bar.date, dateKey_);
+            if (sameSymbol && dateKey_ <= lastDate_) {
                 throw Error(bar.date +
                             " does not come after the date before it; the rows must "
                             "be in time order");
@@ -139,8 +170,10 @@ bool HistoryReader::Next(PriceBar& bar) {
                 finishedSymbols_.insert(lastSymbol_);
             }
             anyBar_ = true;
-            lastSymbol_ = bar.symbol;
-            lastDate_ = key;
+            if (!sameSymbol) {
+                lastSymbol_ = bar.symbol;
+            }
+            lastDate_.swap(dateKey_);
         } catch (const Error& e) {
             throw BadHistoryRow{line, e.Message()};
         }
@@ -151,27 +184,28 @@ bool HistoryReader::Next(PriceBar& bar) {
 void LookbackSwing::Add(const PriceBar& bar) {
     const long index = bars_++;
     lastClose_ = bar.close;
-    const SwingPoint low{bar.low, bar.date, index};
-    const SwingPoint high{bar.high, bar.date, index};
     // Of equal extremes the later counts: an equal candidate gives way to the new one.
-    while (!lows_.empty() && lows_.back().price >= low.price) {
+    while (!lows_.empty() && lows_.back().price >= bar.low) {
         lows_.pop_back();
     }
-    while (!highs_.empty() && highs_.back().price <= high.price) {
+    while (!highs_.empty() && highs_.back().price <= bar.high) {
         highs_.pop_back();
     }
     if (count_ == 0) {
-        // The whole history: only the extremes so far.
+        // The whole history: only the extremes so far, with their dates.
         if (lows_.empty()) {
-            lows_.push_back(low);
+            lows_.push_back({bar.low, index});
+            lowDate_ = bar.date;
         }
         if (highs_.empty()) {
-            highs_.push_back(high);
+            highs_.push_back({bar.high, index});
+            highDate_ = bar.date;
         }
         return;
     }
-    lows_.push_back(low);
-    highs_.push_back(high);
+    dates_[static_cast<size_t>(index % count_)] = bar.date;
+    lows_.push_back({bar.low, index});
+    highs_.push_back({bar.high, index});
     while (lows_.front().bar <= index - count_) {
         lows_.pop_front();
     }
@@ -184,11 +218,15 @@ std::optional<SwingResult> LookbackSwing::Result() const {
     if (bars_ == 0) {
         return std::nullopt;
     }
+    auto date = [&](long bar, const std::string& whole) {
+        return count_ == 0 ? whole : dates_[static_cast<size_t>(bar % count_)];
+    };
     SwingResult result;
-    result.move.low = lows_.front();
-    result.move.high = highs_.front();
-    result.move.direction =
-        result.move.low.bar <= result.move.high.bar ? Direction::Up : Direction::Down;
+    const Candidate& low = lows_.front();
+    const Candidate& high = highs_.front();
+    result.move.low = {low.price, date(low.bar, lowDate_), low.bar};
+    result.move.high = {high.price, date(high.bar, highDate_), high.bar};
+    result.move.direction = low.bar <= high.bar ? Direction::Up : Direction::Down;
     result.lastClose = lastClose_;
     result.bars = bars_;
     return result;

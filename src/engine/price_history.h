@@ -79,7 +79,9 @@ private:
     size_t closeColumn_ = 0;
     std::optional<size_t> symbolColumn_;
     size_t columns_ = 0;
-    std::vector<std::string> fields_;
+    std::vector<std::string> fields_;  // quoted fields, unquoted
+    std::vector<std::string_view> views_;
+    std::string dateKey_;
     std::string lastSymbol_;
     std::string lastDate_;
     bool anyBar_ = false;
@@ -92,17 +94,24 @@ private:
 // memory).
 class LookbackSwing {
 public:
-    explicit LookbackSwing(long count) : count_(count) {}
+    explicit LookbackSwing(long count) : count_(count), dates_(static_cast<size_t>(count)) {}
     void Add(const PriceBar& bar);
     // Nothing before the first bar.
     std::optional<SwingResult> Result() const;
 
 private:
+    struct Candidate {
+        double price;
+        long bar;
+    };
     long count_;
     long bars_ = 0;
     double lastClose_ = 0;
-    std::deque<SwingPoint> lows_;   // candidates for the lowest low, rising
-    std::deque<SwingPoint> highs_;  // candidates for the highest high, falling
+    std::deque<Candidate> lows_;      // candidates for the lowest low, rising
+    std::deque<Candidate> highs_;     // candidates for the highest high, falling
+    std::vector<std::string> dates_;  // the last count_ bars' dates, by bar number
+    std::string lowDate_;             // with the whole history: the extremes' dates
+    std::string highDate_;
 };
 
 // The zigzag rule: a leg ends at its extreme once the price has turned back from it by at

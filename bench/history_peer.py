@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The same job as `kestova-levels --history FILE --lookback N --format csv`, written the way a
+quant would in pandas: per symbol, the lowest low and highest high of the last N bars (the later
+of equal extremes), the direction, the pullback and rebound levels, and where the last close
+stands among the pullback levels."""
+import sys
+
+import numpy as np
+import pandas as pd
+
+LABELS = ["0.191", "0.236", "1/3", "0.382", "0.5", "0.618", "2/3", "0.809",
+          "1", "1.191", "1.236", "1.382", "1.5", "1.618", "1.809", "2"]
+
+
+def ratio(label):
+    if "/" in label:
+        num, den = label.split("/", 1)
+        return int(num) / int(den)
+    return float(label)
+
+
+def main(src, dst, lookback):
+    bars = pd.read_csv(src, dtype={"symbol": str})
+    bars["bar"] = bars.groupby("symbol", sort=False).cumcount()
+    last = bars.groupby("symbol", sort=False).tail(lookback)
+    groups = last.groupby("symbol", sort=False)
+    # The later of equal extremes: the last index holding the extreme.
+    rev = last.iloc[::-1]
+    low_at = rev.groupby("symbol", sort=False)["low"].idxmin()
+    high_at = rev.groupby("symbol", sort=False)["high"].idxmax()
+    symbols = groups.size().index
+    lows = bars.loc[low_at.loc[symbols]]
+    highs = bars.loc[high_at.loc[symbols]]
+    close = groups["close"].last().loc[symbols].to_numpy()
+    low, high = lows["low"].to_numpy(), highs["high"].to_numpy()
+    up = lows["bar"].to_numpy() <= highs["bar"].to_numpy()
+    r = np.array([ratio(label) for label in LABELS])
+    k = len(r)
+    pullback = high[:, None] - (high - low)[:, None] * r
+    rebound = low[:, None] + (high - low)[:, None] * r
+    distance = pullback - close[:, None]
+    below = np.where(pullback <= close[:, None], pullback, -np.inf)
+    above = np.where(pullback > close[:, None], pullback, np.inf)
+    role = np.full(pullback.shape, "", dtype=object)
+    has_support = np.isfinite(below.max(axis=1))
+    has_resistance = np.isfinite(above.min(axis=1))
+    role[np.arange(len(symbols))[has_support],
+         below.argmax(axis=1)[has_support]] = "support"
+    role[np.arange(len(symbols))[has_resistance], above.argmin(axis=1)[has_resistance]] = "resistance"
+    out = pd.DataFrame({
+        "symbol": np.repeat(np.asarray(symbols), k),
+        "direction": np.repeat(np.where(up, "up", "down"), k),
+        "low_date": np.repeat(lows["date"].to_numpy(), k),
+        "low": np.repeat(low, k),
+        "high_date": np.repeat(highs["date"].to_numpy(), k),
+        "high": np.repeat(high, k),
+        "price": np.repeat(close, k),
+        "ratio": np.tile(LABELS, len(symbols)),
+        "pullback": pullback.ravel(),
+        "rebound": rebound.ravel(),
+        "distance": distance.ravel(),
+        "distance_pct": (distance / close[:, None] * 100).ravel(),
+        "role": role.ravel(),
+    })
+    out.to_csv(dst, index=False)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], int(sys.argv[3]))
