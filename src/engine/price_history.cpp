@@ -52,33 +52,28 @@ void DateKey(std::string_view date, std::string& key) {
     }
 }
 
-bool IsAscii(std::string_view text) {
-    unsigned char any = 0;
-    for (const char c : text) {
-        any |= static_cast<unsigned char>(c);
-    }
-    return any < 0x80;
-}
-
 // Splits `line` at `separator` into views of it, or, when a field is quoted, into `owned`
-// strings and views of those.
-void SplitFields(std::string_view line, char separator, std::vector<std::string>& owned,
+// strings and views of those. Returns whether the line is all ASCII.
+bool SplitFields(std::string_view line, char separator, std::vector<std::string>& owned,
                  std::vector<std::string_view>& fields) {
     fields.clear();
     // One pass: fields are short, and a search call per field costs more than the field.
+    unsigned char bytes = 0;
     size_t start = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
+        bytes |= static_cast<unsigned char>(c);
         if (c == separator) {
             fields.push_back(line.substr(start, i - start));
             start = i + 1;
         } else if (c == '"') {
             SplitCsvLine(line, owned, separator);
             fields.assign(owned.begin(), owned.end());
-            return;
+            return false;  // not looked at whole: checked as UTF-8
         }
     }
     fields.push_back(line.substr(start));
+    return bytes < 0x80;
 }
 
 }  // namespace
@@ -132,14 +127,14 @@ bool HistoryReader::Next(PriceBar& bar) {
         if (text.find_first_not_of(" \t") == std::string_view::npos) {
             continue;
         }
-        SplitFields(text, separator_, fields_, views_);
+        const bool ascii = SplitFields(text, separator_, fields_, views_);
         try {
             if (views_.size() < columns_) {
                 throw Error("expected at least " + std::to_string(columns_) + " fields but found " +
                             std::to_string(views_.size()));
             }
             // The separators and quotes are ASCII: the line is UTF-8 when every field is.
-            if (!IsAscii(text) && !IsUtf8(text)) {
+            if (!ascii && !IsUtf8(text)) {
                 throw Error("a field is not UTF-8 text");
             }
             if (symbolColumn_) {
@@ -185,33 +180,26 @@ void LookbackSwing::Add(const PriceBar& bar) {
     const long index = bars_++;
     lastClose_ = bar.close;
     // Of equal extremes the later counts: an equal candidate gives way to the new one.
-    while (!lows_.empty() && lows_.back().price >= bar.low) {
-        lows_.pop_back();
-    }
-    while (!highs_.empty() && highs_.back().price <= bar.high) {
-        highs_.pop_back();
-    }
+    lows_.PopBackWhile([&](const Candidate& c) { return c.price >= bar.low; });
+    highs_.PopBackWhile([&](const Candidate& c) { return c.price <= bar.high; });
     if (count_ == 0) {
         // The whole history: only the extremes so far, with their dates.
-        if (lows_.empty()) {
-            lows_.push_back({bar.low, index});
+        if (lows_.Empty()) {
+            lows_.PushBack({bar.low, index});
             lowDate_ = bar.date;
         }
-        if (highs_.empty()) {
-            highs_.push_back({bar.high, index});
+        if (highs_.Empty()) {
+            highs_.PushBack({bar.high, index});
             highDate_ = bar.date;
         }
         return;
     }
-    dates_[static_cast<size_t>(index % count_)] = bar.date;
-    lows_.push_back({bar.low, index});
-    highs_.push_back({bar.high, index});
-    while (lows_.front().bar <= index - count_) {
-        lows_.pop_front();
-    }
-    while (highs_.front().bar <= index - count_) {
-        highs_.pop_front();
-    }
+    dates_[nextDate_] = bar.date;
+    nextDate_ = nextDate_ + 1 == dates_.size() ? 0 : nextDate_ + 1;
+    lows_.PushBack({bar.low, index});
+    highs_.PushBack({bar.high, index});
+    lows_.PopFrontWhile([&](const Candidate& c) { return c.bar <= index - count_; });
+    highs_.PopFrontWhile([&](const Candidate& c) { return c.bar <= index - count_; });
 }
 
 std::optional<SwingResult> LookbackSwing::Result() const {
@@ -222,8 +210,8 @@ std::optional<SwingResult> LookbackSwing::Result() const {
         return count_ == 0 ? whole : dates_[static_cast<size_t>(bar % count_)];
     };
     SwingResult result;
-    const Candidate& low = lows_.front();
-    const Candidate& high = highs_.front();
+    const Candidate& low = lows_.Front();
+    const Candidate& high = highs_.Front();
     result.move.low = {low.price, date(low.bar, lowDate_), low.bar};
     result.move.high = {high.price, date(high.bar, highDate_), high.bar};
     result.move.direction = low.bar <= high.bar ? Direction::Up : Direction::Down;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +93,11 @@ private:
 // memory).
 class LookbackSwing {
 public:
-    explicit LookbackSwing(long count) : count_(count), dates_(static_cast<size_t>(count)) {}
+    explicit LookbackSwing(long count)
+        : count_(count),
+          lows_(static_cast<size_t>(count) + 1),
+          highs_(static_cast<size_t>(count) + 1),
+          dates_(static_cast<size_t>(count)) {}
     void Add(const PriceBar& bar);
     // Nothing before the first bar.
     std::optional<SwingResult> Result() const;
@@ -104,12 +107,45 @@ private:
         double price;
         long bar;
     };
+    // A queue of at most `capacity` candidates in one block: the window never holds more.
+    class Candidates {
+    public:
+        explicit Candidates(size_t capacity) : slots_(capacity) {}
+        bool Empty() const { return size_ == 0; }
+        const Candidate& Front() const { return slots_[head_]; }
+        void PushBack(const Candidate& c) {
+            slots_[Wrap(head_ + size_)] = c;
+            ++size_;
+        }
+        template <typename P>
+        void PopBackWhile(P pred) {
+            while (size_ > 0 && pred(slots_[Wrap(head_ + size_ - 1)])) {
+                --size_;
+            }
+        }
+        template <typename P>
+        void PopFrontWhile(P pred) {
+            while (size_ > 0 && pred(slots_[head_])) {
+                head_ = Wrap(head_ + 1);
+                --size_;
+            }
+        }
+
+    private:
+        // An index past the end goes round to the start (never more than one round past).
+        size_t Wrap(size_t i) const { return i >= slots_.size() ? i - slots_.size() : i; }
+
+        std::vector<Candidate> slots_;
+        size_t head_ = 0;
+        size_t size_ = 0;
+    };
     long count_;
     long bars_ = 0;
     double lastClose_ = 0;
-    std::deque<Candidate> lows_;      // candidates for the lowest low, rising
-    std::deque<Candidate> highs_;     // candidates for the highest high, falling
+    Candidates lows_;                 // candidates for the lowest low, rising
+    Candidates highs_;                // candidates for the highest high, falling
     std::vector<std::string> dates_;  // the last count_ bars' dates, by bar number
+    size_t nextDate_ = 0;             // where the next bar's date goes in dates_
     std::string lowDate_;             // with the whole history: the extremes' dates
     std::string highDate_;
 };
