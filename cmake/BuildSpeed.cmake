@@ -10,8 +10,28 @@ if(KESTOVA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       ${KESTOVA_CCACHE})
 endif()
 
+# Precompiled headers make a first build faster, but GCC writes a different precompiled
+# header at every build, so no object compiled against one is ever found in ccache again.
+# With ccache, a rebuild in any clone costs lookups only, which matters more.
+if(KESTOVA_CCACHE)
+  set(KESTOVA_PCH_DEFAULT OFF)
+else()
+  set(KESTOVA_PCH_DEFAULT ON)
+endif()
+option(KESTOVA_PCH "Precompile the Qt, QTest and GoogleTest headers" ${KESTOVA_PCH_DEFAULT})
+
+# Precompiles `headers` for `target` when KESTOVA_PCH is on.
+function(kestova_precompile target)
+  if(KESTOVA_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # The Qt headers every widget source includes, compiled once for all the window's libraries.
 function(kestova_precompile_qt first)
+  if(NOT KESTOVA_PCH)
+    return()
+  endif()
   target_precompile_headers(${first} PRIVATE
     <QAction> <QApplication> <QLabel> <QPainter> <QString> <QToolButton> <QWidget>)
   foreach(target IN LISTS ARGN)
