@@ -10,33 +10,17 @@
 
 #include "batch_input.h"
 #include "error.h"
+#include "input.h"
 #include "levels.h"
 #include "number_reading.h"
 #include "output.h"
 #include "text_check.h"
 
 namespace kestova::cli {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != stdin) {
-            std::fclose(f);
-        }
-    }
-};
-
-}  // namespace
 
 int RunBatch(const Options& options, const RatioList& ratios) {
-    const bool fromStdin = *options.batch == "-";
-    const std::string name = fromStdin ? "standard input" : *options.batch;
-    std::unique_ptr<std::FILE, FileCloser> in(fromStdin ? stdin
-                                                        : std::fopen(options.batch->c_str(), "rb"));
-    if (!in) {
-        throw Error("Cannot read " + name + ": " + std::strerror(errno));
-    }
-    BatchInput rows(in.get(), name, options.encoding);
+    const Input in = OpenInput(*options.batch);
+    BatchInput rows(in.file.get(), in.name, options.encoding);
     const double defaultOffset = options.offset ? StrToFloat(*options.offset) : 0;
     const size_t n = ratios.values.size();
     const std::vector<Mode>& modes = options.modes;
@@ -97,16 +81,14 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                 out << "}\n";
             }
         } catch (const BadBatchRow& bad) {
-            const std::string where = "line " + std::to_string(bad.line) + ": ";
-            const std::string why = WithFinalPeriod(bad.message);
             out.Flush();
             if (!options.skipBad) {
-                throw Error(where + why + " Stopped here; the rows before line " +
+                throw Error("line " + std::to_string(bad.line) + ": " +
+                            WithFinalPeriod(bad.message) + " Stopped here; the rows before line " +
                             std::to_string(bad.line) + " were written");
             }
             ++skipped;
-            const std::string report = "kestova-levels: " + EscapeControls(where + why) + "\n";
-            std::fwrite(report.data(), 1, report.size(), stderr);
+            ReportSkippedRow(bad.line, bad.message);
         }
     }
     writeHeader();

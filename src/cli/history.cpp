@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "error.h"
+#include "input.h"
 #include "levels_output.h"
 #include "number_format.h"
 #include "number_reading.h"
@@ -17,14 +18,6 @@
 
 namespace kestova::cli {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != stdin) {
-            std::fclose(f);
-        }
-    }
-};
 
 // One symbol's swing finder, by the rule the options ask for.
 class SwingFinder {
@@ -184,15 +177,9 @@ private:
 }  // namespace
 
 int RunHistory(const Options& options, const RatioList& ratios) {
-    const bool fromStdin = *options.history == "-";
-    const std::string name = fromStdin ? "standard input" : *options.history;
-    std::unique_ptr<std::FILE, FileCloser> in(
-        fromStdin ? stdin : std::fopen(options.history->c_str(), "rb"));
-    if (!in) {
-        throw Error("Cannot read " + name + ": " + std::strerror(errno));
-    }
+    const Input in = OpenInput(*options.history);
     SwingFinder check(options);  // the rule's arguments are checked before any reading
-    HistoryReader reader(in.get(), name);
+    HistoryReader reader(in.file.get(), in.name);
     const bool symbols = reader.HasSymbols();
     Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
     if (symbols && format != Format::Csv && format != Format::Jsonl) {
@@ -213,15 +200,13 @@ int RunHistory(const Options& options, const RatioList& ratios) {
                 break;
             }
         } catch (const BadHistoryRow& bad) {
-            const std::string where = "line " + std::to_string(bad.line) + ": ";
-            const std::string why = WithFinalPeriod(bad.message);
             out.Flush();
             if (!options.skipBad) {
-                throw Error(where + why + " Stopped here");
+                throw Error("line " + std::to_string(bad.line) + ": " +
+                            WithFinalPeriod(bad.message) + " Stopped here");
             }
             ++skipped;
-            const std::string report = "kestova-levels: " + EscapeControls(where + why) + "\n";
-            std::fwrite(report.data(), 1, report.size(), stderr);
+            ReportSkippedRow(bad.line, bad.message);
             continue;
         }
         if (!finder || bar.symbol != symbol) {
@@ -234,7 +219,7 @@ int RunHistory(const Options& options, const RatioList& ratios) {
         finder->Add(bar);
     }
     if (!finder) {
-        throw Error(name + " holds no usable bar");
+        throw Error(in.name + " holds no usable bar");
     }
     if (!run.Finish(out, symbol, *finder)) {
         ++skipped;

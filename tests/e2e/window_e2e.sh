@@ -40,6 +40,15 @@ stop_program() {
     for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 }
 chart() { import -window "$win" -crop 650x450+64+50 +repage "$1"; }
+# Waits (at most five seconds) until the program's data.ini holds a line matching PATTERN.
+saved() {
+    local i
+    for i in $(seq 50); do
+        grep -q "$1" "$dir/data.ini" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 # 1. The keyboard: a calculation, then the settings panel opened with Space and saved.
@@ -61,11 +70,7 @@ wait_for_change "$win" 361x137+176+182 "$dir/panel.png" 5000 >/dev/null ||
 xdotool key --delay 40 End shift+Home
 xdotool type --delay 30 "0.382,0.5,0.618"
 xdotool key Return
-for i in $(seq 50); do
-    grep -q '^num=0.382,0.5,0.618$' "$dir/data.ini" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q '^num=0.382,0.5,0.618$' "$dir/data.ini" 2>/dev/null || fail "data.ini does not hold the saved list"
+saved '^num=0.382,0.5,0.618$' || fail "data.ini does not hold the saved list"
 
 # A click on 关于 opens the About window.
 click 576 26
@@ -112,12 +117,7 @@ sleep 0.5
 xdotool key --delay 40 End
 xdotool type --delay 30 ",3"
 xdotool key Return
-for i in $(seq 50); do
-    grep -q '^num=.*,2,3$' "$dir/data.ini" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q '^num=0.191,.*,2,3$' "$dir/data.ini" 2>/dev/null ||
-    fail "typing after a click on 设置 did not reach the list"
+saved '^num=0.191,.*,2,3$' || fail "typing after a click on 设置 did not reach the list"
 [ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "typing after 设置 opened the About window"
 stop_program
 

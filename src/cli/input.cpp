@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "input.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "error.h"
+#include "text_check.h"
+
+namespace kestova::cli {
+
+Input OpenInput(const std::string& path) {
+    if (path == "-") {
+        return {std::unique_ptr<std::FILE, Input::Closer>(stdin), "standard input"};
+    }
+    Input input{std::unique_ptr<std::FILE, Input::Closer>(std::fopen(path.c_str(), "rb")), path};
+    if (!input.file) {
+        throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    }
+    return input;
+}
+
+void ReportSkippedRow(long line, const std::string& message) {
+    const std::string report =
+        "kestova-levels: " +
+        EscapeControls("line " + std::to_string(line) + ": " + WithFinalPeriod(message)) + "\n";
+    std::fwrite(report.data(), 1, report.size(), stderr);
+}
+
+}  // namespace kestova::cli

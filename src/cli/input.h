@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace kestova::cli {
+
+// An input named on the command line: a file, or standard input for "-".
+struct Input {
+    struct Closer {
+        void operator()(std::FILE* f) const {
+            if (f != stdin) {
+                std::fclose(f);
+            }
+        }
+    };
+    std::unique_ptr<std::FILE, Closer> file;
+    std::string name;  // how messages call it
+};
+
+// Opens `path`; throws Error("Cannot read <path>: <reason>") when it cannot.
+Input OpenInput(const std::string& path);
+
+// Reports a bad row that --skip-bad passes over, on standard error, its control characters
+// escaped.
+void ReportSkippedRow(long line, const std::string& message);
+
+}  // namespace kestova::cli
