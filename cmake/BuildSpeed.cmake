@@ -3,11 +3,14 @@
 # (paths are taken relative to the source folder). Precompiled
 # headers are compiled with the same flags every time, which ccache must be told to accept.
 find_program(KESTOVA_CCACHE ccache)
+# Debug builds (the sanitizer and fuzzer trees) carry the compile folder in their debug
+# information, which ccache would otherwise hash: their paths are made relative instead.
 if(KESTOVA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_HASHDIR=false
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${KESTOVA_CCACHE})
+  add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 endif()
 
 # Precompiled headers make a first build faster, but GCC writes a different precompiled
