@@ -7,7 +7,7 @@ find_program(KESTOVA_CCACHE ccache)
 # information, which ccache would otherwise hash: their paths are made relative instead.
 if(KESTOVA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_HASHDIR=false
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${KESTOVA_CCACHE})
   add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
