@@ -123,9 +123,15 @@ stop_program
 
 # 3. Under a window manager the window is centred by its frame.
 if command -v openbox >/dev/null; then
+    # A display of its own, so that nothing left from the phases above meets the manager.
+    stop_xvfb
+    start_xvfb || fail "Xvfb could not start a display for the window manager"
     openbox >/dev/null 2>&1 &
     wm=$!
-    sleep 0.5
+    for i in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
     start_program framed
     for i in $(seq 50); do
         extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$')
