@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string Number(double value) {
-    char buf[32];
-    return std::string(buf, kestova::WriteShortest(buf, value));
-}
-
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -46,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!input.Next(row)) {
                 break;
             }
-            std::string line =
-                kestova::cli::CsvField(row.symbol) + "," + Number(row.low) + "," + Number(row.high);
+            std::string line = kestova::cli::CsvField(row.symbol) + "," +
+                               kestova::ShortestText(row.low) + "," +
+                               kestova::ShortestText(row.high);
             if (row.offset) {
-                line += "," + Number(*row.offset);
+                line += "," + kestova::ShortestText(*row.offset);
             }
             kestova::SplitCsvLine(line, fields);
             const kestova::BatchRow again = kestova::ParseBatchFields(fields);

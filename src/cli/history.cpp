@@ -69,15 +69,10 @@ std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     return {Mode::Rebound};
 }
 
-std::string Number(double value) {
-    char buf[32];
-    return std::string(buf, WriteShortest(buf, value));
-}
-
 std::string SwingJson(const Swing& s) {
     return "{\"direction\":\"" + std::string(DirectionName(s.direction)) +
-           "\",\"low\":" + Number(s.low.price) + ",\"low_date\":" + JsonString(s.low.date) +
-           ",\"low_bar\":" + std::to_string(s.low.bar) + ",\"high\":" + Number(s.high.price) +
+           "\",\"low\":" + ShortestText(s.low.price) + ",\"low_date\":" + JsonString(s.low.date) +
+           ",\"low_bar\":" + std::to_string(s.low.bar) + ",\"high\":" + ShortestText(s.high.price) +
            ",\"high_date\":" + JsonString(s.high.date) +
            ",\"high_bar\":" + std::to_string(s.high.bar) + "}";
 }
@@ -132,9 +127,9 @@ public:
         result.csvHeaderPrefix =
             std::string(symbols_ ? "symbol," : "") + "direction,low_date,low,high_date,high,price,";
         result.csvRowPrefix = symbolCsv + DirectionName(move.direction) + "," +
-                              CsvField(move.low.date) + "," + Number(move.low.price) + "," +
-                              CsvField(move.high.date) + "," + Number(move.high.price) + "," +
-                              Number(price) + ",";
+                              CsvField(move.low.date) + "," + ShortestText(move.low.price) + "," +
+                              CsvField(move.high.date) + "," + ShortestText(move.high.price) + "," +
+                              ShortestText(price) + ",";
         std::string json = symbols_ ? "\"symbol\":" + JsonString(symbol) + "," : "";
         json += "\"move\":" + SwingJson(move) + ",";
         if (found->inProgress) {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +22,18 @@ Input OpenInput(const std::string& path) {
         throw Error("Cannot read " + path + ": " + std::strerror(errno));
     }
     return input;
+}
+
+void RequireReadableFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (error != 0 || S_ISDIR(st.st_mode)) {
+        throw Error("Cannot read " + path + ": " + std::strerror(error ? error : EISDIR));
+    }
 }
 
 void ReportSkippedRow(long line, const std::string& message) {

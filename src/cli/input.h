@@ -23,6 +23,10 @@ struct Input {
 // Opens `path`; throws Error("Cannot read <path>: <reason>") when it cannot.
 Input OpenInput(const std::string& path);
 
+// A settings file named on the command line must be there and readable: a missing one, or a
+// folder, is Error("Cannot read <path>: <reason>"), never the built-in list.
+void RequireReadableFile(const std::string& path);
+
 // Reports a bad row that --skip-bad passes over, on standard error, its control characters
 // escaped.
 void ReportSkippedRow(long line, const std::string& message);

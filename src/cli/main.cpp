@@ -2,14 +2,8 @@
 // kestova-levels: the golden-section levels of a price move on the command line, with the
 // same ratio list, formulas and messages as the window.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +13,7 @@
 #include "batch.h"
 #include "error.h"
 #include "history.h"
+#include "input.h"
 #include "levels.h"
 #include "levels_output.h"
 #include "number_format.h"
@@ -78,20 +73,6 @@ constexpr const char* kUsage =
     "Numbers are read strictly: an optional sign, digits, \".\" and an exponent.\n"
     "Exit status: 0 done, 1 rows were skipped, 2 error.\n";
 
-// A file named on the command line must be there and readable: a missing or unreadable one
-// is an error, never the built-in list.
-void RequireReadableFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    const int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (error != 0 || S_ISDIR(st.st_mode)) {
-        throw Error("Cannot read " + path.string() + ": " + std::strerror(error ? error : EISDIR));
-    }
-}
-
 RatioList LoadRatioList(const Options& options) {
     if (options.ratios) {
         return ParseRatioList(RatioTextInEffect(*options.ratios, kDefaultRatioText));
@@ -99,7 +80,7 @@ RatioList LoadRatioList(const Options& options) {
     const std::filesystem::path ini =
         options.ini ? std::filesystem::path(*options.ini) : RatioStorePath();
     if (options.ini) {
-        RequireReadableFile(ini);
+        RequireReadableFile(ini.string());
     }
     return LoadRatios(ini, kDefaultRatioText).list;
 }

@@ -185,4 +185,9 @@ char* WriteShortest(char* out, double value) {
                  : std::to_chars(out, out + 32, value).ptr;
 }
 
+std::string ShortestText(double value) {
+    char buf[32];
+    return std::string(buf, WriteShortest(buf, value));
+}
+
 }  // namespace kestova

@@ -21,4 +21,7 @@ std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
 // Fast for the short decimals that prices and levels mostly are.
 char* WriteShortest(char* out, double value);
 
+// WriteShortest as a string.
+std::string ShortestText(double value);
+
 }  // namespace kestova

@@ -3,10 +3,12 @@
 
 #include <QKeyEvent>
 
+#include "key_press_edit.h"
+
 namespace kestova {
 
 void ActionButton::keyPressEvent(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool plain = IsPlainKey(event);
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         click();
         return;

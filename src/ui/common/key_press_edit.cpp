@@ -5,6 +5,10 @@
 
 namespace kestova {
 
+bool IsPlainKey(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 KeyPressEdit::KeyPressEdit(QWidget* parent) : QLineEdit(parent) {}
 
 QChar KeyPressEdit::TypedCharacter(const QKeyEvent* event) {

@@ -7,6 +7,9 @@
 
 namespace kestova {
 
+// True when no modifier but the keypad's is held: Enter, Esc and the menu keys act only then.
+bool IsPlainKey(const QKeyEvent* event);
+
 // A single-line edit whose typed characters first pass through a handler that may change the
 // character or set it to 0, which drops it without a sound. Keys that type nothing (arrows,
 // Home, Delete) and pasted text are not seen by the handler.

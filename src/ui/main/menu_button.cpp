@@ -3,10 +3,12 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+
 #include <QMenu>
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include "key_press_edit.h"
 
 namespace kestova {
 
@@ -60,7 +62,7 @@ void MenuButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void MenuButton::keyPressEvent(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool plain = IsPlainKey(event);
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -36,10 +36,6 @@ protected:
     }
 };
 
-bool IsPlainKey(const QKeyEvent* event) {
-    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 }  // namespace
 
 SettingsPanel::SettingsPanel(QAction* okAction, QAction* cancelAction, QWidget* parent)
