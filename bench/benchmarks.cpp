@@ -74,13 +74,13 @@ void BM_ParseList2047Bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseList2047Bytes);
 
-void BM_CalcLevels(benchmark::State& state) {
+void BM_BarValues(benchmark::State& state) {
     const RatioList list = ParseRatioList(RatioText(static_cast<size_t>(state.range(0))));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CalcLevels(Mode::Rebound, list.values, 10, 15));
+        benchmark::DoNotOptimize(BarValues(Mode::Rebound, list.values, 10, 15, 0));
     }
 }
-BENCHMARK(BM_CalcLevels)->Arg(16)->Arg(1000);
+BENCHMARK(BM_BarValues)->Arg(16)->Arg(1000);
 
 void BM_ReadPriceText(benchmark::State& state) {
     const std::string texts[] = {"10.555", "(12.5)", "1,234.5", "1e-2", "0.00"};

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "batch_input.h"
+#include "delimited_text.h"
 #include "error.h"
 #include "number_format.h"
-#include "output.h"
 
 namespace {
 
@@ -35,27 +35,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestova::BatchInput input(in, "input");
     kestova::BatchRow row;
     long lastBad = 0;
-    std::vector<std::string> fields;
+    kestova::FieldSplitter splitter;
     for (;;) {
         try {
             if (!input.Next(row)) {
                 break;
             }
-            std::string line = kestova::cli::CsvField(row.symbol) + "," +
+            std::string line = kestova::CsvField(row.symbol) + "," +
                                kestova::ShortestText(row.low) + "," +
                                kestova::ShortestText(row.high);
             if (row.offset) {
                 line += "," + kestova::ShortestText(*row.offset);
             }
-            kestova::SplitCsvLine(line, fields);
-            const kestova::BatchRow again = kestova::ParseBatchFields(fields);
+            const kestova::BatchRow again = kestova::ParseBatchFields(splitter.Split(line));
             if (again.symbol != row.symbol || !SameBits(again.low, row.low) ||
                 !SameBits(again.high, row.high) ||
                 again.offset.has_value() != row.offset.has_value() ||
                 (row.offset && !SameBits(*again.offset, *row.offset))) {
                 std::abort();
             }
-        } catch (const kestova::BadBatchRow& bad) {
+        } catch (const kestova::BadRow& bad) {
             if (bad.line <= lastBad || bad.line > lines || bad.message.empty()) {
                 std::abort();
             }

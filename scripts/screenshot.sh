@@ -13,7 +13,7 @@ start_xvfb || { echo "no X display could be started (is xvfb installed?)" >&2; e
 cp "$exe" "$work/kestova"
 dbus-run-session -- "$work/kestova" >/dev/null 2>&1 &
 app=$!
-win=$(wait_for_window Kestova1.5)
+win=$(wait_for_window "Kestova$(sed -n 's/^project(kestova VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)")
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
 pid=$(xdotool getwindowpid "$win")

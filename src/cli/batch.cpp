@@ -62,7 +62,7 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                     BarValuesInto(modes[c], ratios.values, row.low, row.high, offset, columns[c]);
                 }
             } catch (const Error& e) {
-                throw BadBatchRow{rows.Line(), e.Message()};
+                throw BadRow{rows.Line(), e.Message()};
             }
             writeHeader();
             if (csv) {
@@ -80,7 +80,7 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                 WriteJsonLevels(out, row.low, row.high, offset, jsonLabels, modes, columns);
                 out << "}\n";
             }
-        } catch (const BadBatchRow& bad) {
+        } catch (const BadRow& bad) {
             out.Flush();
             if (!options.skipBad) {
                 throw Error("line " + std::to_string(bad.line) + ": " +

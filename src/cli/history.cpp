@@ -1,171 +1,139 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
-#include <variant>
 
 #include "error.h"
+#include "history_reader.h"
 #include "input.h"
 #include "levels_output.h"
-#include "number_format.h"
 #include "number_reading.h"
-#include "price_history.h"
+#include "swing.h"
 #include "text_check.h"
 
 namespace kestova::cli {
 namespace {
 
-// One symbol's swing finder, by the rule the options ask for.
-class SwingFinder {
-public:
-    explicit SwingFinder(const Options& options) {
-        if (options.swing) {
-            const double percent = StrToFloat(*options.swing);
-            if (!(percent > 0)) {
-                throw UsageError{"--swing takes a percentage above 0"};
-            }
-            finder_.emplace<ZigzagSwing>(percent);
-        } else {
-            const int count = options.lookback ? StrToInt(*options.lookback) : 0;
-            if (count < 1 && options.lookback) {
-                throw UsageError{"--lookback takes a number of bars above 0"};
-            }
-            finder_.emplace<LookbackSwing>(count);
+SwingRule RuleFrom(const Options& options) {
+    SwingRule rule;
+    if (options.swing) {
+        const double percent = StrToFloat(*options.swing);
+        if (!(percent > 0)) {
+            throw UsageError{"--swing takes a percentage above 0"};
         }
-        percent_ = options.swing;
+        rule.zigzagPercent = percent;
+    } else if (options.lookback) {
+        rule.lookback = StrToInt(*options.lookback);
+        if (rule.lookback < 1) {
+            throw UsageError{"--lookback takes a number of bars above 0"};
+        }
     }
-    void Add(const PriceBar& bar) {
-        std::visit([&](auto& f) { f.Add(bar); }, finder_);
-    }
-    std::optional<SwingResult> Result() const {
-        return std::visit([](const auto& f) { return f.Result(); }, finder_);
-    }
-    // Why there is no move.
-    std::string NoMove() const {
-        return percent_ ? "no leg turned back by " + *percent_ + " % yet" : "no bars";
-    }
-
-private:
-    std::variant<LookbackSwing, ZigzagSwing> finder_{std::in_place_type<LookbackSwing>, 0};
-    std::optional<std::string> percent_;
-};
-
-const char* DirectionName(Direction d) {
-    return d == Direction::Up ? "up" : "down";
+    return rule;
 }
 
-// The modes that fit the move: a pullback and a rebound after a rise, a rebound after a fall.
+// The mode whose levels fit the move: the pullback of a rise, the rebound of a fall. The price
+// is placed among its levels.
+Mode FittingMode(Direction direction) {
+    return direction == Direction::Up ? Mode::Pullback : Mode::Rebound;
+}
+
+// The modes shown: a pullback and a rebound after a rise, a rebound after a fall.
 std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     if (options.modesGiven) {
         return options.modes;
     }
     if (direction == Direction::Up) {
-        return {Mode::Pullback, Mode::Rebound};  // the pullback first: the price is placed on it
+        return {Mode::Pullback, Mode::Rebound};
     }
     return {Mode::Rebound};
-}
-
-std::string SwingJson(const Swing& s) {
-    return "{\"direction\":\"" + std::string(DirectionName(s.direction)) +
-           "\",\"low\":" + ShortestText(s.low.price) + ",\"low_date\":" + JsonString(s.low.date) +
-           ",\"low_bar\":" + std::to_string(s.low.bar) + ",\"high\":" + ShortestText(s.high.price) +
-           ",\"high_date\":" + JsonString(s.high.date) +
-           ",\"high_bar\":" + std::to_string(s.high.bar) + "}";
-}
-
-std::string SwingText(const Swing& s) {
-    const bool up = s.direction == Direction::Up;
-    const SwingPoint& from = up ? s.low : s.high;
-    const SwingPoint& to = up ? s.high : s.low;
-    return std::string(DirectionName(s.direction)) + " from " + FormatLevel(from.price) + " (" +
-           from.date + ", bar " + std::to_string(from.bar) + ") to " + FormatLevel(to.price) +
-           " (" + to.date + ", bar " + std::to_string(to.bar) + ")";
 }
 
 class HistoryRun {
 public:
     HistoryRun(const Options& options, const RatioList& ratios, Format format, bool symbols)
-        : options_(options), ratios_(ratios), format_(format), symbols_(symbols) {
+        : options_(options),
+          ratios_(ratios),
+          format_(format),
+          symbols_(symbols),
+          rule_(RuleFrom(options)),
+          price_(PriceOption(options)) {
         if (options.offset) {
             offset_ = StrToFloat(*options.offset);
         }
-        if (options.price) {
-            price_ = StrToFloat(*options.price);
-            if (*price_ == 0) {
-                throw UsageError{"--price must not be 0: distances are given in percent of it"};
-            }
-        }
     }
 
-    // Prints the levels of `symbol`'s move; false when it has none (then says why).
-    bool Finish(Output& out, const std::string& symbol, const SwingFinder& finder) {
+    const SwingRule& Rule() const { return rule_; }
+
+    // Prints the levels of `symbol`'s move; false when it has none or they cannot be computed
+    // (then says why, or throws when the file is of one symbol or rows are not skipped).
+    // `line` is the symbol's last line.
+    bool Finish(Output& out, const std::string& symbol, long line, SymbolSwing& finder) {
         const std::optional<SwingResult> found = finder.Result();
+        const std::string who = symbols_ ? symbol + ": " : std::string();
         if (!found) {
-            const std::string why = (symbols_ ? symbol + ": " : std::string()) + finder.NoMove();
+            const std::string why =
+                who + (rule_.zigzagPercent ? "no leg turned back by " + *options_.swing + " % yet"
+                                           : std::string("no bars"));
             if (!symbols_) {
                 throw Error(why);
             }
-            out.Flush();
-            const std::string report = "kestova-levels: " + EscapeControls(why) + "\n";
-            std::fwrite(report.data(), 1, report.size(), stderr);
+            Report(out, why);
             return false;
         }
         const Swing& move = found->move;
-        const double price = price_.value_or(found->lastClose);
+        HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
+                           move,
+                           found->inProgress,
+                           found->bars,
+                           price_.value_or(found->lastClose),
+                           !price_};
         // A file of many symbols writes one CSV header: its columns cannot follow each move.
         std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
                                       ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}
                                       : ModesFor(options_, move.direction);
-        SingleResult result =
-            ComputeLevels(ratios_, std::move(modes), move.low.price, move.high.price, offset_,
-                          price != 0 ? std::optional<double>(price) : std::nullopt);
-        const std::string symbolCsv = symbols_ ? CsvField(symbol) + "," : "";
-        result.csvHeaderPrefix =
-            std::string(symbols_ ? "symbol," : "") + "direction,low_date,low,high_date,high,price,";
-        result.csvRowPrefix = symbolCsv + DirectionName(move.direction) + "," +
-                              CsvField(move.low.date) + "," + ShortestText(move.low.price) + "," +
-                              CsvField(move.high.date) + "," + ShortestText(move.high.price) + "," +
-                              ShortestText(price) + ",";
-        std::string json = symbols_ ? "\"symbol\":" + JsonString(symbol) + "," : "";
-        json += "\"move\":" + SwingJson(move) + ",";
-        if (found->inProgress) {
-            json += "\"in_progress\":" + SwingJson(*found->inProgress) + ",";
+        std::optional<SingleResult> result;
+        try {
+            result.emplace(ComputeLevels(
+                ratios_, std::move(modes), move.low.price, move.high.price, offset_,
+                CanPlacePrice(facts.price) ? std::optional(facts.price) : std::nullopt,
+                FittingMode(move.direction)));
+        } catch (const Error& e) {
+            const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
+            if (!options_.skipBad) {
+                throw Error(why);
+            }
+            Report(out, why);
+            return false;
         }
-        json += "\"bars\":" + std::to_string(found->bars) + ",";
-        result.jsonPrefix = json;
+        result->history = std::move(facts);
         switch (format_) {
-            case Format::Table:
-                out << "move: " << SwingText(move) << " over " << std::to_string(found->bars)
-                    << " bars\n";
-                if (found->inProgress) {
-                    out << "in progress: " << SwingText(*found->inProgress) << '\n';
-                }
-                out << "price: " << FormatLevel(price) << (price_ ? "\n" : " (the last close)\n");
-                WriteTable(out, result);
-                break;
             case Format::Csv:
-                WriteCsv(out, result, !headerWritten_);
+                WriteCsv(out, *result, !headerWritten_);
                 headerWritten_ = true;
                 break;
-            case Format::Json:
-            case Format::Jsonl:
-                WriteJson(out, result);
+            default:
+                WriteLevels(out, *result, format_);
                 break;
         }
         return true;
     }
 
 private:
+    static void Report(Output& out, const std::string& why) {
+        out.Flush();
+        const std::string report = "kestova-levels: " + EscapeControls(WithFinalPeriod(why)) + "\n";
+        std::fwrite(report.data(), 1, report.size(), stderr);
+    }
+
     const Options& options_;
     const RatioList& ratios_;
     Format format_;
     bool symbols_;
-    double offset_ = 0;
+    SwingRule rule_;
     std::optional<double> price_;
+    double offset_ = 0;
     bool headerWritten_ = false;
 };
 
@@ -173,9 +141,16 @@ private:
 
 int RunHistory(const Options& options, const RatioList& ratios) {
     const Input in = OpenInput(*options.history);
-    SwingFinder check(options);  // the rule's arguments are checked before any reading
-    HistoryReader reader(in.file.get(), in.name);
-    const bool symbols = reader.HasSymbols();
+    RuleFrom(options);  // the rule's arguments are checked before any reading
+    PriceOption(options);
+    std::optional<HistoryReader> reader;
+    try {
+        reader.emplace(in.file.get(), in.name,
+                       HistoryOptions{options.encoding, options.dateFormat});
+    } catch (const EncodingError& e) {
+        throw Error(e.Message());
+    }
+    const bool symbols = reader->HasSymbols();
     Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
     if (symbols && format != Format::Csv && format != Format::Jsonl) {
         throw UsageError{"a history of many symbols writes csv or jsonl"};
@@ -185,16 +160,17 @@ int RunHistory(const Options& options, const RatioList& ratios) {
     }
     HistoryRun run(options, ratios, format, symbols);
     Output out(stdout);
-    std::optional<SwingFinder> finder;
+    std::optional<SymbolSwing> finder;
     std::string symbol;
+    long lastLine = 0;
     long skipped = 0;
     PriceBar bar;
     for (;;) {
         try {
-            if (!reader.Next(bar)) {
+            if (!reader->Next(bar)) {
                 break;
             }
-        } catch (const BadHistoryRow& bad) {
+        } catch (const BadRow& bad) {
             out.Flush();
             if (!options.skipBad) {
                 throw Error("line " + std::to_string(bad.line) + ": " +
@@ -205,21 +181,28 @@ int RunHistory(const Options& options, const RatioList& ratios) {
             continue;
         }
         if (!finder || bar.symbol != symbol) {
-            if (finder && !run.Finish(out, symbol, *finder)) {
+            if (finder && !run.Finish(out, symbol, lastLine, *finder)) {
                 ++skipped;
             }
-            finder.emplace(options);
+            finder.emplace(run.Rule());
             symbol = bar.symbol;
         }
-        finder->Add(bar);
+        finder->Add(bar, reader->Order());
+        lastLine = bar.line;
     }
     if (!finder) {
         throw Error(in.name + " holds no usable bar");
     }
-    if (!run.Finish(out, symbol, *finder)) {
+    if (!run.Finish(out, symbol, lastLine, *finder)) {
         ++skipped;
     }
     out.Finish();
+    if (const long days = reader->DaysWithoutTrading(); days > 0) {
+        const std::string note = "kestova-levels: " + std::to_string(days) +
+                                 (days == 1 ? " row" : " rows") +
+                                 " without prices (days without trading) passed over\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+    }
     return skipped > 0 ? 1 : 0;
 }
 

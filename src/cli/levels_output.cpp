@@ -42,9 +42,43 @@ const char* Role(const PricePosition& position, size_t i) {
     return position.resistance == i ? "resistance" : "";
 }
 
+const char* DirectionName(Direction d) {
+    return d == Direction::Up ? "up" : "down";
+}
+
+std::string SwingText(const Swing& s) {
+    const bool up = s.direction == Direction::Up;
+    const SwingPoint& from = up ? s.low : s.high;
+    const SwingPoint& to = up ? s.high : s.low;
+    return std::string(DirectionName(s.direction)) + " from " + FormatLevel(from.price) + " (" +
+           from.date + ", bar " + std::to_string(from.bar) + ") to " + FormatLevel(to.price) +
+           " (" + to.date + ", bar " + std::to_string(to.bar) + "), " + std::to_string(s.Length()) +
+           " bars";
+}
+
+void WriteSwingJson(Output& out, const Swing& s) {
+    out << "{\"direction\":\"" << DirectionName(s.direction) << "\",\"low\":";
+    out.Number(s.low.price);
+    out << ",\"low_date\":" << JsonString(s.low.date)
+        << ",\"low_bar\":" << std::to_string(s.low.bar) << ",\"high\":";
+    out.Number(s.high.price);
+    out << ",\"high_date\":" << JsonString(s.high.date)
+        << ",\"high_bar\":" << std::to_string(s.high.bar)
+        << ",\"bars\":" << std::to_string(s.Length()) << '}';
+}
+
 }  // namespace
 
 void WriteTable(Output& out, const SingleResult& r) {
+    if (r.history) {
+        const HistoryFacts& h = *r.history;
+        out << "move: " << SwingText(h.move) << "; " << std::to_string(h.bars) << " bars read\n";
+        if (h.inProgress) {
+            out << "in progress: " << SwingText(*h.inProgress) << '\n';
+        }
+        out << "price: " << FormatLevel(h.price)
+            << (h.priceIsLastClose ? " (the last close)\n" : "\n");
+    }
     std::vector<std::vector<std::string>> rows(1, {"ratio"});
     for (const Mode mode : r.modes) {
         rows[0].emplace_back(ModeName(mode));
@@ -68,15 +102,29 @@ void WriteTable(Output& out, const SingleResult& r) {
 }
 
 void WriteCsv(Output& out, const SingleResult& r, bool header) {
+    const HistoryFacts* h = r.history ? &*r.history : nullptr;
+    const bool distances = r.position || h;
     if (header) {
-        out << r.csvHeaderPrefix << "ratio";
+        if (h) {
+            out << (h->symbol ? "symbol," : "") << "direction,low_date,low,high_date,high,price,";
+        }
+        out << "ratio";
         for (const Mode mode : r.modes) {
             out << ',' << ModeName(mode);
         }
-        out << (r.position ? ",distance,distance_pct,role\n" : "\n");
+        out << (distances ? ",distance,distance_pct,role\n" : "\n");
+    }
+    std::string prefix;
+    if (h) {
+        if (h->symbol) {
+            prefix = CsvField(*h->symbol) + ",";
+        }
+        prefix += std::string(DirectionName(h->move.direction)) + "," + CsvField(h->move.low.date) +
+                  "," + ShortestText(h->move.low.price) + "," + CsvField(h->move.high.date) + "," +
+                  ShortestText(h->move.high.price) + "," + ShortestText(h->price) + ",";
     }
     for (size_t i = 0; i < r.list.labels.size(); ++i) {
-        out << r.csvRowPrefix << CsvField(r.list.labels[i]);
+        out << prefix << CsvField(r.list.labels[i]);
         for (const auto& column : r.columns) {
             out << ',';
             out.Number(column[i]);
@@ -87,13 +135,28 @@ void WriteCsv(Output& out, const SingleResult& r, bool header) {
             out << ',';
             out.Number(r.position->percent[i]);
             out << ',' << Role(*r.position, i);
+        } else if (distances) {
+            out << ",,,";
         }
         out << '\n';
     }
 }
 
 void WriteJson(Output& out, const SingleResult& r) {
-    out << '{' << r.jsonPrefix;
+    out << '{';
+    if (r.history) {
+        const HistoryFacts& h = *r.history;
+        if (h.symbol) {
+            out << "\"symbol\":" << JsonString(*h.symbol) << ',';
+        }
+        out << "\"move\":";
+        WriteSwingJson(out, h.move);
+        if (h.inProgress) {
+            out << ",\"in_progress\":";
+            WriteSwingJson(out, *h.inProgress);
+        }
+        out << ",\"bars\":" << std::to_string(h.bars) << ',';
+    }
     WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
                     r.columns);
     if (r.position) {
@@ -102,6 +165,9 @@ void WriteJson(Output& out, const SingleResult& r) {
         };
         out << ",\"price\":";
         out.Number(r.position->price);
+        if (r.history) {
+            out << ",\"price_levels\":\"" << ModeName(r.modes[r.positionColumn]) << '"';
+        }
         out << ",\"distance\":";
         out.Numbers(r.position->distance);
         out << ",\"distance_pct\":";
@@ -115,13 +181,20 @@ void WriteJson(Output& out, const SingleResult& r) {
 }
 
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
-                           double offset, std::optional<double> price) {
-    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, {}, {}, {}};
+                           double offset, std::optional<double> price,
+                           std::optional<Mode> positionMode) {
+    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, 0, {}};
     for (const Mode mode : result.modes) {
         result.columns.push_back(BarValues(mode, list.values, low, high, offset));
     }
     if (price && !result.columns.empty()) {
-        result.position = AroundPrice(*price, result.columns.front());
+        size_t column = 0;
+        if (positionMode) {
+            const auto it = std::find(result.modes.begin(), result.modes.end(), *positionMode);
+            column = it == result.modes.end() ? 0 : static_cast<size_t>(it - result.modes.begin());
+        }
+        result.position = AroundPrice(*price, result.columns[column]);
+        result.positionColumn = column;
     }
     return result;
 }

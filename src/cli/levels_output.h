@@ -10,12 +10,22 @@
 #include "output.h"
 #include "price_position.h"
 #include "ratio_list.h"
+#include "swing.h"
 
 namespace kestova::cli {
 
-// The levels of one move: one column per mode shown, and where the price stands among the
-// first column when a price was given. The prefixes put more about the move in front of the
-// levels (a price history's move, its symbol).
+// What a price history tells about the levels: the move they were computed from.
+struct HistoryFacts {
+    std::optional<std::string> symbol;  // in a file of many symbols
+    Swing move;
+    std::optional<Swing> inProgress;
+    long bars = 0;                  // bars read for the symbol
+    double price = 0;               // the price placed among the levels
+    bool priceIsLastClose = false;  // no --price was given
+};
+
+// The levels of one move: one column per mode shown, and where the price stands among one of
+// the columns when a price was given.
 struct SingleResult {
     double low = 0;
     double high = 0;
@@ -24,18 +34,21 @@ struct SingleResult {
     std::vector<Mode> modes;
     std::vector<std::vector<double>> columns;
     std::optional<PricePosition> position;
-    std::string csvHeaderPrefix;  // column names, each followed by a comma
-    std::string csvRowPrefix;     // the fields under them, each followed by a comma
-    std::string jsonPrefix;       // members, each followed by a comma
+    size_t positionColumn = 0;  // the column the position is taken among
+    std::optional<HistoryFacts> history;
 };
 
-// Computes the columns (and the position, for a price) of the move from `low` to `high`.
+// Computes the columns of the move from `low` to `high`, and the position of the price among
+// the column of `positionMode` (the first column when that mode is not shown).
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
-                           double offset, std::optional<double> price);
+                           double offset, std::optional<double> price,
+                           std::optional<Mode> positionMode = {});
 
-// An aligned table, levels rounded as the chart shows them.
+// An aligned table, levels rounded as the chart shows them; a history's move above it.
 void WriteTable(Output& out, const SingleResult& r);
-// CSV, the header line only when `header`; values in their shortest exact form.
+// CSV, the header line only when `header`; values in their shortest exact form. A result from
+// a price history puts its move in front of each row and always has the distance columns, empty
+// where there is no price, so that every row of a file of many symbols has the same fields.
 void WriteCsv(Output& out, const SingleResult& r, bool header = true);
 // One JSON object on one line.
 void WriteJson(Output& out, const SingleResult& r);

@@ -23,6 +23,7 @@
 #include "price_position.h"
 #include "ratio_store.h"
 #include "text_check.h"
+#include "version.h"
 
 namespace kestova::cli {
 namespace {
@@ -89,13 +90,7 @@ int RunSingle(const Options& options) {
     const double low = StrToFloat(*options.low);
     const double high = StrToFloat(*options.high);
     const double offset = options.offset ? StrToFloat(*options.offset) : 0;
-    std::optional<double> price;
-    if (options.price) {
-        price = StrToFloat(*options.price);
-        if (*price == 0) {
-            throw UsageError{"--price must not be 0: distances are given in percent of it"};
-        }
-    }
+    const std::optional<double> price = PriceOption(options);
     const RatioList list = LoadRatioList(options);
     const SingleResult result = ComputeLevels(list, options.modes, low, high, offset, price);
     Output out(stdout);
@@ -138,7 +133,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (options.version) {
-            Print("kestova-levels 1.5\n");
+            Print(std::string("kestova-levels ") + kestova::kVersion + "\n");
             return 0;
         }
         if (options.batch) {

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "number_reading.h"
+#include "price_position.h"
+
 namespace kestova::cli {
 namespace {
 
@@ -43,7 +46,7 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--ratios", &Options::ratios},   {"--ini", &Options::ini},
     {"--batch", &Options::batch},     {"--encoding", &Options::encoding},
     {"--history", &Options::history}, {"--lookback", &Options::lookback},
-    {"--swing", &Options::swing}};
+    {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat}};
 
 }  // namespace
 
@@ -113,13 +116,12 @@ Options ParseOptions(int argc, char** argv) {
         if (options.lookback && options.swing) {
             throw UsageError{"--lookback and --swing are two rules; give one"};
         }
-        if (options.encoding) {
-            throw UsageError{"--encoding goes with --batch"};
-        }
         return options;  // the format's default depends on the file's columns
     }
-    if (options.lookback || options.swing) {
-        throw UsageError{std::string(options.lookback ? "--lookback" : "--swing") +
+    if (options.lookback || options.swing || options.dateFormat) {
+        throw UsageError{std::string(options.lookback ? "--lookback"
+                                     : options.swing  ? "--swing"
+                                                      : "--date-format") +
                          " goes with --history"};
     }
     if (options.batch) {
@@ -138,7 +140,7 @@ Options ParseOptions(int argc, char** argv) {
         }
         if (options.skipBad || options.encoding) {  // (--history returned above)
             throw UsageError{std::string(options.skipBad ? "--skip-bad" : "--encoding") +
-                             " goes with --batch"};
+                             " goes with --batch or --history"};
         }
         const Format f = options.format.value_or(Format::Table);
         if (f == Format::Jsonl) {
@@ -150,6 +152,17 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     return options;
+}
+
+std::optional<double> PriceOption(const Options& options) {
+    if (!options.price) {
+        return std::nullopt;
+    }
+    const double price = StrToFloat(*options.price);
+    if (!CanPlacePrice(price)) {
+        throw UsageError{std::string("--price: ") + kZeroPriceMessage};
+    }
+    return price;
 }
 
 }  // namespace kestova::cli

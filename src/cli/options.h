@@ -19,12 +19,13 @@ struct Options {
     std::optional<std::string> ratios;
     std::optional<std::string> ini;
     std::optional<std::string> batch;
-    std::optional<std::string> encoding;  // of the batch input; UTF-8 without it
-    std::optional<std::string> history;   // a price history to find the move in
-    std::optional<std::string> lookback;  // bars the lookback rule looks at
-    std::optional<std::string> swing;     // the zigzag rule's turn, in percent
-    std::vector<Mode> modes;              // the modes shown, in menu order
-    bool modesGiven = false;              // --mode was on the command line
+    std::optional<std::string> encoding;    // of the batch or history input; UTF-8 without it
+    std::optional<std::string> history;     // a price history to find the move in
+    std::optional<std::string> lookback;    // bars the lookback rule looks at
+    std::optional<std::string> swing;       // the zigzag rule's turn, in percent
+    std::optional<std::string> dateFormat;  // strptime-style, for the history's dates
+    std::vector<Mode> modes;                // the modes shown, in menu order
+    bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;
     bool skipBad = false;
     bool help = false;
@@ -39,5 +40,8 @@ struct UsageError {
 
 // Throws UsageError.
 Options ParseOptions(int argc, char** argv);
+
+// The price --price gives, if any; throws UsageError for one that cannot be placed among levels.
+std::optional<double> PriceOption(const Options& options);
 
 }  // namespace kestova::cli

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delimited_text.h"
 #include "error.h"
 #include "levels.h"
 #include "number_format.h"
@@ -102,22 +103,6 @@ private:
     size_t used_ = 0;
     bool failed_ = false;
 };
-
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-inline std::string CsvField(std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(field);
-    }
-    std::string quoted = "\"";
-    for (const char c : field) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
 
 inline std::string JsonString(std::string_view text) {
     std::string json = "\"";

@@ -1,88 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch_input.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
 #include "error.h"
 #include "number_reading.h"
 #include "text_check.h"
 
 namespace kestova {
-namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
+bool IsBatchHeader(const std::vector<std::string_view>& fields) {
+    return (fields.size() == 3 || fields.size() == 4) && ColumnNamed(fields[0]) == Column::Symbol &&
+           ColumnNamed(fields[1]) == Column::Low && ColumnNamed(fields[2]) == Column::High &&
+           (fields.size() == 3 || ColumnNamed(fields[3]) == Column::Offset);
 }
 
-bool NameIs(std::string_view field, std::initializer_list<std::string_view> names) {
-    const std::string_view f = Trimmed(field);
-    for (const std::string_view name : names) {
-        if (f.size() == name.size() &&
-            std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
-                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-            })) {
-            return true;
-        }
-    }
-    return false;
-}
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-}  // namespace
-
-void SplitCsvLine(std::string_view line, std::vector<std::string>& fields, char separator) {
-    fields.clear();
-    size_t p = 0;
-    for (;;) {
-        std::string& field = fields.emplace_back();
-        if (p < line.size() && line[p] == '"') {
-            ++p;
-            while (p < line.size()) {
-                if (line[p] == '"') {
-                    if (p + 1 < line.size() && line[p + 1] == '"') {
-                        field += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                field += line[p++];
-            }
-            const size_t comma = line.find(separator, p);
-            p = comma == std::string_view::npos ? line.size() : comma;
-        } else {
-            const size_t comma = line.find(separator, p);
-            const size_t end = comma == std::string_view::npos ? line.size() : comma;
-            field.assign(line.substr(p, end - p));
-            p = end;
-        }
-        if (p >= line.size()) {
-            return;
-        }
-        ++p;  // the comma
-    }
-}
-
-bool IsBatchHeader(const std::vector<std::string>& fields) {
-    return (fields.size() == 3 || fields.size() == 4) &&
-           NameIs(fields[0], {"symbol", "code", "代码"}) && NameIs(fields[1], {"low", "最低"}) &&
-           NameIs(fields[2], {"high", "最高"}) &&
-           (fields.size() == 3 || NameIs(fields[3], {"offset"}));
-}
-
-BatchRow ParseBatchFields(const std::vector<std::string>& fields) {
+BatchRow ParseBatchFields(const std::vector<std::string_view>& fields) {
     if (fields.size() < 3 || fields.size() > 4) {
         throw Error("expected symbol,low,high[,offset] but found " + std::to_string(fields.size()) +
                     " field" + (fields.size() == 1 ? "" : "s"));
@@ -105,38 +36,7 @@ BatchRow ParseBatchFields(const std::vector<std::string>& fields) {
 }
 
 BatchInput::BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding)
-    : lines_(in, std::move(name)) {
-    if (encoding) {
-        const iconv_t cd = ::iconv_open("UTF-8", encoding->c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            throw Error("unknown encoding '" + *encoding + "'");
-        }
-        converter_ = cd;
-        encoding_ = *encoding;
-    }
-}
-
-BatchInput::~BatchInput() {
-    if (converter_) {
-        ::iconv_close(static_cast<iconv_t>(converter_));
-    }
-}
-
-void BatchInput::ConvertLine() {
-    const auto cd = static_cast<iconv_t>(converter_);
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string& line = lines_.Buffer();
-    converted_.resize(line.size() * 4 + 16);
-    char* inBuf = line.data();
-    size_t inLeft = line.size();
-    char* outBuf = converted_.data();
-    size_t outLeft = converted_.size();
-    if (::iconv(cd, &inBuf, &inLeft, &outBuf, &outLeft) == static_cast<size_t>(-1)) {
-        throw BadBatchRow{lines_.Number(), "the line is not valid " + encoding_ + " text"};
-    }
-    converted_.resize(converted_.size() - outLeft);
-    line.swap(converted_);
-}
+    : lines_(in, std::move(name), std::move(encoding)) {}
 
 bool BatchInput::Next(BatchRow& row) {
     for (;;) {
@@ -144,28 +44,22 @@ bool BatchInput::Next(BatchRow& row) {
             return false;
         }
         if (lines_.Overlong()) {
-            throw BadBatchRow{lines_.Number(), "the line is longer than 1 MiB"};
+            throw BadRow{lines_.Number(), "the line is longer than 1 MiB"};
         }
-        if (converter_) {
-            ConvertLine();
-        }
-        std::string_view text = lines_.Text();
-        if (lines_.Number() == 1 && text.substr(0, kBom.size()) == kBom) {
-            text.remove_prefix(kBom.size());
-        }
+        const std::string_view text = lines_.Text();
         if (text.empty()) {
             continue;
         }
-        SplitCsvLine(text, fields_);
+        const auto& fields = splitter_.Split(text);
         const bool first = !seenLine_;
         seenLine_ = true;
-        if (first && IsBatchHeader(fields_)) {
+        if (first && IsBatchHeader(fields)) {
             continue;
         }
         try {
-            row = ParseBatchFields(fields_);
+            row = ParseBatchFields(fields);
         } catch (const Error& e) {
-            throw BadBatchRow{lines_.Number(), e.Message()};
+            throw BadRow{lines_.Number(), e.Message()};
         }
         return true;
     }

@@ -38,16 +38,9 @@ std::string_view ModeName(Mode mode) {
     return "";
 }
 
-TgoldArray CalcLevels(Mode mode, const TgoldArray& ratios, double low, double high) {
-    TgoldArray levels(ratios.size(), 0.0);
-    for (size_t i = 0; i < ratios.size(); ++i) {
-        levels[i] = ToDouble(Level(mode, ratios[i], low, high));
-    }
-    return levels;
-}
-
-TgoldArray BarValues(Mode mode, const TgoldArray& ratios, double low, double high, double offset) {
-    TgoldArray values(ratios.size(), 0.0);
+std::vector<double> BarValues(Mode mode, std::span<const double> ratios, double low, double high,
+                              double offset) {
+    std::vector<double> values(ratios.size(), 0.0);
     BarValuesInto(mode, ratios, low, high, offset, values);
     return values;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,32 +13,58 @@ namespace kestova {
 // The longest line a CSV input may hold; a longer one is read past without being kept.
 inline constexpr size_t kMaxLineLength = 1 << 20;
 
-// Reads a stream line by line, in blocks, keeping at most kMaxLineLength bytes of a line, so
-// that a line of any length costs no more memory than that. Line ends are LF or CRLF.
+// A row of a batch or a price history that cannot be used: its line number and why.
+struct BadRow {
+    long line = 0;
+    std::string message;
+    bool notUtf8 = false;  // read as UTF-8, the row is not: another encoding may read it
+};
+
+// Reads a stream line by line in large blocks. A line that lies whole in a block is handed
+// out where it lies; only a line across two blocks is copied, and of that at most
+// kMaxLineLength bytes are kept, so a line of any length costs no more memory than that.
+// Line ends are LF or CRLF; a UTF-8 byte-order mark before the first line is dropped. With an
+// encoding (any name iconv knows), each line is converted to UTF-8.
 class LineReader {
 public:
-    // `name` is how messages call the input.
-    LineReader(std::FILE* in, std::string name);
+    // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
+    LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding = {});
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     // The next line without its line end: false at the end of the input. Throws
-    // Error("Cannot read <name>: <reason>") when the stream fails.
+    // Error("Cannot read <name>: <reason>") when the stream fails or a regular file ends
+    // before its size (it was cut while being read); throws BadRow for a line that does not
+    // convert from the encoding. A line longer than kMaxLineLength comes back cut, with
+    // Overlong() true, as soon as the cap is reached: the rest is passed over by the next call.
     bool Next();
-    std::string_view Text() const { return line_; }
-    std::string& Buffer() { return line_; }
-    // True when the line was longer than kMaxLineLength and was cut.
+    // Valid until the next call of Next().
+    std::string_view Text() const { return text_; }
     bool Overlong() const { return overlong_; }
     // The number of the line last read, from 1.
     long Number() const { return number_; }
+    const std::string& Name() const { return name_; }
 
 private:
+    bool Fill();
+    void Convert();
+
     std::FILE* in_;
     std::string name_;
     std::vector<char> block_;
     size_t pos_ = 0;
     size_t end_ = 0;
-    std::string line_;
+    std::string carried_;  // a line across blocks
+    std::string converted_;
+    std::string_view text_;
     bool overlong_ = false;
+    bool skipRest_ = false;  // the rest of an overlong line is still to be passed over
     long number_ = 0;
+    std::optional<uintmax_t> expectedSize_;  // a regular file's size when it was opened
+    uintmax_t consumed_ = 0;
+    void* converter_ = nullptr;  // iconv_t
+    std::string encoding_;
 };
 
 }  // namespace kestova

@@ -7,8 +7,8 @@
 namespace kestova {
 
 PricePosition AroundPrice(double price, std::span<const double> levels) {
-    if (price == 0) {
-        throw Error("the price must not be 0: distances are given in percent of it");
+    if (!CanPlacePrice(price)) {
+        throw Error(kZeroPriceMessage);
     }
     PricePosition view;
     view.price = price;

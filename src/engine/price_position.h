@@ -17,8 +17,17 @@ struct PricePosition {
     std::optional<size_t> resistance;  // the lowest level above it
 };
 
-// Throws Error when the price is 0 (the percentages have no base) or a distance overflows.
-// Of equal levels, the first is the support or resistance.
+inline constexpr const char* kZeroPriceMessage =
+    "the price must not be 0: distances are given in percent of it";
+
+// Whether a price can be placed among levels: distances are given in percent of it, so every
+// price but 0.
+inline bool CanPlacePrice(double price) {
+    return price != 0;
+}
+
+// Throws Error(kZeroPriceMessage) when the price cannot be placed (0) (the percentages have no
+// base) or a distance overflows. Of equal levels, the first is the support or resistance.
 PricePosition AroundPrice(double price, std::span<const double> levels);
 
 }  // namespace kestova

@@ -6,68 +6,19 @@
 
 #include <memory>
 
+#include "delimited_text.h"
 #include "error.h"
 #include "number_reading.h"
 
 namespace kestova {
-namespace {
-
-bool IsBlank(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 1 && u <= ' ';
-}
-
-}  // namespace
-
 std::vector<std::string> SplitRatioText(std::string_view text) {
     // The stored value is a C string: a NUL byte ends it.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
         text = text.substr(0, nul);
     }
-    std::vector<std::string> items;
-    size_t p = 0;
-    const size_t n = text.size();
-    while (p < n && IsBlank(text[p])) {
-        ++p;
-    }
-    while (p < n) {
-        std::string item;
-        if (text[p] == '"') {
-            ++p;
-            while (p < n) {
-                if (text[p] == '"') {
-                    if (p + 1 < n && text[p + 1] == '"') {
-                        item += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
-        } else {
-            const size_t start = p;
-            while (p < n && text[p] != ',' && !IsBlank(text[p])) {
-                ++p;
-            }
-            item.assign(text.substr(start, p - start));
-        }
-        items.push_back(std::move(item));
-        while (p < n && IsBlank(text[p])) {
-            ++p;
-        }
-        if (p < n && text[p] == ',') {
-            if (p + 1 == n) {
-                items.emplace_back();
-            }
-            ++p;
-            while (p < n && IsBlank(text[p])) {
-                ++p;
-            }
-        }
-    }
-    return items;
+    FieldSplitter splitter(',', Blanks::Separate);
+    const auto& items = splitter.Split(text);
+    return {items.begin(), items.end()};
 }
 
 double ParseRatio(std::string_view item) {
@@ -105,9 +56,11 @@ bool HasRefusedRatioCharacters(std::string_view text) {
     static const std::unique_ptr<pcre2_code, CodeDeleter> pattern = [] {
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
-        const auto* source = reinterpret_cast<PCRE2_SPTR>("[^0-9.,/]+");
+        // None of the list's characters is special inside a class but for a leading "^".
+        const std::string source = "[^" + std::string(kRatioCharacters) + "]+";
         return std::unique_ptr<pcre2_code, CodeDeleter>(
-            pcre2_compile(source, PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset, nullptr));
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), 0, &errorCode,
+                          &errorOffset, nullptr));
     }();
     if (!pattern) {
         throw Error("the ratio character check could not be compiled");

@@ -31,8 +31,12 @@ struct RatioList {
 // The whole text, or the first item's error: never a list that is only partly converted.
 RatioList ParseRatioList(std::string_view text);
 
-// True when the text holds a character the settings panel does not accept for a ratio list
-// (anything but digits, ".", "," and "/").
+// The characters a ratio list is written with: digits, the decimal point, the comma between
+// items and the fraction's slash.
+inline constexpr std::string_view kRatioCharacters = "0123456789.,/";
+
+// True when the text holds a character outside kRatioCharacters: the check a list passes
+// before it is saved.
 bool HasRefusedRatioCharacters(std::string_view text);
 
 }  // namespace kestova

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "profile.h"
+#include "settings_file.h"
 
 namespace kestova {
 namespace {

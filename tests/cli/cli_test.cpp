@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -21,12 +22,21 @@
 #include "case_tables.h"
 #include "ratio_list.h"
 #include "test_support.h"
+#include "version.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program under test and the fixtures' folder, as CTest's environment names them.
+std::string FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+const std::string kLevelsProgram = FromEnvironment("KESTOVA_LEVELS");
+const std::string kTestData = FromEnvironment("KESTOVA_TEST_DATA");
 
 struct Result {
     int status = -1;
@@ -71,7 +81,7 @@ protected:
         }
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        args.insert(args.begin(), KESTOVA_LEVELS);
+        args.insert(args.begin(), kLevelsProgram);
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
@@ -79,7 +89,8 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         Result r;
-        if (posix_spawn(&pid, KESTOVA_LEVELS, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(), environ) ==
+            0) {
             int status = 0;
             waitpid(pid, &status, 0);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -278,7 +289,7 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          true},
         {"price zero",
          {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"},
-         "--price must not be 0: distances are given in percent of it.",
+         "--price: the price must not be 0: distances are given in percent of it.",
          true},
         {"jsonl without batch",
          {"--low", "1", "--high", "2", "--format", "jsonl"},
@@ -307,7 +318,7 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--batch FILE"), std::string::npos);
     const Result version = Run({"--version"});
-    EXPECT_EQ(version.out, "kestova-levels 1.5\n");
+    EXPECT_EQ(version.out, std::string("kestova-levels ") + kestova::kVersion + "\n");
 }
 
 const char* const kBatch =
@@ -508,15 +519,15 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
 
 // A price history: the daily bars of one share around a sharp rise, as a Chinese trading
 // program exports them.
-const std::string kHistory = std::string(KESTOVA_TEST_DATA) + "/600519.csv";
-const std::string kMarket = std::string(KESTOVA_TEST_DATA) + "/market.csv";
+const std::string kHistory = kTestData + "/600519.csv";
+const std::string kMarket = kTestData + "/market.csv";
 
 TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
     const Result table = Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618"});
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.out,
-              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19) over 25 "
-              "bars\n"
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
+              "25 bars read\n"
               "price: 1,598 (the last close)\n"
               "ratio  pullback   rebound  distance  distance%        role\n"
               "0.382  1,688.44  1,551.56     90.44      5.66%\n"
@@ -567,9 +578,10 @@ TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("price:")),
-              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19) over 25 "
-              "bars\n"
-              "in progress: down from 1,910 (2024-10-08, bar 19) to 1,590 (2024-10-15, bar 24)\n");
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
+              "25 bars read\n"
+              "in progress: down from 1,910 (2024-10-08, bar 19) to 1,590 (2024-10-15, bar 24), "
+              "6 bars\n");
     const Result none = Run({"--history", kHistory, "--swing", "60"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");

@@ -5,6 +5,7 @@
 # under a window manager when openbox is installed.
 set -uo pipefail
 exe=$1
+title="Kestova$2"  # the window's title: the name and the version
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 
@@ -31,7 +32,7 @@ start_program() {
     cp "$exe" "$dir/kestova"
     dbus-run-session -- "$dir/kestova" >"$dir/log" 2>&1 &
     apps+=($!)
-    win=$(wait_for_window Kestova1.5) || fail "no window named Kestova1.5"
+    win=$(wait_for_window "$title") || fail "no window named $title"
     app=$(xdotool getwindowpid "$win") || fail "the window has no process id"
     apps+=("$app")
 }

@@ -17,7 +17,7 @@ TEST(BarValues, GiveTheDefaultListsLevelsInEveryModeWithAndWithoutOffset) {
     ASSERT_EQ(list.labels.size(), std::size(table));
     for (const double offset : {0.0, 0.5}) {
         for (const Mode mode : kAllModes) {
-            const TgoldArray values = BarValues(mode, list.values, 10, 15, offset);
+            const std::vector<double> values = BarValues(mode, list.values, 10, 15, offset);
             const auto column = static_cast<size_t>(mode);
             for (size_t i = 0; i < values.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << "offset " << offset << " mode " << ModeName(mode)
@@ -29,13 +29,13 @@ TEST(BarValues, GiveTheDefaultListsLevelsInEveryModeWithAndWithoutOffset) {
     }
 }
 
-TEST(CalcLevels, HandlesTheEdgeCasesOfTheFormulas) {
+TEST(BarValues, HandleTheEdgeCasesOfTheFormulas) {
     struct Case {
         const char* name;
         Mode mode;
-        TgoldArray ratios;
+        std::vector<double> ratios;
         double low, high;
-        TgoldArray levels;
+        std::vector<double> levels;
     } const cases[] = {
         {"rebound over 20..40", Mode::Rebound, {0.382, 0.5, 0.618}, 20, 40, {27.64, 30, 32.36}},
         {"rebound with the low above the high",
@@ -59,7 +59,7 @@ TEST(CalcLevels, HandlesTheEdgeCasesOfTheFormulas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TgoldArray levels = CalcLevels(c.mode, c.ratios, c.low, c.high);
+        const std::vector<double> levels = BarValues(c.mode, c.ratios, c.low, c.high, 0);
         ASSERT_EQ(levels.size(), c.levels.size());
         for (size_t i = 0; i < levels.size(); ++i) {
             EXPECT_NEAR(levels[i], c.levels[i], 1e-12);
@@ -68,14 +68,15 @@ TEST(CalcLevels, HandlesTheEdgeCasesOfTheFormulas) {
 }
 
 TEST(BarValues, OverflowIsAllOrNothing) {
-    EXPECT_THROW(CalcLevels(Mode::Rise, {0.5}, 1.5e308, 0), Error);
-    EXPECT_THROW(BarValues(Mode::Rebound, {0.5, 1}, 0, 1e308, 1e308), Error);
-    EXPECT_EQ(
-        testing_support::ErrorOf([] { BarValues(Mode::Pullback, {2}, -1.7e308, 1.7e308, 0); }),
-        "Floating point overflow");
+    EXPECT_THROW(BarValues(Mode::Rise, std::vector<double>{0.5}, 1.5e308, 0, 0), Error);
+    EXPECT_THROW(BarValues(Mode::Rebound, std::vector<double>{0.5, 1}, 0, 1e308, 1e308), Error);
+    EXPECT_EQ(testing_support::ErrorOf(
+                  [] { BarValues(Mode::Pullback, std::vector<double>{2}, -1.7e308, 1.7e308, 0); }),
+              "Floating point overflow");
     // The difference high - low is formed at extended precision, so it does not overflow on
     // its own when the level itself fits.
-    EXPECT_DOUBLE_EQ(BarValues(Mode::Rebound, {0.5}, -1.5e308, 1.5e308, 0)[0], 0);
+    EXPECT_DOUBLE_EQ(BarValues(Mode::Rebound, std::vector<double>{0.5}, -1.5e308, 1.5e308, 0)[0],
+                     0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profile.h"
+#include "ini_text.h"
+#include "settings_file.h"
 
 #include <sys/stat.h>
 

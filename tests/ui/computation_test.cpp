@@ -36,7 +36,7 @@ TEST_F(Computation, EveryModeGivesTheDefaultListsLevelsThroughTheWindow) {
         }
         EXPECT_EQ(window->LowValue(), 10);
         EXPECT_EQ(window->HighValue(), 15);
-        EXPECT_EQ(window->AddValue(), add);
+        EXPECT_EQ(window->OffsetValue(), add);
     }
     EXPECT_TRUE(prompter.errors.empty());
 }

@@ -40,7 +40,7 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     // 70 bars of the first symbol: its very lowest low is in the first ten, out of reach.
     for (int day = 0; day < 70; ++day) {
         const double low = day < 10 ? 5 : 20 + day % 7;
-        csv += "600519,2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(10 + day % 28) +
+        csv += "600519,2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(1 + day % 28) +
                ",0," + std::to_string(low + 10 + (day == 50 ? 15 : 0)) + "," + std::to_string(low) +
                ",0\n";
     }
@@ -64,7 +64,7 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         std::string message;  // after the path
     } const cases[] = {
         {"no price columns", "symbol,low,high\nA,1,2\n",
-         ": the header line must name the columns date, high, low and close."},
+         ": the header line must name the columns date, high, low and close, or date and close."},
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
          ", line 2: the high is below the low."},
         {"no bar", "date,high,low,close\n", " holds no bar."},

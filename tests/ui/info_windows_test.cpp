@@ -10,6 +10,7 @@
 #include "captioned_box.h"
 #include "contact.h"
 #include "help_window.h"
+#include "version.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -78,7 +79,8 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
     }
     EXPECT_EQ(InAbout<QLabel>(names::kAboutProduct)->text(), "Kestova");
     EXPECT_TRUE(InAbout<QLabel>(names::kAboutProduct)->font().bold());
-    EXPECT_EQ(InAbout<QLabel>(names::kAboutVersion)->text(), "版本1.5");
+    EXPECT_EQ(InAbout<QLabel>(names::kAboutVersion)->text(),
+              QStringLiteral("版本") + QString::fromLatin1(kVersion));
     EXPECT_EQ(InAbout<QLabel>(names::kAboutMessagingLink)->text(), contact::kMessagingNumber);
     EXPECT_EQ(InAbout<QLabel>(names::kAboutMailLink)->text(), contact::kEmail);
     EXPECT_EQ(InAbout<QLabel>(names::kAboutBlogLink)->text(), contact::kBlog);

@@ -8,6 +8,7 @@
 #include "help_window.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
+#include "version.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -20,7 +21,7 @@ using MainWindowTest = WindowTest;
 
 TEST_F(MainWindowTest, StartsWithTheDefaultListWhenThereIsNoSettingsFile) {
     Start();
-    EXPECT_EQ(window->windowTitle(), "Kestova1.5");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
     EXPECT_EQ(window->size(), QSize(714, 500));
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(BarLabels(), kDefaultLabels);
@@ -92,7 +93,7 @@ TEST_F(MainWindowTest, TheRatioTextUsesAPointUnderACommaLocale) {
     ini.Write("[molv]\nnum=0.5,1.618\n");
     Start();
     EXPECT_TRUE(prompter.errors.empty());
-    EXPECT_EQ(window->Ratios().values, (TgoldArray{0.5, 1.618}));
+    EXPECT_EQ(window->Ratios().values, (std::vector<double>{0.5, 1.618}));
 }
 
 TEST_F(MainWindowTest, CommandBarControlsStandWhereTheLayoutPutsThem) {

@@ -12,9 +12,9 @@
 #include "case_tables.h"
 #include "level_chart.h"
 #include "main_window.h"
+#include "object_names.h"
 #include "price_edit.h"
 #include "recorders.h"
-#include "ui_names.h"
 
 namespace kestova::testing_support {
 

@@ -32,15 +32,12 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QChar key = typed;
-    if (onKeyPress_) {
-        onKeyPress_(key);
-    }
-    if (key.isNull()) {
+    const std::optional<QChar> key = onKeyPress_ ? onKeyPress_(typed) : typed;
+    if (!key) {
         event->accept();
         return;
     }
-    TypeCharacter(event, typed, key);
+    TypeCharacter(event, typed, *key);
 }
 
 void KeyPressEdit::TypeCharacter(QKeyEvent* event, QChar typed, QChar key) {

@@ -4,20 +4,25 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 namespace kestova {
 
 // True when no modifier but the keypad's is held: Enter, Esc and the menu keys act only then.
 bool IsPlainKey(const QKeyEvent* event);
 
-// A single-line edit whose typed characters first pass through a handler that may change the
-// character or set it to 0, which drops it without a sound. Keys that type nothing (arrows,
-// Home, Delete) and pasted text are not seen by the handler.
+// The character the Enter key types.
+inline constexpr char16_t kEnterCharacter = u'\r';
+
+// A single-line edit whose typed characters first pass through a handler. The handler returns
+// the character to type (the one typed, or another), or kDropKey to drop it without a sound.
+// Keys that type nothing (arrows, Home, Delete) and pasted text are not seen by the handler.
 class KeyPressEdit : public QLineEdit {
     Q_OBJECT
 
 public:
-    using KeyPressHandler = std::function<void(QChar& key)>;
+    using KeyPressHandler = std::function<std::optional<QChar>(QChar key)>;
+    static constexpr std::nullopt_t kDropKey = std::nullopt;
 
     explicit KeyPressEdit(QWidget* parent = nullptr);
     void SetKeyPressHandler(KeyPressHandler handler) { onKeyPress_ = std::move(handler); }

@@ -12,7 +12,9 @@
 #include "clickable_label.h"
 #include "contact.h"
 #include "fonts.h"
+#include "object_names.h"
 #include "shell.h"
+#include "version.h"
 
 namespace kestova {
 namespace {
@@ -49,43 +51,46 @@ ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 AboutWindow::AboutWindow(Shell& shell)
-    : InfoWindow("Form5", QStringLiteral("关于"), {408, 374}, SongFont(11)), shell_(shell) {}
+    : InfoWindow(names::kAboutWindow, QStringLiteral("关于"), {408, 374}, SongFont(11)),
+      shell_(shell) {}
 
 void AboutWindow::BuildContent() {
     auto* image = new ClickableLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QLatin1String(names::kAboutIcon));
     image->setPixmap(QPixmap(QStringLiteral(":/kestova/icon.png")));
     image->setGeometry(16, 16, 65, 65);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(image, &ClickableLabel::clicked, this, &AboutWindow::OpenBlog);
 
-    AddLabel(this, "Label1", QStringLiteral("Kestova"), 104, 16, 32, true);
-    AddLabel(this, "Label2",
+    AddLabel(this, names::kAboutProduct, QStringLiteral("Kestova"), 104, 16, 32, true);
+    AddLabel(this, names::kAboutMaker,
              QStringLiteral("produced by ") + QString::fromUtf8(contact::kMakerName), 112, 56, 16);
-    AddLabel(this, "Label4", QStringLiteral("版本1.5"), 120, 80, 16);
-    AddLabel(this, "Label12", QStringLiteral("（"), 184, 80, 16);
-    connect(AddLink(this, "Label11", QStringLiteral("查看更新"), 200, 80, 16),
+    AddLabel(this, names::kAboutVersion, QStringLiteral("版本") + QString::fromLatin1(kVersion),
+             120, 80, 16);
+    AddLabel(this, names::kAboutUpdateOpen, QStringLiteral("（"), 184, 80, 16);
+    connect(AddLink(this, names::kAboutUpdateLink, QStringLiteral("查看更新"), 200, 80, 16),
             &ClickableLabel::clicked, this, &AboutWindow::OpenUpdatePage);
-    AddLabel(this, "Label13", QStringLiteral("）"), 264, 80, 16);
-    AddLabel(this, "Label3", QStringLiteral("QQ号:"), 88, 104, 15);
-    connect(AddLink(this, "Label7", QString::fromUtf8(contact::kMessagingNumber), 136, 104, 15),
+    AddLabel(this, names::kAboutUpdateClose, QStringLiteral("）"), 264, 80, 16);
+    AddLabel(this, names::kAboutMessagingCaption, QStringLiteral("QQ号:"), 88, 104, 15);
+    connect(AddLink(this, names::kAboutMessagingLink, QString::fromUtf8(contact::kMessagingNumber),
+                    136, 104, 15),
             &ClickableLabel::clicked, this, &AboutWindow::OpenMessaging);
-    AddLabel(this, "Label10", QString::fromUtf8(contact::kMakerCity), 216, 104, 15);
-    AddLabel(this, "Label5", QStringLiteral("邮箱:"), 90, 128, 15);
-    connect(AddLink(this, "Label8", QString::fromUtf8(contact::kEmail), 136, 128, 15),
+    AddLabel(this, names::kAboutCity, QString::fromUtf8(contact::kMakerCity), 216, 104, 15);
+    AddLabel(this, names::kAboutMailCaption, QStringLiteral("邮箱:"), 90, 128, 15);
+    connect(AddLink(this, names::kAboutMailLink, QString::fromUtf8(contact::kEmail), 136, 128, 15),
             &ClickableLabel::clicked, this, &AboutWindow::WriteMail);
-    AddLabel(this, "Label6", QStringLiteral("博客:"), 90, 152, 15);
-    connect(AddLink(this, "Label9", QString::fromUtf8(contact::kBlog), 136, 152, 15),
+    AddLabel(this, names::kAboutBlogCaption, QStringLiteral("博客:"), 90, 152, 15);
+    connect(AddLink(this, names::kAboutBlogLink, QString::fromUtf8(contact::kBlog), 136, 152, 15),
             &ClickableLabel::clicked, this, &AboutWindow::OpenBlog);
 
     // The note starts 15 px into the box: the caption fits in the strip above it.
     auto* group = new CaptionedBox(QStringLiteral("关于我"), 15, this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setObjectName(QLatin1String(names::kAboutNoteBox));
     group->setFont(SongFont(13));
     group->setGeometry(40, 168, 329, 161);
     auto* memo = new QTextEdit(group);
     memo->setAcceptRichText(false);
-    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setObjectName(QLatin1String(names::kAboutNote));
     memo->setGeometry(2, 15, 325, 144);
     memo->setPlainText(QString::fromUtf8(contact::kMakerNote));
     // Nine lines in a box of 144 px: CJK faces carry more leading than the 13 px design
@@ -101,7 +106,7 @@ void AboutWindow::BuildContent() {
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QLatin1String(names::kAboutOk));
     ok->setFont(SongFont(16));
     ok->setGeometry(136, 336, 89, 33);
     ok->setAutoDefault(true);  // Enter on the focused button presses it, as Space does

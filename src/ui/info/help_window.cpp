@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "fonts.h"
+#include "object_names.h"
 
 namespace kestova {
 
@@ -21,12 +22,12 @@ QStringList HelpTextLines() {
 }
 
 HelpWindow::HelpWindow()
-    : InfoWindow("Form7", QStringLiteral("帮助"), {436, 367},
+    : InfoWindow(names::kHelpWindow, QStringLiteral("帮助"), {436, 367},
                  UiFont(QStringLiteral("MS Sans Serif"), 11)) {}
 
 void HelpWindow::BuildContent() {
     auto* memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setObjectName(QLatin1String(names::kHelpText));
     memo->setGeometry(0, 0, 436, 367);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

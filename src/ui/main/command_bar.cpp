@@ -10,6 +10,7 @@
 #include "action_button.h"
 #include "fonts.h"
 #include "menu_button.h"
+#include "object_names.h"
 #include "price_edit.h"
 
 namespace kestova {
@@ -33,31 +34,33 @@ PriceEdit* AddPriceField(QWidget* parent, const char* name, const QRect& geometr
 
 CommandBar::CommandBar(const CommandBarActions& actions, QWidget* parent)
     : FlatGroupBox(QStringLiteral("设置"), parent) {
-    setObjectName(QStringLiteral("RzGroupBox1"));
+    setObjectName(QLatin1String(names::kCommandBar));
 
-    AddLabel(this, "Label1", QStringLiteral("低点"), QRect(8, 20, 28, 13))
+    AddLabel(this, names::kLowLabel, QStringLiteral("低点"), QRect(8, 20, 28, 13))
         ->setFont(FixedTextFont(QStringLiteral("宋体"), 13));
-    lowField_ = AddPriceField(this, "lowedit", QRect(40, 16, 50, 21));
-    AddLabel(this, "Label2", QStringLiteral("高点"), QRect(104, 20, 28, 13));
-    highField_ = AddPriceField(this, "highedit", QRect(136, 16, 50, 21));
-    AddLabel(this, "Label4", QStringLiteral("附加点"), QRect(197, 20, 44, 13));
-    offsetField_ = AddPriceField(this, "addedit", QRect(240, 16, 50, 21));
-    lowField_->SetKeyPressHandler([this](QChar& key) { MoveToHighFieldOnEnter(key); });
+    lowField_ = AddPriceField(this, names::kLowField, QRect(40, 16, 50, 21));
+    AddLabel(this, names::kHighLabel, QStringLiteral("高点"), QRect(104, 20, 28, 13));
+    highField_ = AddPriceField(this, names::kHighField, QRect(136, 16, 50, 21));
+    AddLabel(this, names::kOffsetLabel, QStringLiteral("附加点"), QRect(197, 20, 44, 13));
+    offsetField_ = AddPriceField(this, names::kOffsetField, QRect(240, 16, 50, 21));
+    lowField_->SetKeyPressHandler([this](QChar key) { return MoveToHighFieldOnEnter(key); });
 
-    QToolButton* clearButton = MakeActionButton(actions.clear, this, "clearbtn", {296, 14, 50, 25});
-    settingsButton_ = MakeActionButton(actions.settings, this, "RzButton2", {352, 14, 50, 25});
+    QToolButton* clearButton =
+        MakeActionButton(actions.clear, this, names::kClearButton, {296, 14, 50, 25});
+    settingsButton_ =
+        MakeActionButton(actions.settings, this, names::kSettingsButton, {352, 14, 50, 25});
     calculateButton_ = new MenuButton(this);
-    calculateButton_->setObjectName(QStringLiteral("RzMenuButton1"));
+    calculateButton_->setObjectName(QLatin1String(names::kCalculateButton));
     calculateButton_->setText(QStringLiteral("计算"));
     calculateButton_->setGeometry(408, 14, 57, 25);
     modeMenu_ = new QMenu(calculateButton_);
-    modeMenu_->setObjectName(QStringLiteral("funcmenu"));
+    modeMenu_->setObjectName(QLatin1String(names::kModeMenu));
     calculateButton_->AttachMenu(modeMenu_);
     QToolButton* calculatorButton =
-        MakeActionButton(actions.calculator, this, "RzButton1", {480, 14, 65, 25});
+        MakeActionButton(actions.calculator, this, names::kCalculatorButton, {480, 14, 65, 25});
     QToolButton* aboutButton =
-        MakeActionButton(actions.about, this, "RzButton3", {552, 14, 50, 25});
-    helpButton_ = MakeActionButton(actions.help, this, "RzButton4", {616, 14, 50, 25});
+        MakeActionButton(actions.about, this, names::kAboutButton, {552, 14, 50, 25});
+    helpButton_ = MakeActionButton(actions.help, this, names::kHelpButton, {616, 14, 50, 25});
 
     QWidget* const order[] = {calculateButton_, lowField_,   highField_,
                               offsetField_,     clearButton, calculatorButton,
@@ -67,11 +70,12 @@ CommandBar::CommandBar(const CommandBarActions& actions, QWidget* parent)
     }
 }
 
-void CommandBar::MoveToHighFieldOnEnter(QChar& key) {
-    if (key == QChar(13)) {
-        key = QChar(0);
+std::optional<QChar> CommandBar::MoveToHighFieldOnEnter(QChar key) {
+    if (key == kEnterCharacter) {
         highField_->setFocus(Qt::TabFocusReason);
+        return KeyPressEdit::kDropKey;
     }
+    return key;
 }
 
 }  // namespace kestova

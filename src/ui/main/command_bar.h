@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include "flat_group_box.h"
 
 class QAction;
@@ -41,7 +43,7 @@ public:
     QWidget* LastTabStop() const { return helpButton_; }
 
 private:
-    void MoveToHighFieldOnEnter(QChar& key);
+    std::optional<QChar> MoveToHighFieldOnEnter(QChar key);
 
     PriceEdit* lowField_ = nullptr;
     PriceEdit* highField_ = nullptr;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_chart.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QSaveFile>
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -18,6 +22,8 @@
 #include "error.h"
 #include "fonts.h"
 #include "number_format.h"
+#include "object_names.h"
+#include "prompter.h"
 
 namespace kestova {
 namespace {
@@ -69,10 +75,13 @@ LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
     markFont_ = UiFont(QStringLiteral("宋体"), 14, true);
     markFont_.setStyleStrategy(QFont::NoFontMerging);
     setAttribute(Qt::WA_OpaquePaintEvent);  // the gradient covers every pixel
-    // The owner gives the chart its context menu (right click, or the Menu key once the chart
-    // has the focus from a click); it is no tab stop.
+    // The context menu opens on a right click, or on the Menu key once the chart has the focus
+    // from a click; the chart is no tab stop.
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setFocusPolicy(Qt::ClickFocus);
+    AddMenuAction(names::kCopyValuesAction, QStringLiteral("复制数值"), &LevelChart::CopyValues);
+    AddMenuAction(names::kCopyPictureAction, QStringLiteral("复制图片"), &LevelChart::CopyPicture);
+    AddMenuAction(names::kSavePictureAction, QStringLiteral("保存图片…"), &LevelChart::SavePicture);
 }
 
 void LevelChart::ClearBars() {
@@ -105,6 +114,48 @@ QString LevelChart::ValuesText() const {
         text += u'\n';
     }
     return text;
+}
+
+QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
+                                   void (LevelChart::*command)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, [this, command] {
+        if (prompter_) {
+            Guarded(*prompter_, [this, command] { (this->*command)(); });
+        } else {
+            (this->*command)();
+        }
+    });
+    addAction(action);
+    return action;
+}
+
+void LevelChart::CopyValues() {
+    QGuiApplication::clipboard()->setText(ValuesText());
+}
+
+void LevelChart::CopyPicture() {
+    QGuiApplication::clipboard()->setImage(grab().toImage());
+}
+
+void LevelChart::SavePicture() {
+    if (!prompter_) {
+        return;
+    }
+    QString path =
+        prompter_->AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".png");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !grab().toImage().save(&file, "PNG") ||
+        !file.commit()) {
+        throw Error("Unable to write to " + path.toStdString());
+    }
 }
 
 void LevelChart::RefreshChart() {

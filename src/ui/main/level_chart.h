@@ -11,6 +11,8 @@
 
 namespace kestova {
 
+class Prompter;
+
 // The level chart: one horizontal arrow per ratio, row 0 at the top, its value printed past
 // its end. Changes only mark the chart for repainting, so a loop over all bars draws once;
 // RefreshChart draws at once.
@@ -33,6 +35,14 @@ public:
     // line "比例<TAB>价位": what pastes into a spreadsheet or a trading program.
     QString ValuesText() const;
 
+    // The context menu's commands (right click, or Shift+F10 and the Menu key once the chart
+    // has the focus). Failures go to the prompter's error box.
+    void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }
+    void CopyValues();
+    void CopyPicture();
+    // Asks for a path through the prompter and writes the picture there as PNG.
+    void SavePicture();
+
     // The geometry the next paint will draw, for the chart's current size and fonts.
     ChartLayout Layout() const;
 
@@ -43,6 +53,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QAction* AddMenuAction(const char* name, const QString& caption, void (LevelChart::*command)());
+
+    Prompter* prompter_ = nullptr;
     std::vector<ChartBar> bars_;
     QFont axisFont_;
     QFont markFont_;

@@ -2,12 +2,9 @@
 #include "main_window.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -20,12 +17,14 @@
 #include "level_chart.h"
 #include "menu_button.h"
 #include "number_reading.h"
+#include "object_names.h"
 #include "price_edit.h"
-#include "price_history.h"
 #include "prompter.h"
 #include "ratio_store.h"
 #include "settings_panel.h"
 #include "shell.h"
+#include "swing.h"
+#include "version.h"
 
 namespace kestova {
 namespace {
@@ -51,8 +50,8 @@ QString ModeCaption(Mode mode) {
 MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
                        QWidget* parent)
     : QWidget(parent), iniPath_(std::move(iniPath)), prompter_(prompter), shell_(shell) {
-    setObjectName(QStringLiteral("zorvek"));
-    setWindowTitle(QStringLiteral("Kestova1.5"));
+    setObjectName(QLatin1String(names::kMainWindow));
+    setWindowTitle(QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
     setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -60,31 +59,28 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     setAutoFillBackground(true);
     resize(714, 500);
 
-    clearAction_ = AddAction("clear", QStringLiteral("清除"), &MainWindow::ClearLevels);
-    settingsAction_ = AddAction("setting", QStringLiteral("设置"), &MainWindow::OpenSettings);
-    calculatorAction_ = AddAction("jsq", QStringLiteral("计算器"), &MainWindow::OpenCalculator);
-    aboutAction_ = AddAction("about", QStringLiteral("关于"), &MainWindow::ShowAbout);
-    helpAction_ = AddAction("help", QStringLiteral("帮助"), &MainWindow::ShowHelp);
-    okAction_ = AddAction("doset", QStringLiteral("确定"), &MainWindow::SaveSettings);
-    cancelAction_ = AddAction("closesetting", QStringLiteral("取消"), &MainWindow::CloseSettings);
+    clearAction_ = AddAction(names::kClearAction, QStringLiteral("清除"), &MainWindow::ClearLevels);
+    settingsAction_ =
+        AddAction(names::kSettingsAction, QStringLiteral("设置"), &MainWindow::OpenSettings);
+    calculatorAction_ =
+        AddAction(names::kCalculatorAction, QStringLiteral("计算器"), &MainWindow::OpenCalculator);
+    aboutAction_ = AddAction(names::kAboutAction, QStringLiteral("关于"), &MainWindow::ShowAbout);
+    helpAction_ = AddAction(names::kHelpAction, QStringLiteral("帮助"), &MainWindow::ShowHelp);
+    okAction_ = AddAction(names::kOkAction, QStringLiteral("确定"), &MainWindow::SaveSettings);
+    cancelAction_ =
+        AddAction(names::kCancelAction, QStringLiteral("取消"), &MainWindow::CloseSettings);
 
     body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("RzPanel2"));
+    body_->setObjectName(QLatin1String(names::kBody));
     commandBar_ = new CommandBar(
         {clearAction_, settingsAction_, calculatorAction_, aboutAction_, helpAction_}, body_);
     banner_ = new GradientPanel(body_);
-    banner_->setObjectName(QStringLiteral("rzpnl1"));
+    banner_->setObjectName(QLatin1String(names::kBanner));
     banner_->setFont(FixedTextFont(QStringLiteral("宋体"), 21, true));
     banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
     chart_ = new LevelChart(body_);
-    chart_->setObjectName(QStringLiteral("Chart1"));
-    copyValuesAction_ =
-        AddAction("copyValues", QStringLiteral("复制数值"), &MainWindow::CopyValues);
-    copyPictureAction_ =
-        AddAction("copyPicture", QStringLiteral("复制图片"), &MainWindow::CopyPicture);
-    savePictureAction_ =
-        AddAction("savePicture", QStringLiteral("保存图片…"), &MainWindow::SavePicture);
-    chart_->addActions({copyValuesAction_, copyPictureAction_, savePictureAction_});
+    chart_->setObjectName(QLatin1String(names::kChart));
+    chart_->SetPrompter(prompter_);
     setAcceptDrops(true);
     ArrangeChildren();
 
@@ -172,9 +168,10 @@ void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
 void MainWindow::Calculate(Mode mode) {
     lowValue_ = ToDouble(commandBar_->LowField()->Value());
     highValue_ = ToDouble(commandBar_->HighField()->Value());
-    addValue_ = ToDouble(commandBar_->OffsetField()->Value());
+    offsetValue_ = ToDouble(commandBar_->OffsetField()->Value());
     // Every value first: an overflow leaves all bars as they were.
-    const TgoldArray values = BarValues(mode, ratios_.values, lowValue_, highValue_, addValue_);
+    const std::vector<double> values =
+        BarValues(mode, ratios_.values, lowValue_, highValue_, offsetValue_);
     for (int i = 0; i <= LastIndex(); ++i) {
         chart_->SetBarValue(i, values[static_cast<size_t>(i)]);
     }
@@ -230,30 +227,6 @@ void MainWindow::SaveSettings() {
 
 void MainWindow::OpenCalculator() {
     shell_.OpenCalculator(this);
-}
-
-void MainWindow::CopyValues() {
-    QGuiApplication::clipboard()->setText(chart_->ValuesText());
-}
-
-void MainWindow::CopyPicture() {
-    QGuiApplication::clipboard()->setImage(chart_->grab().toImage());
-}
-
-void MainWindow::SavePicture() {
-    QString path =
-        prompter_.AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG (*.png)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".png");
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !chart_->grab().toImage().save(&file, "PNG") ||
-        !file.commit()) {
-        throw Error("Unable to write to " + path.toStdString());
-    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -47,7 +47,7 @@ public:
     int LastIndex() const { return static_cast<int>(ratios_.labels.size()) - 1; }
     double LowValue() const { return lowValue_; }
     double HighValue() const { return highValue_; }
-    double AddValue() const { return addValue_; }
+    double OffsetValue() const { return offsetValue_; }
     const std::filesystem::path& IniPath() const { return iniPath_; }
 
     LevelChart* Chart() const { return chart_; }
@@ -72,10 +72,6 @@ private:
     void OpenCalculator();
     void ShowAbout();
     void ShowHelp();
-    // The chart's context menu.
-    void CopyValues();
-    void CopyPicture();
-    void SavePicture();
     // Fills the low and the high with the latest swing of a dropped price history.
     void TakeSwingFrom(const QString& path);
 
@@ -94,7 +90,7 @@ private:
     RatioList ratios_;
     double lowValue_ = 0;
     double highValue_ = 0;
-    double addValue_ = 0;
+    double offsetValue_ = 0;
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;
@@ -103,9 +99,6 @@ private:
     QAction* helpAction_ = nullptr;
     QAction* okAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
-    QAction* copyValuesAction_ = nullptr;
-    QAction* copyPictureAction_ = nullptr;
-    QAction* savePictureAction_ = nullptr;
 
     QWidget* body_ = nullptr;
     CommandBar* commandBar_ = nullptr;

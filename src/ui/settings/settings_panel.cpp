@@ -16,6 +16,8 @@
 #include "centring.h"
 #include "fonts.h"
 #include "key_press_edit.h"
+#include "object_names.h"
+#include "ratio_list.h"
 #include "title_pane.h"
 
 namespace kestova {
@@ -40,7 +42,7 @@ protected:
 
 SettingsPanel::SettingsPanel(QAction* okAction, QAction* cancelAction, QWidget* parent)
     : QFrame(parent), okAction_(okAction), cancelAction_(cancelAction) {
-    setObjectName(QStringLiteral("setdlg"));
+    setObjectName(QLatin1String(names::kSettingsPanel));
     resize(kWidth, kHeight);
 }
 
@@ -53,13 +55,13 @@ void SettingsPanel::BuildControls() {
         return;
     }
     auto* strip = new TitleStrip(this);
-    strip->setObjectName(QStringLiteral("RzStatusBar1"));
+    strip->setObjectName(QLatin1String(names::kTitleStrip));
     strip->setGeometry(2, 2, 357, 19);
     auto* pane = new TitlePane(QStringLiteral("设置黄金分割点"), this, strip);
-    pane->setObjectName(QStringLiteral("RzStatusPane1"));
+    pane->setObjectName(QLatin1String(names::kTitlePane));
     pane->setGeometry(0, 0, 357 - 25, 19);
     auto* close = new QToolButton(strip);
-    close->setObjectName(QStringLiteral("RzToolButton1"));
+    close->setObjectName(QLatin1String(names::kCloseButton));
     close->setDefaultAction(cancelAction_);
     close->setText(QStringLiteral("×"));
     close->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -72,20 +74,20 @@ void SettingsPanel::BuildControls() {
             [close] { close->setText(QStringLiteral("×")); });
 
     auto* hint = new QLabel(QStringLiteral("用逗号分隔所设参数"), this);
-    hint->setObjectName(QStringLiteral("lbl1"));
+    hint->setObjectName(QLatin1String(names::kListHint));
     hint->setGeometry(104, 32, 129, 13);
 
     editor_ = new KeyPressEdit(this);
-    editor_->setObjectName(QStringLiteral("paredit"));
+    editor_->setObjectName(QLatin1String(names::kListEditor));
     editor_->setGeometry(16, 51, 329, 21);
     editor_->setFont(UiFont(QStringLiteral("宋体"), 13));
     editor_->SetKeyPressHandler(&SettingsPanel::FilterListCharacter);
     // A list of any length: the default limit of 32,767 characters would cut a long list.
     editor_->setMaxLength(std::numeric_limits<int>::max());
 
-    QToolButton* ok = MakeActionButton(okAction_, this, "RzBitBtn1", {88, 96, 75, 25}, false);
+    QToolButton* ok = MakeActionButton(okAction_, this, names::kOkButton, {88, 96, 75, 25}, false);
     QToolButton* cancel =
-        MakeActionButton(cancelAction_, this, "RzBitBtn2", {184, 96, 75, 25}, false);
+        MakeActionButton(cancelAction_, this, names::kCancelButton, {184, 96, 75, 25}, false);
     QFont okFont = ok->font();
     okFont.setBold(true);  // the default button
     ok->setFont(okFont);
@@ -114,15 +116,18 @@ QPoint SettingsPanel::CentredPosition(QSize outer) {
     return CentredOffset(outer, {kWidth, kHeight});
 }
 
-void SettingsPanel::FilterListCharacter(QChar& key) {
-    static const char16_t admitted[] = {3,    8,     13,   22,   24,   u'%',
-                                        u'&', u'\'', u'(', u',', u'.', u'/'};
+std::optional<QChar> SettingsPanel::FilterListCharacter(QChar key) {
+    // Typing admits the list's own characters, as the save check does, and more: the editing
+    // control characters (Ctrl+C, Backspace, Enter, Ctrl+V, Ctrl+X) and "%&'(", which the
+    // save check then refuses.
+    static constexpr char16_t kAlsoTyped[] = {3,    8,    kEnterCharacter, 22,  24,
+                                              u'%', u'&', u'\'',           u'('};
     const char16_t c = key.unicode();
-    if ((c >= u'0' && c <= u'9') ||
-        std::find(std::begin(admitted), std::end(admitted), c) != std::end(admitted)) {
-        return;
+    if ((c < 128 && kRatioCharacters.find(static_cast<char>(c)) != std::string_view::npos) ||
+        std::find(std::begin(kAlsoTyped), std::end(kAlsoTyped), c) != std::end(kAlsoTyped)) {
+        return key;
     }
-    key = QChar(0);
+    return KeyPressEdit::kDropKey;
 }
 
 void SettingsPanel::showEvent(QShowEvent* event) {

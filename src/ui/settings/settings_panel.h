@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QFrame>
 
 class QAction;
@@ -47,7 +49,7 @@ protected:
 
 private:
     // The editor's typing filter: digits and the list's punctuation; anything else is dropped.
-    static void FilterListCharacter(QChar& key);
+    static std::optional<QChar> FilterListCharacter(QChar key);
 
     QAction* okAction_;
     QAction* cancelAction_;

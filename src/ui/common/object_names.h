@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The objectName of every widget, action and window the tests look for, each named once.
+// The objectName of every widget, action and window: where the window sets it, and where tests and
+// accessibility tools find it.
 namespace kestova::names {
 
 // The main window and its command bar.
@@ -32,6 +33,11 @@ inline constexpr const char* kAboutAction = "about";
 inline constexpr const char* kHelpAction = "help";
 inline constexpr const char* kOkAction = "doset";
 inline constexpr const char* kCancelAction = "closesetting";
+
+// The level chart's context menu.
+inline constexpr const char* kCopyValuesAction = "copyValues";
+inline constexpr const char* kCopyPictureAction = "copyPicture";
+inline constexpr const char* kSavePictureAction = "savePicture";
 
 // The settings panel.
 inline constexpr const char* kSettingsPanel = "setdlg";

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "price_history.h"
+#include "history_reader.h"
+#include "swing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ std::vector<PriceBar> Bars(std::initializer_list<std::pair<double, double>> rang
     for (const auto& [low, high] : ranges) {
         std::string date = "d";
         date.append(std::to_string(day++));
-        bars.push_back({"", date, high, low, high, 0});
+        bars.push_back({"", date, day, high, low, high, 0});
     }
     return bars;
 }
@@ -100,7 +101,7 @@ TEST(ZigzagSwing, TheLastCompletedLegAndTheOneInProgress) {
     ExpectSwing(*result->inProgress, {15, 4, 20, 2, Direction::Down});
 
     // A turn of 10 % from 15 completes the down leg: it becomes the move.
-    swing.Add({"", "d7", 16.5, 16, 16.5, 0});
+    swing.Add({"", "d7", 7, 16.5, 16, 16.5, 0});
     ExpectSwing(swing.Result()->move, {15, 4, 20, 2, Direction::Down});
     ExpectSwing(*swing.Result()->inProgress, {15, 4, 16.5, 6, Direction::Up});
 }
@@ -111,7 +112,7 @@ TEST(ZigzagSwing, NoCompletedLegNoMove) {
         swing.Add(bar);
     }
     EXPECT_FALSE(swing.Result().has_value());
-    swing.Add({"", "d4", 12.5, 11, 12, 0});  // 25 % up from 10: a leg starts, none completed
+    swing.Add({"", "d4", 4, 12.5, 11, 12, 0});  // 25 % up from 10: a leg starts, none completed
     EXPECT_FALSE(swing.Result().has_value());
 }
 
@@ -132,7 +133,7 @@ protected:
                         break;
                     }
                     bars.push_back(bar);
-                } catch (const BadHistoryRow& row) {
+                } catch (const BadRow& row) {
                     std::string report = "line ";
                     report.append(std::to_string(row.line)).append(": ").append(row.message);
                     bad.push_back(report);
@@ -186,8 +187,7 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
     EXPECT_EQ(bad, (std::vector<std::string>{
                        "line 3: '1x' is not a valid floating point value",
                        "line 4: the high is below the low",
-                       "line 5: 2024-01-02 does not come after the date before it; the rows must "
-                       "be in time order",
+                       "line 5: 2024-01-02 repeats the date of the bar before it",
                        "line 7: the rows of A must come together; sort the file by symbol and date",
                    }));
 }
@@ -196,7 +196,8 @@ TEST_F(HistoryReaderTest, AFileWithoutTheColumnsIsRefused) {
     const auto path = scratch_.Write("bad.csv", "symbol,low,high\nA,1,2\n");
     std::FILE* in = std::fopen(path.c_str(), "rb");
     EXPECT_EQ(testing_support::ErrorOf([&] { HistoryReader reader(in, "bad.csv"); }),
-              "bad.csv: the header line must name the columns date, high, low and close");
+              "bad.csv: the header line must name the columns date, high, low and close, or date "
+              "and close");
     std::fclose(in);
 }
 

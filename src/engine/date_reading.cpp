@@ -1,0 +1,563 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "date_reading.h"
+
+#include <array>
+
+#include "delimited_text.h"
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+constexpr int64_t kMsPerDay = 86'400'000;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsLeap(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+unsigned DaysInMonth(int64_t year, unsigned month) {
+    static constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// POSIX's rule for two-digit years.
+int64_t FullYear(int64_t year, size_t digits) {
+    if (digits > 2) {
+        return year;
+    }
+    return year >= 69 ? 1900 + year : 2000 + year;
+}
+
+// A cursor over the text of one date.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : s_(text) {}
+    bool AtEnd() const { return p_ == s_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : s_[p_]; }
+    size_t Position() const { return p_; }
+    void Skip() { ++p_; }
+    bool Take(char c) {
+        if (Peek() != c) {
+            return false;
+        }
+        ++p_;
+        return true;
+    }
+    size_t SkipBlanks() {
+        const size_t start = p_;
+        while (!AtEnd() && (s_[p_] == ' ' || s_[p_] == '\t')) {
+            ++p_;
+        }
+        return p_ - start;
+    }
+    // Up to `most` digits, at least `least`; their count in `digits`.
+    bool Number(int64_t& value, size_t least, size_t most, size_t* digits = nullptr) {
+        size_t n = 0;
+        value = 0;
+        while (n < most && !AtEnd() && IsDigit(s_[p_])) {
+            value = value * 10 + (s_[p_] - '0');
+            ++p_;
+            ++n;
+        }
+        if (digits) {
+            *digits = n;
+        }
+        return n >= least;
+    }
+    std::string_view Word() {
+        const size_t start = p_;
+        while (!AtEnd() && IsAlpha(s_[p_])) {
+            ++p_;
+        }
+        return s_.substr(start, p_ - start);
+    }
+    // The next byte run of digits, without moving.
+    size_t DigitsAhead() const {
+        size_t n = 0;
+        while (p_ + n < s_.size() && IsDigit(s_[p_ + n])) {
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::string_view s_;
+    size_t p_ = 0;
+};
+
+// 1 to 12 for an English month's name or its abbreviation, any case ("Sept" too); else 0.
+unsigned MonthNamed(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> kNames = {
+        "january", "february", "march",     "april",   "may",      "june",
+        "july",    "august",   "september", "october", "november", "december"};
+    if (word.size() < 3) {
+        return 0;
+    }
+    std::string lower;
+    for (const char c : word) {
+        lower += Lower(c);
+    }
+    for (unsigned m = 0; m < kNames.size(); ++m) {
+        const std::string_view name = kNames[m];
+        if (lower == name || lower == name.substr(0, 3) || (m == 8 && lower == "sept")) {
+            return m + 1;
+        }
+    }
+    return 0;
+}
+
+struct Parts {
+    int64_t year = 0;
+    int64_t month = 0;
+    int64_t day = 0;
+    int64_t hour = 0;
+    int64_t minute = 0;
+    int64_t second = 0;
+    int64_t millisecond = 0;
+    int64_t offsetMinutes = 0;  // east of UTC
+};
+
+bool ToMoment(const Parts& p, Moment& moment) {
+    if (p.month < 1 || p.month > 12 || p.day < 1 ||
+        p.day > DaysInMonth(p.year, static_cast<unsigned>(p.month)) || p.hour > 23 ||
+        p.minute > 59 || p.second > 60 || p.year < 1 || p.year > 9999) {
+        return false;
+    }
+    const int64_t days =
+        DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day));
+    moment = days * kMsPerDay +
+             ((p.hour * 60 + p.minute - p.offsetMinutes) * 60 + p.second) * 1000 + p.millisecond;
+    return true;
+}
+
+// AM or PM after a time, any case, with or without the blank before it and the dots in it.
+bool ReadMeridiem(Scanner& in, Parts& p, bool required) {
+    in.SkipBlanks();
+    const size_t at = in.Position();
+    std::string word;
+    for (const char c : in.Word()) {
+        word += Lower(c);
+    }
+    if (word == "a" || word == "p") {  // a.m., p.m.
+        if (!in.Take('.') || Lower(in.Peek()) != 'm') {
+            return false;
+        }
+        in.Skip();
+        in.Take('.');
+        word += 'm';
+    }
+    if (word != "am" && word != "pm") {
+        return word.empty() && !required && in.Position() == at;
+    }
+    if (p.hour < 1 || p.hour > 12) {
+        return false;
+    }
+    p.hour = p.hour % 12 + (word == "pm" ? 12 : 0);
+    return true;
+}
+
+// Z, or +HH:MM, +HHMM or +HH (also -).
+bool ReadOffset(Scanner& in, Parts& p) {
+    if (in.Take('Z') || in.Take('z')) {
+        return true;
+    }
+    const char sign = in.Peek();
+    if (sign != '+' && sign != '-') {
+        return true;  // none
+    }
+    in.Skip();
+    int64_t hours = 0;
+    int64_t minutes = 0;
+    if (!in.Number(hours, 2, 2)) {
+        return false;
+    }
+    in.Take(':');
+    if (IsDigit(in.Peek()) && !in.Number(minutes, 2, 2)) {
+        return false;
+    }
+    if (hours > 14 || minutes > 59) {
+        return false;
+    }
+    p.offsetMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+    return true;
+}
+
+// A time of day: H[:MM[:SS[.fff]]] with AM/PM, or HH:MM[:SS[.fff]], or, when `compact`,
+// HHMM or HHMMSS; then an optional offset. The whole text must be used.
+bool ReadTime(Scanner& in, Parts& p, bool compact) {
+    size_t digits = 0;
+    const size_t ahead = in.DigitsAhead();
+    if (compact && (ahead == 4 || ahead == 6)) {
+        in.Number(p.hour, 2, 2);
+        in.Number(p.minute, 2, 2);
+        if (ahead == 6) {
+            in.Number(p.second, 2, 2);
+        }
+    } else {
+        if (!in.Number(p.hour, 1, 2, &digits)) {
+            return false;
+        }
+        if (in.Take(':')) {
+            if (!in.Number(p.minute, 2, 2)) {
+                return false;
+            }
+            if (in.Take(':')) {
+                if (!in.Number(p.second, 2, 2)) {
+                    return false;
+                }
+                if (in.Take('.') || in.Take(',')) {
+                    int64_t fraction = 0;
+                    size_t n = 0;
+                    if (!in.Number(fraction, 1, 9, &n)) {
+                        return false;
+                    }
+                    for (; n < 3; ++n) {
+                        fraction *= 10;
+                    }
+                    for (; n > 3; --n) {
+                        fraction /= 10;
+                    }
+                    p.millisecond = fraction;
+                }
+            }
+            if (!ReadMeridiem(in, p, false)) {
+                return false;
+            }
+        } else if (!ReadMeridiem(in, p, true)) {
+            return false;  // an hour alone needs AM or PM
+        }
+    }
+    in.SkipBlanks();
+    return ReadOffset(in, p) && (in.SkipBlanks(), in.AtEnd());
+}
+
+// What may follow a date: nothing, or T or blanks and a time.
+bool ReadTimeAfterDate(Scanner& in, Parts& p) {
+    if (in.AtEnd()) {
+        return true;
+    }
+    if (!in.Take('T') && !in.Take('t') && in.SkipBlanks() == 0) {
+        return false;
+    }
+    if (in.AtEnd()) {
+        return true;
+    }
+    return ReadTime(in, p, false);
+}
+
+DateStatus Finish(Scanner& in, Parts& p, std::string_view time, Moment& moment) {
+    if (!ReadTimeAfterDate(in, p)) {
+        return DateStatus::Invalid;
+    }
+    const std::string_view separateTime = Trimmed(time);
+    if (!separateTime.empty()) {
+        Scanner t(separateTime);
+        if (!ReadTime(t, p, true)) {
+            return DateStatus::Invalid;
+        }
+    }
+    return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+}
+
+// The fields of a date whose year comes last (03/04/2024, 3.4.24, 03-04-2024).
+struct YearLast {
+    int64_t first = 0;
+    int64_t second = 0;
+    int64_t year = 0;
+    size_t yearDigits = 0;
+};
+
+bool ReadYearLast(Scanner& in, char& separator, YearLast& d) {
+    if (!in.Number(d.first, 1, 2)) {
+        return false;
+    }
+    separator = in.Peek();
+    if (separator != '/' && separator != '.' && separator != '-') {
+        return false;
+    }
+    in.Skip();
+    if (!in.Number(d.second, 1, 2) || !in.Take(separator)) {
+        return false;
+    }
+    return in.Number(d.year, 2, 4, &d.yearDigits) && d.yearDigits != 3 && !IsDigit(in.Peek());
+}
+
+DateStatus ReadKnownDate(std::string_view text, std::string_view time, DayOrder order,
+                         Moment& moment) {
+    Parts p;
+    Scanner in(text);
+    const size_t digits = in.DigitsAhead();
+    if (digits == text.size() && digits >= 9 && digits <= 13 && digits != 11) {
+        // Unix epoch seconds or milliseconds.
+        int64_t value = 0;
+        in.Number(value, digits, digits);
+        moment = digits <= 10 ? value * 1000 : value;
+        return time.empty() ? DateStatus::Read : DateStatus::Invalid;
+    }
+    if (digits == 8) {  // YYYYMMDD
+        in.Number(p.year, 4, 4);
+        in.Number(p.month, 2, 2);
+        in.Number(p.day, 2, 2);
+        return Finish(in, p, time, moment);
+    }
+    if (digits == 4) {  // year first: YYYY-MM-DD, YYYY/M/D, YYYY.M.D
+        in.Number(p.year, 4, 4);
+        const char separator = in.Peek();
+        if (separator != '-' && separator != '/' && separator != '.') {
+            return DateStatus::Invalid;
+        }
+        in.Skip();
+        if (!in.Number(p.month, 1, 2) || !in.Take(separator) || !in.Number(p.day, 1, 2)) {
+            return DateStatus::Invalid;
+        }
+        return Finish(in, p, time, moment);
+    }
+    if (digits == 0) {  // Mon D, YYYY
+        p.month = MonthNamed(in.Word());
+        if (p.month == 0 || in.SkipBlanks() == 0 || !in.Number(p.day, 1, 2)) {
+            return DateStatus::Invalid;
+        }
+        in.Take(',');
+        size_t yearDigits = 0;
+        if (in.SkipBlanks() == 0 || !in.Number(p.year, 4, 4, &yearDigits)) {
+            return DateStatus::Invalid;
+        }
+        return Finish(in, p, time, moment);
+    }
+    if (digits > 2) {
+        return DateStatus::Invalid;
+    }
+    // D-Mon-YY, D-Mon-YYYY, D Mon YYYY
+    {
+        Scanner named = in;
+        int64_t day = 0;
+        named.Number(day, 1, 2);
+        const char separator = named.Peek();
+        if ((separator == '-' || separator == ' ') && (named.Skip(), IsAlpha(named.Peek()))) {
+            p.month = MonthNamed(named.Word());
+            size_t yearDigits = 0;
+            if (p.month == 0 || !named.Take(separator) ||
+                !named.Number(p.year, 2, 4, &yearDigits) || yearDigits == 3) {
+                return DateStatus::Invalid;
+            }
+            p.day = day;
+            p.year = FullYear(p.year, yearDigits);
+            return Finish(named, p, time, moment);
+        }
+    }
+    char separator = 0;
+    YearLast d;
+    if (!ReadYearLast(in, separator, d)) {
+        return DateStatus::Invalid;
+    }
+    p.year = FullYear(d.year, d.yearDigits);
+    bool dayFirst = separator == '.';  // D.M.YYYY is European
+    if (!dayFirst) {
+        if (order == DayOrder::Unknown) {
+            if (d.first <= 12 && d.second <= 12 && d.first != d.second) {
+                return DateStatus::Ambiguous;
+            }
+            dayFirst = d.first > 12;
+        } else {
+            dayFirst = order == DayOrder::DayFirst;
+        }
+    }
+    p.day = dayFirst ? d.first : d.second;
+    p.month = dayFirst ? d.second : d.first;
+    return Finish(in, p, time, moment);
+}
+
+// strptime's directives, read strictly.
+DateStatus ReadWithFormat(std::string_view text, std::string_view time, std::string_view format,
+                          Moment& moment) {
+    Parts p;
+    p.day = 1;
+    p.month = 1;
+    p.year = 1970;
+    bool pm = false;
+    bool twelveHour = false;
+    bool meridiem = false;
+    Scanner in(text);
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char f = format[i];
+        if (f == ' ' || f == '\t') {
+            in.SkipBlanks();
+            continue;
+        }
+        if (f != '%') {
+            if (!in.Take(f)) {
+                return DateStatus::Invalid;
+            }
+            continue;
+        }
+        if (++i == format.size()) {
+            return DateStatus::Invalid;
+        }
+        size_t digits = 0;
+        bool ok = true;
+        switch (format[i]) {
+            case 'Y':
+                ok = in.Number(p.year, 4, 4);
+                break;
+            case 'y':
+                ok = in.Number(p.year, 2, 2, &digits);
+                p.year = FullYear(p.year, digits);
+                break;
+            case 'm':
+                ok = in.Number(p.month, 1, 2);
+                break;
+            case 'd':
+            case 'e':
+                in.SkipBlanks();
+                ok = in.Number(p.day, 1, 2);
+                break;
+            case 'b':
+            case 'B':
+            case 'h':
+                p.month = MonthNamed(in.Word());
+                ok = p.month != 0;
+                break;
+            case 'H':
+                ok = in.Number(p.hour, 1, 2);
+                break;
+            case 'I':
+                ok = in.Number(p.hour, 1, 2) && p.hour >= 1 && p.hour <= 12;
+                twelveHour = true;
+                break;
+            case 'M':
+                ok = in.Number(p.minute, 1, 2);
+                break;
+            case 'S':
+                ok = in.Number(p.second, 1, 2);
+                break;
+            case 'p': {
+                std::string word;
+                for (const char c : in.Word()) {
+                    word += Lower(c);
+                }
+                ok = word == "am" || word == "pm";
+                pm = word == "pm";
+                meridiem = true;
+                break;
+            }
+            case 'z':
+                ok = (in.Peek() == '+' || in.Peek() == '-' || in.Peek() == 'Z' ||
+                      in.Peek() == 'z') &&
+                     ReadOffset(in, p);
+                break;
+            case 'F':
+                ok = in.Number(p.year, 4, 4) && in.Take('-') && in.Number(p.month, 1, 2) &&
+                     in.Take('-') && in.Number(p.day, 1, 2);
+                break;
+            case 'T':
+                ok = in.Number(p.hour, 1, 2) && in.Take(':') && in.Number(p.minute, 1, 2) &&
+                     in.Take(':') && in.Number(p.second, 1, 2);
+                break;
+            case 's': {
+                // Epoch seconds stand alone.
+                int64_t seconds = 0;
+                if (!in.Number(seconds, 1, 12) || !in.AtEnd() || i + 1 != format.size() ||
+                    !Trimmed(time).empty()) {
+                    return DateStatus::Invalid;
+                }
+                moment = seconds * 1000;
+                return DateStatus::Read;
+            }
+            case '%':
+                ok = in.Take('%');
+                break;
+            default:
+                return DateStatus::Invalid;
+        }
+        if (!ok) {
+            return DateStatus::Invalid;
+        }
+    }
+    if (twelveHour || meridiem) {
+        if (!twelveHour || !meridiem) {
+            return DateStatus::Invalid;
+        }
+        p.hour = p.hour % 12 + (pm ? 12 : 0);
+    }
+    in.SkipBlanks();
+    if (!in.AtEnd()) {
+        return DateStatus::Invalid;
+    }
+    const std::string_view separateTime = Trimmed(time);
+    if (!separateTime.empty()) {
+        Scanner t(separateTime);
+        if (!ReadTime(t, p, true)) {
+            return DateStatus::Invalid;
+        }
+    }
+    return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+}
+
+}  // namespace
+
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
+    // Counted in eras of 400 years from 1 March, so that the leap day ends a year.
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+DateReader::DateReader(std::optional<std::string> format) : format_(std::move(format)) {
+    if (!format_) {
+        return;
+    }
+    const std::string_view known = "YymdebBhHIMSpzFTs%";
+    for (size_t i = 0; i < format_->size(); ++i) {
+        if ((*format_)[i] != '%') {
+            continue;
+        }
+        if (i + 1 == format_->size() || known.find((*format_)[i + 1]) == std::string_view::npos) {
+            throw Error("--date-format: '" + *format_ +
+                        "' holds a directive other than %Y %y %m %d %e %b %B %H %I %M %S %p %z "
+                        "%F %T %s %%");
+        }
+        ++i;
+    }
+}
+
+DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment& moment) const {
+    const std::string_view text = Trimmed(date);
+    if (format_) {
+        return ReadWithFormat(text, time, *format_, moment);
+    }
+    return ReadKnownDate(text, time, order_, moment);
+}
+
+DayOrder DateReader::OrderShownBy(std::string_view date) {
+    Scanner in(Trimmed(date));
+    char separator = 0;
+    YearLast d;
+    if (!ReadYearLast(in, separator, d) || separator == '.') {
+        return DayOrder::Unknown;
+    }
+    if (d.first > 12 && d.second <= 12) {
+        return DayOrder::DayFirst;
+    }
+    if (d.second > 12 && d.first <= 12) {
+        return DayOrder::MonthFirst;
+    }
+    return DayOrder::Unknown;
+}
+
+}  // namespace kestova

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Delimited text: the CSV lines of a batch or a price history and the ratio list share one
+// splitter, one idea of blanks, one byte-order mark and one list of column names.
+namespace kestova {
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The text without a leading UTF-8 byte-order mark.
+std::string_view WithoutBom(std::string_view text);
+
+// The text without the blanks (spaces and tabs) around it.
+std::string_view Trimmed(std::string_view text);
+
+// True when the text is empty or only blanks.
+bool IsBlankLine(std::string_view text);
+
+// How a line splits into fields. Both kinds take a double-quoted field, "" inside it standing
+// for one quote, so a field may hold the separator.
+enum class Blanks {
+    // CSV: only the separator separates; blanks belong to the fields. "a," has two fields,
+    // the second empty; text after a closing quote joins the quoted field.
+    AreText,
+    // The ratio list: blanks and control characters separate too, and runs of them count as
+    // one; a separator that is the very last byte still gives an empty last item; an empty
+    // text has no items; text after a closing quote starts the next item.
+    Separate,
+};
+
+// Splits lines into views of their fields. A field without quotes is a view of the line
+// itself; an unquoted copy is kept only for a quoted field. The views last until the next
+// Split or until the line changes.
+class FieldSplitter {
+public:
+    explicit FieldSplitter(char separator = ',', Blanks blanks = Blanks::AreText)
+        : separator_(separator), blanks_(blanks) {}
+
+    const std::vector<std::string_view>& Split(std::string_view line);
+    // True when the last line split held a byte outside ASCII.
+    bool SawNonAscii() const { return nonAscii_; }
+    // True when a field of the last line was quoted.
+    bool SawQuotes() const { return quoted_; }
+    void SetSeparator(char separator) { separator_ = separator; }
+
+private:
+    char separator_;
+    Blanks blanks_;
+    std::vector<std::string_view> fields_;
+    std::string unquoted_;
+    bool nonAscii_ = false;
+    bool quoted_ = false;
+};
+
+// A field as CSV writes it: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(std::string_view field);
+
+// Splits one CSV line into owned strings.
+std::vector<std::string> SplitCsvLine(std::string_view line, char separator = ',');
+
+// What a column of a batch or a price history holds, by the name in its header.
+enum class Column {
+    Unknown,  // ignored: volume, turnover, names, adjusted prices...
+    Symbol,
+    Date,
+    Time,
+    Open,
+    High,
+    Low,
+    Close,
+    Offset,
+};
+
+// The column a header name stands for: English names in any case, the Chinese names of
+// common trading software, blanks around ignored.
+Column ColumnNamed(std::string_view name);
+
+// The index of the first field that names `column`.
+std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column);
+
+}  // namespace kestova

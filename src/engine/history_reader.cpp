@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history_reader.h"
+
+#include <algorithm>
+
+#include "number_reading.h"
+#include "text_check.h"
+
+namespace kestova {
+namespace {
+
+constexpr const char* kEncodingHint =
+    "give the file's encoding with --encoding, GB18030 for example";
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// How exports write a price they do not have.
+bool IsMissing(std::string_view field) {
+    static constexpr std::string_view kMissing[] = {"",    ".",   "-",    "--",  "null",
+                                                    "nan", "n/a", "#n/a", "none"};
+    if (field.size() > 4) {
+        return false;
+    }
+    std::string lower;
+    for (const char c : field) {
+        lower += Lower(c);
+    }
+    return std::find(std::begin(kMissing), std::end(kMissing), lower) != std::end(kMissing);
+}
+
+// "10,015.00" (quoted in the file) is 10015: commas are taken out where they group the whole
+// part in threes, and nowhere else.
+bool Ungrouped(std::string_view field, std::string& out) {
+    size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        ++i;
+    }
+    const size_t whole = field.find('.', i);
+    const size_t end = whole == std::string_view::npos ? field.size() : whole;
+    size_t group = 0;
+    bool anyComma = false;
+    for (size_t k = i; k < end; ++k) {
+        if (field[k] == ',') {
+            if (group == 0 || (anyComma && group != 3) || (!anyComma && group > 3)) {
+                return false;
+            }
+            anyComma = true;
+            group = 0;
+        } else if (field[k] >= '0' && field[k] <= '9') {
+            ++group;
+        } else {
+            return false;
+        }
+    }
+    if (!anyComma || group != 3) {
+        return false;
+    }
+    out.clear();
+    for (const char c : field) {
+        if (c != ',') {
+            out += c;
+        }
+    }
+    return true;
+}
+
+double ReadPrice(std::string_view field, const char* what) {
+    const std::string_view text = Trimmed(field);
+    if (IsMissing(text)) {
+        throw Error(std::string("the ") + what + " is missing");
+    }
+    if (text.find(',') != std::string_view::npos) {
+        std::string plain;
+        if (Ungrouped(text, plain)) {
+            return StrToFloat(plain);
+        }
+    }
+    return StrToFloat(text);
+}
+
+}  // namespace
+
+HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
+    : lines_(in, name, options.encoding), dates_(options.dateFormat) {
+    std::vector<Column> header;
+    for (;;) {
+        if (!lines_.Next()) {
+            throw Error(name + " has no header line (date, high, low, close)");
+        }
+        if (lines_.Overlong()) {
+            throw Error(name + ": the header line is longer than 1 MiB");
+        }
+        const std::string_view text = lines_.Text();
+        if (IsBlankLine(text)) {
+            continue;
+        }
+        if (!IsUtf8(text)) {
+            throw EncodingError(name + ": the header line is not UTF-8 text; " + kEncodingHint);
+        }
+        splitter_.SetSeparator(text.find('\t') != std::string_view::npos ? '\t' : ',');
+        for (const std::string_view field : splitter_.Split(text)) {
+            header.push_back(ColumnNamed(field));
+        }
+        break;
+    }
+    columns_ = header.size();
+    const auto date = FindColumn(header, Column::Date);
+    timeColumn_ = FindColumn(header, Column::Time);
+    const auto close = FindColumn(header, Column::Close);
+    highColumn_ = FindColumn(header, Column::High);
+    lowColumn_ = FindColumn(header, Column::Low);
+    if ((!date && !timeColumn_) || !close || highColumn_.has_value() != lowColumn_.has_value()) {
+        throw Error(name +
+                    ": the header line must name the columns date, high, low and close, "
+                    "or date and close");
+    }
+    // A lone time column holds whole moments (epoch seconds, for one).
+    dateColumn_ = date ? *date : *timeColumn_;
+    if (!date) {
+        timeColumn_.reset();
+    }
+    closeColumn_ = *close;
+    openColumn_ = FindColumn(header, Column::Open);
+    symbolColumn_ = FindColumn(header, Column::Symbol);
+}
+
+HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
+    const long line = lines_.Number();
+    if (lines_.Overlong()) {
+        throw BadRow{line, "the line is longer than 1 MiB"};
+    }
+    const std::string_view text = lines_.Text();
+    const auto& fields = splitter_.Split(text);
+    if (splitter_.SawNonAscii() && !IsUtf8(text)) {
+        throw BadRow{line, std::string("a field is not UTF-8 text; ") + kEncodingHint, true};
+    }
+    try {
+        if (fields.size() < columns_) {
+            throw Error("expected " + std::to_string(columns_) + " fields but found " +
+                        std::to_string(fields.size()));
+        }
+        for (size_t i = columns_; i < fields.size(); ++i) {
+            if (!Trimmed(fields[i]).empty()) {
+                throw Error("expected " + std::to_string(columns_) + " fields but found " +
+                            std::to_string(fields.size()) +
+                            "; a number with a thousands separator must be quoted");
+            }
+        }
+        const std::optional<size_t> prices[] = {openColumn_, highColumn_, lowColumn_, closeColumn_};
+        if (std::all_of(std::begin(prices), std::end(prices), [&](const auto& column) {
+                return !column || Trimmed(fields[*column]).empty();
+            })) {
+            ++daysWithoutTrading_;
+            return RowKind::Skipped;
+        }
+        bar.close = ReadPrice(fields[closeColumn_], "close");
+        if (highColumn_) {
+            bar.high = ReadPrice(fields[*highColumn_], "high");
+            bar.low = ReadPrice(fields[*lowColumn_], "low");
+        } else {
+            bar.high = bar.low = bar.close;
+        }
+        if (bar.high < bar.low) {
+            throw Error("the high is below the low");
+        }
+        if (symbolColumn_) {
+            bar.symbol.assign(fields[*symbolColumn_]);
+        } else {
+            bar.symbol.clear();
+        }
+        const std::string_view dateField = fields[dateColumn_];
+        const std::string_view timeField = timeColumn_ ? fields[*timeColumn_] : std::string_view();
+        bar.date.assign(Trimmed(dateField));
+        if (!Trimmed(timeField).empty()) {
+            bar.date.append(" ").append(Trimmed(timeField));
+        }
+        bar.line = line;
+        if (dates_.Order() == DayOrder::Unknown && !dates_.HasFormat()) {
+            const DayOrder shown = DateReader::OrderShownBy(dateField);
+            if (shown != DayOrder::Unknown) {
+                dates_.SetOrder(shown);
+            }
+        }
+        const DateStatus status = dates_.Read(dateField, timeField, bar.moment);
+        if (status == DateStatus::Invalid) {
+            throw Error("'" + bar.date + "' is not a date" +
+                        (dates_.HasFormat() ? " in the format --date-format gives" : ""));
+        }
+        if (status == DateStatus::Ambiguous || !waiting_.empty()) {
+            if (status == DateStatus::Ambiguous) {
+                waiting_.push_back({bar, std::string(dateField), std::string(timeField)});
+            } else {
+                waiting_.push_back({bar, {}, {}});
+            }
+            return RowKind::Waits;
+        }
+    } catch (const Error& e) {
+        throw BadRow{line, e.Message()};
+    }
+    return RowKind::Bar;
+}
+
+void HistoryReader::Place(PriceBar& bar) {
+    try {
+        const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
+        if (!sameSymbol && finishedSymbols_.count(bar.symbol)) {
+            throw Error("the rows of " + bar.symbol +
+                        " must come together; sort the file by symbol and date");
+        }
+        if (sameSymbol) {
+            if (bar.moment == lastMoment_) {
+                throw Error(bar.date + " repeats the date of the bar before it");
+            }
+            const TimeOrder order =
+                bar.moment > lastMoment_ ? TimeOrder::OldestFirst : TimeOrder::NewestFirst;
+            if (order_ != TimeOrder::Unknown && order != order_) {
+                throw Error(order_ == TimeOrder::OldestFirst
+                                ? bar.date +
+                                      " does not come after the date before it; the rows must "
+                                      "be in time order"
+                                : bar.date +
+                                      " does not come before the date above it; the rows of "
+                                      "a newest-first file must stay newest first");
+            }
+            order_ = order;
+        } else {
+            if (anyBar_) {
+                finishedSymbols_.insert(lastSymbol_);
+            }
+            lastSymbol_ = bar.symbol;
+            order_ = TimeOrder::Unknown;
+        }
+        anyBar_ = true;
+        lastMoment_ = bar.moment;
+    } catch (const Error& e) {
+        throw BadRow{bar.line, e.Message()};
+    }
+}
+
+bool HistoryReader::Next(PriceBar& bar) {
+    for (;;) {
+        if (!waiting_.empty() && dates_.Order() != DayOrder::Unknown) {
+            Waiting w = std::move(waiting_.front());
+            waiting_.pop_front();
+            bar = std::move(w.bar);
+            if (!w.dateField.empty() &&
+                dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
+                throw BadRow{bar.line, "'" + bar.date + "' is not a date"};
+            }
+            Place(bar);
+            return true;
+        }
+        if (!lines_.Next()) {
+            if (waiting_.empty()) {
+                return false;
+            }
+            const Waiting& first = waiting_.front();
+            throw Error(Name() + ": the dates (" + first.bar.date +
+                        " and those after it) could be month/day or day/month; say which "
+                        "with --date-format %m/%d/%Y or --date-format %d/%m/%Y");
+        }
+        if (IsBlankLine(lines_.Text())) {
+            continue;
+        }
+        if (ReadRow(bar) == RowKind::Bar) {
+            Place(bar);
+            return true;
+        }
+    }
+}
+
+}  // namespace kestova

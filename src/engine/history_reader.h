@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "date_reading.h"
+#include "delimited_text.h"
+#include "error.h"
+#include "line_reader.h"
+
+// Price histories as traders export them: bars read from delimited text, streamed.
+namespace kestova {
+
+struct PriceBar {
+    std::string symbol;  // empty in a file of one instrument
+    std::string date;    // as the file wrote it (with the time column's text after a blank)
+    Moment moment = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    long line = 0;  // where the row stands in the file
+};
+
+// The order of one symbol's rows.
+enum class TimeOrder { Unknown, OldestFirst, NewestFirst };
+
+// The input is not in the encoding it was read in (a header that is not UTF-8, for one).
+class EncodingError : public Error {
+public:
+    using Error::Error;
+};
+
+struct HistoryOptions {
+    std::optional<std::string> encoding;    // any name iconv knows; UTF-8 without it
+    std::optional<std::string> dateFormat;  // strptime-style; the known formats without it
+};
+
+// Reads bars from CSV with a header line naming its columns (see ColumnNamed): a date (and
+// perhaps a separate time), the close, the high and the low together or neither (a close-only
+// file: each bar's low and high are its close), the symbol where the file holds many.
+// Other columns are ignored. Comma or tab separated (as the header is), CRLF or LF.
+//
+// A symbol's rows come together, oldest first or newest first (told by its first two dates)
+// and stay in that order. A row that breaks these rules, has a price that is missing or not a
+// number, a high below its low, or more non-empty fields than the header, is bad. A row whose
+// price fields are all empty is a day without trading: passed over and counted.
+class HistoryReader {
+public:
+    // Reads the header. Throws Error when the input has none or it lacks a needed column,
+    // EncodingError when the header is not UTF-8.
+    HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
+
+    bool HasSymbols() const { return symbolColumn_.has_value(); }
+    bool CloseOnly() const { return !highColumn_.has_value(); }
+
+    // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
+    // it. Throws Error when the input ends with dates whose day order it never showed
+    // (03/04/2024 and the like) and no --date-format settles it.
+    bool Next(PriceBar& bar);
+
+    // The order of the rows of the last bar's symbol; Unknown after its first bar.
+    TimeOrder Order() const { return order_; }
+    // Rows passed over as days without trading.
+    long DaysWithoutTrading() const { return daysWithoutTrading_; }
+    const std::string& Name() const { return lines_.Name(); }
+
+private:
+    // A row whose date waits for the file to show its day order.
+    struct Waiting {
+        PriceBar bar;
+        std::string dateField;
+        std::string timeField;
+    };
+    enum class RowKind { Bar, Waits, Skipped };
+    RowKind ReadRow(PriceBar& bar);
+    void Place(PriceBar& bar);
+
+    LineReader lines_;
+    FieldSplitter splitter_;
+    DateReader dates_;
+    size_t columns_ = 0;
+    size_t dateColumn_ = 0;
+    std::optional<size_t> timeColumn_;
+    size_t closeColumn_ = 0;
+    std::optional<size_t> highColumn_;
+    std::optional<size_t> lowColumn_;
+    std::optional<size_t> openColumn_;
+    std::optional<size_t> symbolColumn_;
+    std::deque<Waiting> waiting_;
+    std::string lastSymbol_;
+    Moment lastMoment_ = 0;
+    TimeOrder order_ = TimeOrder::Unknown;
+    bool anyBar_ = false;
+    long daysWithoutTrading_ = 0;
+    std::unordered_set<std::string> finishedSymbols_;
+};
+
+}  // namespace kestova

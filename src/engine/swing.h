@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history_reader.h"
+
+// The latest swing of a symbol's bars: the low and the high of the move the levels are
+// computed from.
+namespace kestova {
+
+// One end of a move: a price, its bar's date and the bar's number (from 0, per symbol, in
+// time order).
+struct SwingPoint {
+    double price = 0;
+    std::string date;
+    long bar = 0;
+};
+
+enum class Direction { Up, Down };
+
+// A move from one extreme to the other: up when the low came first.
+struct Swing {
+    SwingPoint low;
+    SwingPoint high;
+    Direction direction = Direction::Up;
+    // The bars from its first extreme to its last, both counted.
+    long Length() const {
+        return (low.bar > high.bar ? low.bar - high.bar : high.bar - low.bar) + 1;
+    }
+};
+
+// The latest swing of a symbol's bars, as found by one rule.
+struct SwingResult {
+    Swing move;                       // the move the levels are computed from
+    std::optional<Swing> inProgress;  // with the zigzag rule: the leg since the move ended
+    double lastClose = 0;             // the close of the latest bar
+    long bars = 0;                    // how many bars were read
+};
+
+class ExtremeQueue;
+
+// The move of the last `count` bars: from the lowest low to the highest high, whichever came
+// first to the other; of equal extremes the later counts. A bar holding both extremes makes
+// an up move. Memory grows with the bars read up to `count`, never with `count` itself (all
+// of them when `count` is 0, in constant memory). Bars come oldest first.
+class LookbackSwing {
+public:
+    explicit LookbackSwing(long count);
+    ~LookbackSwing();
+    LookbackSwing(LookbackSwing&&) noexcept;
+    LookbackSwing& operator=(LookbackSwing&&) noexcept;
+    void Add(const PriceBar& bar);
+    // Nothing before the first bar.
+    std::optional<SwingResult> Result() const;
+
+private:
+    long count_;
+    long bars_ = 0;
+    double lastClose_ = 0;
+    std::unique_ptr<ExtremeQueue> lows_;   // candidates for the lowest low, rising
+    std::unique_ptr<ExtremeQueue> highs_;  // candidates for the highest high, falling
+    std::vector<std::string> dates_;       // the last count_ bars' dates, by bar number
+    std::string lowDate_;                  // with the whole history: the extremes' dates
+    std::string highDate_;
+};
+
+// The lookback rule over bars that come newest first: only the first `count` bars count (all
+// when 0), in constant memory.
+class NewestFirstLookbackSwing {
+public:
+    explicit NewestFirstLookbackSwing(long count) : count_(count) {}
+    void Add(const PriceBar& bar);
+    std::optional<SwingResult> Result() const;
+
+private:
+    long count_;
+    long bars_ = 0;
+    double lastClose_ = 0;
+    SwingPoint low_;  // bar: the row's number in the file's order
+    SwingPoint high_;
+};
+
+// The zigzag rule: a leg ends at its extreme once the price has turned back from it by at
+// least `percent` percent. The move is the last completed leg; the leg after it, still in
+// progress, is reported too. Bars come oldest first.
+class ZigzagSwing {
+public:
+    explicit ZigzagSwing(double percent) : fraction_(percent / 100) {}
+    void Add(const PriceBar& bar);
+    // Nothing while no leg has completed.
+    std::optional<SwingResult> Result() const;
+
+private:
+    double fraction_;
+    long bars_ = 0;
+    double lastClose_ = 0;
+    enum class Trend { Unknown, Rising, Falling } trend_ = Trend::Unknown;
+    SwingPoint pivot_;     // where the current leg started
+    SwingPoint extreme_;   // the current leg's extreme so far
+    SwingPoint firstLow_;  // before the first leg: the extremes so far
+    SwingPoint firstHigh_;
+    std::optional<Swing> completed_;
+};
+
+// Which rule finds the move.
+struct SwingRule {
+    long lookback = 0;                    // bars; 0 for the whole history
+    std::optional<double> zigzagPercent;  // the zigzag rule instead, with this turn
+};
+
+// One symbol's swing by a rule, from its bars in the file's order, oldest or newest first.
+// Newest first, the lookback rule keeps constant memory; the zigzag rule keeps the symbol's
+// bars until the end and reads them backwards.
+class SymbolSwing {
+public:
+    explicit SymbolSwing(const SwingRule& rule);
+    // `order` is the reader's order after this bar: Unknown for a symbol's first bar.
+    void Add(const PriceBar& bar, TimeOrder order);
+    // Nothing when the rule found no move.
+    std::optional<SwingResult> Result();
+
+private:
+    void Start(TimeOrder order);
+
+    SwingRule rule_;
+    std::optional<PriceBar> first_;  // until the order is known
+    TimeOrder order_ = TimeOrder::Unknown;
+    std::optional<LookbackSwing> lookback_;
+    std::optional<NewestFirstLookbackSwing> newestFirst_;
+    std::optional<ZigzagSwing> zigzag_;
+    std::vector<PriceBar> newestFirstBars_;  // the zigzag rule's bars, newest first
+};
+
+// The lookback swing of the first symbol of the price history in `path` (the whole file for a
+// file of one instrument). Only a regular file is read. A file that is not UTF-8 but reads as
+// GB18030 is read as GB18030. Throws Error with the reason when the file cannot be read, lacks
+// the columns, holds a bad row ("line N: ...") or no bar.
+SwingResult FirstSymbolSwing(const std::string& path, long lookback);
+
+}  // namespace kestova
