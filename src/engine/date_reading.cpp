@@ -5,6 +5,7 @@
 
 #include "delimited_text.h"
 #include "error.h"
+#include "text_check.h"
 
 namespace kestova {
 namespace {
@@ -17,10 +18,6 @@ bool IsDigit(char c) {
 
 bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsLeap(int64_t y) {
@@ -48,6 +45,7 @@ public:
     bool AtEnd() const { return p_ == s_.size(); }
     char Peek() const { return AtEnd() ? '\0' : s_[p_]; }
     size_t Position() const { return p_; }
+    void Seek(size_t position) { p_ = position; }
     void Skip() { ++p_; }
     bool Take(char c) {
         if (Peek() != c) {
@@ -108,7 +106,7 @@ unsigned MonthNamed(std::string_view word) {
     }
     std::string lower;
     for (const char c : word) {
-        lower += Lower(c);
+        lower += AsciiLower(c);
     }
     for (unsigned m = 0; m < kNames.size(); ++m) {
         const std::string_view name = kNames[m];
@@ -145,22 +143,20 @@ bool ToMoment(const Parts& p, Moment& moment) {
 
 // AM or PM after a time, any case, with or without the blank before it and the dots in it.
 bool ReadMeridiem(Scanner& in, Parts& p, bool required) {
+    const size_t start = in.Position();
     in.SkipBlanks();
-    const size_t at = in.Position();
     std::string word;
     for (const char c : in.Word()) {
-        word += Lower(c);
+        word += AsciiLower(c);
     }
-    if (word == "a" || word == "p") {  // a.m., p.m.
-        if (!in.Take('.') || Lower(in.Peek()) != 'm') {
-            return false;
-        }
-        in.Skip();
+    if ((word == "a" || word == "p") && in.Take('.') && AsciiLower(in.Peek()) == 'm') {
+        in.Skip();  // a.m., p.m.
         in.Take('.');
         word += 'm';
     }
     if (word != "am" && word != "pm") {
-        return word.empty() && !required && in.Position() == at;
+        in.Seek(start);  // something else follows: an offset, or nothing
+        return !required;
     }
     if (p.hour < 1 || p.hour > 12) {
         return false;
@@ -258,18 +254,22 @@ bool ReadTimeAfterDate(Scanner& in, Parts& p) {
     return ReadTime(in, p, false);
 }
 
+// The file's time column, where it has one.
+bool ReadSeparateTime(std::string_view time, Parts& p) {
+    const std::string_view text = Trimmed(time);
+    if (text.empty()) {
+        return true;
+    }
+    Scanner in(text);
+    return ReadTime(in, p, true);
+}
+
 DateStatus Finish(Scanner& in, Parts& p, std::string_view time, Moment& moment) {
     if (!ReadTimeAfterDate(in, p)) {
         return DateStatus::Invalid;
     }
-    const std::string_view separateTime = Trimmed(time);
-    if (!separateTime.empty()) {
-        Scanner t(separateTime);
-        if (!ReadTime(t, p, true)) {
-            return DateStatus::Invalid;
-        }
-    }
-    return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+    return ReadSeparateTime(time, p) && ToMoment(p, moment) ? DateStatus::Read
+                                                            : DateStatus::Invalid;
 }
 
 // The fields of a date whose year comes last (03/04/2024, 3.4.24, 03-04-2024).
@@ -446,7 +446,7 @@ DateStatus ReadWithFormat(std::string_view text, std::string_view time, std::str
             case 'p': {
                 std::string word;
                 for (const char c : in.Word()) {
-                    word += Lower(c);
+                    word += AsciiLower(c);
                 }
                 ok = word == "am" || word == "pm";
                 pm = word == "pm";
@@ -496,14 +496,8 @@ DateStatus ReadWithFormat(std::string_view text, std::string_view time, std::str
     if (!in.AtEnd()) {
         return DateStatus::Invalid;
     }
-    const std::string_view separateTime = Trimmed(time);
-    if (!separateTime.empty()) {
-        Scanner t(separateTime);
-        if (!ReadTime(t, p, true)) {
-            return DateStatus::Invalid;
-        }
-    }
-    return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+    return ReadSeparateTime(time, p) && ToMoment(p, moment) ? DateStatus::Read
+                                                            : DateStatus::Invalid;
 }
 
 }  // namespace

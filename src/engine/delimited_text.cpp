@@ -7,25 +7,14 @@
 namespace kestova {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The ratio list's blanks: the space and every control character but NUL.
 bool IsListBlank(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 1 && u <= ' ';
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lowerName) {
-    return text.size() == lowerName.size() &&
-           std::equal(text.begin(), text.end(), lowerName.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
-
 struct ColumnName {
-    std::string_view name;  // lower case
+    std::string_view name;
     Column column;
 };
 
@@ -55,20 +44,6 @@ std::string_view WithoutBom(std::string_view text) {
         text.remove_prefix(kUtf8Bom.size());
     }
     return text;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool IsBlankLine(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 const std::vector<std::string_view>& FieldSplitter::Split(std::string_view line) {
@@ -177,7 +152,7 @@ std::vector<std::string> SplitCsvLine(std::string_view line, char separator) {
 Column ColumnNamed(std::string_view name) {
     const std::string_view trimmed = Trimmed(name);
     for (const ColumnName& known : kColumnNames) {
-        if (EqualsIgnoringAsciiCase(trimmed, known.name)) {
+        if (SameIgnoringAsciiCase(trimmed, known.name)) {
             return known.column;
         }
     }

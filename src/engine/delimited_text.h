@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_check.h"
+
 // Delimited text: the CSV lines of a batch or a price history and the ratio list share one
 // splitter, one idea of blanks, one byte-order mark and one list of column names.
 namespace kestova {
@@ -14,12 +16,6 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The text without a leading UTF-8 byte-order mark.
 std::string_view WithoutBom(std::string_view text);
-
-// The text without the blanks (spaces and tabs) around it.
-std::string_view Trimmed(std::string_view text);
-
-// True when the text is empty or only blanks.
-bool IsBlankLine(std::string_view text);
 
 // How a line splits into fields. Both kinds take a double-quoted field, "" inside it standing
 // for one quote, so a field may hold the separator.

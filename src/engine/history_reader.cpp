@@ -12,10 +12,6 @@ namespace {
 constexpr const char* kEncodingHint =
     "give the file's encoding with --encoding, GB18030 for example";
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // How exports write a price they do not have.
 bool IsMissing(std::string_view field) {
     static constexpr std::string_view kMissing[] = {"",    ".",   "-",    "--",  "null",
@@ -25,7 +21,7 @@ bool IsMissing(std::string_view field) {
     }
     std::string lower;
     for (const char c : field) {
-        lower += Lower(c);
+        lower += AsciiLower(c);
     }
     return std::find(std::begin(kMissing), std::end(kMissing), lower) != std::end(kMissing);
 }

@@ -6,38 +6,10 @@
 #include <stdexcept>
 
 #include "delimited_text.h"
+#include "text_check.h"
 
 namespace kestova {
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -81,16 +53,17 @@ public:
             ++p_;
         }
         line.next = p_;
-        const std::string_view text = Trim(content_.substr(line.begin, line.end - line.begin));
+        const std::string_view text = Trimmed(content_.substr(line.begin, line.end - line.begin));
         if (!text.empty() && text.front() == '[') {
             const size_t close = text.find(']');
             line.kind = LineKind::Section;
-            line.name = Trim(text.substr(1, close == std::string_view::npos ? close : close - 1));
+            line.name =
+                Trimmed(text.substr(1, close == std::string_view::npos ? close : close - 1));
         } else if (!text.empty() && text.front() != ';') {
             if (const size_t eq = text.find('='); eq != std::string_view::npos) {
                 line.kind = LineKind::Key;
-                line.name = Trim(text.substr(0, eq));
-                line.value = Unquote(Trim(text.substr(eq + 1)));
+                line.name = Trimmed(text.substr(0, eq));
+                line.value = Unquote(Trimmed(text.substr(eq + 1)));
             }
         }
         return true;
@@ -116,12 +89,12 @@ Place Locate(std::string_view content, std::string_view section, std::string_vie
             if (place.section) {
                 break;  // the first matching section ends here
             }
-            if (SameName(line.name, section)) {
+            if (SameIgnoringAsciiCase(line.name, section)) {
                 place.section = line;
             }
         } else if (place.section && line.kind == LineKind::Key) {
             place.lastKey = line;
-            if (!place.key && SameName(line.name, key)) {
+            if (!place.key && SameIgnoringAsciiCase(line.name, key)) {
                 place.key = line;
             }
         }

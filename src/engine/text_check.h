@@ -6,6 +6,24 @@
 
 namespace kestova {
 
+// A blank: the space or the tab.
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The text without the blanks (spaces and tabs) around it.
+std::string_view Trimmed(std::string_view text);
+
+// True when the text is empty or only blanks.
+bool IsBlankLine(std::string_view text);
+
+inline char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when the texts differ at most in the case of ASCII letters.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF).
 bool IsUtf8(std::string_view text);

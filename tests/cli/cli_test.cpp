@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -625,6 +626,152 @@ TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
               "direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
               "distance_pct,role\n"
               "up,2024-01-02,9,2024-01-04,15,14,0.5,12,12,-2,-14.285714285714286,support\n");
+}
+
+TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
+    // The same bars as kHistory, newest first, dated 8-Oct-24, with an adjusted close and a
+    // quoted volume with a thousands separator.
+    const std::string exported = kTestData + "/600519_newest_first.csv";
+    for (const std::vector<std::string>& rule : {std::vector<std::string>{},
+                                                 {"--lookback", "6"},
+                                                 {"--lookback", "100000000"},
+                                                 {"--swing", "5"}}) {
+        std::vector<std::string> iso = {"--history", kHistory, "--format", "json"};
+        iso.insert(iso.end(), rule.begin(), rule.end());
+        std::vector<std::string> newestFirst = iso;
+        newestFirst[1] = exported;
+        const Result a = Run(iso);
+        const Result b = Run(newestFirst);
+        ASSERT_EQ(b.status, 0) << b.err;
+        auto object = [](const Result& r) {
+            QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+            for (const char* side : {"move", "in_progress"}) {
+                QJsonObject move = o[side].toObject();
+                move.remove("low_date");
+                move.remove("high_date");
+                o[side] = move;
+            }
+            return o;
+        };
+        EXPECT_EQ(object(a), object(b)) << b.out;
+        EXPECT_NE(b.out.find("\"high_date\":\"8-Oct-24\""), std::string::npos)
+            << "dates as the file wrote them";
+    }
+}
+
+TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;  // a part of the output
+        std::string err;
+    } const cases[] = {
+        {"close only",
+         {"--ratios", "0.5", "--format", "csv"},
+         "日期,收盘\n2024-01-02,10\n2024-01-03,12\n2024-01-04,11\n",
+         0,
+         "up,2024-01-02,10,2024-01-03,12,11,0.5,11,11,0,0,support\n",
+         ""},
+        {"a price written as a dot",
+         {},
+         "date,high,low,close\n2024-01-02,11,.,10\n",
+         2,
+         "",
+         "kestova-levels: line 2: the low is missing. Stopped here.\n"},
+        {"days without trading",
+         {"--ratios", "0.5", "--format", "csv"},
+         "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,,,\n2024-01-04,12,10,11\n",
+         0,
+         "up,2024-01-02,9,2024-01-04,12,11,",
+         "kestova-levels: 1 row without prices (days without trading) passed over\n"},
+        {"dates that do not tell the day order",
+         {},
+         "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,11,9,10\n",
+         2,
+         "",
+         "kestova-levels: standard input: the dates (03/04/2024 and those after it) could be "
+         "month/day or day/month; say which with --date-format %m/%d/%Y or --date-format "
+         "%d/%m/%Y.\n"},
+        {"the day order given",
+         {"--date-format", "%d/%m/%Y", "--format", "csv", "--ratios", "0.5"},
+         "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,12,10,11\n",
+         0,
+         "up,03/04/2024,9,03/05/2024,12,11,",
+         ""},
+        {"a file in GB18030",
+         {},
+         "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
+         2,
+         "",
+         "kestova-levels: standard input: the header line is not UTF-8 text; give the file's "
+         "encoding with --encoding, GB18030 for example.\n"},
+        {"a file in GB18030, told",
+         {"--encoding", "GB18030", "--format", "csv", "--ratios", "0.5"},
+         "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
+         0,
+         "up,2024-01-02,10,2024-01-02,10,10,0.5,10,10,0,0,support\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--history", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Run(args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CliTest, EveryRowOfAMarketHasTheSameFieldsAndRoles) {
+    // B's last close is 0: no distances, but the same number of fields. Both moves are down:
+    // CSV and JSON lines place the price among the same levels.
+    const std::string market =
+        "code,date,high,low,close\n"
+        "A,2024-01-02,20,18,19\nA,2024-01-03,15,10,11\n"
+        "B,2024-01-02,2,1,1\nB,2024-01-03,1,0,0\n";
+    const Result csv = Run({"--history", "-", "--ratios", "0.382,0.618"}, market);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
+              "distance,distance_pct,role\n"
+              "A,down,2024-01-03,10,2024-01-02,20,11,0.382,16.18,13.82,2.8200000000000003,"
+              "25.63636363636364,resistance\n"
+              "A,down,2024-01-03,10,2024-01-02,20,11,0.618,13.82,16.18,5.18,47.090909090909086,\n"
+              "B,down,2024-01-03,0,2024-01-02,2,0,0.382,1.236,0.764,,,\n"
+              "B,down,2024-01-03,0,2024-01-02,2,0,0.618,0.764,1.236,,,\n");
+    const Result jsonl =
+        Run({"--history", "-", "--ratios", "0.382,0.618", "--format", "jsonl"}, market);
+    const QJsonObject a = QJsonDocument::fromJson(
+                              QByteArray::fromStdString(jsonl.out.substr(0, jsonl.out.find('\n'))))
+                              .object();
+    EXPECT_EQ(a["price_levels"].toString(), "rebound");
+    EXPECT_TRUE(a["support"].isNull());
+    EXPECT_EQ(a["resistance"].toInt(), 0);
+}
+
+TEST_F(CliTest, AnOverflowSkipsOnlyItsSymbol) {
+    const std::string market =
+        "code,date,high,low,close\n"
+        "A,2024-01-02,1e308,1,5\nA,2024-01-03,1.7e308,2,5\n"
+        "B,2024-01-02,20,10,15\n";
+    const Result stop = Run({"--history", "-", "--ratios", "2", "--mode", "rebound"}, market);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.err, "kestova-levels: A: line 3: Floating point overflow.\n");
+    const Result skip =
+        Run({"--history", "-", "--ratios", "2", "--mode", "rebound", "--skip-bad"}, market);
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.err, "kestova-levels: A: line 3: Floating point overflow.\n");
+    EXPECT_NE(skip.out.find("\nB,up,2024-01-02,10,2024-01-02,20,15,2,30,"), std::string::npos)
+        << skip.out;
+}
+
+TEST_F(CliTest, AnEndlessLineStopsAtTheCap) {
+    const Result zero = Run({"--history", "/dev/zero"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err, "kestova-levels: /dev/zero: the header line is longer than 1 MiB.\n");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_reader.h"
+#include "line_reader.h"
 #include "swing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "date_reading.h"
 #include "error.h"
 #include "test_support.h"
 
@@ -116,35 +119,40 @@ TEST(ZigzagSwing, NoCompletedLegNoMove) {
     EXPECT_FALSE(swing.Result().has_value());
 }
 
-class HistoryReaderTest : public testing::Test {
-protected:
-    // Every bar of `csv`, and the bad rows as "line N: message".
-    std::pair<std::vector<PriceBar>, std::vector<std::string>> ReadAll(const std::string& csv) {
-        const auto path = scratch_.Write("history.csv", csv);
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        std::vector<PriceBar> bars;
-        std::vector<std::string> bad;
-        {
-            HistoryReader reader(in, "history.csv");
-            PriceBar bar;
-            for (;;) {
-                try {
-                    if (!reader.Next(bar)) {
-                        break;
-                    }
-                    bars.push_back(bar);
-                } catch (const BadRow& row) {
-                    std::string report = "line ";
-                    report.append(std::to_string(row.line)).append(": ").append(row.message);
-                    bad.push_back(report);
+// Every bar of `csv`, and the bad rows as "line N: message".
+struct ReadResult {
+    std::vector<PriceBar> bars;
+    std::vector<std::string> bad;
+    std::vector<TimeOrder> orders;  // the reader's order after each bar
+    long daysWithoutTrading = 0;
+};
+
+ReadResult ReadAll(const std::string& csv, const HistoryOptions& options = {}) {
+    std::FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "rb");
+    ReadResult result;
+    {
+        HistoryReader reader(in, "history.csv", options);
+        PriceBar bar;
+        for (;;) {
+            try {
+                if (!reader.Next(bar)) {
+                    break;
                 }
+                result.bars.push_back(bar);
+                result.orders.push_back(reader.Order());
+            } catch (const BadRow& row) {
+                std::string report = "line ";
+                report.append(std::to_string(row.line)).append(": ").append(row.message);
+                result.bad.push_back(report);
             }
         }
-        std::fclose(in);
-        return {bars, bad};
+        result.daysWithoutTrading = reader.DaysWithoutTrading();
     }
-    testing_support::ScratchDir scratch_;
-};
+    std::fclose(in);
+    return result;
+}
+
+class HistoryReaderTest : public testing::Test {};
 
 TEST_F(HistoryReaderTest, FindsTheColumnsByNameInEachDialect) {
     struct Case {
@@ -159,7 +167,7 @@ TEST_F(HistoryReaderTest, FindsTheColumnsByNameInEachDialect) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [bars, bad] = ReadAll(c.csv);
+        const auto [bars, bad, orders, days] = ReadAll(c.csv);
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_TRUE(bad.empty());
         EXPECT_EQ(bars[0].date, "2024-01-02");
@@ -171,7 +179,7 @@ TEST_F(HistoryReaderTest, FindsTheColumnsByNameInEachDialect) {
 }
 
 TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
-    const auto [bars, bad] = ReadAll(
+    const auto [bars, bad, orders, days] = ReadAll(
         "symbol,date,high,low,close\n"
         "A,2024-01-02,11,9,10\n"
         "A,2024-01-03,1x,9,10\n"
@@ -193,12 +201,273 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
 }
 
 TEST_F(HistoryReaderTest, AFileWithoutTheColumnsIsRefused) {
-    const auto path = scratch_.Write("bad.csv", "symbol,low,high\nA,1,2\n");
+    for (const char* csv : {"symbol,low,high\nA,1,2\n", "date,high,close\n2024-01-02,1,2\n"}) {
+        SCOPED_TRACE(csv);
+        EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
+                  "history.csv: the header line must name the columns date, high, low and "
+                  "close, or date and close");
+    }
+}
+
+TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::vector<double> lows;  // of the bars read
+        std::vector<double> highs;
+        std::vector<std::string> bad;
+        long daysWithoutTrading = 0;
+    } const cases[] = {
+        {"quoted thousands",
+         "Date,High,Low,Close\n2024-01-02,\"10,015.00\",\"9,990.5\",10000\n",
+         {9990.5},
+         {10015},
+         {}},
+        {"an unquoted thousands separator shifts no column",
+         "date,high,low,close\n2024-01-02,1,500,1400,1450\n",
+         {},
+         {},
+         {"line 2: expected 4 fields but found 5; a number with a thousands separator must be "
+          "quoted"}},
+        {"a trailing empty field is no column",
+         "date,high,low,close\n2024-01-02,11,9,10,\n",
+         {9},
+         {11},
+         {}},
+        {"missing prices",
+         "date,high,low,close\n2024-01-02,11,.,10\n2024-01-03,-,9,10\n"
+         "2024-01-04,11,9,null\n2024-01-05,11,NaN,10\n2024-01-06,--,9,10\n2024-01-07,11,,10\n",
+         {},
+         {},
+         {"line 2: the low is missing", "line 3: the high is missing",
+          "line 4: the close is missing", "line 5: the low is missing",
+          "line 6: the high is missing", "line 7: the low is missing"}},
+        {"a day without trading",
+         "date,open,high,low,close,volume\n2024-01-02,10,11,9,10,5\n"
+         "2024-01-03,,,,,0\n2024-01-04,10,12,10,11,7\n",
+         {9, 10},
+         {11, 12},
+         {},
+         1},
+        {"close only", "日期,收盘\n2024-01-02,10.5\n2024-01-03,11\n", {10.5, 11}, {10.5, 11}, {}},
+        {"adjusted and turnover columns are ignored",
+         "Date,Open,High,Low,Close,Adj Close,Volume,成交额\n2024-01-02,1,11,9,10,x,y,z\n",
+         {9},
+         {11},
+         {}},
+        {"a date that is no date",
+         "date,high,low,close\n2024-02-30,11,9,10\n",
+         {},
+         {},
+         {"line 2: '2024-02-30' is not a date"}},
+        {"a field that is not UTF-8",
+         "date,high,low,close,name\n2024-01-02,11,9,10,\xD6\xD0\n",
+         {},
+         {},
+         {"line 2: a field is not UTF-8 text; give the file's encoding with --encoding, "
+          "GB18030 for example"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = ReadAll(c.csv);
+        std::vector<double> lows;
+        std::vector<double> highs;
+        for (const PriceBar& bar : r.bars) {
+            lows.push_back(bar.low);
+            highs.push_back(bar.high);
+        }
+        EXPECT_EQ(lows, c.lows);
+        EXPECT_EQ(highs, c.highs);
+        EXPECT_EQ(r.bad, c.bad);
+        EXPECT_EQ(r.daysWithoutTrading, c.daysWithoutTrading);
+    }
+}
+
+TEST_F(HistoryReaderTest, AcceptsDatesInTimeOrderEitherWayRound) {
+    // Each list is in time order across a boundary that text order gets wrong.
+    const std::vector<std::vector<std::string>> sequences = {
+        {"9-Sep-03", "10-Sep-03", "1-Oct-03"},
+        {"12/29/2023", "01/02/2024", "01/10/2024"},
+        {"2024/1/9", "2024/1/10", "2024/2/1"},
+        {"31-Dec-99", "3-Jan-00"},
+        {"2024-01-02 11 AM", "2024-01-02 01 PM"},
+        {"2024-11-03T01:30:00-04:00", "2024-11-03T01:10:00-05:00"},
+        {"29.12.2023", "2.1.2024"},
+        {"999999999", "1000000000"},
+    };
+    for (const auto& dates : sequences) {
+        for (const bool newestFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << dates.front() << (newestFirst ? " newest" : " oldest"));
+            std::string csv = "date,high,low,close\n";
+            for (size_t i = 0; i < dates.size(); ++i) {
+                const std::string& date = newestFirst ? dates[dates.size() - 1 - i] : dates[i];
+                csv.append("\"").append(date).append("\",11,9,10\n");
+            }
+            const ReadResult r = ReadAll(csv);
+            EXPECT_EQ(r.bad, std::vector<std::string>{});
+            ASSERT_EQ(r.bars.size(), dates.size());
+            EXPECT_EQ(r.orders.back(),
+                      newestFirst ? TimeOrder::NewestFirst : TimeOrder::OldestFirst);
+            EXPECT_EQ(r.bars.front().date, newestFirst ? dates.back() : dates.front())
+                << "the date as the file wrote it";
+        }
+    }
+}
+
+TEST_F(HistoryReaderTest, AFileThatCannotTellTheDayOrderAsksForIt) {
+    const std::string csv = "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,11,9,10\n";
+    EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
+              "history.csv: the dates (03/04/2024 and those after it) could be month/day or "
+              "day/month; say which with --date-format %m/%d/%Y or --date-format %d/%m/%Y");
+    const ReadResult dayFirst = ReadAll(csv, {{}, "%d/%m/%Y"});
+    ASSERT_EQ(dayFirst.bars.size(), 2u);
+    EXPECT_GT(dayFirst.bars[1].moment - dayFirst.bars[0].moment, 86'400'000L * 28);
+    // A later date shows the order; the rows before it wait for it and keep their order.
+    const ReadResult shown = ReadAll(std::string(csv).append("03/13/2024,11,9,10\n"));
+    ASSERT_EQ(shown.bars.size(), 3u);
+    EXPECT_EQ(shown.bars[0].line, 2);
+    EXPECT_EQ(shown.bars[1].moment - shown.bars[0].moment, 86'400'000L);
+}
+
+TEST_F(HistoryReaderTest, ASymbolStaysInOneTimeOrder) {
+    const ReadResult r = ReadAll(
+        "symbol,date,high,low,close\n"
+        "A,2024-01-04,11,9,10\nA,2024-01-03,11,9,10\nA,2024-01-05,11,9,10\n"
+        "A,2024-01-02,11,9,10\nB,2024-01-02,11,9,10\nB,2024-01-03,11,9,10\n");
+    EXPECT_EQ(r.bad, (std::vector<std::string>{
+                         "line 4: 2024-01-05 does not come before the date above it; the rows "
+                         "of a newest-first file must stay newest first"}));
+    EXPECT_EQ(r.orders, (std::vector<TimeOrder>{TimeOrder::Unknown, TimeOrder::NewestFirst,
+                                                TimeOrder::NewestFirst, TimeOrder::Unknown,
+                                                TimeOrder::OldestFirst}));
+}
+
+TEST_F(HistoryReaderTest, ReadsAnotherEncodingWhenToldIt) {
+    // 日期,最高,最低,收盘 in GB18030.
+    const std::string csv =
+        "\xC8\xD5\xC6\xDA,\xD7\xEE\xB8\xDF,\xD7\xEE\xB5\xCD,\xCA\xD5\xC5\xCC\n"
+        "2024-01-02,11,9,10\n";
+    EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
+              "history.csv: the header line is not UTF-8 text; give the file's encoding with "
+              "--encoding, GB18030 for example");
+    EXPECT_EQ(ReadAll(csv, {"GB18030", {}}).bars.size(), 1u);
+}
+
+// The lookback swing worked out the slow way: every bar of the window compared.
+Swing NaiveLookback(const std::vector<PriceBar>& bars, size_t count) {
+    const size_t first = bars.size() > count ? bars.size() - count : 0;
+    size_t low = first;
+    size_t high = first;
+    for (size_t i = first; i < bars.size(); ++i) {
+        if (bars[i].low <= bars[low].low) {
+            low = i;
+        }
+        if (bars[i].high >= bars[high].high) {
+            high = i;
+        }
+    }
+    return {{bars[low].low, bars[low].date, static_cast<long>(low)},
+            {bars[high].high, bars[high].date, static_cast<long>(high)},
+            low <= high ? Direction::Up : Direction::Down};
+}
+
+TEST(SymbolSwing, TheLookbackAgreesWithANaiveWindowInEitherOrder) {
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % 1000;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PriceBar> bars;
+        const size_t length = 1 + next() % 60;
+        double price = 100;
+        for (size_t i = 0; i < length; ++i) {
+            price += (static_cast<double>(next() % 9) - 4) / 2;  // ties are frequent
+            const double low = price - static_cast<double>(next() % 3);
+            bars.push_back({"", std::string("d").append(std::to_string(i)), static_cast<Moment>(i),
+                            price + static_cast<double>(next() % 3), low, price, 0});
+        }
+        const size_t count = 1 + next() % 70;
+        const Swing expected = NaiveLookback(bars, count);
+        for (const bool newestFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << (newestFirst ? " newest" : ""));
+            SymbolSwing swing(SwingRule{static_cast<long>(count), std::nullopt});
+            for (size_t i = 0; i < bars.size(); ++i) {
+                const PriceBar& bar = newestFirst ? bars[bars.size() - 1 - i] : bars[i];
+                swing.Add(bar, i == 0        ? TimeOrder::Unknown
+                               : newestFirst ? TimeOrder::NewestFirst
+                                             : TimeOrder::OldestFirst);
+            }
+            const auto result = swing.Result();
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->move.low.bar, expected.low.bar);
+            EXPECT_EQ(result->move.low.date, expected.low.date);
+            EXPECT_EQ(result->move.high.bar, expected.high.bar);
+            EXPECT_EQ(result->move.high.date, expected.high.date);
+            EXPECT_EQ(result->move.direction, expected.direction);
+            EXPECT_EQ(result->lastClose, bars.back().close);
+            EXPECT_EQ(result->bars, static_cast<long>(bars.size()));
+        }
+    }
+}
+
+TEST(SymbolSwing, TheZigzagReadsANewestFirstFileBackwards) {
+    const auto bars = Bars({{10, 11}, {12, 16}, {18, 20}, {16, 19}, {15, 16}, {15.5, 16.4}});
+    SymbolSwing swing(SwingRule{0, 10.0});
+    for (size_t i = 0; i < bars.size(); ++i) {
+        swing.Add(bars[bars.size() - 1 - i], i == 0 ? TimeOrder::Unknown : TimeOrder::NewestFirst);
+    }
+    const auto result = swing.Result();
+    ASSERT_TRUE(result.has_value());
+    ExpectSwing(result->move, {10, 0, 20, 2, Direction::Up});
+    EXPECT_EQ(result->lastClose, 16.4);
+}
+
+TEST(LookbackSwing, AHugeLookbackCostsNoMoreThanTheBarsRead) {
+    auto run = [] {
+        LookbackSwing swing(2147483647);
+        for (const PriceBar& bar : Bars({{10, 11}, {9, 10}, {12, 15}, {13, 14}})) {
+            swing.Add(bar);
+        }
+        return swing.Result();
+    };
+    const long growth = testing_support::PeakMemoryGrowth([&] { run(); });
+    EXPECT_GE(growth, 0) << "the work failed";
+    EXPECT_LT(growth, 1 << 20);
+    ExpectSwing(run()->move, {9, 1, 15, 2, Direction::Up});
+}
+
+TEST(ZigzagSwing, ATieWithTheTopDoesNotEraseALegThatTurned) {
+    ZigzagSwing swing(30);
+    // Up from 10 to 20; the next bar ties the top and falls to 10, half the top.
+    for (const PriceBar& bar : Bars({{10, 11}, {15, 20}, {10, 20}})) {
+        swing.Add(bar);
+    }
+    const auto result = swing.Result();
+    ASSERT_TRUE(result.has_value());
+    ExpectSwing(result->move, {10, 0, 20, 1, Direction::Up});
+    ExpectSwing(*result->inProgress, {10, 2, 20, 1, Direction::Down});
+}
+
+TEST(LineReader, AFileCutShortWhileReadIsAnError) {
+    testing_support::ScratchDir scratch;
+    std::string content;
+    while (content.size() < (1 << 20)) {
+        content += "2024-01-02,11,9,10\n";
+    }
+    const auto path = scratch.Write("cut.csv", content);
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    EXPECT_EQ(testing_support::ErrorOf([&] { HistoryReader reader(in, "bad.csv"); }),
-              "bad.csv: the header line must name the columns date, high, low and close, or date "
-              "and close");
+    ASSERT_NE(in, nullptr);
+    LineReader lines(in, "cut.csv");
+    ASSERT_TRUE(lines.Next());
+    std::filesystem::resize_file(path, 300 << 10);
+    const auto error = testing_support::ErrorOf([&] {
+        while (lines.Next()) {
+        }
+    });
     std::fclose(in);
+    EXPECT_EQ(error, "Cannot read cut.csv: the file was cut short while it was read");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A price history dropped onto the window fills the low and the high; the chart's context
 // menu copies its levels and its picture, and saves the picture.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -54,6 +56,19 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0)) << "the mode is left to the user";
 }
 
+TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
+    // 日期,开盘,最高,最低,收盘 in GB18030, the newest bar on top, dates as 9-Sep-24.
+    std::string csv =
+        "\xC8\xD5\xC6\xDA,\xBF\xAA\xC5\xCC,\xD7\xEE\xB8\xDF,\xD7\xEE\xB5\xCD,\xCA\xD5\xC5\xCC\r\n";
+    csv += "11-Sep-24,10,14,12,13\r\n";
+    csv += "10-Sep-24,10,15,11,13\r\n";
+    csv += "9-Sep-24,10,13,10.5,12\r\n";
+    Drop(files.Write("export.csv", csv));
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "10.50");
+    EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+}
+
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
@@ -83,6 +98,14 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     Drop(files.Path() / "missing.csv");
     ASSERT_EQ(prompter.errors.size(), 1u);
     EXPECT_TRUE(prompter.errors[0].endsWith("No such file or directory."));
+    // A FIFO would wait for a writer: it is refused at once.
+    const auto fifo = files.Path() / "prices.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    prompter.errors.clear();
+    Drop(fifo);
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.errors[0].toStdString(),
+              "Cannot read " + fifo.string() + ": not a regular file.");
 }
 
 TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "date_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "error.h"
+#include "test_support.h"
+
+namespace kestova {
+namespace {
+
+// The moment of a UTC time written "YYYY-MM-DD HH:MM:SS", worked out by the C library.
+Moment Utc(const char* text, int milliseconds = 0) {
+    std::tm tm{};
+    if (!strptime(text, "%Y-%m-%d %H:%M:%S", &tm)) {
+        ADD_FAILURE() << "bad expectation " << text;
+    }
+    return static_cast<Moment>(timegm(&tm)) * 1000 + milliseconds;
+}
+
+TEST(DateReader, ReadsTheFormatsOfCommonExports) {
+    struct Case {
+        const char* date;
+        const char* time;  // the file's separate time column
+        DayOrder order;    // as the file has shown it
+        Moment expected;
+    } const cases[] = {
+        {"2024-01-02", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00")},
+        {"2024-1-9", "", DayOrder::Unknown, Utc("2024-01-09 00:00:00")},
+        {"2024-01-02T09:30", "", DayOrder::Unknown, Utc("2024-01-02 09:30:00")},
+        {"2024-01-02 09:30:15", "", DayOrder::Unknown, Utc("2024-01-02 09:30:15")},
+        {"2024-01-02T09:30:15.25Z", "", DayOrder::Unknown, Utc("2024-01-02 09:30:15", 250)},
+        {"2024-11-03T01:30:00-04:00", "", DayOrder::Unknown, Utc("2024-11-03 05:30:00")},
+        {"2024-11-03T01:10:00-05:00", "", DayOrder::Unknown, Utc("2024-11-03 06:10:00")},
+        {"2024-03-10 08:00+0800", "", DayOrder::Unknown, Utc("2024-03-10 00:00:00")},
+        {"2024-02-29", "", DayOrder::Unknown, Utc("2024-02-29 00:00:00")},
+        {"20240102", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00")},
+        {"20240102", "093000", DayOrder::Unknown, Utc("2024-01-02 09:30:00")},
+        {"2024/1/9", "", DayOrder::Unknown, Utc("2024-01-09 00:00:00")},
+        {"2024.12.31", "", DayOrder::Unknown, Utc("2024-12-31 00:00:00")},
+        {"9-Sep-03", "", DayOrder::Unknown, Utc("2003-09-09 00:00:00")},
+        {"31-dec-99", "", DayOrder::Unknown, Utc("1999-12-31 00:00:00")},
+        {"1-JAN-00", "", DayOrder::Unknown, Utc("2000-01-01 00:00:00")},
+        {"1-Jan-68", "", DayOrder::Unknown, Utc("2068-01-01 00:00:00")},
+        {"1-Jan-69", "", DayOrder::Unknown, Utc("1969-01-01 00:00:00")},
+        {"15-Mar-2024", "", DayOrder::Unknown, Utc("2024-03-15 00:00:00")},
+        {"Sep 9, 2003", "", DayOrder::Unknown, Utc("2003-09-09 00:00:00")},
+        {"9.9.2003", "", DayOrder::Unknown, Utc("2003-09-09 00:00:00")},
+        {"13.1.2024", "", DayOrder::Unknown, Utc("2024-01-13 00:00:00")},
+        {"12/29/2023", "", DayOrder::Unknown, Utc("2023-12-29 00:00:00")},
+        {"29/12/2023", "", DayOrder::Unknown, Utc("2023-12-29 00:00:00")},
+        {"05/05/2024", "", DayOrder::Unknown, Utc("2024-05-05 00:00:00")},
+        {"01/02/2024", "", DayOrder::MonthFirst, Utc("2024-01-02 00:00:00")},
+        {"01/02/2024", "", DayOrder::DayFirst, Utc("2024-02-01 00:00:00")},
+        {"1/2/24", "", DayOrder::MonthFirst, Utc("2024-01-02 00:00:00")},
+        {"2024-01-02 11 AM", "", DayOrder::Unknown, Utc("2024-01-02 11:00:00")},
+        {"2024-01-02 01 PM", "", DayOrder::Unknown, Utc("2024-01-02 13:00:00")},
+        {"2024-01-02 12 AM", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00")},
+        {"2024-01-02 12:30 pm", "", DayOrder::Unknown, Utc("2024-01-02 12:30:00")},
+        {"2024-01-02", "1:05:00 p.m.", DayOrder::Unknown, Utc("2024-01-02 13:05:00")},
+        {"2024-01-02", "09:30", DayOrder::Unknown, Utc("2024-01-02 09:30:00")},
+        {"2024-01-02", "0930", DayOrder::Unknown, Utc("2024-01-02 09:30:00")},
+        {"1704153600", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00")},
+        {"1704153600500", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00", 500)},
+        {" 2024-01-02 ", "", DayOrder::Unknown, Utc("2024-01-02 00:00:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " | " + c.time);
+        DateReader reader;
+        reader.SetOrder(c.order);
+        Moment moment = 0;
+        ASSERT_EQ(reader.Read(c.date, c.time, moment), DateStatus::Read);
+        EXPECT_EQ(moment, c.expected);
+    }
+}
+
+TEST(DateReader, RefusesWhatIsNoDate) {
+    for (const char* text :
+         {"2023-02-29", "2024-02-30", "2024-13-01", "2024-01-02T25:00", "2024-01-02T10:61",
+          "13/13/2024", "9-Sep-3", "9-Sept-2003x", "32-Jan-2024", "yesterday", "", "11 AM",
+          "2024-01-02 13 PM", "2024-01-02 9", "12345", "2024-01-02T09:30+25:00", "1.2.3.4"}) {
+        SCOPED_TRACE(text);
+        Moment moment = 0;
+        EXPECT_EQ(DateReader().Read(text, "", moment), DateStatus::Invalid);
+    }
+    Moment moment = 0;
+    EXPECT_EQ(DateReader().Read("2024-01-02", "25:00", moment), DateStatus::Invalid);
+}
+
+TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {
+    Moment moment = 0;
+    EXPECT_EQ(DateReader().Read("03/04/2024", "", moment), DateStatus::Ambiguous);
+    EXPECT_EQ(DateReader::OrderShownBy("12/29/2023"), DayOrder::MonthFirst);
+    EXPECT_EQ(DateReader::OrderShownBy("29/12/2023"), DayOrder::DayFirst);
+    EXPECT_EQ(DateReader::OrderShownBy("03/04/2024"), DayOrder::Unknown);
+    EXPECT_EQ(DateReader::OrderShownBy("2024-12-29"), DayOrder::Unknown);
+    EXPECT_EQ(DateReader::OrderShownBy("29.12.2023"), DayOrder::Unknown) << "dots are day first";
+
+    // Once the file has shown month first, a day-first date is no date of this file.
+    DateReader monthFirst;
+    monthFirst.SetOrder(DayOrder::MonthFirst);
+    EXPECT_EQ(monthFirst.Read("29/12/2023", "", moment), DateStatus::Invalid);
+
+    struct Case {
+        const char* format;
+        const char* date;
+        Moment expected;
+    } const cases[] = {
+        {"%d/%m/%Y", "03/04/2024", Utc("2024-04-03 00:00:00")},
+        {"%m/%d/%Y", "03/04/2024", Utc("2024-03-04 00:00:00")},
+        {"%m/%d/%y %I:%M %p", "3/4/24 1:05 PM", Utc("2024-03-04 13:05:00")},
+        {"%Y%m%d %H%M%S", "20240304 093015", Utc("2024-03-04 09:30:15")},
+        {"%d %b %Y", "4 mar 2024", Utc("2024-03-04 00:00:00")},
+        {"%F %T%z", "2024-03-04 09:30:00+01:00", Utc("2024-03-04 08:30:00")},
+        {"%s", "1709510400", Utc("2024-03-04 00:00:00")},
+        {"%Y年%m月%d日", "2024年03月04日", Utc("2024-03-04 00:00:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_EQ(DateReader(c.format).Read(c.date, "", moment), DateStatus::Read);
+        EXPECT_EQ(moment, c.expected);
+    }
+    EXPECT_EQ(DateReader("%d/%m/%Y").Read("2024-03-04", "", moment), DateStatus::Invalid)
+        << "a format given is the only one read";
+    EXPECT_EQ(testing_support::ErrorOf([] { DateReader("%d.%m.%Q"); }),
+              "--date-format: '%d.%m.%Q' holds a directive other than %Y %y %m %d %e %b %B %H %I "
+              "%M %S %p %z %F %T %s %%");
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "delimited_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestova {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(FieldSplitter, SplitsCsvLinesWithQuotes) {
+    struct Case {
+        const char* line;
+        char separator;
+        Fields fields;
+    } const cases[] = {
+        {"a,b,c", ',', {"a", "b", "c"}},
+        {"", ',', {""}},
+        {"a,", ',', {"a", ""}},
+        {",,", ',', {"", "", ""}},
+        {" a , b ", ',', {" a ", " b "}},
+        {"\"10,015.00\",x", ',', {"10,015.00", "x"}},
+        {"\"say \"\"hi\"\"\",2", ',', {"say \"hi\"", "2"}},
+        {"\"a\"b,c", ',', {"ab", "c"}},
+        {"\"unclosed,c", ',', {"unclosed,c"}},
+        {"a\tb,c\t", '\t', {"a", "b,c", ""}},
+    };
+    FieldSplitter splitter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        splitter.SetSeparator(c.separator);
+        const auto& fields = splitter.Split(c.line);
+        EXPECT_EQ(Fields(fields.begin(), fields.end()), c.fields);
+        EXPECT_EQ(splitter.SawQuotes(), std::string_view(c.line).find('"') != std::string::npos);
+    }
+    EXPECT_FALSE(splitter.Split("a,b").empty());
+    EXPECT_FALSE(splitter.SawNonAscii());
+    splitter.Split("代码,x");
+    EXPECT_TRUE(splitter.SawNonAscii());
+}
+
+TEST(FieldSplitter, QuotedFieldsStayValidAcrossTheLine) {
+    // Views into the unquoted copies must not move as more quoted fields are added.
+    std::string line;
+    Fields expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string number = std::to_string(i);
+        line.append("\"f").append(number).append("\"\"x\",");
+        expected.push_back(std::string("f").append(number).append("\"x"));
+    }
+    expected.emplace_back();
+    FieldSplitter splitter;
+    const auto& fields = splitter.Split(line);
+    EXPECT_EQ(Fields(fields.begin(), fields.end()), expected);
+}
+
+TEST(ColumnNamed, KnowsTheNamesOfCommonExports) {
+    struct Case {
+        const char* name;
+        Column column;
+    } const cases[] = {
+        {"Date", Column::Date},         {"trade_date", Column::Date},
+        {"日期", Column::Date},         {"Time", Column::Time},
+        {"时间", Column::Time},         {"Open", Column::Open},
+        {"开盘", Column::Open},         {"HIGH", Column::High},
+        {"最高价", Column::High},       {" low ", Column::Low},
+        {"最低", Column::Low},          {"Close", Column::Close},
+        {"Price", Column::Close},       {"收盘", Column::Close},
+        {"ts_code", Column::Symbol},    {"代码", Column::Symbol},
+        {"股票代码", Column::Symbol},   {"offset", Column::Offset},
+        {"Adj Close", Column::Unknown}, {"Adj. Close*", Column::Unknown},
+        {"成交量", Column::Unknown},    {"成交额", Column::Unknown},
+        {"名称", Column::Unknown},      {"turnover", Column::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ColumnNamed(c.name), c.column);
+    }
+}
+
+}  // namespace
+}  // namespace kestova
