@@ -201,39 +201,42 @@ TEST_F(CliTest, TheListComesFromTheIniFileWhenNotGiven) {
     EXPECT_EQ(def.out, kDefaultListLow10High15Table);
 }
 
-// The command line reads data.ini as the window does: the same list, or the same error.
-TEST_F(CliTest, ReadsEveryStoredListAsTheWindowDoes) {
-    for (const auto& c : kestova::cases::kIniRows) {
+// The command line reads data.ini by the settings file's rules (their whole table runs in
+// the engine's tests): a few rows show it is wired to them.
+TEST_F(CliTest, ReadsTheStoredListByTheSettingsFileRules) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string ratios;  // the JSON array, or the error
+    } const cases[] = {
+        {"BOM, CRLF, names in capitals, quotes", "\xEF\xBB\xBF[MOLV]\r\nNum = \"0.5 1/4\"\r\n",
+         "[\"0.5\",\"1/4\"]"},
+        {"no key: the built-in list", "[molv]\nx=1\n",
+         "[\"0.191\",\"0.236\",\"1/3\",\"0.382\",\"0.5\",\"0.618\",\"2/3\",\"0.809\",\"1\","
+         "\"1.191\",\"1.236\",\"1.382\",\"1.5\",\"1.618\",\"1.809\",\"2\"]"},
+        {"a list that does not load", "[molv]\nnum=0.5,,1\n",
+         "kestova-levels: '' is not a valid floating point value.\n"},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path ini = Write("data.ini", c.content);
         const Result r = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--format",
                               "json", "--ini", ini.string()});
-        const std::string_view value = c.value ? std::string_view(*c.value) : "";
-        std::vector<std::string> labels;
-        std::optional<std::string> error;
-        if (value.empty()) {
-            labels = kestova::SplitRatioText(kestova::kDefaultRatioText);
-        } else if (!(error = kestova::testing_support::ErrorOf(
-                         [&] { kestova::ParseRatioList(value); }))) {
-            labels = kestova::SplitRatioText(value);
-        }
-        if (error) {
+        if (c.ratios.front() != '[') {
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, "kestova-levels: " + *error + ".\n");
+            EXPECT_EQ(r.err, c.ratios);
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.err;
-        const QJsonArray ratios =
-            QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["ratios"].toArray();
-        ASSERT_EQ(static_cast<size_t>(ratios.size()), labels.size());
-        for (size_t i = 0; i < labels.size(); ++i) {
-            EXPECT_EQ(ratios[static_cast<qsizetype>(i)].toString().toStdString(), labels[i]);
-        }
+        const size_t start = r.out.find("\"ratios\":") + 9;
+        EXPECT_EQ(r.out.substr(start, r.out.find(']', start) + 1 - start), c.ratios);
     }
 }
 
-TEST_F(CliTest, RefusesEveryListThatWouldNotLoad) {
-    for (const auto& c : kestova::cases::kFailingRatioLists) {
+// The whole table runs in the engine's tests; two rows show the command line is wired to it.
+TEST_F(CliTest, RefusesAListThatWouldNotLoad) {
+    for (const auto& c :
+         {kestova::cases::kFailingRatioLists[0], kestova::cases::kFailingRatioLists[3]}) {
         SCOPED_TRACE(c.text);
         const Result r = Run({"--low", "10", "--high", "15", "--ratios", c.text});
         EXPECT_EQ(r.status, 2);

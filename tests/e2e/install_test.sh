@@ -8,13 +8,10 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for f in bin/kestova bin/kestova-levels \
-         share/icons/hicolor/64x64/apps/kestova.png share/icons/hicolor/scalable/apps/kestova.svg \
-         share/applications/org.example.Kestova.desktop share/metainfo/org.example.Kestova.metainfo.xml \
-         share/man/man1/kestova.1.gz share/man/man1/kestova-levels.1.gz \
-         share/bash-completion/completions/kestova-levels share/doc/kestova/copyright; do
+# The files every installation holds, relative to its prefix.
+while read -r f; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; fail=1; }
-done
+done <"$(dirname "$0")/installed_files.txt"
 [ -x "$prefix/bin/kestova-levels" ] && "$prefix/bin/kestova-levels" --version >/dev/null || fail=1
 file "$prefix/share/icons/hicolor/64x64/apps/kestova.png" | grep -q '64 x 64' || { echo "icon is not 64 x 64"; fail=1; }
 desktop-file-validate "$prefix/share/applications/org.example.Kestova.desktop" || fail=1

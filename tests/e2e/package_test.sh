@@ -17,14 +17,8 @@ deb=$(ls "$work"/out/kestova_*_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no kestova_<version>_<arch>.deb in $(ls "$work/out")"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/kestova /usr/bin/kestova-levels \
-         /usr/share/applications/org.example.Kestova.desktop \
-         /usr/share/metainfo/org.example.Kestova.metainfo.xml \
-         /usr/share/icons/hicolor/64x64/apps/kestova.png \
-         /usr/share/icons/hicolor/scalable/apps/kestova.svg \
-         /usr/share/man/man1/kestova.1.gz /usr/share/man/man1/kestova-levels.1.gz \
-         /usr/share/bash-completion/completions/kestova-levels \
-         /usr/share/doc/kestova/copyright /usr/share/doc/kestova/changelog.gz; do
+# What every installation holds, under /usr, and the changelog Debian asks for.
+for f in $(sed 's|^|/usr/|' "$(dirname "$0")/installed_files.txt") /usr/share/doc/kestova/changelog.gz; do
     grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

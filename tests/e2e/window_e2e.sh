@@ -51,6 +51,16 @@ saved() {
     return 1
 }
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# Waits (at most five seconds) until the panel's area looks again as in the image FILE.
+panel_closed() {
+    local i
+    for i in $(seq 50); do
+        import -window "$win" -crop 361x137+176+182 +repage "$1.now.png"
+        [ "$(compare -metric AE "$1" "$1.now.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # 1. The keyboard: a calculation, then the settings panel opened with Space and saved.
 start_program keyboard
@@ -103,18 +113,23 @@ differ=$(compare -metric AE "$dir/chart.png" "$work/rebound-10-15.png" null: 2>&
 [ "$differ" = 0 ] || fail "the mouse gave another chart than the keyboard ($differ pixels differ)"
 
 # A click on 设置 then Enter runs OK, which does nothing to an unchanged list: no About window.
+# Esc then closes the panel: once it has gone, the Enter before it has been handled too.
+import -window "$win" -crop 361x137+176+182 +repage "$dir/panel.png"
 click 377 26
-sleep 0.3
-xdotool key Return
-sleep 0.5
+wait_for_change "$win" 361x137+176+182 "$dir/panel.png" 5000 >/dev/null ||
+    fail "a click on 设置 did not open the settings panel"
+xdotool key Return Escape
+panel_closed "$dir/panel.png" || fail "Esc did not close the settings panel"
 [ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "Enter after 设置 opened the About window"
 [ ! -e "$dir/data.ini" ] || fail "Enter after 设置 saved an unchanged list"
 stop_program
 
 # A click on 设置 of a window nobody activated gives the list the keyboard too.
 start_program settings-click
+import -window "$win" -crop 361x137+176+182 +repage "$dir/panel.png"
 click 377 26
-sleep 0.5
+wait_for_change "$win" 361x137+176+182 "$dir/panel.png" 5000 >/dev/null ||
+    fail "a click on 设置 did not open the settings panel"
 xdotool key --delay 40 End
 xdotool type --delay 30 ",3"
 xdotool key Return
@@ -141,12 +156,17 @@ if command -v openbox >/dev/null; then
     done
     [ -n "$extents" ] || fail "openbox gave the window no frame"
     IFS=', ' read -r left right top bottom <<<"$extents"
-    sleep 0.5   # the program centres again once the frame arrives
-    # xwininfo, not xdotool: the latter counts the frame twice in a reparented window.
-    X=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left X: *//p')
-    Y=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left Y: *//p')
-    frameX=$((X - left)) frameY=$((Y - top))
     wantX=$(((1024 - 714 - left - right) / 2)) wantY=$(((768 - 500 - top - bottom) / 2))
+    # The program centres again once the frame arrives: at most five seconds.
+    for i in $(seq 50); do
+        # xwininfo, not xdotool: the latter counts the frame twice in a reparented window.
+        X=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left X: *//p')
+        Y=$(xwininfo -id "$win" | sed -n 's/ *Absolute upper-left Y: *//p')
+        frameX=$((X - left)) frameY=$((Y - top))
+        [ $((frameX - wantX)) -le 1 ] && [ $((wantX - frameX)) -le 1 ] &&
+            [ $((frameY - wantY)) -le 1 ] && [ $((wantY - frameY)) -le 1 ] && break
+        sleep 0.1
+    done
     [ $((frameX - wantX)) -le 1 ] && [ $((wantX - frameX)) -le 1 ] &&
         [ $((frameY - wantY)) -le 1 ] && [ $((wantY - frameY)) -le 1 ] ||
         fail "the frame is at $frameX,$frameY, not centred at $wantX,$wantY"

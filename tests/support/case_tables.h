@@ -43,9 +43,8 @@ inline constexpr double kLevelTolerance = 0.00005;
 inline constexpr const char* kRefusedRatioTexts[] = {
     "0.5 0.618",
     "0.5,a",
-    "0.5,\xE9\xBB\x84",  // a Chinese character
-    "0.5\xEF\xBC\x8C"    // a full-width comma
-    "0.618",
+    "0.5,\xE9\xBB\x84",         // a Chinese character
+    "0.5\xEF\xBC\x8C\x30.618",  // a full-width comma
     "%",
     "&",
     "'",

@@ -26,31 +26,34 @@ using testing_support::WindowTest;
 using BadSettingsFile = WindowTest;
 
 // The window shows the list the store holds, or the built-in one when there is none or it
-// does not load, and says why it does not load.
+// does not load, and says why it does not load. The rules' whole table runs in the engine's
+// tests; these rows show the window is wired to them.
 TEST_F(BadSettingsFile, AStartShowsTheStoredListAndWritesNothing) {
-    for (const auto& c : cases::kIniRows) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<QString> labels;
+        QString error;
+    } const cases[] = {
+        {"BOM, CRLF, names in capitals, quotes",
+         "\xEF\xBB\xBF[MOLV]\r\nNum = \"0.5 1/4\"\r\n",
+         {"0.5", "1/4"},
+         ""},
+        {"no key", "[molv]\nx=1\n", kDefaultLabels, ""},
+        {"a list that does not load", "[molv]\nnum=0.5,,1\n", kDefaultLabels,
+         "'' is not a valid floating point value."},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.errors.clear();
         ini.Write(c.content);
         Start();
-        std::vector<QString> labels = kDefaultLabels;
-        QString error;
-        if (c.value && !c.value->empty()) {
-            if (auto message = testing_support::ErrorOf([&] { ParseRatioList(*c.value); })) {
-                error = QString::fromStdString(*message) + ".";
-            } else {
-                labels.clear();
-                for (const std::string& item : SplitRatioText(*c.value)) {
-                    labels.push_back(QString::fromStdString(item));
-                }
-            }
-        }
-        EXPECT_EQ(BarLabels(), labels);
-        if (error.isEmpty()) {
+        EXPECT_EQ(BarLabels(), c.labels);
+        if (c.error.isEmpty()) {
             EXPECT_TRUE(prompter.errors.empty());
         } else {
             ASSERT_EQ(prompter.errors.size(), 1u);
-            EXPECT_EQ(prompter.errors[0], error);
+            EXPECT_EQ(prompter.errors[0], c.error);
         }
         EXPECT_EQ(ini.Read(), c.content) << "a start changed the file";
         EXPECT_EQ(ini.Entries(), 1u);

@@ -9,6 +9,7 @@
 #include "about_window.h"
 #include "captioned_box.h"
 #include "contact.h"
+#include "golden_layout.h"
 #include "help_window.h"
 #include "version.h"
 #include "window_fixture.h"
@@ -47,35 +48,13 @@ TEST_F(InfoWindows, TheAboutWindowShowsItsControlsWhereTheLayoutPutsThem) {
     Action(names::kAboutAction)->trigger();
     EXPECT_EQ(About()->windowTitle(), "关于");
     EXPECT_EQ(About()->size(), QSize(408, 374));
-    struct Case {
-        const char* name;
-        QPoint position;
-        int pixels;
-        bool link;
-    } const cases[] = {
-        {names::kAboutProduct, {104, 16}, 32, false},
-        {names::kAboutMaker, {112, 56}, 16, false},
-        {names::kAboutVersion, {120, 80}, 16, false},
-        {names::kAboutUpdateOpen, {184, 80}, 16, false},
-        {names::kAboutUpdateLink, {200, 80}, 16, true},
-        {names::kAboutUpdateClose, {264, 80}, 16, false},
-        {names::kAboutMessagingCaption, {88, 104}, 15, false},
-        {names::kAboutMessagingLink, {136, 104}, 15, true},
-        {names::kAboutCity, {216, 104}, 15, false},
-        {names::kAboutMailCaption, {90, 128}, 15, false},
-        {names::kAboutMailLink, {136, 128}, 15, true},
-        {names::kAboutBlogCaption, {90, 152}, 15, false},
-        {names::kAboutBlogLink, {136, 152}, 15, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* label = InAbout<QLabel>(c.name);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->pos(), c.position);
-        EXPECT_EQ(label->font().pixelSize(), c.pixels);
-        EXPECT_EQ(label->font().underline(), c.link);
-        EXPECT_EQ(label->palette().color(QPalette::WindowText) == QColor(Qt::blue), c.link);
-        EXPECT_EQ(label->cursor().shape() == Qt::PointingHandCursor, c.link);
+    testing_support::ExpectGoldenLayout(About(), "about_window");
+    for (const char* name : {names::kAboutUpdateLink, names::kAboutMessagingLink,
+                             names::kAboutMailLink, names::kAboutBlogLink}) {
+        SCOPED_TRACE(name);
+        auto* label = InAbout<QLabel>(name);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
     }
     EXPECT_EQ(InAbout<QLabel>(names::kAboutProduct)->text(), "Kestova");
     EXPECT_TRUE(InAbout<QLabel>(names::kAboutProduct)->font().bold());

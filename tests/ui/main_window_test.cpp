@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "fonts.h"
+#include "golden_layout.h"
 #include "help_window.h"
 #include "ratio_list.h"
 #include "settings_panel.h"
@@ -96,45 +97,10 @@ TEST_F(MainWindowTest, TheRatioTextUsesAPointUnderACommaLocale) {
     EXPECT_EQ(window->Ratios().values, (std::vector<double>{0.5, 1.618}));
 }
 
-TEST_F(MainWindowTest, CommandBarControlsStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindowTest, TheCommandBarMatchesItsGoldenLayout) {
     Start();
-    struct Case {
-        const char* name;
-        QRect geometry;
-        const char* text;
-    } const cases[] = {
-        {names::kLowLabel, {8, 20, 28, 13}, "低点"},
-        {names::kLowField, {40, 16, 50, 21}, "0.00"},
-        {names::kHighLabel, {104, 20, 28, 13}, "高点"},
-        {names::kHighField, {136, 16, 50, 21}, "0.00"},
-        {names::kOffsetLabel, {197, 20, 44, 13}, "附加点"},
-        {names::kOffsetField, {240, 16, 50, 21}, "0.00"},
-        {names::kClearButton, {296, 14, 50, 25}, "清除"},
-        {names::kSettingsButton, {352, 14, 50, 25}, "设置"},
-        {names::kCalculateButton, {408, 14, 57, 25}, "计算"},
-        {names::kCalculatorButton, {480, 14, 65, 25}, "计算器"},
-        {names::kAboutButton, {552, 14, 50, 25}, "关于"},
-        {names::kHelpButton, {616, 14, 50, 25}, "帮助"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QWidget* w = Find(c.name);
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), c.geometry);
-        EXPECT_EQ(w->parentWidget()->objectName(), names::kCommandBar);
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            text = label->text();
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            text = edit->text();
-        } else if (auto* button = qobject_cast<QToolButton*>(w)) {
-            text = button->text();
-        }
-        EXPECT_EQ(text, QString::fromUtf8(c.text));
-    }
-    EXPECT_EQ(Find(names::kLowLabel)->font().pixelSize(), 13);
+    testing_support::ExpectGoldenLayout(Find(names::kCommandBar), "command_bar");
     EXPECT_EQ(Find(names::kLowLabel)->font().family(), UiFont("宋体", 13).family());
-    EXPECT_EQ(Find(names::kHighLabel)->font().pixelSize(), 11);
     EXPECT_EQ(window->font().family(), UiFont("MS Sans Serif", 11).family());
 }
 

@@ -104,6 +104,8 @@ TEST_F(CalculateButton, LooksFlatAgainAfterAPickOnceTheMouseHasGone) {
 }
 
 TEST_F(CalculateButton, APressRightAfterTheMenuClosedDoesNotOpenItAgain) {
+    qint64 now = 1000;
+    button->SetClock([&] { return now; });
     button->OpenMenu();
     QMenu* menu = window->ModeMenu();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -111,7 +113,11 @@ TEST_F(CalculateButton, APressRightAfterTheMenuClosedDoesNotOpenItAgain) {
     QTest::mousePress(button, Qt::LeftButton);
     EXPECT_FALSE(menu->isVisible());
     QTest::mouseRelease(button, Qt::LeftButton);
-    QTest::qWait(120);
+    now += MenuButton::kReopenGuardMs - 1;
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible()) << "still within the guard";
+    QTest::mouseRelease(button, Qt::LeftButton);
+    now += 1;
     QTest::mousePress(button, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000));
     menu->hide();

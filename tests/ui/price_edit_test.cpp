@@ -114,7 +114,8 @@ TEST_F(PriceFields, LeavingAFieldShowsItsValueWithTwoDecimals) {
 
 TEST_F(PriceFields, APastedTextReadsByTheRule) {
     PriceEdit* low = Field(names::kLowField);
-    for (const auto& c : cases::kPriceReadings) {
+    // The whole table runs in the engine's tests; two rows show the field is wired to it.
+    for (const auto& c : {cases::kPriceReadings[4], cases::kPriceReadings[14]}) {
         SCOPED_TRACE(c.name);
         low->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(low->Value(), c.value);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menu_button.h"
 
+#include <chrono>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -12,7 +14,12 @@
 
 namespace kestova {
 
-MenuButton::MenuButton(QWidget* parent) : QToolButton(parent) {
+MenuButton::MenuButton(QWidget* parent)
+    : QToolButton(parent), clock_([] {
+          return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+      }) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -21,7 +28,7 @@ MenuButton::MenuButton(QWidget* parent) : QToolButton(parent) {
 void MenuButton::AttachMenu(QMenu* menu) {
     setMenu(menu);
     connect(menu, &QMenu::aboutToHide, this, [this] {
-        sinceMenuClosed_.start();
+        menuClosedAt_ = clock_();
         setDown(false);
         update();  // the highlight follows the mouse, which may have left while the menu was up
     });
@@ -55,7 +62,7 @@ void MenuButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // The press that closed the menu reaches the button too: it must not open it again.
-    if (!sinceMenuClosed_.isValid() || sinceMenuClosed_.elapsed() >= 100) {
+    if (!menuClosedAt_ || clock_() - *menuClosedAt_ >= kReopenGuardMs) {
         OpenMenu();
     }
     event->accept();

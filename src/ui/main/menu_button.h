@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <optional>
 
 namespace kestova {
 
@@ -18,7 +20,14 @@ class MenuButton : public QToolButton {
 public:
     static constexpr int kArrowWidth = 14;
 
+    // Milliseconds from any fixed start; the default is the monotonic clock.
+    using Clock = std::function<qint64()>;
+    // The time within which a press after the menu closed only closes it.
+    static constexpr qint64 kReopenGuardMs = 100;
+
     explicit MenuButton(QWidget* parent = nullptr);
+    // Tests give a clock of their own, so that the guard is tested without waiting.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Makes `menu` the button's menu.
     void AttachMenu(QMenu* menu);
@@ -34,7 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QElapsedTimer sinceMenuClosed_;
+    Clock clock_;
+    std::optional<qint64> menuClosedAt_;
 };
 
 }  // namespace kestova
