@@ -1,75 +1,99 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch_input.h"
+#include "delimited_text.h"
 #include "error.h"
+#include "file_parts.h"
 #include "input.h"
 #include "levels.h"
+#include "line_reader.h"
 #include "number_reading.h"
 #include "output.h"
 #include "text_check.h"
 
 namespace kestova::cli {
+namespace {
 
-int RunBatch(const Options& options, const RatioList& ratios) {
-    const Input in = OpenInput(*options.batch);
-    BatchInput rows(in.file.get(), in.name, options.encoding);
-    const double defaultOffset = options.offset ? StrToFloat(*options.offset) : 0;
-    const size_t n = ratios.values.size();
-    const std::vector<Mode>& modes = options.modes;
-    const bool csv = *options.format == Format::Csv;
-
-    // Everything that is the same on every row is formatted once.
-    std::vector<std::string> csvLabels;
-    for (const std::string& label : ratios.labels) {
-        csvLabels.push_back(CsvField(label));
-    }
-    const std::string jsonLabels = JsonStringArray(ratios.labels);
-
-    Output out(stdout);
-    // The CSV header comes with the first row, or at the end: an input that cannot be read at
-    // all leaves no output behind.
-    bool headerWritten = !csv;
-    auto writeHeader = [&] {
-        if (!headerWritten) {
-            out << "symbol,ratio";
-            for (const Mode mode : modes) {
-                out << ',' << ModeName(mode);
-            }
-            out << '\n';
-            headerWritten = true;
+// What is the same on every row, formatted once.
+struct BatchJob {
+    BatchJob(const Options& options, const RatioList& list)
+        : ratios(list),
+          modes(options.modes),
+          csv(*options.format == Format::Csv),
+          skipBad(options.skipBad),
+          defaultOffset(options.offset ? StrToFloat(*options.offset) : 0),
+          jsonLabels(JsonStringArray(list.labels)) {
+        for (const std::string& label : list.labels) {
+            csvLabels.push_back(CsvField(label));
         }
-    };
+        header = "symbol,ratio";
+        for (const Mode mode : modes) {
+            header += ',';
+            header += ModeName(mode);
+        }
+        header += '\n';
+    }
 
-    std::vector<std::vector<double>> columns(modes.size(), std::vector<double>(n));
-    BatchRow row;
+    const RatioList& ratios;
+    const std::vector<Mode>& modes;
+    bool csv;
+    bool skipBad;
+    double defaultOffset;
+    std::string jsonLabels;
+    std::vector<std::string> csvLabels;
+    std::string header;  // of CSV output
+};
+
+// What writing the rows of the input, or of one part of it, came to.
+struct BatchOutcome {
     long skipped = 0;
+    bool wroteRow = false;
+    std::vector<std::string> reports;  // kept for standard error, when a part is read apart
+    std::optional<std::string> stop;   // the error that ended the part
+};
+
+// Writes the levels of every row of `rows`. Reports of skipped rows go to standard error at
+// once, or into the outcome when `keepReports`.
+void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepReports,
+               BatchOutcome& outcome) {
+    const size_t n = job.ratios.values.size();
+    std::vector<std::vector<double>> columns(job.modes.size(), std::vector<double>(n));
+    BatchRow row;
     for (;;) {
         try {
             if (!rows.Next(row)) {
                 break;
             }
-            const double offset = row.offset.value_or(defaultOffset);
+            const double offset = row.offset.value_or(job.defaultOffset);
             try {
-                for (size_t c = 0; c < modes.size(); ++c) {
-                    BarValuesInto(modes[c], ratios.values, row.low, row.high, offset, columns[c]);
+                for (size_t c = 0; c < job.modes.size(); ++c) {
+                    BarValuesInto(job.modes[c], job.ratios.values, row.low, row.high, offset,
+                                  columns[c]);
                 }
             } catch (const Error& e) {
                 throw BadRow{rows.Line(), e.Message()};
             }
-            writeHeader();
-            if (csv) {
+            if (job.csv) {
+                // The CSV header comes with the first row (or at the very end): an input that
+                // cannot be read at all leaves no output behind.
+                if (!outcome.wroteRow) {
+                    out << job.header;
+                }
                 const std::string symbol = CsvField(row.symbol);
                 for (size_t i = 0; i < n; ++i) {
-                    out << symbol << ',' << csvLabels[i];
-                    for (size_t c = 0; c < modes.size(); ++c) {
+                    out << symbol << ',' << job.csvLabels[i];
+                    for (size_t c = 0; c < job.modes.size(); ++c) {
                         out << ',';
                         out.Number(columns[c][i]);
                     }
@@ -77,23 +101,139 @@ int RunBatch(const Options& options, const RatioList& ratios) {
                 }
             } else {
                 out << "{\"symbol\":" << JsonString(row.symbol) << ',';
-                WriteJsonLevels(out, row.low, row.high, offset, jsonLabels, modes, columns);
+                WriteJsonLevels(out, row.low, row.high, offset, job.jsonLabels, job.modes, columns);
                 out << "}\n";
             }
+            outcome.wroteRow = true;
         } catch (const BadRow& bad) {
             out.Flush();
-            if (!options.skipBad) {
+            if (!job.skipBad) {
                 throw Error("line " + std::to_string(bad.line) + ": " +
                             WithFinalPeriod(bad.message) + " Stopped here; the rows before line " +
                             std::to_string(bad.line) + " were written");
             }
-            ++skipped;
-            ReportSkippedRow(bad.line, bad.message);
+            ++outcome.skipped;
+            if (keepReports) {
+                outcome.reports.push_back("kestova-levels: " +
+                                          EscapeControls("line " + std::to_string(bad.line) + ": " +
+                                                         WithFinalPeriod(bad.message)) +
+                                          "\n");
+            } else {
+                ReportSkippedRow(bad.line, bad.message);
+            }
         }
     }
-    writeHeader();
+}
+
+// Where the rows of a file start: after a first line that names the columns, else at the
+// first line that is not blank. Its offset and line number.
+std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
+                                    const std::optional<std::string>& encoding) {
+    LineReader lines(in, name, encoding);
+    FieldSplitter splitter;
+    for (;;) {
+        const uintmax_t before = lines.Offset();
+        if (!lines.Next()) {
+            return {before, lines.Number() + 1};
+        }
+        if (lines.Text().empty()) {
+            continue;
+        }
+        if (!lines.Overlong() && IsBatchHeader(splitter.Split(lines.Text()))) {
+            return {lines.Offset(), lines.Number() + 1};
+        }
+        return {before, lines.Number()};
+    }
+}
+
+// The file split at line starts, each part on its own thread, written out in the file's order:
+// the same bytes as one thread writes. Nothing for a pipe or a small file without --jobs.
+std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
+    const std::string& path = *options.batch;
+    const int jobs = std::min(options.jobs ? StrToInt(*options.jobs) : ProcessorCount(), 64);
+    if (jobs < 2 || path == "-") {
+        return std::nullopt;
+    }
+    const Input in = OpenInput(path);
+    struct stat st {};
+    if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (!options.jobs && st.st_size < (1 << 20))) {
+        return std::nullopt;
+    }
+    const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
+    const std::vector<FilePart> parts = SplitFile(
+        path, start, firstLine, jobs, [](std::string_view, std::string_view) { return true; });
+    if (parts.size() < 2) {
+        return std::nullopt;
+    }
+    // The first part writes straight to the output, as one thread would; the others to
+    // scratch files, copied after it.
+    struct Part {
+        FileHandle output;
+        BatchOutcome outcome;
+    };
+    std::vector<Part> done(parts.size());
+    for (size_t i = 1; i < done.size(); ++i) {
+        done[i].output = ScratchFile();
+    }
+    RunInParallel(parts.size(), [&](size_t i) {
+        Part& part = done[i];
+        const FileHandle file = OpenAt(path, parts[i].begin);
+        BatchInput rows(file.get(), in.name, options.encoding, parts[i].end - parts[i].begin,
+                        parts[i].firstLine);
+        Output out(i == 0 ? stdout : part.output.get());
+        try {
+            WriteRows(job, rows, out, i != 0, part.outcome);
+        } catch (const Error& e) {
+            part.outcome.stop = e.Message();
+        }
+        out.Finish();
+    });
+    long skipped = 0;
+    bool headerWritten = !job.csv;
+    for (size_t i = 0; i < done.size(); ++i) {
+        Part& part = done[i];
+        if (i > 0) {
+            CopyFile(part.output.get(), stdout,
+                     headerWritten && part.outcome.wroteRow ? job.header.size() : 0);
+            for (const std::string& line : part.outcome.reports) {
+                std::fwrite(line.data(), 1, line.size(), stderr);
+            }
+        }
+        headerWritten = headerWritten || part.outcome.wroteRow;
+        if (part.outcome.stop) {
+            throw Error(*part.outcome.stop);
+        }
+        skipped += part.outcome.skipped;
+    }
+    Output out(stdout);
+    if (!headerWritten) {
+        out << job.header;
+    }
     out.Finish();
     return skipped > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int RunBatch(const Options& options, const RatioList& ratios) {
+    if (options.jobs && StrToInt(*options.jobs) < 1) {
+        throw UsageError{"--jobs takes a number of threads above 0"};
+    }
+    const BatchJob job(options, ratios);
+    if (const std::optional<int> status = RunOnThreads(options, job)) {
+        return *status;
+    }
+    const Input in = OpenInput(*options.batch);
+    BatchInput rows(in.file.get(), in.name, options.encoding);
+    Output out(stdout);
+    BatchOutcome outcome;
+    WriteRows(job, rows, out, false, outcome);
+    if (job.csv && !outcome.wroteRow) {
+        out << job.header;
+    }
+    out.Finish();
+    return outcome.skipped > 0 ? 1 : 0;
 }
 
 }  // namespace kestova::cli

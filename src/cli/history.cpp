@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "delimited_text.h"
 #include "error.h"
+#include "file_parts.h"
 #include "history_reader.h"
 #include "input.h"
 #include "levels_output.h"
@@ -50,6 +59,29 @@ std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     return {Mode::Rebound};
 }
 
+// Where a run's reports go: to standard error at once (after what the output holds so far), or
+// kept, when a part of the file is read on its own and written out later.
+class Reports {
+public:
+    Reports(Output& out, bool keep) : out_(out), keep_(keep) {}
+    // `text` as a line of standard error, its control characters escaped.
+    void Say(const std::string& text) {
+        std::string line = "kestova-levels: " + EscapeControls(text) + "\n";
+        if (keep_) {
+            kept_.push_back(std::move(line));
+            return;
+        }
+        out_.Flush();
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    std::vector<std::string>& Kept() { return kept_; }
+
+private:
+    Output& out_;
+    bool keep_;
+    std::vector<std::string> kept_;
+};
+
 class HistoryRun {
 public:
     HistoryRun(const Options& options, const RatioList& ratios, Format format, bool symbols)
@@ -69,7 +101,8 @@ public:
     // Prints the levels of `symbol`'s move; false when it has none or they cannot be computed
     // (then says why, or throws when the file is of one symbol or rows are not skipped).
     // `line` is the symbol's last line.
-    bool Finish(Output& out, const std::string& symbol, long line, SymbolSwing& finder) {
+    bool Finish(Output& out, Reports& reports, const std::string& symbol, long line,
+                SymbolSwing& finder) {
         const std::optional<SwingResult> found = finder.Result();
         const std::string who = symbols_ ? symbol + ": " : std::string();
         if (!found) {
@@ -79,7 +112,7 @@ public:
             if (!symbols_) {
                 throw Error(why);
             }
-            Report(out, why);
+            reports.Say(WithFinalPeriod(why));
             return false;
         }
         const Swing& move = found->move;
@@ -104,29 +137,30 @@ public:
             if (!options_.skipBad) {
                 throw Error(why);
             }
-            Report(out, why);
+            reports.Say(WithFinalPeriod(why));
             return false;
         }
         result->history = std::move(facts);
         switch (format_) {
             case Format::Csv:
-                WriteCsv(out, *result, !headerWritten_);
-                headerWritten_ = true;
+                if (!wroteResult_) {
+                    headerBytes_ = CsvHeader(*result).size();
+                }
+                WriteCsv(out, *result, !wroteResult_);
                 break;
             default:
                 WriteLevels(out, *result, format_);
                 break;
         }
+        wroteResult_ = true;
         return true;
     }
 
-private:
-    static void Report(Output& out, const std::string& why) {
-        out.Flush();
-        const std::string report = "kestova-levels: " + EscapeControls(WithFinalPeriod(why)) + "\n";
-        std::fwrite(report.data(), 1, report.size(), stderr);
-    }
+    // Whether a result was written; the CSV header's length when one was.
+    bool WroteResult() const { return wroteResult_; }
+    uintmax_t HeaderBytes() const { return headerBytes_; }
 
+private:
     const Options& options_;
     const RatioList& ratios_;
     Format format_;
@@ -134,40 +168,30 @@ private:
     SwingRule rule_;
     std::optional<double> price_;
     double offset_ = 0;
-    bool headerWritten_ = false;
+    bool wroteResult_ = false;
+    uintmax_t headerBytes_ = 0;
 };
 
-}  // namespace
+// What reading the file, or one part of it, came to.
+struct ReadOutcome {
+    long skipped = 0;
+    long bars = 0;
+    long daysWithoutTrading = 0;
+    bool sawDayOrderDates = false;
+    std::vector<std::string> symbols;  // in the order they came
+    std::optional<std::string> stop;   // the error that ended the reading
+};
 
-int RunHistory(const Options& options, const RatioList& ratios) {
-    const Input in = OpenInput(*options.history);
-    RuleFrom(options);  // the rule's arguments are checked before any reading
-    PriceOption(options);
-    std::optional<HistoryReader> reader;
-    try {
-        reader.emplace(in.file.get(), in.name,
-                       HistoryOptions{options.encoding, options.dateFormat});
-    } catch (const EncodingError& e) {
-        throw Error(e.Message());
-    }
-    const bool symbols = reader->HasSymbols();
-    Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
-    if (symbols && format != Format::Csv && format != Format::Jsonl) {
-        throw UsageError{"a history of many symbols writes csv or jsonl"};
-    }
-    if (!symbols && format == Format::Jsonl) {
-        format = Format::Json;
-    }
-    HistoryRun run(options, ratios, format, symbols);
-    Output out(stdout);
+// Reads every bar and writes each symbol's result: the work of one thread.
+void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run, Output& out,
+                 Reports& reports, ReadOutcome& outcome) {
     std::optional<SymbolSwing> finder;
     std::string symbol;
     long lastLine = 0;
-    long skipped = 0;
     PriceBar bar;
     for (;;) {
         try {
-            if (!reader->Next(bar)) {
+            if (!reader.Next(bar)) {
                 break;
             }
         } catch (const BadRow& bad) {
@@ -176,34 +200,206 @@ int RunHistory(const Options& options, const RatioList& ratios) {
                 throw Error("line " + std::to_string(bad.line) + ": " +
                             WithFinalPeriod(bad.message) + " Stopped here");
             }
-            ++skipped;
-            ReportSkippedRow(bad.line, bad.message);
+            ++outcome.skipped;
+            reports.Say("line " + std::to_string(bad.line) + ": " + WithFinalPeriod(bad.message));
             continue;
         }
+        ++outcome.bars;
         if (!finder || bar.symbol != symbol) {
-            if (finder && !run.Finish(out, symbol, lastLine, *finder)) {
-                ++skipped;
+            if (finder && !run.Finish(out, reports, symbol, lastLine, *finder)) {
+                ++outcome.skipped;
             }
             finder.emplace(run.Rule());
             symbol = bar.symbol;
+            outcome.symbols.push_back(symbol);
         }
-        finder->Add(bar, reader->Order());
+        finder->Add(bar, reader.Order());
         lastLine = bar.line;
     }
-    if (!finder) {
+    if (finder && !run.Finish(out, reports, symbol, lastLine, *finder)) {
+        ++outcome.skipped;
+    }
+    outcome.daysWithoutTrading = reader.DaysWithoutTrading();
+}
+
+Format FormatFor(const Options& options, bool symbols) {
+    Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
+    if (symbols && format != Format::Csv && format != Format::Jsonl) {
+        throw UsageError{"a history of many symbols writes csv or jsonl"};
+    }
+    if (!symbols && format == Format::Jsonl) {
+        format = Format::Json;
+    }
+    return format;
+}
+
+int Finish(const Input& in, const ReadOutcome& total) {
+    if (total.bars == 0 && !total.stop) {
         throw Error(in.name + " holds no usable bar");
     }
-    if (!run.Finish(out, symbol, lastLine, *finder)) {
-        ++skipped;
-    }
-    out.Finish();
-    if (const long days = reader->DaysWithoutTrading(); days > 0) {
-        const std::string note = "kestova-levels: " + std::to_string(days) +
-                                 (days == 1 ? " row" : " rows") +
+    if (total.daysWithoutTrading > 0) {
+        const std::string note = "kestova-levels: " + std::to_string(total.daysWithoutTrading) +
+                                 (total.daysWithoutTrading == 1 ? " row" : " rows") +
                                  " without prices (days without trading) passed over\n";
         std::fwrite(note.data(), 1, note.size(), stderr);
     }
-    return skipped > 0 ? 1 : 0;
+    return total.skipped > 0 ? 1 : 0;
+}
+
+// The whole input on this thread.
+int RunOnOneThread(const Options& options, const RatioList& ratios) {
+    const Input in = OpenInput(*options.history);
+    RuleFrom(options);  // the arguments are checked before any reading
+    PriceOption(options);
+    std::optional<HistoryReader> reader;
+    try {
+        reader.emplace(in.file.get(), in.name,
+                       HistoryOptions{options.encoding, options.dateFormat});
+    } catch (const EncodingError& e) {
+        throw Error(e.Message());
+    }
+    HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
+    Output out(stdout);
+    Reports reports(out, false);
+    ReadOutcome outcome;
+    ReadSymbols(options, *reader, run, out, reports, outcome);
+    out.Finish();
+    return Finish(in, outcome);
+}
+
+// The number of threads asked for: --jobs, else one per processor.
+int JobsAsked(const Options& options) {
+    if (!options.jobs) {
+        return ProcessorCount();
+    }
+    const int jobs = StrToInt(*options.jobs);
+    if (jobs < 1) {
+        throw UsageError{"--jobs takes a number of threads above 0"};
+    }
+    return jobs;
+}
+
+// The file split at symbol boundaries, each part read by its own thread into a scratch file,
+// the parts written out in the file's order: the same bytes as one thread writes. Nothing when
+// the input cannot be split (a pipe, one symbol, a small file without --jobs), or when a part
+// met what only the whole file settles (a symbol that comes back in a later part, dates whose
+// day order an earlier part shows): then one thread reads it all again.
+std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios) {
+    const int jobs = std::min(JobsAsked(options), 64);
+    const std::string& path = *options.history;
+    if (jobs < 2 || path == "-") {
+        return std::nullopt;
+    }
+    const Input in = OpenInput(path);
+    RuleFrom(options);  // the arguments are checked before any reading
+    PriceOption(options);
+    struct stat st {};
+    if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (!options.jobs && st.st_size < (1 << 20))) {
+        return std::nullopt;
+    }
+    const HistoryOptions historyOptions{options.encoding, options.dateFormat};
+    std::optional<HistoryReader> header;
+    try {
+        header.emplace(in.file.get(), in.name, historyOptions);
+    } catch (const EncodingError& e) {
+        throw Error(e.Message());
+    }
+    if (!header->HasSymbols()) {
+        return std::nullopt;
+    }
+    const HistoryLayout layout = header->Layout();
+    const Format format = FormatFor(options, true);
+    const FieldSplitter symbolSplitter(layout.separator);
+    auto symbolOf = [&](FieldSplitter& splitter, std::string_view line) -> std::string_view {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const auto& fields = splitter.Split(line);
+        return *layout.symbol < fields.size() ? fields[*layout.symbol] : std::string_view();
+    };
+    FieldSplitter a = symbolSplitter;
+    FieldSplitter b = symbolSplitter;
+    const std::vector<FilePart> parts =
+        SplitFile(path, header->Offset(), header->Line() + 1, jobs,
+                  [&](std::string_view previous, std::string_view line) {
+                      return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
+                  });
+    if (parts.size() < 2) {
+        return std::nullopt;
+    }
+
+    struct Part {
+        FileHandle output;
+        ReadOutcome outcome;
+        std::vector<std::string> reports;
+        uintmax_t headerBytes = 0;
+        bool wroteResult = false;
+    };
+    std::vector<Part> done(parts.size());
+    for (Part& part : done) {
+        part.output = ScratchFile();
+    }
+    RunInParallel(parts.size(), [&](size_t i) {
+        Part& part = done[i];
+        const FileHandle file = OpenAt(path, parts[i].begin);
+        HistoryReader reader(file.get(), in.name, historyOptions, layout,
+                             parts[i].end - parts[i].begin, parts[i].firstLine);
+        HistoryRun run(options, ratios, format, true);
+        Output out(part.output.get());
+        Reports reports(out, true);
+        try {
+            ReadSymbols(options, reader, run, out, reports, part.outcome);
+        } catch (const Error& e) {
+            part.outcome.stop = e.Message();
+        }
+        part.outcome.sawDayOrderDates = reader.SawDayOrderDates();
+        out.Finish();
+        part.reports = std::move(reports.Kept());
+        part.headerBytes = run.HeaderBytes();
+        part.wroteResult = run.WroteResult();
+    });
+
+    std::unordered_set<std::string> seen;
+    for (const Part& part : done) {
+        if (part.outcome.sawDayOrderDates && !options.dateFormat) {
+            return std::nullopt;
+        }
+        for (const std::string& symbol : part.outcome.symbols) {
+            if (!seen.insert(symbol).second) {
+                return std::nullopt;
+            }
+        }
+        if (part.outcome.stop) {
+            break;  // what comes after is never read by one thread either
+        }
+    }
+
+    ReadOutcome total;
+    bool headerWritten = false;
+    for (Part& part : done) {
+        CopyFile(part.output.get(), stdout, headerWritten ? part.headerBytes : 0);
+        headerWritten = headerWritten || part.wroteResult;
+        for (const std::string& line : part.reports) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
+        if (part.outcome.stop) {
+            throw Error(*part.outcome.stop);
+        }
+        total.skipped += part.outcome.skipped;
+        total.bars += part.outcome.bars;
+        total.daysWithoutTrading += part.outcome.daysWithoutTrading;
+    }
+    return Finish(in, total);
+}
+
+}  // namespace
+
+int RunHistory(const Options& options, const RatioList& ratios) {
+    if (const std::optional<int> status = RunOnThreads(options, ratios)) {
+        return *status;
+    }
+    return RunOnOneThread(options, ratios);
 }
 
 }  // namespace kestova::cli

@@ -101,18 +101,27 @@ void WriteTable(Output& out, const SingleResult& r) {
     WriteAligned(out, rows);
 }
 
+std::string CsvHeader(const SingleResult& r) {
+    const HistoryFacts* h = r.history ? &*r.history : nullptr;
+    std::string header;
+    if (h) {
+        header = std::string(h->symbol ? "symbol," : "") +
+                 "direction,low_date,low,high_date,high,price,";
+    }
+    header += "ratio";
+    for (const Mode mode : r.modes) {
+        header += ',';
+        header += ModeName(mode);
+    }
+    header += r.position || h ? ",distance,distance_pct,role\n" : "\n";
+    return header;
+}
+
 void WriteCsv(Output& out, const SingleResult& r, bool header) {
     const HistoryFacts* h = r.history ? &*r.history : nullptr;
     const bool distances = r.position || h;
     if (header) {
-        if (h) {
-            out << (h->symbol ? "symbol," : "") << "direction,low_date,low,high_date,high,price,";
-        }
-        out << "ratio";
-        for (const Mode mode : r.modes) {
-            out << ',' << ModeName(mode);
-        }
-        out << (distances ? ",distance,distance_pct,role\n" : "\n");
+        out << CsvHeader(r);
     }
     std::string prefix;
     if (h) {

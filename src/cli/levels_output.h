@@ -46,6 +46,8 @@ SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, doubl
 
 // An aligned table, levels rounded as the chart shows them; a history's move above it.
 void WriteTable(Output& out, const SingleResult& r);
+// The CSV header line of the result's columns.
+std::string CsvHeader(const SingleResult& r);
 // CSV, the header line only when `header`; values in their shortest exact form. A result from
 // a price history puts its move in front of each row and always has the distance columns, empty
 // where there is no price, so that every row of a file of many symbols has the same fields.

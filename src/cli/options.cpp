@@ -46,7 +46,8 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--ratios", &Options::ratios},   {"--ini", &Options::ini},
     {"--batch", &Options::batch},     {"--encoding", &Options::encoding},
     {"--history", &Options::history}, {"--lookback", &Options::lookback},
-    {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat}};
+    {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat},
+    {"--jobs", &Options::jobs}};
 
 }  // namespace
 

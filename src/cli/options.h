@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::string> lookback;    // bars the lookback rule looks at
     std::optional<std::string> swing;       // the zigzag rule's turn, in percent
     std::optional<std::string> dateFormat;  // strptime-style, for the history's dates
+    std::optional<std::string> jobs;        // threads for a file of many symbols or rows
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;

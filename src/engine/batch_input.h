@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ class BatchInput {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
     BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding = {});
+    // A part of a file past its first line: `length` bytes from where `in` stands, the start
+    // of line `firstLine`. No header is looked for.
+    BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding,
+               uintmax_t length, long firstLine);
 
     // The next row: true with `row` filled, false at the end of the input. A bad row throws
     // BadRow (the next call goes on after it). A failed read throws

@@ -538,6 +538,13 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
     return ReadKnownDate(text, time, order_, moment);
 }
 
+bool DateReader::NeedsDayOrder(std::string_view date) {
+    Scanner in(Trimmed(date));
+    char separator = 0;
+    YearLast d;
+    return ReadYearLast(in, separator, d) && separator != '.';
+}
+
 DayOrder DateReader::OrderShownBy(std::string_view date) {
     Scanner in(Trimmed(date));
     char separator = 0;

@@ -42,6 +42,10 @@ public:
     // for 03/04/2024 and for every other kind of date.
     static DayOrder OrderShownBy(std::string_view date);
 
+    // True for a date whose reading depends on the day order: year last, with "/" or "-"
+    // between numbers (03/04/2024, 29-12-2023).
+    static bool NeedsDayOrder(std::string_view date);
+
     DayOrder Order() const { return order_; }
     void SetOrder(DayOrder order) { order_ = order; }
     bool HasFormat() const { return format_.has_value(); }

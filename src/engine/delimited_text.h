@@ -43,6 +43,7 @@ public:
     // True when a field of the last line was quoted.
     bool SawQuotes() const { return quoted_; }
     void SetSeparator(char separator) { separator_ = separator; }
+    char Separator() const { return separator_; }
 
 private:
     char separator_;

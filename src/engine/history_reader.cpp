@@ -101,26 +101,34 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
         }
         break;
     }
-    columns_ = header.size();
+    layout_.separator = splitter_.Separator();
+    layout_.columns = header.size();
     const auto date = FindColumn(header, Column::Date);
-    timeColumn_ = FindColumn(header, Column::Time);
+    layout_.time = FindColumn(header, Column::Time);
     const auto close = FindColumn(header, Column::Close);
-    highColumn_ = FindColumn(header, Column::High);
-    lowColumn_ = FindColumn(header, Column::Low);
-    if ((!date && !timeColumn_) || !close || highColumn_.has_value() != lowColumn_.has_value()) {
+    layout_.high = FindColumn(header, Column::High);
+    layout_.low = FindColumn(header, Column::Low);
+    if ((!date && !layout_.time) || !close || layout_.high.has_value() != layout_.low.has_value()) {
         throw Error(name +
                     ": the header line must name the columns date, high, low and close, "
                     "or date and close");
     }
     // A lone time column holds whole moments (epoch seconds, for one).
-    dateColumn_ = date ? *date : *timeColumn_;
+    layout_.date = date ? *date : *layout_.time;
     if (!date) {
-        timeColumn_.reset();
+        layout_.time.reset();
     }
-    closeColumn_ = *close;
-    openColumn_ = FindColumn(header, Column::Open);
-    symbolColumn_ = FindColumn(header, Column::Symbol);
+    layout_.close = *close;
+    layout_.open = FindColumn(header, Column::Open);
+    layout_.symbol = FindColumn(header, Column::Symbol);
 }
+
+HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
+                             const HistoryLayout& layout, uintmax_t length, long firstLine)
+    : lines_(in, std::move(name), options.encoding, length, firstLine),
+      splitter_(layout.separator),
+      dates_(options.dateFormat),
+      layout_(layout) {}
 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const long line = lines_.Number();
@@ -133,46 +141,52 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         throw BadRow{line, std::string("a field is not UTF-8 text; ") + kEncodingHint, true};
     }
     try {
-        if (fields.size() < columns_) {
-            throw Error("expected " + std::to_string(columns_) + " fields but found " +
+        const size_t columns = layout_.columns;
+        if (fields.size() < columns) {
+            throw Error("expected " + std::to_string(columns) + " fields but found " +
                         std::to_string(fields.size()));
         }
-        for (size_t i = columns_; i < fields.size(); ++i) {
+        for (size_t i = columns; i < fields.size(); ++i) {
             if (!Trimmed(fields[i]).empty()) {
-                throw Error("expected " + std::to_string(columns_) + " fields but found " +
+                throw Error("expected " + std::to_string(columns) + " fields but found " +
                             std::to_string(fields.size()) +
                             "; a number with a thousands separator must be quoted");
             }
         }
-        const std::optional<size_t> prices[] = {openColumn_, highColumn_, lowColumn_, closeColumn_};
+        const std::optional<size_t> prices[] = {layout_.open, layout_.high, layout_.low,
+                                                layout_.close};
         if (std::all_of(std::begin(prices), std::end(prices), [&](const auto& column) {
                 return !column || Trimmed(fields[*column]).empty();
             })) {
             ++daysWithoutTrading_;
             return RowKind::Skipped;
         }
-        bar.close = ReadPrice(fields[closeColumn_], "close");
-        if (highColumn_) {
-            bar.high = ReadPrice(fields[*highColumn_], "high");
-            bar.low = ReadPrice(fields[*lowColumn_], "low");
+        bar.close = ReadPrice(fields[layout_.close], "close");
+        if (layout_.high) {
+            bar.high = ReadPrice(fields[*layout_.high], "high");
+            bar.low = ReadPrice(fields[*layout_.low], "low");
         } else {
             bar.high = bar.low = bar.close;
         }
         if (bar.high < bar.low) {
             throw Error("the high is below the low");
         }
-        if (symbolColumn_) {
-            bar.symbol.assign(fields[*symbolColumn_]);
+        if (layout_.symbol) {
+            bar.symbol.assign(fields[*layout_.symbol]);
         } else {
             bar.symbol.clear();
         }
-        const std::string_view dateField = fields[dateColumn_];
-        const std::string_view timeField = timeColumn_ ? fields[*timeColumn_] : std::string_view();
+        const std::string_view dateField = fields[layout_.date];
+        const std::string_view timeField =
+            layout_.time ? fields[*layout_.time] : std::string_view();
         bar.date.assign(Trimmed(dateField));
         if (!Trimmed(timeField).empty()) {
             bar.date.append(" ").append(Trimmed(timeField));
         }
         bar.line = line;
+        if (!dates_.HasFormat() && !sawDayOrderDates_ && DateReader::NeedsDayOrder(dateField)) {
+            sawDayOrderDates_ = true;
+        }
         if (dates_.Order() == DayOrder::Unknown && !dates_.HasFormat()) {
             const DayOrder shown = DateReader::OrderShownBy(dateField);
             if (shown != DayOrder::Unknown) {

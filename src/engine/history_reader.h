@@ -36,6 +36,19 @@ public:
     using Error::Error;
 };
 
+// Where a file's columns are, as its header line says.
+struct HistoryLayout {
+    char separator = ',';
+    size_t columns = 0;
+    size_t date = 0;
+    std::optional<size_t> time;
+    size_t close = 0;
+    std::optional<size_t> high;
+    std::optional<size_t> low;
+    std::optional<size_t> open;
+    std::optional<size_t> symbol;
+};
+
 struct HistoryOptions {
     std::optional<std::string> encoding;    // any name iconv knows; UTF-8 without it
     std::optional<std::string> dateFormat;  // strptime-style; the known formats without it
@@ -55,9 +68,21 @@ public:
     // Reads the header. Throws Error when the input has none or it lacks a needed column,
     // EncodingError when the header is not UTF-8.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
+    // Reads a part of a file whose header another reader has read: `length` bytes from where
+    // `in` stands, the start of line `firstLine`.
+    HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
+                  const HistoryLayout& layout, uintmax_t length, long firstLine);
 
-    bool HasSymbols() const { return symbolColumn_.has_value(); }
-    bool CloseOnly() const { return !highColumn_.has_value(); }
+    bool HasSymbols() const { return layout_.symbol.has_value(); }
+    bool CloseOnly() const { return !layout_.high.has_value(); }
+    const HistoryLayout& Layout() const { return layout_; }
+    // How many bytes lie before the next line, from where reading started.
+    uintmax_t Offset() const { return lines_.Offset(); }
+    // The number of the line last read.
+    long Line() const { return lines_.Number(); }
+    // True once the file has shown whether 03/04/2024 is March or April (or a format was
+    // given); before, a part of the file cannot be read on its own.
+    bool KnowsDayOrder() const { return dates_.HasFormat() || dates_.Order() != DayOrder::Unknown; }
 
     // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
     // it. Throws Error when the input ends with dates whose day order it never showed
@@ -66,6 +91,8 @@ public:
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
+    // True once a date was read whose reading depends on the day order (03/04/2024).
+    bool SawDayOrderDates() const { return sawDayOrderDates_; }
     // Rows passed over as days without trading.
     long DaysWithoutTrading() const { return daysWithoutTrading_; }
     const std::string& Name() const { return lines_.Name(); }
@@ -84,20 +111,14 @@ private:
     LineReader lines_;
     FieldSplitter splitter_;
     DateReader dates_;
-    size_t columns_ = 0;
-    size_t dateColumn_ = 0;
-    std::optional<size_t> timeColumn_;
-    size_t closeColumn_ = 0;
-    std::optional<size_t> highColumn_;
-    std::optional<size_t> lowColumn_;
-    std::optional<size_t> openColumn_;
-    std::optional<size_t> symbolColumn_;
+    HistoryLayout layout_;
     std::deque<Waiting> waiting_;
     std::string lastSymbol_;
     Moment lastMoment_ = 0;
     TimeOrder order_ = TimeOrder::Unknown;
     bool anyBar_ = false;
     long daysWithoutTrading_ = 0;
+    bool sawDayOrderDates_ = false;
     std::unordered_set<std::string> finishedSymbols_;
 };
 

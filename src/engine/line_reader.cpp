@@ -38,6 +38,14 @@ LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::strin
     }
 }
 
+LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding,
+                       uintmax_t length, long firstLine)
+    : LineReader(in, std::move(name), std::move(encoding)) {
+    expectedSize_ = length;
+    limit_ = length;
+    number_ = firstLine - 1;
+}
+
 LineReader::~LineReader() {
     if (converter_) {
         ::iconv_close(static_cast<iconv_t>(converter_));
@@ -45,7 +53,11 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Fill() {
-    end_ = std::fread(block_.data(), 1, block_.size(), in_);
+    size_t want = block_.size();
+    if (limit_) {
+        want = static_cast<size_t>(std::min<uintmax_t>(want, *limit_ - consumed_));
+    }
+    end_ = want == 0 ? 0 : std::fread(block_.data(), 1, want, in_);
     pos_ = 0;
     consumed_ += end_;
     if (end_ > 0) {

@@ -29,6 +29,10 @@ class LineReader {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
     LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding = {});
+    // A part of a file: `length` bytes from where `in` stands, which is the start of line
+    // `firstLine` (no byte-order mark is looked for after line 1).
+    LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding,
+               uintmax_t length, long firstLine);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -45,6 +49,8 @@ public:
     // The number of the line last read, from 1.
     long Number() const { return number_; }
     const std::string& Name() const { return name_; }
+    // How many bytes of the input lie before the next line, from where reading started.
+    uintmax_t Offset() const { return consumed_ - (end_ - pos_); }
 
 private:
     bool Fill();
@@ -62,6 +68,7 @@ private:
     bool skipRest_ = false;  // the rest of an overlong line is still to be passed over
     long number_ = 0;
     std::optional<uintmax_t> expectedSize_;  // a regular file's size when it was opened
+    std::optional<uintmax_t> limit_;         // a part of a file: where it ends
     uintmax_t consumed_ = 0;
     void* converter_ = nullptr;  // iconv_t
     std::string encoding_;

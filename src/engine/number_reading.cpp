@@ -173,6 +173,46 @@ std::string QuotedMessage(std::string_view text, std::string_view what) {
     throw Error(QuotedMessage(text, "is not a valid integer value"));
 }
 
+// The common case of a price, read without extended precision: [sign] digits [. digits], at
+// most 15 significant digits and at most 4 after the point, nothing else. The digits and the
+// power of ten are exact doubles, so one division rounds correctly. The extended path rounds
+// twice (to extended, then to double), which can only differ from once where the extended
+// quotient lands on a midpoint between two doubles; for a quotient d / (2^s 5^s) that needs
+// 5^s times a 54-bit odd number to pass 2^64, which takes s >= 5. So both give the same double.
+bool ReadPlainDecimal(std::string_view s, double& out) {
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    size_t i = 0;
+    const size_t n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    uint64_t digits = 0;
+    int significant = 0;
+    int fraction = 0;
+    bool any = false;
+    for (; i < n && IsDigit(s[i]); ++i) {
+        digits = digits * 10 + static_cast<uint64_t>(s[i] - '0');
+        significant += digits != 0;
+        any = true;
+    }
+    if (i < n && s[i] == '.') {
+        for (++i; i < n && IsDigit(s[i]); ++i) {
+            digits = digits * 10 + static_cast<uint64_t>(s[i] - '0');
+            significant += digits != 0;
+            ++fraction;
+            any = true;
+        }
+    }
+    if (i != n || !any || significant > 15 || fraction > 4) {
+        return false;
+    }
+    const double value = static_cast<double>(digits) / kPowers[fraction];
+    out = negative ? -value : value;
+    return true;
+}
+
 }  // namespace
 
 long double StrToExtended(std::string_view text, std::string_view decimalSeparator) {
@@ -189,6 +229,10 @@ long double StrToExtended(std::string_view text, std::string_view decimalSeparat
 }
 
 double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
+    double value = 0;
+    if (decimalSeparator == "." && ReadPlainDecimal(text, value)) {
+        return value;
+    }
     return ToDouble(StrToExtended(text, decimalSeparator));
 }
 

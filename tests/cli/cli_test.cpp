@@ -777,4 +777,75 @@ TEST_F(CliTest, AnEndlessLineStopsAtTheCap) {
     EXPECT_EQ(zero.err, "kestova-levels: /dev/zero: the header line is longer than 1 MiB.\n");
 }
 
+// Threads split a file at symbol boundaries (or, for a batch, at line starts) and write the parts
+// in the file's order: what one thread writes, byte for byte, status and messages included.
+TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
+    std::string market = "symbol,date,high,low,close\n";
+    // A: many rows, so that the middle of the file falls inside them; B and C: a few.
+    for (int day = 1; day <= 28; ++day) {
+        market += "A,2024-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "," +
+                  std::to_string(20 + day % 7) + "," + std::to_string(10 + day % 5) + ",15\n";
+    }
+    market += "B,2024-02-01,5,4,4.5\nB,2024-02-02,6,5,5.5\nC,2024-02-01,9,8,8.5\n";
+    std::string batch = "symbol,low,high\n";
+    for (int i = 0; i < 40; ++i) {
+        batch += "S" + std::to_string(i) + "," + std::to_string(10 + i) + "," +
+                 std::to_string(20 + i) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> args;
+    } const cases[] = {
+        {"the middle inside a symbol's rows", market, {"--history"}},
+        {"the middle at a symbol boundary",
+         "symbol,date,high,low,close\nA,2024-01-02,11,9,10\nA,2024-01-03,12,10,11\n"
+         "B,2024-01-02,11,9,10\nB,2024-01-03,12,10,11\n",
+         {"--history"}},
+        {"json lines", market, {"--history", "--format", "jsonl", "--lookback", "5"}},
+        {"a bad row in a later part", market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+         {"--history"}},
+        {"a bad row in a later part, skipped", market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+         {"--history", "--skip-bad"}},
+        {"a symbol that comes back in a later part", market + "A,2024-03-01,11,9,10\n",
+         {"--history", "--skip-bad"}},
+        {"dates of either day order", "symbol,date,high,low,close\nA,03/04/2024,11,9,10\n"
+         "A,03/05/2024,12,9,11\nB,03/04/2024,11,9,10\nB,03/13/2024,12,9,11\n",
+         {"--history"}},
+        {"a batch", batch, {"--batch"}},
+        {"a batch in json lines", batch, {"--batch", "--format", "jsonl"}},
+        {"a batch with a bad row", batch + "X,1,y\nZ,1,2\n", {"--batch"}},
+        {"a batch with a bad row, skipped", batch + "X,1,y\nZ,1,2\n", {"--batch", "--skip-bad"}},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+    for (const auto& c : cases) {
+        runs.push_back({c.name, c.args});
+        runs.back().second.push_back(Write(std::string("input-") + std::to_string(runs.size()),
+                                           c.file)
+                                         .string());
+    }
+    for (const char* fixture : {"/600519.csv", "/600519_newest_first.csv", "/market.csv"}) {
+        runs.push_back({fixture, {"--history", kTestData + fixture}});
+    }
+    for (const auto& [name, args] : runs) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> one = args;
+        one.insert(one.end(), {"--ratios", "0.382,0.5,1/3", "--jobs", "1"});
+        const Result expected = Run(one);
+        for (const char* jobs : {"2", "3"}) {
+            std::vector<std::string> many = one;
+            many.back() = jobs;
+            const Result r = Run(many);
+            EXPECT_EQ(r.status, expected.status) << jobs;
+            EXPECT_EQ(r.out, expected.out) << jobs;
+            EXPECT_EQ(r.err, expected.err) << jobs;
+        }
+    }
+    const Result zero = Run({"--history", kTestData + "/market.csv", "--jobs", "0"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err,
+              "kestova-levels: --jobs takes a number of threads above 0.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+}
+
 }  // namespace

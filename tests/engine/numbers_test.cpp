@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -103,6 +105,41 @@ TEST(StrToExtended, GivesWhatStrtoldGivesForRandomDecimals) {
         if (std::isfinite(static_cast<double>(expected))) {
             ASSERT_EQ(StrToFloat(text), static_cast<double>(expected)) << text;
         }
+    }
+}
+
+// Prices take a short path without extended precision; it must give the very double the
+// extended path gives: exhaustively for short prices, at random for long ones.
+TEST(StrToFloat, ThePlainPathGivesWhatTheExtendedPathGives) {
+    auto same = [](const std::string& text) {
+        const double fast = StrToFloat(text);
+        const double extended = ToDouble(StrToExtended(text));
+        return std::memcmp(&fast, &extended, sizeof fast) == 0;
+    };
+    for (int cents = 0; cents < 1'000'000; ++cents) {
+        const std::string text = std::to_string(cents / 100) + "." +
+                                 std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+        ASSERT_TRUE(same(text)) << text;
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 300'000; ++i) {
+        const int decimals = static_cast<int>(random() % 5);
+        const int whole = static_cast<int>(random() % (16 - decimals));
+        std::string text = random() % 8 == 0 ? "-" : "";
+        for (int d = 0; d < whole; ++d) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (decimals > 0 || whole == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(decimals, 1); ++d) {
+                text += static_cast<char>('0' + random() % 10);
+            }
+        }
+        ASSERT_TRUE(same(text)) << text;
+    }
+    for (const char* text : {"0", "-0", "+5", "5.", ".5", "0.0001", "999999999999999",
+                             "99999999999.9999", "1e2", "0.00001", "1234567890123456", " 5 "}) {
+        EXPECT_TRUE(same(text)) << text;
     }
 }
 

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_parts.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "error.h"
+
+namespace kestova::cli {
+namespace {
+
+[[noreturn]] void ThrowUnreadable(const std::string& path) {
+    throw Error("Cannot read " + path + ": " + std::strerror(errno));
+}
+
+// Reads the lines of a file from an offset, in blocks, without the stdio layer.
+class LineScanner {
+public:
+    LineScanner(int fd, uintmax_t offset, uintmax_t end, const std::string& path)
+        : fd_(fd), next_(offset), end_(end), path_(path) {}
+
+    // The next whole line (without its LF) and where it starts; false at the end.
+    bool Next(std::string_view& line, uintmax_t& at) {
+        for (;;) {
+            const auto* newline = static_cast<const char*>(
+                std::memchr(buffer_.data() + pos_, '\n', buffer_.size() - pos_));
+            if (newline) {
+                at = blockStart_ + pos_;
+                line = std::string_view(buffer_.data() + pos_,
+                                        static_cast<size_t>(newline - buffer_.data()) - pos_);
+                pos_ = static_cast<size_t>(newline - buffer_.data()) + 1;
+                return true;
+            }
+            if (next_ >= end_) {
+                if (pos_ == buffer_.size()) {
+                    return false;
+                }
+                at = blockStart_ + pos_;  // a last line without its LF
+                line = std::string_view(buffer_.data() + pos_, buffer_.size() - pos_);
+                pos_ = buffer_.size();
+                return true;
+            }
+            // Keep what is left of the line and read on.
+            buffer_.erase(0, pos_);
+            blockStart_ += pos_;
+            pos_ = 0;
+            const size_t want = static_cast<size_t>(std::min<uintmax_t>(kBlock, end_ - next_));
+            const size_t had = buffer_.size();
+            buffer_.resize(had + want);
+            const ssize_t got = ::pread(fd_, buffer_.data() + had, want, static_cast<off_t>(next_));
+            if (got < 0) {
+                ThrowUnreadable(path_);
+            }
+            buffer_.resize(had + static_cast<size_t>(got));
+            next_ += static_cast<uintmax_t>(got);
+            if (got == 0) {
+                end_ = next_;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    int fd_;
+    uintmax_t next_;
+    uintmax_t end_;
+    const std::string& path_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    uintmax_t blockStart_ = next_;
+};
+
+// The number of line ends in bytes [from, to) of the file.
+long CountLines(int fd, uintmax_t from, uintmax_t to, const std::string& path) {
+    std::vector<char> block(1 << 20);
+    long lines = 0;
+    while (from < to) {
+        const size_t want = static_cast<size_t>(std::min<uintmax_t>(block.size(), to - from));
+        const ssize_t got = ::pread(fd, block.data(), want, static_cast<off_t>(from));
+        if (got <= 0) {
+            if (got < 0) {
+                ThrowUnreadable(path);
+            }
+            break;
+        }
+        lines += std::count(block.data(), block.data() + got, '\n');
+        from += static_cast<uintmax_t>(got);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<FilePart> SplitFile(const std::string& path, uintmax_t start, long firstLine, int count,
+                                const SplitRule& rule) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowUnreadable(path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ThrowUnreadable(path);
+    }
+    const auto size = static_cast<uintmax_t>(st.st_size);
+    std::vector<uintmax_t> starts{start};
+    for (int k = 1; k < count; ++k) {
+        const uintmax_t share =
+            start + (size - start) * static_cast<uintmax_t>(k) / static_cast<uintmax_t>(count);
+        if (share <= starts.back()) {
+            continue;
+        }
+        // From the line after the one the share starts in, the first place the rule allows.
+        LineScanner lines(fd, share - 1, size, path);
+        std::string_view line;
+        uintmax_t at = 0;
+        if (!lines.Next(line, at)) {
+            break;
+        }
+        std::string previous;
+        bool found = false;
+        bool first = true;
+        while (lines.Next(line, at)) {
+            if (!first && rule(previous, line)) {
+                found = true;
+                break;
+            }
+            first = false;
+            previous.assign(line);
+        }
+        if (!found) {
+            break;
+        }
+        if (at > starts.back() && at < size) {
+            starts.push_back(at);
+        }
+    }
+    std::vector<FilePart> parts;
+    long line = firstLine;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const uintmax_t end = i + 1 < starts.size() ? starts[i + 1] : size;
+        parts.push_back({starts[i], end, line});
+        if (i + 1 < starts.size()) {
+            line += CountLines(fd, starts[i], end, path);
+        }
+    }
+    return parts;
+}
+
+FileHandle OpenAt(const std::string& path, uintmax_t offset) {
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file || ::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+        ThrowUnreadable(path);
+    }
+    return file;
+}
+
+FileHandle ScratchFile() {
+    FileHandle file(std::tmpfile());
+    if (!file) {
+        throw Error(std::string("cannot make a scratch file: ") + std::strerror(errno));
+    }
+    return file;
+}
+
+void CopyFile(std::FILE* from, std::FILE* to, uintmax_t skip) {
+    if (std::fflush(from) != 0 || std::fflush(to) != 0) {
+        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+    }
+    // In the kernel where it can: the bytes never pass through this process.
+    struct stat st {};
+    if (::fstat(::fileno(from), &st) == 0) {
+        auto offset = static_cast<off_t>(skip);
+        while (offset < st.st_size) {
+            const ssize_t sent = ::sendfile(::fileno(to), ::fileno(from), &offset,
+                                            static_cast<size_t>(st.st_size - offset));
+            if (sent <= 0) {
+                if (sent < 0 && errno != EINVAL && errno != ENOSYS) {
+                    throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+                }
+                break;
+            }
+        }
+        if (offset >= st.st_size) {
+            return;
+        }
+        skip = static_cast<uintmax_t>(offset);
+    }
+    if (::fseeko(from, static_cast<off_t>(skip), SEEK_SET) != 0) {
+        throw Error(std::string("cannot read a scratch file: ") + std::strerror(errno));
+    }
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), from);
+        if (got == 0) {
+            if (std::ferror(from)) {
+                throw Error(std::string("cannot read a scratch file: ") + std::strerror(errno));
+            }
+            return;
+        }
+        if (std::fwrite(block.data(), 1, got, to) != got) {
+            throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+        }
+    }
+}
+
+void RunInParallel(size_t count, const std::function<void(size_t)>& work) {
+    std::vector<std::exception_ptr> failures(count);
+    auto guarded = [&](size_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (size_t i = 1; i < count; ++i) {
+        threads.emplace_back(guarded, i);
+    }
+    if (count > 0) {
+        guarded(0);
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+int ProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace kestova::cli
