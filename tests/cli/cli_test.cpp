@@ -803,13 +803,17 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
          "B,2024-01-02,11,9,10\nB,2024-01-03,12,10,11\n",
          {"--history"}},
         {"json lines", market, {"--history", "--format", "jsonl", "--lookback", "5"}},
-        {"a bad row in a later part", market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+        {"a bad row in a later part",
+         market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
          {"--history"}},
-        {"a bad row in a later part, skipped", market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+        {"a bad row in a later part, skipped",
+         market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
          {"--history", "--skip-bad"}},
-        {"a symbol that comes back in a later part", market + "A,2024-03-01,11,9,10\n",
+        {"a symbol that comes back in a later part",
+         market + "A,2024-03-01,11,9,10\n",
          {"--history", "--skip-bad"}},
-        {"dates of either day order", "symbol,date,high,low,close\nA,03/04/2024,11,9,10\n"
+        {"dates of either day order",
+         "symbol,date,high,low,close\nA,03/04/2024,11,9,10\n"
          "A,03/05/2024,12,9,11\nB,03/04/2024,11,9,10\nB,03/13/2024,12,9,11\n",
          {"--history"}},
         {"a batch", batch, {"--batch"}},
@@ -820,9 +824,8 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
     std::vector<std::pair<std::string, std::vector<std::string>>> runs;
     for (const auto& c : cases) {
         runs.push_back({c.name, c.args});
-        runs.back().second.push_back(Write(std::string("input-") + std::to_string(runs.size()),
-                                           c.file)
-                                         .string());
+        runs.back().second.push_back(
+            Write(std::string("input-") + std::to_string(runs.size()), c.file).string());
     }
     for (const char* fixture : {"/600519.csv", "/600519_newest_first.csv", "/market.csv"}) {
         runs.push_back({fixture, {"--history", kTestData + fixture}});
