@@ -13,4 +13,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "kestova: no display to open the window on (DISPLAY is not set); run it from a desktop session" >&2
     exit 1
 fi
-exec build/release/src/ui/kestova "$@"
+exec build/release/bin/kestova "$@"

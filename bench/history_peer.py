@@ -3,7 +3,7 @@
 """The same job as `kestova-levels --history FILE --lookback N --format csv`, written the way a
 quant would in pandas: per symbol, the lowest low and highest high of the last N bars (the later
 of equal extremes), the direction, the pullback and rebound levels, and where the last close
-stands among the pullback levels."""
+stands among the levels that fit the move (pullback after a rise, rebound after a fall)."""
 import sys
 
 import numpy as np
@@ -31,10 +31,11 @@ def main(src, dst, lookback):
     k = len(r)
     pullback = high[:, None] - (high - low)[:, None] * r
     rebound = low[:, None] + (high - low)[:, None] * r
-    distance = pullback - close[:, None]
-    below = np.where(pullback <= close[:, None], pullback, -np.inf)
-    above = np.where(pullback > close[:, None], pullback, np.inf)
-    role = np.full(pullback.shape, "", dtype=object)
+    fitting = np.where(up[:, None], pullback, rebound)
+    distance = fitting - close[:, None]
+    below = np.where(fitting <= close[:, None], fitting, -np.inf)
+    above = np.where(fitting > close[:, None], fitting, np.inf)
+    role = np.full(fitting.shape, "", dtype=object)
     has_support = np.isfinite(below.max(axis=1))
     has_resistance = np.isfinite(above.min(axis=1))
     role[np.arange(len(symbols))[has_support],

@@ -14,7 +14,7 @@ trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb || { echo "bench: no X display could be started" >&2; exit 1; }
 
 mkdir -p "$work/a" "$work/b"
-cp "$build/src/ui/kestova" "$work/a/"
+cp "$build/bin/kestova" "$work/a/"
 cp "$build/bench/floor" "$work/b/"
 probe() { (cd "$work/$1" && "$OLDPWD/$build/bench/first_paint_probe" "./$2"); }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/xvfb.sh
-exe=build/release/src/ui/kestova
+exe=build/release/bin/kestova
 [ -x "$exe" ] || { echo "build first: cmake --preset release && cmake --build --preset release" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'kill "${app:-}" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT

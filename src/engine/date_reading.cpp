@@ -531,6 +531,24 @@ DateReader::DateReader(std::optional<std::string> format) : format_(std::move(fo
 }
 
 DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment& moment) const {
+    // Most files: a plain ISO date, read without the general scanner.
+    if (!format_ && date.size() == 10 && date[4] == '-' && date[7] == '-' && time.empty()) {
+        int64_t digits[8];
+        int k = 0;
+        for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            if (!IsDigit(date[i])) {
+                break;
+            }
+            digits[k++] = date[i] - '0';
+        }
+        if (k == 8) {
+            Parts p;
+            p.year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+            p.month = digits[4] * 10 + digits[5];
+            p.day = digits[6] * 10 + digits[7];
+            return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+        }
+    }
     const std::string_view text = Trimmed(date);
     if (format_) {
         return ReadWithFormat(text, time, *format_, moment);

@@ -63,6 +63,10 @@ bool Ungrouped(std::string_view field, std::string& out) {
 }
 
 double ReadPrice(std::string_view field, const char* what) {
+    if (!field.empty() && field[0] >= '0' && field[0] <= '9' && field.back() >= '0' &&
+        field.back() <= '9' && field.find(',') == std::string_view::npos) {
+        return StrToFloat(field);  // the common case: digits, no blanks, no grouping
+    }
     const std::string_view text = Trimmed(field);
     if (IsMissing(text)) {
         throw Error(std::string("the ") + what + " is missing");
@@ -153,13 +157,15 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
                             "; a number with a thousands separator must be quoted");
             }
         }
-        const std::optional<size_t> prices[] = {layout_.open, layout_.high, layout_.low,
-                                                layout_.close};
-        if (std::all_of(std::begin(prices), std::end(prices), [&](const auto& column) {
-                return !column || Trimmed(fields[*column]).empty();
-            })) {
-            ++daysWithoutTrading_;
-            return RowKind::Skipped;
+        // A day without trading has no price at all; only a row without a close can be one.
+        if (IsBlankLine(fields[layout_.close])) {
+            const std::optional<size_t> prices[] = {layout_.open, layout_.high, layout_.low};
+            if (std::all_of(std::begin(prices), std::end(prices), [&](const auto& column) {
+                    return !column || IsBlankLine(fields[*column]);
+                })) {
+                ++daysWithoutTrading_;
+                return RowKind::Skipped;
+            }
         }
         bar.close = ReadPrice(fields[layout_.close], "close");
         if (layout_.high) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratio_store.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "settings_file.h"
+#include "version.h"
 
 namespace kestova {
 namespace {
@@ -15,19 +19,42 @@ constexpr std::string_view kKey = "num";
 
 }  // namespace
 
+bool IsInstallFolder(const std::filesystem::path& programFolder) {
+    const std::filesystem::path folder = programFolder.lexically_normal();
+    auto endsWith = [&](std::string_view tail) {
+        const std::string text = folder.string();
+        return text.size() >= tail.size() &&
+               text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return folder == std::filesystem::path(kInstallBinDir).lexically_normal() ||
+           endsWith("/usr/bin") || endsWith("/usr/local/bin") || folder == "/bin";
+}
+
 std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,
                                      const char* xdgConfigHome, const char* home) {
     const std::filesystem::path beside = programFolder / "data.ini";
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(beside, ec)) ||
-        ::access(programFolder.c_str(), W_OK) == 0) {
+    if (!IsInstallFolder(programFolder) &&
+        (std::filesystem::exists(std::filesystem::symlink_status(beside, ec)) ||
+         ::access(programFolder.c_str(), W_OK) == 0)) {
         return beside;
     }
     std::filesystem::path config;
     if (xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute()) {
         config = xdgConfigHome;
     } else {
-        config = std::filesystem::path(home && *home ? home : "/") / ".config";
+        std::string homeFolder = home ? home : "";
+        if (homeFolder.empty()) {
+            // As the XDG specification expects: the password database's home folder.
+            std::vector<char> buffer(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                found && found->pw_dir) {
+                homeFolder = found->pw_dir;
+            }
+        }
+        config = std::filesystem::path(homeFolder.empty() ? "/" : homeFolder) / ".config";
     }
     return config / "kestova" / "data.ini";
 }

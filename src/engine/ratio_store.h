@@ -12,11 +12,17 @@
 // section molv; the window and the command line both go through here.
 namespace kestova {
 
-// Where the list is kept. A copy run from its own folder keeps data.ini beside the
-// executable: when a data.ini is already there, or the user may write to that folder.
-// Otherwise (installed under /usr, say) it is $XDG_CONFIG_HOME/kestova/data.ini, or
-// ~/.config/kestova/data.ini when that variable is unset or not an absolute path.
-// `xdgConfigHome` and `home` are the variables' values (nullptr when unset).
+// True for the folder of an installed copy: the folder `cmake --install` puts the programs in,
+// or any .../usr/bin or .../usr/local/bin (a package's, also unpacked under another root).
+bool IsInstallFolder(const std::filesystem::path& programFolder);
+
+// Where the list is kept. A copy that is not installed (run from the build tree, or copied
+// to a folder of its own) keeps data.ini beside the executable: when a data.ini is already
+// there, or the user may write to that folder. An installed copy never writes into its
+// install folder, whoever runs it: it keeps $XDG_CONFIG_HOME/kestova/data.ini, or
+// ~/.config/kestova/data.ini when that variable is unset or not an absolute path; without
+// HOME, the home folder the password database gives. `xdgConfigHome` and `home` are the
+// variables' values (nullptr when unset).
 std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,
                                      const char* xdgConfigHome, const char* home);
 

@@ -12,105 +12,57 @@
 
 namespace kestova {
 
-// The candidates for one extreme of a sliding window, in a ring that grows only as far as the
-// window holds bars.
-class ExtremeQueue {
-public:
-    struct Candidate {
-        double price;
-        long bar;
-    };
-    bool Empty() const { return size_ == 0; }
-    const Candidate& Front() const { return slots_[head_]; }
-    void PushBack(const Candidate& c) {
-        if (size_ == slots_.size()) {
-            Grow();
-        }
-        slots_[Wrap(head_ + size_)] = c;
-        ++size_;
-    }
-    template <typename P>
-    void PopBackWhile(P pred) {
-        while (size_ > 0 && pred(slots_[Wrap(head_ + size_ - 1)])) {
-            --size_;
-        }
-    }
-    template <typename P>
-    void PopFrontWhile(P pred) {
-        while (size_ > 0 && pred(slots_[head_])) {
-            head_ = Wrap(head_ + 1);
-            --size_;
-        }
-    }
-
-private:
-    // An index past the end goes round to the start (never more than one round past).
-    size_t Wrap(size_t i) const { return i >= slots_.size() ? i - slots_.size() : i; }
-    void Grow() {
-        std::vector<Candidate> larger(slots_.empty() ? 16 : slots_.size() * 2);
-        for (size_t i = 0; i < size_; ++i) {
-            larger[i] = slots_[Wrap(head_ + i)];
-        }
-        slots_.swap(larger);
-        head_ = 0;
-    }
-
-    std::vector<Candidate> slots_;
-    size_t head_ = 0;
-    size_t size_ = 0;
-};
-
-LookbackSwing::LookbackSwing(long count)
-    : count_(count),
-      lows_(std::make_unique<ExtremeQueue>()),
-      highs_(std::make_unique<ExtremeQueue>()) {}
-LookbackSwing::~LookbackSwing() = default;
-LookbackSwing::LookbackSwing(LookbackSwing&&) noexcept = default;
-LookbackSwing& LookbackSwing::operator=(LookbackSwing&&) noexcept = default;
-
 void LookbackSwing::Add(const PriceBar& bar) {
-    using Candidate = ExtremeQueue::Candidate;
     const long index = bars_++;
     lastClose_ = bar.close;
-    // Of equal extremes the later counts: an equal candidate gives way to the new one.
-    lows_->PopBackWhile([&](const Candidate& c) { return c.price >= bar.low; });
-    highs_->PopBackWhile([&](const Candidate& c) { return c.price <= bar.high; });
     if (count_ == 0) {
-        // The whole history: only the extremes so far, with their dates.
-        if (lows_->Empty()) {
-            lows_->PushBack({bar.low, index});
-            lowDate_ = bar.date;
+        // The whole history: only the extremes so far; of equal ones the later counts.
+        if (index == 0 || bar.low <= low_.price) {
+            low_ = {bar.low, bar.date, index};
         }
-        if (highs_->Empty()) {
-            highs_->PushBack({bar.high, index});
-            highDate_ = bar.date;
+        if (index == 0 || bar.high >= high_.price) {
+            high_ = {bar.high, bar.date, index};
         }
         return;
     }
-    if (static_cast<long>(dates_.size()) < count_) {
-        dates_.push_back(bar.date);
-    } else {
-        dates_[static_cast<size_t>(index % count_)] = bar.date;
+    if (static_cast<long>(ring_.size()) < count_) {
+        ring_.push_back({bar.low, bar.high, bar.date});
+        return;
     }
-    lows_->PushBack({bar.low, index});
-    highs_->PushBack({bar.high, index});
-    lows_->PopFrontWhile([&](const Candidate& c) { return c.bar <= index - count_; });
-    highs_->PopFrontWhile([&](const Candidate& c) { return c.bar <= index - count_; });
+    Kept& slot = ring_[static_cast<size_t>(index % count_)];
+    slot.low = bar.low;
+    slot.high = bar.high;
+    slot.date.assign(bar.date);
 }
 
 std::optional<SwingResult> LookbackSwing::Result() const {
     if (bars_ == 0) {
         return std::nullopt;
     }
-    auto date = [&](long bar, const std::string& whole) {
-        return count_ == 0 ? whole : dates_[static_cast<size_t>(bar % count_)];
-    };
     SwingResult result;
-    const auto& low = lows_->Front();
-    const auto& high = highs_->Front();
-    result.move.low = {low.price, date(low.bar, lowDate_), low.bar};
-    result.move.high = {high.price, date(high.bar, highDate_), high.bar};
-    result.move.direction = low.bar <= high.bar ? Direction::Up : Direction::Down;
+    if (count_ == 0) {
+        result.move.low = low_;
+        result.move.high = high_;
+    } else {
+        // The window's bars, oldest first; of equal extremes the later counts.
+        const long first = bars_ > count_ ? bars_ - count_ : 0;
+        long low = first;
+        long high = first;
+        auto at = [&](long bar) -> const Kept& { return ring_[static_cast<size_t>(bar % count_)]; };
+        for (long bar = first; bar < bars_; ++bar) {
+            const Kept& kept = at(bar);
+            if (kept.low <= at(low).low) {
+                low = bar;
+            }
+            if (kept.high >= at(high).high) {
+                high = bar;
+            }
+        }
+        result.move.low = {at(low).low, at(low).date, low};
+        result.move.high = {at(high).high, at(high).date, high};
+    }
+    result.move.direction =
+        result.move.low.bar <= result.move.high.bar ? Direction::Up : Direction::Down;
     result.lastClose = lastClose_;
     result.bars = bars_;
     return result;

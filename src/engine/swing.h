@@ -41,31 +41,30 @@ struct SwingResult {
     long bars = 0;                    // how many bars were read
 };
 
-class ExtremeQueue;
-
 // The move of the last `count` bars: from the lowest low to the highest high, whichever came
 // first to the other; of equal extremes the later counts. A bar holding both extremes makes
-// an up move. Memory grows with the bars read up to `count`, never with `count` itself (all
-// of them when `count` is 0, in constant memory). Bars come oldest first.
+// an up move. Keeps the last `count` bars in a ring that grows only as far as bars are read,
+// never with `count` itself, and looks for the extremes once, when the result is asked for;
+// with `count` 0, the whole history in constant memory. Bars come oldest first.
 class LookbackSwing {
 public:
-    explicit LookbackSwing(long count);
-    ~LookbackSwing();
-    LookbackSwing(LookbackSwing&&) noexcept;
-    LookbackSwing& operator=(LookbackSwing&&) noexcept;
+    explicit LookbackSwing(long count) : count_(count) {}
     void Add(const PriceBar& bar);
     // Nothing before the first bar.
     std::optional<SwingResult> Result() const;
 
 private:
+    struct Kept {
+        double low;
+        double high;
+        std::string date;
+    };
     long count_;
     long bars_ = 0;
     double lastClose_ = 0;
-    std::unique_ptr<ExtremeQueue> lows_;   // candidates for the lowest low, rising
-    std::unique_ptr<ExtremeQueue> highs_;  // candidates for the highest high, falling
-    std::vector<std::string> dates_;       // the last count_ bars' dates, by bar number
-    std::string lowDate_;                  // with the whole history: the extremes' dates
-    std::string highDate_;
+    std::vector<Kept> ring_;  // the last count_ bars; bar b at b % count_
+    SwingPoint low_;          // with the whole history: the extremes so far
+    SwingPoint high_;
 };
 
 // The lookback rule over bars that come newest first: only the first `count` bars count (all

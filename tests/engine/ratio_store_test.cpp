@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratio_store.h"
 
+#include <pwd.h>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "case_tables.h"
 #include "error.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace kestova {
 namespace {
@@ -107,6 +110,31 @@ TEST_F(StoreLocation, FollowsTheFolderThatHoldsTheProgram) {
     EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
         return RatioStorePath(installed_, config_.c_str(), "/home/u") == installed_ / "data.ini";
     }));
+}
+
+TEST_F(StoreLocation, AnInstalledCopyNeverWritesIntoItsInstallFolderWhoeverRunsIt) {
+    // A package unpacked under another root is installed as much as one under /.
+    const std::filesystem::path usrBin = scratch_.Path() / "root" / "usr" / "bin";
+    std::filesystem::create_directories(usrBin);
+    ::chmod(usrBin.c_str(), 0777);
+    scratch_.Write("root/usr/bin/data.ini", "[molv]\nnum=0.5\n");
+    const std::filesystem::path xdg = config_ / "kestova" / "data.ini";
+    EXPECT_TRUE(IsInstallFolder(usrBin));
+    EXPECT_TRUE(IsInstallFolder(kInstallBinDir));
+    EXPECT_FALSE(IsInstallFolder(scratch_.Path()));
+    EXPECT_EQ(RatioStorePath(usrBin, config_.c_str(), "/home/u"), xdg) << "as root";
+    EXPECT_TRUE(testing_support::AsUnprivilegedUser(
+        [&] { return RatioStorePath(usrBin, config_.c_str(), "/home/u") == xdg; }));
+}
+
+TEST_F(StoreLocation, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::filesystem::path expected =
+        std::filesystem::path(entry->pw_dir) / ".config" / "kestova" / "data.ini";
+    const std::filesystem::path usrBin = scratch_.Path() / "usr" / "bin";
+    EXPECT_EQ(RatioStorePath(usrBin, nullptr, nullptr), expected);
+    EXPECT_EQ(RatioStorePath(usrBin, nullptr, ""), expected);
 }
 
 TEST_F(StoreLocation, AnInstalledCopySavesToTheConfigurationFolderAndReadsItBack) {

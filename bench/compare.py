@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Checks that every program of a benchmark gave kestova's numbers, then prints the median time
+and peak memory of each and their ratios to kestova on one thread and to the floor.
+Usage: compare.py history|batch WORK ROUNDS SYMBOLS BARS PROGRAM..."""
+import statistics
+import sys
+
+import numpy as np
+import pandas as pd
+
+
+def check_history(work, program, reference):
+    ours = pd.read_csv(f"{work}/{reference}.csv", dtype={"symbol": str}, keep_default_na=False)
+    peer = pd.read_csv(f"{work}/{program}.csv", dtype={"symbol": str}, keep_default_na=False)
+    assert len(ours) == len(peer), (program, len(ours), len(peer))
+    for col in ["symbol", "direction", "low_date", "high_date", "ratio"]:
+        same = ours[col].astype(str) == peer[col].astype(str)
+        assert same.all(), (program, col, ours[~same].head(3), peer[~same].head(3))
+    if program == "before":
+        return 0.0  # an earlier kestova placed the price among other levels after a fall
+    # A level within rounding of the price may be support in one program and resistance in
+    # the other (extended against double precision): such symbols' roles are not compared.
+    fitting = np.where(ours["direction"] == "up", ours["pullback"], ours["rebound"])
+    near = np.abs(fitting - ours["price"]) <= 1e-9 * ours["price"].abs()
+    ambiguous = ours["symbol"].isin(ours.loc[near, "symbol"])
+    differ = (ours["role"].astype(str) != peer["role"].astype(str)) & ~ambiguous
+    assert not differ.any(), (program, ours[differ].head(3), peer[differ].head(3))
+    scale = ours["price"].abs().to_numpy(float)
+    worst = 0.0
+    for col in ["low", "high", "price", "pullback", "rebound", "distance"]:
+        a, b = ours[col].to_numpy(float), peer[col].to_numpy(float)
+        worst = max(worst, float(np.max(np.abs(a - b) / np.maximum(np.abs(b), scale))))
+    assert worst <= 1e-12, (program, worst)
+    return worst
+
+
+def check_batch(work, program, reference):
+    ours = pd.read_csv(f"{work}/{reference}.csv", dtype={"symbol": str}, keep_default_na=False)
+    peer = pd.read_csv(f"{work}/{program}.csv", dtype={"symbol": str}, keep_default_na=False)
+    assert len(ours) == len(peer), (program, len(ours), len(peer))
+    assert (ours["symbol"] == peer["symbol"]).all() and (ours["ratio"].astype(str) == peer["ratio"].astype(str)).all(), program
+    worst = 0.0
+    for col in ["rise", "fall", "rebound", "pullback"]:
+        a, b = ours[col].to_numpy(float), peer[col].to_numpy(float)
+        worst = max(worst, float(np.max(np.abs(a - b) / np.maximum(np.abs(b), 1))))
+    assert worst <= 1e-12, (program, worst)
+    return worst
+
+
+def main(kind, work, rounds, symbols, bars, programs):
+    reference = "kestova-1"
+    check = check_history if kind == "history" else check_batch
+    worst = {p: check(work, p, reference) for p in programs if p != reference}
+    times, memory = {}, {}
+    for p in programs:
+        runs = [open(f"{work}/{p}.time.{r}").read().split() for r in range(1, rounds + 1)]
+        times[p] = statistics.median(float(t) for t, _ in runs)
+        memory[p] = statistics.median(int(m) for _, m in runs) / 1024
+    if kind == "history":
+        print(f"market: {symbols:,} symbols x {bars} bars = {symbols * bars:,} rows, {rounds} interleaved rounds")
+    else:
+        print(f"batch: {symbols:,} rows, {rounds} interleaved rounds")
+    print(f"{'program':<12}{'median s':>10}{'peak MB':>10}{'/ kestova-1':>13}{'/ floor':>9}  agreement")
+    for p in programs:
+        floor = times.get("floor")
+        agreement = "reference" if p == reference else f"{worst[p]:.2g}"
+        print(f"{p:<12}{times[p]:>10.3f}{memory[p]:>10.1f}{times[p] / times[reference]:>13.2f}"
+              f"{times[p] / floor if floor else float('nan'):>9.2f}  {agreement}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6:])

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The floor for `kestova-levels --history FILE --lookback N --format csv`: the least a C++ loop
+// can do for the same job on one thread, with none of the program's checks. It reads 1 MiB
+// blocks, finds the line ends with memchr, reads three prices with std::from_chars, keeps the
+// last N bars of a symbol, and writes the same columns for the built-in ratio list.
+// Usage: history_floor FILE N > OUT. It expects symbol,date,open,high,low,close,volume.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr double kRatios[] = {0.191, 0.236, 1.0 / 3, 0.382, 0.5, 0.618, 2.0 / 3, 0.809,
+                              1,     1.191, 1.236,   1.382, 1.5, 1.618, 1.809,   2};
+constexpr const char* kLabels[] = {"0.191", "0.236", "1/3",   "0.382", "0.5",   "0.618",
+                                   "2/3",   "0.809", "1",     "1.191", "1.236", "1.382",
+                                   "1.5",   "1.618", "1.809", "2"};
+
+struct Bar {
+    double high, low, close;
+    char date[24];
+};
+
+std::string out;
+
+void Number(double v) {
+    char buf[32];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+void Finish(const std::string& symbol, const std::vector<Bar>& ring, size_t count, size_t next) {
+    const size_t n = ring.size();
+    const size_t first = count > n ? next : 0;
+    const size_t size = count > n ? n : count;
+    size_t lo = first;
+    size_t hi = first;
+    size_t loAt = 0;
+    size_t hiAt = 0;
+    for (size_t k = 0; k < size; ++k) {
+        const size_t i = (first + k) % n;
+        if (ring[i].low <= ring[lo].low) {
+            lo = i;
+            loAt = k;
+        }
+        if (ring[i].high >= ring[hi].high) {
+            hi = i;
+            hiAt = k;
+        }
+    }
+    const bool up = loAt <= hiAt;
+    const double low = ring[lo].low;
+    const double high = ring[hi].high;
+    const double price = ring[(first + size - 1) % n].close;
+    double fitting[16];
+    for (int r = 0; r < 16; ++r) {
+        fitting[r] = up ? high - (high - low) * kRatios[r] : low + (high - low) * kRatios[r];
+    }
+    int support = -1;
+    int resistance = -1;
+    for (int r = 0; r < 16; ++r) {
+        if (fitting[r] <= price && (support < 0 || fitting[r] > fitting[support])) {
+            support = r;
+        }
+        if (fitting[r] > price && (resistance < 0 || fitting[r] < fitting[resistance])) {
+            resistance = r;
+        }
+    }
+    for (int r = 0; r < 16; ++r) {
+        out += symbol;
+        out += up ? ",up," : ",down,";
+        out += ring[lo].date;
+        out += ',';
+        Number(low);
+        out += ',';
+        out += ring[hi].date;
+        out += ',';
+        Number(high);
+        out += ',';
+        Number(price);
+        out += ',';
+        out += kLabels[r];
+        out += ',';
+        Number(high - (high - low) * kRatios[r]);
+        out += ',';
+        Number(low + (high - low) * kRatios[r]);
+        out += ',';
+        Number(fitting[r] - price);
+        out += ',';
+        Number((fitting[r] - price) / price * 100);
+        out += r == support ? ",support\n" : r == resistance ? ",resistance\n" : ",\n";
+    }
+    if (out.size() > (1 << 20)) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: history_floor FILE N\n");
+        return 2;
+    }
+    std::FILE* in = std::fopen(argv[1], "rb");
+    if (!in) {
+        return 2;
+    }
+    const size_t lookback = std::strtoul(argv[2], nullptr, 10);
+    std::vector<Bar> ring(lookback);
+    std::vector<char> block(1 << 20);
+    std::string carry;
+    std::string symbol;
+    size_t count = 0;
+    size_t next = 0;
+    bool header = true;
+    out =
+        "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
+        "distance_pct,role\n";
+    auto line = [&](std::string_view text) {
+        if (header) {
+            header = false;
+            return;
+        }
+        std::string_view field[7];
+        for (int f = 0; f < 6; ++f) {
+            const size_t comma = text.find(',');
+            field[f] = text.substr(0, comma);
+            text.remove_prefix(comma + 1);
+        }
+        if (field[0] != symbol) {
+            if (count > 0) {
+                Finish(symbol, ring, count, next);
+            }
+            symbol.assign(field[0]);
+            count = 0;
+            next = 0;
+        }
+        Bar& bar = ring[next];
+        std::from_chars(field[3].data(), field[3].data() + field[3].size(), bar.high);
+        std::from_chars(field[4].data(), field[4].data() + field[4].size(), bar.low);
+        std::from_chars(field[5].data(), field[5].data() + field[5].size(), bar.close);
+        const size_t length = std::min(field[1].size(), sizeof bar.date - 1);
+        std::memcpy(bar.date, field[1].data(), length);
+        bar.date[length] = '\0';
+        next = next + 1 == ring.size() ? 0 : next + 1;
+        ++count;
+    };
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got == 0) {
+            break;
+        }
+        size_t pos = 0;
+        while (pos < got) {
+            const auto* nl =
+                static_cast<const char*>(std::memchr(block.data() + pos, '\n', got - pos));
+            if (!nl) {
+                carry.append(block.data() + pos, got - pos);
+                break;
+            }
+            const size_t end = static_cast<size_t>(nl - block.data());
+            if (!carry.empty()) {
+                carry.append(block.data() + pos, end - pos);
+                line(carry);
+                carry.clear();
+            } else {
+                line(std::string_view(block.data() + pos, end - pos));
+            }
+            pos = end + 1;
+        }
+    }
+    if (count > 0) {
+        Finish(symbol, ring, count, next);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fclose(in);
+    return 0;
+}
