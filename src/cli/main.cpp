@@ -86,7 +86,12 @@ RatioList LoadRatioList(const Options& options) {
     if (options.ini) {
         RequireReadableFile(ini.string());
     }
-    return LoadRatios(ini, kDefaultRatioText).list;
+    const std::optional<std::string> stored = ReadStoredRatioText(ini);
+    try {
+        return ParseRatioList(RatioTextInEffect(stored, kDefaultRatioText));
+    } catch (const Error& e) {
+        throw Error(ini.string() + ": " + e.Message());  // which file holds the list
+    }
 }
 
 int RunSingle(const Options& options) {

@@ -214,8 +214,8 @@ TEST_F(CliTest, ReadsTheStoredListByTheSettingsFileRules) {
         {"no key: the built-in list", "[molv]\nx=1\n",
          "[\"0.191\",\"0.236\",\"1/3\",\"0.382\",\"0.5\",\"0.618\",\"2/3\",\"0.809\",\"1\","
          "\"1.191\",\"1.236\",\"1.382\",\"1.5\",\"1.618\",\"1.809\",\"2\"]"},
-        {"a list that does not load", "[molv]\nnum=0.5,,1\n",
-         "kestova-levels: '' is not a valid floating point value.\n"},
+        {"a list that does not load: the message names the file", "[molv]\nnum=0.5,,1\n",
+         "kestova-levels: @INI@: '' is not a valid floating point value.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,8 +223,10 @@ TEST_F(CliTest, ReadsTheStoredListByTheSettingsFileRules) {
         const Result r = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--format",
                               "json", "--ini", ini.string()});
         if (c.ratios.front() != '[') {
+            std::string expected = c.ratios;
+            expected.replace(expected.find("@INI@"), 5, ini.string());
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, c.ratios);
+            EXPECT_EQ(r.err, expected);
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.err;
@@ -267,7 +269,7 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          false},
         {"list that fails",
          {"--low", "1", "--high", "2", "--ini", bad.string()},
-         "'' is not a valid floating point value.",
+         bad.string() + ": '' is not a valid floating point value.",
          false},
         {"fraction by zero",
          {"--low", "1", "--high", "2", "--ratios", "1/0"},

@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "window_fixture.h"
@@ -127,6 +129,35 @@ TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
 
     Find<QAction>("copyPicture")->trigger();
     EXPECT_EQ(QApplication::clipboard()->image().size(), window->Chart()->size());
+}
+
+TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
+    LevelChart* chart = window->Chart();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    ASSERT_EQ(QApplication::focusWidget(), chart);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(key);
+        // The menu runs a loop of its own: a timer looks at it from inside and closes it.
+        QStringList items;
+        QTimer watch;
+        int looks = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu || ++looks > 200) {
+                watch.stop();
+            }
+            if (menu) {
+                for (const QAction* action : menu->actions()) {
+                    items << action->text();
+                }
+                menu->close();
+            }
+        });
+        watch.start(5);
+        QTest::keyClick(chart, key, modifiers);
+        EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…"}));
+    }
 }
 
 TEST_F(DropAndCopy, TheChartSavesItsPictureAsPng) {

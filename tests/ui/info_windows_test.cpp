@@ -120,13 +120,19 @@ TEST_F(InfoWindows, ShowingTwiceGivesOneWindowCentredOnlyTheFirstTime) {
     About()->close();
 }
 
-TEST_F(InfoWindows, EnterOnTheOkButtonClosesAndEscDoesNothing) {
+TEST_F(InfoWindows, EnterOnTheOkButtonAndEscCloseThem) {
     Action(names::kAboutAction)->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(About()->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(About()->isVisible());
+    for (QWidget* info : {static_cast<QWidget*>(About()), static_cast<QWidget*>(Help())}) {
+        SCOPED_TRACE(info->objectName().toStdString());
+        info->show();
+        info->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(info));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(info->isVisible());
+    }
 }
 
 TEST_F(InfoWindows, TheHelpWindowHoldsTheHelpTextAndKeepsWhatWasTyped) {
@@ -188,20 +194,29 @@ TEST_F(InfoWindows, TheNoteBoxShowsItsWholeCaptionAndItsFrame) {
     }
 }
 
-TEST_F(InfoWindows, TabMovesBetweenOkAndTheNoteInsteadOfTypingATab) {
+TEST_F(InfoWindows, TabVisitsOkTheLinksAndTheNoteAndEnterOrSpaceOpensALink) {
     Action(names::kAboutAction)->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowActive(About()));
     auto* note = InAbout<QTextEdit>(names::kAboutNote);
     const QString before = note->toPlainText();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), note);
-    QTest::keyClick(note, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), InAbout(names::kAboutOk));
+    const char* const order[] = {names::kAboutUpdateLink, names::kAboutMessagingLink,
+                                 names::kAboutMailLink,   names::kAboutBlogLink,
+                                 names::kAboutNote,       names::kAboutOk};
+    for (const char* name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), InAbout(name)) << name;
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), note);
-    QTest::keyClick(note, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), InAbout(names::kAboutOk));
-    EXPECT_EQ(note->toPlainText(), before);
+    EXPECT_EQ(note->toPlainText(), before) << "Tab in the note moves on, it types nothing";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the blog link
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // the mail link
+    ASSERT_EQ(shell.requests.size(), 2u);
+    EXPECT_EQ(shell.requests[0].target, contact::kBlog);
+    EXPECT_EQ(shell.requests[1].target, QStringLiteral("mailto:") + contact::kEmail);
     About()->close();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about_window.h"
 
+#include <iterator>
+
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextBlockFormat>
@@ -44,6 +46,7 @@ ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, 
     palette.setColor(QPalette::WindowText, Qt::blue);
     link->setPalette(palette);
     link->setCursor(Qt::PointingHandCursor);
+    link->MakeKeyboardLink();
     link->adjustSize();
     return link;
 }
@@ -112,7 +115,16 @@ void AboutWindow::BuildContent() {
     ok->setAutoDefault(true);  // Enter on the focused button presses it, as Space does
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
 
-    setTabOrder(ok, memo);
+    // 确定, the links from top to bottom, the note, and round again.
+    QWidget* const order[] = {ok,
+                              findChild<QWidget*>(QLatin1String(names::kAboutUpdateLink)),
+                              findChild<QWidget*>(QLatin1String(names::kAboutMessagingLink)),
+                              findChild<QWidget*>(QLatin1String(names::kAboutMailLink)),
+                              findChild<QWidget*>(QLatin1String(names::kAboutBlogLink)),
+                              memo};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
     ok->setFocus();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "info_window.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 #include "centring.h"
@@ -30,6 +32,14 @@ void InfoWindow::ShowOver(const QWidget& owner) {
     show();
     raise();
     activateWindow();
+}
+
+void InfoWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void InfoWindow::setVisible(bool visible) {

@@ -22,6 +22,8 @@ public:
 
 protected:
     virtual void BuildContent() = 0;
+    // Esc closes the window, as it closes any dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool built_ = false;

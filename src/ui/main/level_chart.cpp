@@ -2,9 +2,12 @@
 #include "level_chart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSaveFile>
 
 #include <QLinearGradient>
@@ -129,6 +132,19 @@ QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
     });
     addAction(action);
     return action;
+}
+
+void LevelChart::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        const QPoint at(width() / 3, height() / 3);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        QApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LevelChart::CopyValues() {

@@ -51,6 +51,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The Menu key and Shift+F10 open the context menu, as a right click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* AddMenuAction(const char* name, const QString& caption, void (LevelChart::*command)());
