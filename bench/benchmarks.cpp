@@ -38,8 +38,8 @@ public:
 
 class NoShell : public Shell {
 public:
-    void OpenCalculator(QWidget*) override {}
-    void OpenUrl(const QString&, QWidget*) override {}
+    bool OpenCalculator(QWidget*) override { return true; }
+    bool OpenUrl(const QString&, QWidget*) override { return true; }
 };
 
 // A ratio text of `count` items drawn from the default list, or as many as fit in `bytes`.

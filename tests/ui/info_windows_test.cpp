@@ -94,6 +94,13 @@ TEST_F(InfoWindows, TheLinksHandTheirAddressesToTheDesktop) {
     EXPECT_EQ(shell.requests[2].parent, nullptr) << "the mail link is handed the application";
     EXPECT_TRUE(About()->isVisible());
     EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // A desktop without a browser or a mail program: the user is told, not left waiting.
+    shell.desktopAnswers = false;
+    QTest::mouseClick(InAbout(names::kAboutMailLink), Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0], "没有可以打开“mailto:kestova@example.org”的程序。");
 }
 
 TEST_F(InfoWindows, ShowingTwiceGivesOneWindowCentredOnlyTheFirstTime) {

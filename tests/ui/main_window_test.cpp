@@ -164,6 +164,11 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndTheCalculatorGoesToTheDesktop
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].target, "calculator");
     EXPECT_EQ(shell.requests[0].parent, window.get());
+    EXPECT_TRUE(prompter.messages.empty());
+    shell.desktopAnswers = false;  // no calculator installed: the user is told so
+    QTest::mouseClick(Find(names::kCalculatorButton), Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0], "没有找到计算器程序，无法启动计算器。");
 }
 
 TEST_F(MainWindowTest, TheBannerAndSettingsPanelAreInPlace) {

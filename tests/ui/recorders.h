@@ -39,14 +39,17 @@ public:
         QString target;
         QWidget* parent;
     };
-    void OpenCalculator(QWidget* parent) override {
+    bool OpenCalculator(QWidget* parent) override {
         requests.push_back({QStringLiteral("calculator"), parent});
+        return desktopAnswers;
     }
-    void OpenUrl(const QString& url, QWidget* parent) override {
+    bool OpenUrl(const QString& url, QWidget* parent) override {
         requests.push_back({url, parent});
+        return desktopAnswers;
     }
 
     std::vector<Request> requests;
+    bool desktopAnswers = true;  // false: as on a desktop without a browser or a calculator
 };
 
 // What the application object's last-resort handler reported; no test but the one of the

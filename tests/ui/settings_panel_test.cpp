@@ -110,6 +110,28 @@ TEST_F(SettingsPanelTest, RefusedCharactersShowTheMessageAndWriteNothing) {
     EXPECT_TRUE(prompter.errors.empty());
 }
 
+TEST_F(SettingsPanelTest, AFullWidthCharacterIsNamedWithItsPlace) {
+    Open();
+    struct Case {
+        const char* text;
+        const char* message;
+    } const cases[] = {
+        {"0.5，0.618", "第4个字符“，”是全角字符，请改用半角的“,”。"},
+        {"１/3", "第1个字符“１”是全角字符，请改用半角的“1”。"},
+        {"0．5", "第2个字符“．”是全角字符，请改用半角的“.”。"},
+        {"0.5,a，1", "所输数据有错误，请重新设置"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter.messages.clear();
+        Edit(QString::fromUtf8(c.text));
+        Ok();
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0], QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(ini.Exists());
+}
+
 TEST_F(SettingsPanelTest, AGoodListIsSavedAndRebuildsTheBarsAtZero) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");

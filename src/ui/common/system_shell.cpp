@@ -8,7 +8,7 @@
 
 namespace kestova {
 
-void SystemShell::OpenCalculator(QWidget* /*parent*/) {
+bool SystemShell::OpenCalculator(QWidget* /*parent*/) {
     // The first calculator found on PATH, started directly: no shell ever sees a string.
     static const char* const calculators[] = {
         "gnome-calculator", "kcalc",     "qalculate-qt", "qalculate-gtk",
@@ -16,14 +16,14 @@ void SystemShell::OpenCalculator(QWidget* /*parent*/) {
     for (const char* name : calculators) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty()) {
-            QProcess::startDetached(program, {});
-            return;
+            return QProcess::startDetached(program, {});
         }
     }
+    return false;
 }
 
-void SystemShell::OpenUrl(const QString& url, QWidget* /*parent*/) {
-    QDesktopServices::openUrl(QUrl(url));
+bool SystemShell::OpenUrl(const QString& url, QWidget* /*parent*/) {
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 }  // namespace kestova

@@ -9,8 +9,8 @@ namespace kestova {
 // kind of address.
 class SystemShell : public Shell {
 public:
-    void OpenCalculator(QWidget* parent) override;
-    void OpenUrl(const QString& url, QWidget* parent) override;
+    bool OpenCalculator(QWidget* parent) override;
+    bool OpenUrl(const QString& url, QWidget* parent) override;
 };
 
 }  // namespace kestova

@@ -15,6 +15,7 @@
 #include "contact.h"
 #include "fonts.h"
 #include "object_names.h"
+#include "prompter.h"
 #include "shell.h"
 #include "version.h"
 
@@ -53,9 +54,10 @@ ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-AboutWindow::AboutWindow(Shell& shell)
+AboutWindow::AboutWindow(Shell& shell, Prompter& prompter)
     : InfoWindow(names::kAboutWindow, QStringLiteral("关于"), {408, 374}, SongFont(11)),
-      shell_(shell) {}
+      shell_(shell),
+      prompter_(prompter) {}
 
 void AboutWindow::BuildContent() {
     auto* image = new ClickableLabel(this);
@@ -128,21 +130,27 @@ void AboutWindow::BuildContent() {
     ok->setFocus();
 }
 
+void AboutWindow::Open(const QString& url, QWidget* parent) {
+    if (!shell_.OpenUrl(url, parent)) {
+        prompter_.ShowMessage(QStringLiteral("没有可以打开“%1”的程序。").arg(url));
+    }
+}
+
 void AboutWindow::OpenBlog() {
-    shell_.OpenUrl(QString::fromUtf8(contact::kBlog), this);
+    Open(QString::fromUtf8(contact::kBlog), this);
 }
 
 void AboutWindow::WriteMail() {
     // The mail program is handed the application, not this window.
-    shell_.OpenUrl(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
+    Open(QStringLiteral("mailto:") + QString::fromUtf8(contact::kEmail), nullptr);
 }
 
 void AboutWindow::OpenMessaging() {
-    shell_.OpenUrl(MessagingAddress(), this);
+    Open(MessagingAddress(), this);
 }
 
 void AboutWindow::OpenUpdatePage() {
-    shell_.OpenUrl(QString::fromUtf8(contact::kUpdatePage), this);
+    Open(QString::fromUtf8(contact::kUpdatePage), this);
 }
 
 QString AboutWindow::MessagingAddress() {

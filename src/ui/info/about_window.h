@@ -5,6 +5,8 @@
 
 namespace kestova {
 
+class Prompter;
+
 class Shell;
 
 // The About window: the product, its version, the maker and the maker's links. Closing it
@@ -13,7 +15,8 @@ class AboutWindow : public InfoWindow {
     Q_OBJECT
 
 public:
-    explicit AboutWindow(Shell& shell);
+    // Says through `prompter` when the desktop has no program for a link.
+    AboutWindow(Shell& shell, Prompter& prompter);
 
     // The messaging link: the number and the blog's host and path.
     static QString MessagingAddress();
@@ -26,8 +29,10 @@ private:
     void OpenMessaging();
     void WriteMail();
     void OpenUpdatePage();
+    void Open(const QString& url, QWidget* parent);
 
     Shell& shell_;
+    Prompter& prompter_;
 };
 
 }  // namespace kestova

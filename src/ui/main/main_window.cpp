@@ -45,6 +45,26 @@ QString ModeCaption(Mode mode) {
     return {};
 }
 
+// What the settings panel says of a list it refuses. A full-width comma, point, slash or digit
+// (typed with a Chinese input method) looks like the right one: it is named, with its place.
+QString RefusedListMessage(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool fullWidth = c == u'，' || c == u'．' || c == u'／' || (c >= u'０' && c <= u'９');
+        if (fullWidth) {
+            const QChar half(static_cast<char16_t>(c - 0xFEE0));
+            return QStringLiteral("第%1个字符“%2”是全角字符，请改用半角的“%3”。")
+                .arg(i + 1)
+                .arg(text[i])
+                .arg(half);
+        }
+        if (c >= 128 || kRatioCharacters.find(static_cast<char>(c)) == std::string_view::npos) {
+            break;  // another character comes first: the general message
+        }
+    }
+    return QStringLiteral("所输数据有错误，请重新设置");
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
@@ -91,7 +111,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     // Until the settings file has been read, the built-in list is in effect.
     ApplyRatios(std::string(kDefaultRatioText), ParseRatioList(kDefaultRatioText));
 
-    aboutWindow_ = std::make_unique<AboutWindow>(shell_);
+    aboutWindow_ = std::make_unique<AboutWindow>(shell_, prompter_);
     helpWindow_ = std::make_unique<HelpWindow>();
 
     LoadStoredList();
@@ -216,7 +236,7 @@ void MainWindow::SaveSettings() {
     }
     const std::string text = edited.toLocal8Bit().toStdString();
     if (HasRefusedRatioCharacters(text)) {
-        prompter_.ShowMessage(QStringLiteral("所输数据有错误，请重新设置"));
+        prompter_.ShowMessage(RefusedListMessage(edited));
         return;
     }
     StoreRatioText(iniPath_, text);
@@ -226,7 +246,9 @@ void MainWindow::SaveSettings() {
 }
 
 void MainWindow::OpenCalculator() {
-    shell_.OpenCalculator(this);
+    if (!shell_.OpenCalculator(this)) {
+        prompter_.ShowMessage(QStringLiteral("没有找到计算器程序，无法启动计算器。"));
+    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -119,7 +119,8 @@ QPoint SettingsPanel::CentredPosition(QSize outer) {
 std::optional<QChar> SettingsPanel::FilterListCharacter(QChar key) {
     // Typing admits the list's own characters, as the save check does, and more: the editing
     // control characters (Ctrl+C, Backspace, Enter, Ctrl+V, Ctrl+X) and "%&'(", which the
-    // save check then refuses.
+    // save check then refuses. Ctrl+A is not among them: it is dropped, as the filter always
+    // did.
     static constexpr char16_t kAlsoTyped[] = {3,    8,    kEnterCharacter, 22,  24,
                                               u'%', u'&', u'\'',           u'('};
     const char16_t c = key.unicode();
