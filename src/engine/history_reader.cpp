@@ -26,42 +26,6 @@ bool IsMissing(std::string_view field) {
     return std::find(std::begin(kMissing), std::end(kMissing), lower) != std::end(kMissing);
 }
 
-// "10,015.00" (quoted in the file) is 10015: commas are taken out where they group the whole
-// part in threes, and nowhere else.
-bool Ungrouped(std::string_view field, std::string& out) {
-    size_t i = 0;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        ++i;
-    }
-    const size_t whole = field.find('.', i);
-    const size_t end = whole == std::string_view::npos ? field.size() : whole;
-    size_t group = 0;
-    bool anyComma = false;
-    for (size_t k = i; k < end; ++k) {
-        if (field[k] == ',') {
-            if (group == 0 || (anyComma && group != 3) || (!anyComma && group > 3)) {
-                return false;
-            }
-            anyComma = true;
-            group = 0;
-        } else if (field[k] >= '0' && field[k] <= '9') {
-            ++group;
-        } else {
-            return false;
-        }
-    }
-    if (!anyComma || group != 3) {
-        return false;
-    }
-    out.clear();
-    for (const char c : field) {
-        if (c != ',') {
-            out += c;
-        }
-    }
-    return true;
-}
-
 double ReadPrice(std::string_view field, const char* what) {
     if (!field.empty() && field[0] >= '0' && field[0] <= '9' && field.back() >= '0' &&
         field.back() <= '9' && field.find(',') == std::string_view::npos) {
@@ -72,8 +36,9 @@ double ReadPrice(std::string_view field, const char* what) {
         throw Error(std::string("the ") + what + " is missing");
     }
     if (text.find(',') != std::string_view::npos) {
+        // "10,015.00", quoted in the file, is 10015.
         std::string plain;
-        if (Ungrouped(text, plain)) {
+        if (WithoutThousandsGrouping(text, ",", ".", plain)) {
             return StrToFloat(plain);
         }
     }

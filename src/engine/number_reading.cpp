@@ -228,6 +228,64 @@ long double StrToExtended(std::string_view text, std::string_view decimalSeparat
     throw Error(QuotedMessage(text, "is not a valid floating point value"));
 }
 
+bool WithoutThousandsGrouping(std::string_view text, std::string_view groupSeparator,
+                              std::string_view decimalSeparator, std::string& out) {
+    if (groupSeparator.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    const size_t point =
+        decimalSeparator.empty() ? std::string_view::npos : text.find(decimalSeparator, i);
+    const size_t end = point == std::string_view::npos ? text.size() : point;
+    size_t group = 0;
+    bool anySeparator = false;
+    for (size_t k = i; k < end;) {
+        if (text.compare(k, groupSeparator.size(), groupSeparator) == 0) {
+            if (group == 0 || (anySeparator && group != 3) || (!anySeparator && group > 3)) {
+                return false;
+            }
+            anySeparator = true;
+            group = 0;
+            k += groupSeparator.size();
+        } else if (IsDigit(text[k])) {
+            ++group;
+            ++k;
+        } else {
+            return false;
+        }
+    }
+    if (!anySeparator || group != 3) {
+        return false;
+    }
+    std::string plain(text.substr(0, end));
+    for (size_t at = plain.find(groupSeparator); at != std::string::npos;
+         at = plain.find(groupSeparator, at)) {
+        plain.erase(at, groupSeparator.size());
+    }
+    plain.append(text.substr(end));
+    out = std::move(plain);
+    return true;
+}
+
+bool IsPastableNumber(std::string_view text, std::string_view decimalSeparator,
+                      std::string_view groupSeparator) {
+    // Blanks (and line ends, which a copied cell brings) around the number.
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
+        text.remove_suffix(1);
+    }
+    std::string plain;
+    if (WithoutThousandsGrouping(text, groupSeparator, decimalSeparator, plain)) {
+        text = plain;
+    }
+    return ConvertDecimal(text, decimalSeparator).status == Conversion::Ok;
+}
+
 double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
     double value = 0;
     if (decimalSeparator == "." && ReadPlainDecimal(text, value)) {

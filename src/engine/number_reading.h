@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 // Numbers read from text: the strict conversions of the ratio list and the command line, and
@@ -33,6 +34,17 @@ inline double ToDouble(long double value) {
     }
     return d;
 }
+
+// The text without its thousands separators, where they group the whole part in threes
+// ("10,015.00" for "," and "."): true with `out` set; false, `out` untouched, where the text
+// has no separator or uses it any other way.
+bool WithoutThousandsGrouping(std::string_view text, std::string_view groupSeparator,
+                              std::string_view decimalSeparator, std::string& out);
+
+// Whether a pasted text is a number: the strict decimal grammar of StrToExtended, blanks
+// around allowed, thousands grouped in threes allowed.
+bool IsPastableNumber(std::string_view text, std::string_view decimalSeparator,
+                      std::string_view groupSeparator);
 
 // The price fields' reading rule: never fails; anything that is not a number reads as 0.
 // The caller handles the empty text (which also resets the field's text).

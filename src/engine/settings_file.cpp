@@ -268,6 +268,16 @@ void WriteProfileString(const std::filesystem::path& path, std::string_view sect
     ThrowUnwritable(path);
 }
 
+std::string FileVersion(const std::filesystem::path& path) {
+    const std::optional<FileIdentity> id = IdentityNow(path);
+    if (!id) {
+        return {};
+    }
+    return std::to_string(id->device) + ":" + std::to_string(id->inode) + ":" +
+           std::to_string(id->size) + ":" + std::to_string(id->modified.tv_sec) + "." +
+           std::to_string(id->modified.tv_nsec);
+}
+
 void SetBeforeReplaceHookForTesting(std::function<void()> hook) {
     BeforeReplaceHook() = std::move(hook);
 }

@@ -32,6 +32,10 @@ std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
 void WriteProfileString(const std::filesystem::path& path, std::string_view section,
                         std::string_view key, std::string_view value);
 
+// What tells one version of a file from another (device, inode, size, modification time),
+// as text to compare; empty when there is no file. Another program's save changes it.
+std::string FileVersion(const std::filesystem::path& path);
+
 // Tests only: runs `hook` in every save after the new content is on disk and before it
 // replaces the file, where another program's write would race with ours.
 void SetBeforeReplaceHookForTesting(std::function<void()> hook);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLocale>
 
 #include "window_fixture.h"
@@ -120,6 +121,52 @@ TEST_F(PriceFields, APastedTextReadsByTheRule) {
         low->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(low->Value(), c.value);
     }
+}
+
+// Pasting is not typing, but a paste that is no number is refused as a refused key is.
+TEST_F(PriceFields, APasteIsTakenOnlyWhenItIsANumber) {
+    PriceEdit* low = Field(names::kLowField);
+    struct Case {
+        const char* pasted;
+        bool taken;
+        long double value;  // of the field afterwards
+    } const cases[] = {
+        {"10,5", false, 0},    {"12.34.56", false, 0},      {"１２.５", false, 0},
+        {"abc", false, 0},     {"1,234.50", true, 1234.5L}, {" 15 ", true, 15},
+        {"-2.5e1", true, -25}, {"15\n", true, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        low->setFocus(Qt::TabFocusReason);
+        low->clear();
+        beeps = 0;
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(low, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(beeps, c.taken ? 0 : 1);
+        EXPECT_EQ(low->text().isEmpty(), !c.taken);
+        EXPECT_EQ(low->Value(), c.value);
+    }
+}
+
+TEST_F(PriceFields, ANumberWiderThanTheFieldShowsItsStartAndItsWholeInTheTooltip) {
+    PriceEdit* low = Field(names::kLowField);
+    low->SetValue(123456.78L);
+    EXPECT_EQ(low->text(), "123456.78");
+    EXPECT_EQ(low->toolTip(), "123456.78");
+    EXPECT_EQ(low->cursorPosition(), 0);
+    EXPECT_TRUE(low->alignment() & Qt::AlignLeft);
+    // The first digit is drawn: the field's left part is not blank.
+    const QImage image = low->grab().toImage();
+    bool ink = false;
+    for (int x = 2; x < 10 && !ink; ++x) {
+        for (int y = 4; y < image.height() - 4 && !ink; ++y) {
+            ink = qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    EXPECT_TRUE(ink) << "the number's start is not in view";
+    low->SetValue(12.5L);
+    EXPECT_TRUE(low->toolTip().isEmpty());
+    EXPECT_TRUE(low->alignment() & Qt::AlignRight);
 }
 
 TEST_F(PriceFields, TabbingThroughAFieldLosesItsValue) {

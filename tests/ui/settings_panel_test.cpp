@@ -9,6 +9,7 @@
 #include "about_window.h"
 #include "key_press_edit.h"
 #include "ratio_list.h"
+#include "ratio_store.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
 
@@ -130,6 +131,29 @@ TEST_F(SettingsPanelTest, AFullWidthCharacterIsNamedWithItsPlace) {
         EXPECT_EQ(prompter.messages[0], QString::fromUtf8(c.message));
     }
     EXPECT_FALSE(ini.Exists());
+}
+
+// Two windows on one data.ini: what one saves, the other shows once the user turns to it.
+TEST_F(SettingsPanelTest, AListSavedByAnotherWindowIsShownWhenThePanelOpensOrTheWindowIsActivated) {
+    MainWindow other(ini.Path(), prompter, shell);
+    StoreRatioText(ini.Path(), "0.5,1");  // as the other window's OK does
+    Open();
+    EXPECT_EQ(Editor()->text(), "0.5,1");
+    EXPECT_EQ(BarLabels(), (std::vector<QString>{"0.5", "1"}));
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+
+    StoreRatioText(ini.Path(), "0.618");
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(other.RatioText(), "0.618");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(BarLabels(), (std::vector<QString>{"0.618"}));
+    EXPECT_EQ(window->RatioText(), "0.618");
+    other.close();
+    EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(SettingsPanelTest, AGoodListIsSavedAndRebuildsTheBarsAtZero) {

@@ -21,6 +21,7 @@
 #include "price_edit.h"
 #include "prompter.h"
 #include "ratio_store.h"
+#include "settings_file.h"
 #include "settings_panel.h"
 #include "shell.h"
 #include "swing.h"
@@ -171,6 +172,7 @@ void MainWindow::BuildModeMenu() {
 }
 
 void MainWindow::LoadRatios() {
+    loadedVersion_ = FileVersion(iniPath_);
     LoadedRatios loaded = kestova::LoadRatios(iniPath_, ratioText_);
     ApplyRatios(std::move(loaded.text), std::move(loaded.list));
     chart_->RefreshChart();
@@ -205,7 +207,22 @@ void MainWindow::ClearLevels() {
     }
 }
 
+void MainWindow::ReloadIfStoreChanged() {
+    if (FileVersion(iniPath_) != loadedVersion_) {
+        Run([this] { LoadRatios(); });
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Another window (or program) may have saved a list meanwhile: show what is stored.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ReloadIfStoreChanged();
+    }
+}
+
 void MainWindow::OpenSettings() {
+    ReloadIfStoreChanged();
     if (!settingsPanel_->HasControls()) {
         settingsPanel_->BuildControls();
         setTabOrder(commandBar_->LastTabStop(), settingsPanel_->FirstTabStop());

@@ -60,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The handlers, each run inside the error guard when the user triggers it.
@@ -75,6 +76,8 @@ private:
     // Fills the low and the high with the latest swing of a dropped price history.
     void TakeSwingFrom(const QString& path);
 
+    // Reads data.ini again when it is no longer the version last read.
+    void ReloadIfStoreChanged();
     void ArrangeChildren();
     void BuildModeMenu();
     void ApplyRatios(std::string text, RatioList ratios);
@@ -87,6 +90,7 @@ private:
     Shell& shell_;
 
     std::string ratioText_;
+    std::string loadedVersion_;  // of data.ini when it was last read
     RatioList ratios_;
     double lowValue_ = 0;
     double highValue_ = 0;

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "price_edit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include "number_format.h"
 #include "number_reading.h"
@@ -34,7 +40,73 @@ long double PriceEdit::ReadText() const {
 }
 
 void PriceEdit::ShowValue(long double value) {
-    setText(QString::fromStdString(FormatPrice(value, Separator().toStdString())));
+    const QString shown = QString::fromStdString(FormatPrice(value, Separator().toStdString()));
+    setText(shown);
+    // A number wider than the field shows its start, not its end, and whole in the tooltip.
+    const bool fits = fontMetrics().horizontalAdvance(shown) + 6 <= contentsRect().width();
+    setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    setCursorPosition(0);
+    setToolTip(fits ? QString() : shown);
+}
+
+void PriceEdit::Paste(const QString& text) {
+    const std::string plain = text.toStdString();
+    if (isReadOnly() || text.isEmpty() ||
+        !IsPastableNumber(plain, Separator().toStdString(),
+                          QLocale().groupSeparator().toStdString())) {
+        beep_();
+        return;
+    }
+    insert(text.trimmed());
+}
+
+void PriceEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this,
+                    [this] { Paste(QApplication::clipboard()->text()); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void PriceEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        Paste(QApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    KeyPressEdit::mouseReleaseEvent(event);
+}
+
+// A dragged file is a price history, for the window; dragged text is a paste.
+void PriceEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    KeyPressEdit::dragEnterEvent(event);
+}
+
+void PriceEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    KeyPressEdit::dragMoveEvent(event);
+}
+
+void PriceEdit::dropEvent(QDropEvent* event) {
+    if (event->mimeData()->hasText() && !event->mimeData()->hasUrls()) {
+        setFocus(Qt::MouseFocusReason);
+        Paste(event->mimeData()->text());
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();  // a file is the window's: a price history
 }
 
 long double PriceEdit::Value() {
@@ -52,6 +124,11 @@ void PriceEdit::SetValue(long double value) {
 }
 
 void PriceEdit::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Paste) {
+        Paste(QApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
     // The keypad's decimal key types the locale's separator, whatever the keyboard layout says.
     if ((event->modifiers() & Qt::KeypadModifier) &&
         (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {

@@ -10,8 +10,11 @@ namespace kestova {
 // A price field. It holds text only: its value is read from the text each time, by a rule
 // that never fails (anything that is not a number reads as 0), and a value is written as text
 // with two decimals. Typing admits digits, the decimal separator (once), "+", "-", "(", ")",
-// "E", "e" and editing keys; anything else is refused with a beep. Entering the field by the
-// keyboard or the mouse empties it; leaving it shows its value with two decimals.
+// "E", "e" and editing keys; anything else is refused with a beep. A paste (the keyboard's,
+// the context menu's, the middle button's, a drop) is taken only when the pasted text is a
+// number (thousands grouping allowed); otherwise it is refused with the same beep. Entering
+// the field by the keyboard or the mouse empties it; leaving it shows its value with two
+// decimals, from its start when the number is wider than the field, whole in the tooltip.
 class PriceEdit : public KeyPressEdit {
     Q_OBJECT
 
@@ -32,6 +35,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Leaving the field: its value is shown with two decimals.
@@ -41,6 +49,8 @@ private:
     long double ReadText() const;
     // The display rule: the value with two decimals.
     void ShowValue(long double value);
+    // Inserts `text` where typing would, when it is a number; else beeps.
+    void Paste(const QString& text);
 
     std::function<void()> beep_;
     // The user is in the field: entered and not yet left (a switch to another window or a
