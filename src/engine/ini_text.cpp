@@ -137,6 +137,23 @@ std::optional<std::string> FindProfileValue(std::string_view content, std::strin
     return std::string(place.key->value);
 }
 
+std::optional<long> FindProfileLine(std::string_view content, std::string_view section,
+                                    std::string_view key) {
+    const Place place = Locate(content, section, key);
+    if (!place.key) {
+        return std::nullopt;
+    }
+    long line = 1;
+    for (size_t i = 0; i < place.key->begin; ++i) {
+        // LF, CRLF and CR each end a line.
+        if (content[i] == '\n' ||
+            (content[i] == '\r' && (i + 1 >= content.size() || content[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
 std::string SetProfileValue(std::string_view content, std::string_view section,
                             std::string_view key, std::string_view value) {
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {

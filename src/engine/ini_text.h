@@ -16,6 +16,10 @@ namespace kestova {
 std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
                                             std::string_view key);
 
+// The number (from 1) of the line that holds `key` of `section`, or nothing.
+std::optional<long> FindProfileLine(std::string_view content, std::string_view section,
+                                    std::string_view key);
+
 // The INI text with `key` of `section` set to `value`: the first such line is replaced in place,
 // or the key is added after the section's last key, or the section is added at the end. Every
 // other byte stays as it was; new lines take the file's line end. Returns `content` unchanged

@@ -67,7 +67,11 @@ std::filesystem::path RatioStorePath() {
 }
 
 std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini) {
-    return ReadProfileString(ini, kSection, kKey);
+    std::optional<std::string> stored = ReadProfileString(ini, kSection, kKey);
+    if (stored && stored->find('\0') != std::string::npos) {
+        throw NulInStoredList(ini, ReadProfileLine(ini, kSection, kKey).value_or(0));
+    }
+    return stored;
 }
 
 std::string_view RatioTextInEffect(const std::optional<std::string>& stored,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "ratio_list.h"
 
 // Where the ratio list is kept and which list is in effect. data.ini holds it as key num of
@@ -29,8 +30,25 @@ std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,
 // RatioStorePath for this process: its executable's folder and its environment.
 std::filesystem::path RatioStorePath();
 
+// A stored list that holds a NUL byte: a C string would end there and silently lose the rest
+// of the list.
+class NulInStoredList : public Error {
+public:
+    NulInStoredList(std::filesystem::path path, long line)
+        : Error(path.string() + ", line " + std::to_string(line) +
+                ": the list holds a NUL byte; everything after it would be lost"),
+          path_(std::move(path)),
+          line_(line) {}
+    const std::filesystem::path& Path() const { return path_; }
+    long Line() const { return line_; }
+
+private:
+    std::filesystem::path path_;
+    long line_;
+};
+
 // The stored text: nothing when the file, the section or the key is missing; otherwise the
-// text as stored, which may be empty.
+// text as stored, which may be empty. Throws NulInStoredList for a text with a NUL byte.
 std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini);
 
 // The text in effect after reading `stored`: a missing key keeps `current`, an empty value
@@ -45,7 +63,7 @@ struct LoadedRatios {
 };
 
 // Reads the store and converts the text in effect (see RatioTextInEffect). Throws the first
-// item's conversion error; the caller's list then stays.
+// item's conversion error, or NulInStoredList; the caller's list then stays.
 LoadedRatios LoadRatios(const std::filesystem::path& ini, std::string_view current);
 
 // Stores `text` as the list. A list that would not load is never stored: the first item's

@@ -226,6 +226,15 @@ std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
     return FindProfileValue(*content.bytes, section, key);
 }
 
+std::optional<long> ReadProfileLine(const std::filesystem::path& path, std::string_view section,
+                                    std::string_view key) {
+    const FileContent content = ReadSettingsFile(path, path);
+    if (!content.bytes) {
+        return std::nullopt;
+    }
+    return FindProfileLine(*content.bytes, section, key);
+}
+
 void WriteProfileString(const std::filesystem::path& path, std::string_view section,
                         std::string_view key, std::string_view value) {
     const std::filesystem::path target = LinkTarget(path);

@@ -23,6 +23,11 @@ inline constexpr uintmax_t kMaxProfileSize = 16 << 20;
 std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
                                              std::string_view section, std::string_view key);
 
+// The number of the line of the file that holds the key, or nothing; throws as
+// ReadProfileString does.
+std::optional<long> ReadProfileLine(const std::filesystem::path& path, std::string_view section,
+                                    std::string_view key);
+
 // Sets the value in the file, creating file, section or key where missing. Writes nothing when
 // the value is already stored. A symbolic link is followed: the file it names is replaced,
 // the link stays. A file the user may not write, or one that another program keeps rewriting

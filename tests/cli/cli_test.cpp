@@ -216,6 +216,9 @@ TEST_F(CliTest, ReadsTheStoredListByTheSettingsFileRules) {
          "\"1.191\",\"1.236\",\"1.382\",\"1.5\",\"1.618\",\"1.809\",\"2\"]"},
         {"a list that does not load: the message names the file", "[molv]\nnum=0.5,,1\n",
          "kestova-levels: @INI@: '' is not a valid floating point value.\n"},
+        {"a NUL byte in the list", std::string("[molv]\nnum=0.5\0,1\n", 17),
+         "kestova-levels: @INI@, line 2: the list holds a NUL byte; everything after it would be "
+         "lost.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

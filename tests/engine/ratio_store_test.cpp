@@ -70,6 +70,22 @@ TEST_F(RatioStore, LoadingAFailingStoredListThrowsItsMessage) {
 
 // The store of a copy run from its own folder is beside it; an installed copy, whose folder
 // the user may not write, keeps its list in the user's configuration folder.
+TEST(StoredListWithNul, IsReportedWithItsLineNotCutShort) {
+    ScratchDir scratch;
+    const auto ini = scratch.Write("data.ini", std::string("; mine\n[molv]\nnum=0.5\0,1\n", 25));
+    try {
+        LoadRatios(ini, kDefaultRatioText);
+        ADD_FAILURE() << "no error";
+    } catch (const NulInStoredList& e) {
+        EXPECT_EQ(e.Line(), 3);
+        EXPECT_EQ(e.Message(), ini.string() +
+                                   ", line 3: the list holds a NUL byte; everything after it would "
+                                   "be lost");
+    }
+    StoreRatioText(ini, "0.618");  // saving a list mends the file
+    EXPECT_EQ(LoadRatios(ini, kDefaultRatioText).text, "0.618");
+}
+
 class StoreLocation : public testing::Test {
 protected:
     void SetUp() override {

@@ -42,6 +42,9 @@ TEST_F(BadSettingsFile, AStartShowsTheStoredListAndWritesNothing) {
         {"no key", "[molv]\nx=1\n", kDefaultLabels, ""},
         {"a list that does not load", "[molv]\nnum=0.5,,1\n", kDefaultLabels,
          "'' is not a valid floating point value."},
+        {"a NUL byte in the list", std::string("[molv]\nnum=0.5\0,1\n", 17), kDefaultLabels,
+         "@INI@ 第2行的比例列表中有一个 NUL "
+         "字节，它后面的内容会被丢掉。请在“设置”中重新保存比例列表."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,7 +56,9 @@ TEST_F(BadSettingsFile, AStartShowsTheStoredListAndWritesNothing) {
             EXPECT_TRUE(prompter.errors.empty());
         } else {
             ASSERT_EQ(prompter.errors.size(), 1u);
-            EXPECT_EQ(prompter.errors[0], c.error);
+            QString error = c.error;
+            error.replace(QStringLiteral("@INI@"), QString::fromStdString(ini.Path().string()));
+            EXPECT_EQ(prompter.errors[0], error);
         }
         EXPECT_EQ(ini.Read(), c.content) << "a start changed the file";
         EXPECT_EQ(ini.Entries(), 1u);

@@ -173,7 +173,14 @@ void MainWindow::BuildModeMenu() {
 
 void MainWindow::LoadRatios() {
     loadedVersion_ = FileVersion(iniPath_);
-    LoadedRatios loaded = kestova::LoadRatios(iniPath_, ratioText_);
+    LoadedRatios loaded;
+    try {
+        loaded = kestova::LoadRatios(iniPath_, ratioText_);
+    } catch (const NulInStoredList& e) {
+        throw Error(
+            e.Path().string() + " 第" + std::to_string(e.Line()) +
+            "行的比例列表中有一个 NUL 字节，它后面的内容会被丢掉。请在“设置”中重新保存比例列表");
+    }
     ApplyRatios(std::move(loaded.text), std::move(loaded.list));
     chart_->RefreshChart();
 }
