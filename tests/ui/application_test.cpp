@@ -122,5 +122,11 @@ TEST(KestovaApplication, ReportsAnExceptionThatEscapesAnEventAndCarriesOn) {
     backstop.errors.clear();
 }
 
+TEST(Application, QtsOwnTextsAreChinese) {
+    // The standard buttons and the file dialog take their texts from Qt's translations.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "另存为");
+}
+
 }  // namespace
 }  // namespace kestova

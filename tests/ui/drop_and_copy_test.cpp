@@ -92,7 +92,8 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         const auto path = files.Write("bad.csv", c.content);
         Drop(path);
         ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors[0].toStdString(), path.string() + c.message);
+        EXPECT_EQ(prompter.errors[0].toStdString(),
+                  "无法从价格文件找出走势：" + path.string() + c.message);
         EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
         EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     }
@@ -107,7 +108,7 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     Drop(fifo);
     ASSERT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(prompter.errors[0].toStdString(),
-              "Cannot read " + fifo.string() + ": not a regular file.");
+              "无法从价格文件找出走势：Cannot read " + fifo.string() + ": not a regular file.");
 }
 
 TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
@@ -170,7 +171,8 @@ TEST_F(DropAndCopy, TheChartSavesItsPictureAsPng) {
     prompter.savePath = QString::fromStdString((files.Path() / "no-folder" / "x.png").string());
     Find<QAction>("savePicture")->trigger();
     ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_EQ(prompter.errors[0], "Unable to write to " + prompter.savePath + ".");
+    EXPECT_TRUE(prompter.errors[0].startsWith("无法写入 " + prompter.savePath + "："))
+        << prompter.errors[0].toStdString();
 
     prompter.errors.clear();
     prompter.savePath.clear();  // the user cancels

@@ -2,6 +2,8 @@
 #include "application.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include "prompter.h"
 
@@ -19,7 +21,15 @@ QString ApplicationTitle(const QString& argv0) {
 }
 
 KestovaApplication::KestovaApplication(int& argc, char** argv, Prompter& prompter)
-    : QApplication(argc, argv), prompter_(prompter) {}
+    : QApplication(argc, argv), prompter_(prompter) {
+    // The interface is Chinese whatever the system's language: Qt's own dialogs and buttons
+    // (the file dialog, OK and Cancel) speak it too, where Qt's translations are installed.
+    if (qtTranslations_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTranslations_);
+    }
+}
 
 bool KestovaApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 namespace kestova {
 
@@ -21,6 +22,7 @@ public:
 
 private:
     Prompter& prompter_;
+    QTranslator qtTranslations_;
 };
 
 }  // namespace kestova

@@ -160,7 +160,7 @@ void LevelChart::SavePicture() {
         return;
     }
     QString path =
-        prompter_->AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG (*.png)"));
+        prompter_->AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG 图片 (*.png)"));
     if (path.isEmpty()) {
         return;
     }
@@ -170,7 +170,7 @@ void LevelChart::SavePicture() {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !grab().toImage().save(&file, "PNG") ||
         !file.commit()) {
-        throw Error("Unable to write to " + path.toStdString());
+        throw Error("无法写入 " + path.toStdString() + "：" + file.errorString().toStdString());
     }
 }
 

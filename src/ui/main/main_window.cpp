@@ -295,7 +295,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::TakeSwingFrom(const QString& path) {
     // The last sixty bars: about three months of daily bars, the swing a trader reads off a
     // chart. Nothing changes until the whole file has been read.
-    const SwingResult swing = FirstSymbolSwing(path.toStdString(), 60);
+    SwingResult swing;
+    try {
+        swing = FirstSymbolSwing(path.toStdString(), 60);
+    } catch (const Error& e) {
+        // What went wrong is said in the reader's words, the same as the command line's.
+        throw Error("无法从价格文件找出走势：" + e.Message());
+    }
     commandBar_->LowField()->SetValue(swing.move.low.price);
     commandBar_->HighField()->SetValue(swing.move.high.price);
 }
