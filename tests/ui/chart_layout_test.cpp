@@ -124,6 +124,25 @@ TEST(ChartLayout, RowLabelsAreTheBarLabelsOrRowNumbersWhenTheFirstIsEmpty) {
     EXPECT_EQ(numbered.rowLabels[2].text, "2");
 }
 
+TEST(ChartLayout, HugeValuesAreShortenedAndTheBarsAndAxisStay) {
+    const ChartLayout layout = Layout(Bars({1, 5e299, 1e300}));
+    ASSERT_EQ(layout.bars.size(), 3u);
+    for (const BarShape& bar : layout.bars) {
+        EXPECT_LE(bar.markRect.right(), kSize.width()) << bar.markText.toStdString();
+    }
+    const BarShape& largest = layout.bars[2];
+    EXPECT_TRUE(largest.markText.endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(largest.markFull.startsWith(QStringLiteral("1,000,000,000,000")));
+    EXPECT_EQ(largest.markFull.size(), 401) << "301 digits and 100 separators";
+    EXPECT_TRUE(largest.markFull.startsWith(largest.markText.chopped(1)));
+    EXPECT_TRUE(layout.bars[0].markFull.isEmpty()) << "a short mark stays whole";
+    EXPECT_GT(largest.endX - layout.plot.left(), layout.plot.width() / 2) << "the bars keep room";
+    ASSERT_FALSE(layout.valueLabels.empty());
+    for (const AxisLabel& label : layout.valueLabels) {
+        EXPECT_LE(label.rect.width(), layout.plot.width() / 4 + 1e-9);
+    }
+}
+
 TEST(ChartLayout, ValueLabelsStandAtRoundStepsWithoutCrowding) {
     struct Case {
         const char* name;

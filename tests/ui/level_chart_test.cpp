@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_chart.h"
 
+#include <QApplication>
+
+#include <QToolTip>
+
+#include <QHelpEvent>
+
 #include <QImage>
 #include <QTest>
 
@@ -148,6 +154,20 @@ TEST(LevelChart, FontsResolveToInstalledFacesOfTheRightKind) {
     const QFontInfo axis(chart.AxisFont());
     EXPECT_FALSE(axis.family().contains("CJK")) << axis.family().toStdString();
     EXPECT_EQ(axis.pixelSize(), 16);
+}
+
+TEST(LevelChart, AShortenedMarkShowsItsWholeValueAsTheTooltip) {
+    LevelChart chart;
+    chart.resize(650, 450);
+    chart.AddBar(1, "0.5");
+    chart.AddBar(1e300, "1");
+    const BarShape bar = chart.Layout().bars[1];
+    ASSERT_FALSE(bar.markFull.isEmpty());
+    const QPoint at = bar.markRect.center().toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, chart.mapToGlobal(at));
+    QApplication::sendEvent(&chart, &help);
+    EXPECT_EQ(QToolTip::text(), bar.markFull);
+    QToolTip::hideText();
 }
 
 }  // namespace

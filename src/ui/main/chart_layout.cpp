@@ -43,6 +43,25 @@ QColor BarColor(int index) {
     return palette[((index % 16) + 16) % 16];
 }
 
+QString Shortened(const QString& text, double width, const TextMetrics& font) {
+    if (font.width(text) <= width) {
+        return text;
+    }
+    // The longest start that fits with the ellipsis: widths grow with the length.
+    const QString ellipsis = QStringLiteral("…");
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (font.width(text.left(mid) + ellipsis) <= width) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return text.left(lo) + ellipsis;
+}
+
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
                         const TextMetrics& markFont, const NumberSeparators& separators) {
     ChartLayout layout;
@@ -95,6 +114,21 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         }
         widestMark = std::max(widestMark, markWidths[i]);
     }
+    // A mark may take at most a third of the plot (1e300 has 400 characters): longer ones are
+    // shortened, and the bars keep the rest.
+    const double markRoom = std::max(1.0, plot.width() / 3);
+    std::vector<QString> fullMarks(n);
+    if (widestMark > markRoom) {
+        widestMark = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (markWidths[i] > markRoom) {
+                fullMarks[i] = marks[i];
+                marks[i] = Shortened(marks[i], markRoom, markFont);
+                markWidths[i] = markFont.width(marks[i]);
+            }
+            widestMark = std::max(widestMark, markWidths[i]);
+        }
+    }
     const bool flat = !(maxValue > minValue);
     const double usable = std::max(1.0, plot.width() - widestMark - kLeadLength - kMarkGap);
     // Extended precision: the range of two finite doubles may itself be beyond a double.
@@ -138,6 +172,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         }
         bar.lead = QLineF(x1, cy, x1 + kLeadLength, cy);
         bar.markText = std::move(marks[i]);
+        bar.markFull = std::move(fullMarks[i]);
         bar.markRect = QRectF(x1 + kLeadLength + kMarkGap, cy - markFont.height / 2, markWidths[i],
                               markFont.height);
         layout.bars.push_back(std::move(bar));
@@ -162,8 +197,10 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
 
     // Value labels at round steps, as many as fit side by side.
     const double labelTop = plot.bottom() + kTickLength + kLabelGap;
+    // One label alone may take the plot's width; side by side, a quarter each.
+    const double labelRoom = std::max(1.0, flat ? plot.width() : plot.width() / 4);
     auto valueLabel = [&](double v, double x) {
-        const QString text = Format(v, separators);
+        const QString text = Shortened(Format(v, separators), labelRoom, axisFont);
         const double width = axisFont.width(text);
         layout.valueLabels.push_back(
             {text, QRectF(x - width / 2, labelTop, width, axisFont.height), x});
@@ -174,9 +211,11 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     }
     const long double axisMax = minValue + plot.width() / scale;
     const double slot =
-        std::max(axisFont.width(Format(minValue, separators)),
-                 axisFont.width(Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)),
-                                       separators))) *
+        std::min(labelRoom,
+                 std::max(axisFont.width(Format(minValue, separators)),
+                          axisFont.width(
+                              Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)),
+                                     separators)))) *
         (1 + 2 * kLabelSpacing);
     const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
     const long double step = RoundStep((axisMax - minValue) / fit);

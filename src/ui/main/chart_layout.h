@@ -36,14 +36,15 @@ struct BarShape {
     bool outlined = true;   // false where the shaft is too thin for its fill to show inside
     bool hairline = false;  // thinner than a pixel: drawn as a line along its centre
     double centerY = 0;
-    double endX = 0;  // where the bar ends on the value axis
-    QLineF lead;      // from the bar's end to its mark
-    QString markText;
+    double endX = 0;   // where the bar ends on the value axis
+    QLineF lead;       // from the bar's end to its mark
+    QString markText;  // shortened with "…" where the whole would not fit
+    QString markFull;  // the whole mark where markText is shortened, for its tooltip
     QRectF markRect;
 };
 
 struct AxisLabel {
-    QString text;
+    QString text;  // shortened with "…" where the whole would crowd the axis
     QRectF rect;
     double at = 0;  // y of a row label's tick and grid line, x of a value label's
 };
@@ -60,6 +61,9 @@ inline constexpr double kTickLength = 6;
 inline constexpr double kLeadLength = 5;
 // The thinnest shaft drawn with its outline: a pixel of fill between two of outline.
 inline constexpr double kThinnestOutlinedShaft = 3;
+
+// `text`, or as much of its start as fits in `width` followed by "…".
+QString Shortened(const QString& text, double width, const TextMetrics& font);
 
 // Bar i's colour: sixteen fixed colours, the seventeenth bar starting again at red.
 QColor BarColor(int index);

@@ -7,8 +7,10 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QSaveFile>
+#include <QToolTip>
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -132,6 +134,22 @@ QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
     });
     addAction(action);
     return action;
+}
+
+bool LevelChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (const BarShape& bar : Layout().bars) {
+            if (!bar.markFull.isEmpty() && bar.markRect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), bar.markFull, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void LevelChart::keyPressEvent(QKeyEvent* event) {

@@ -53,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // The Menu key and Shift+F10 open the context menu, as a right click does.
     void keyPressEvent(QKeyEvent* event) override;
+    // A shortened mark shows its whole value as the tooltip.
+    bool event(QEvent* event) override;
 
 private:
     QAction* AddMenuAction(const char* name, const QString& caption, void (LevelChart::*command)());
