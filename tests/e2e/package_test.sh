@@ -36,6 +36,11 @@ dpkg-deb -x "$deb" "$root"
 "$root/usr/bin/kestova-levels" --version | grep -q "^kestova-levels " || fail "kestova-levels does not run"
 "$root/usr/bin/kestova-levels" --low 10 --high 15 --mode rebound --format csv --ratios 0.5 |
     grep -qx "0.5,12.5" || fail "kestova-levels computes wrongly from the package"
+# The installed copy keeps the list in the user's configuration folder, never beside itself,
+# even for root, who may write to the install folder.
+where=$(HOME="$work/home" XDG_CONFIG_HOME= "$root/usr/bin/kestova-levels" --where)
+[ "$where" = "$work/home/.config/kestova/data.ini" ] ||
+    fail "as root the installed copy keeps its list in $where"
 desktop-file-validate "$root/usr/share/applications/org.example.Kestova.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.Kestova.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "metainfo"; }

@@ -6,6 +6,7 @@
 set -uo pipefail
 exe=$1
 title="Kestova$2"  # the window's title: the name and the version
+levels=$3          # kestova-levels, which keeps its data.ini beside it as the window does
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 
@@ -30,6 +31,7 @@ start_program() {
     dir="$work/$1"
     mkdir -p "$dir"
     cp "$exe" "$dir/kestova"
+    cp "$levels" "$dir/kestova-levels"  # one folder, as the build tree's bin, one data.ini
     dbus-run-session -- "$dir/kestova" >"$dir/log" 2>&1 &
     apps+=($!)
     win=$(wait_for_window "$title") || fail "no window named $title"
@@ -86,6 +88,26 @@ saved '^num=0.382,0.5,0.618$' || fail "data.ini does not hold the saved list"
 # A click on 关于 opens the About window.
 click 576 26
 about=$(wait_for_window 关于) || fail "no About window"
+# Esc closes it.
+xdotool windowfocus --sync "$about" 2>/dev/null || xdotool windowfocus "$about"
+xdotool key Escape
+for i in $(seq 50); do
+    [ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] && break
+    sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "Esc did not close About"
+# The command line beside the window reads the list the window saved.
+"$dir/kestova-levels" --low 10 --high 15 --mode rebound --format csv >"$dir/levels.csv" ||
+    fail "kestova-levels failed beside the window"
+[ "$(cut -d, -f1 "$dir/levels.csv" | tr '\n' ' ')" = "ratio 0.382 0.5 0.618 " ] ||
+    fail "kestova-levels did not read the list the window saved: $(cat "$dir/levels.csv")"
+# A click gives the chart the focus; Shift+F10 opens its menu, Esc closes it.
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+click 400 300
+before=$(visible_windows "$app")
+xdotool key shift+F10
+wait_for_more_windows "$app" "$before" || fail "Shift+F10 did not open the chart's menu"
+xdotool key Escape
 stop_program
 
 # 2. The mouse, on a window nobody activated: clicking into a field empties it even though the
@@ -137,6 +159,15 @@ saved '^num=0.191,.*,2,3$' || fail "typing after a click on 设置 did not reach
 [ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "typing after 设置 opened the About window"
 stop_program
 
+# A scale that would put the window past the screen (1024 x 768 at twice the size) is lowered
+# until the window fits.
+QT_SCALE_FACTOR=2 start_program scaled
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+    fail "at scale 2 the window stands at ${X},${Y} ${WIDTH}x${HEIGHT}, past the 1024x768 screen"
+[ "$WIDTH" -gt 714 ] || fail "at scale 2 the window was not enlarged at all (${WIDTH} px wide)"
+stop_program
+
 # 3. Under a window manager the window is centred by its frame.
 if command -v openbox >/dev/null; then
     # A display of its own, so that nothing left from the phases above meets the manager.
@@ -174,4 +205,4 @@ if command -v openbox >/dev/null; then
     framed="; the framed window is centred"
 fi
 
-echo "PASS: keyboard and mouse give the same chart ($changed pixels changed); the list was saved; Enter after 设置 runs OK${framed:-}"
+echo "PASS: keyboard and mouse give the same chart ($changed pixels changed); the list was saved and kestova-levels beside the window reads it; Esc closes About; Shift+F10 opens the chart's menu; Enter after 设置 runs OK; scale 2 fits the screen${framed:-}"
