@@ -12,6 +12,21 @@
 
 namespace kestova {
 
+namespace {
+
+// The result of a move between two extremes: up when the low came first (or with the high).
+SwingResult MoveBetween(SwingPoint low, SwingPoint high, double lastClose, long bars) {
+    SwingResult result;
+    result.move.direction = low.bar <= high.bar ? Direction::Up : Direction::Down;
+    result.move.low = std::move(low);
+    result.move.high = std::move(high);
+    result.lastClose = lastClose;
+    result.bars = bars;
+    return result;
+}
+
+}  // namespace
+
 void LookbackSwing::Add(const PriceBar& bar) {
     const long index = bars_++;
     lastClose_ = bar.close;
@@ -39,33 +54,25 @@ std::optional<SwingResult> LookbackSwing::Result() const {
     if (bars_ == 0) {
         return std::nullopt;
     }
-    SwingResult result;
     if (count_ == 0) {
-        result.move.low = low_;
-        result.move.high = high_;
-    } else {
-        // The window's bars, oldest first; of equal extremes the later counts.
-        const long first = bars_ > count_ ? bars_ - count_ : 0;
-        long low = first;
-        long high = first;
-        auto at = [&](long bar) -> const Kept& { return ring_[static_cast<size_t>(bar % count_)]; };
-        for (long bar = first; bar < bars_; ++bar) {
-            const Kept& kept = at(bar);
-            if (kept.low <= at(low).low) {
-                low = bar;
-            }
-            if (kept.high >= at(high).high) {
-                high = bar;
-            }
-        }
-        result.move.low = {at(low).low, at(low).date, low};
-        result.move.high = {at(high).high, at(high).date, high};
+        return MoveBetween(low_, high_, lastClose_, bars_);
     }
-    result.move.direction =
-        result.move.low.bar <= result.move.high.bar ? Direction::Up : Direction::Down;
-    result.lastClose = lastClose_;
-    result.bars = bars_;
-    return result;
+    // The window's bars, oldest first; of equal extremes the later counts.
+    const long first = bars_ > count_ ? bars_ - count_ : 0;
+    long low = first;
+    long high = first;
+    auto at = [&](long bar) -> const Kept& { return ring_[static_cast<size_t>(bar % count_)]; };
+    for (long bar = first; bar < bars_; ++bar) {
+        const Kept& kept = at(bar);
+        if (kept.low <= at(low).low) {
+            low = bar;
+        }
+        if (kept.high >= at(high).high) {
+            high = bar;
+        }
+    }
+    return MoveBetween({at(low).low, at(low).date, low}, {at(high).high, at(high).date, high},
+                       lastClose_, bars_);
 }
 
 void NewestFirstLookbackSwing::Add(const PriceBar& bar) {
@@ -89,16 +96,9 @@ std::optional<SwingResult> NewestFirstLookbackSwing::Result() const {
     if (bars_ == 0) {
         return std::nullopt;
     }
-    SwingResult result;
-    result.move.low = low_;
-    result.move.high = high_;
-    result.move.low.bar = bars_ - 1 - low_.bar;
-    result.move.high.bar = bars_ - 1 - high_.bar;
-    result.move.direction =
-        result.move.low.bar <= result.move.high.bar ? Direction::Up : Direction::Down;
-    result.lastClose = lastClose_;
-    result.bars = bars_;
-    return result;
+    // Rows were counted from the top of the file; bars count from the oldest.
+    return MoveBetween({low_.price, low_.date, bars_ - 1 - low_.bar},
+                       {high_.price, high_.date, bars_ - 1 - high_.bar}, lastClose_, bars_);
 }
 
 void ZigzagSwing::Add(const PriceBar& bar) {
