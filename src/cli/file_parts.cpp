@@ -102,14 +102,11 @@ long CountLines(int fd, uintmax_t from, uintmax_t to, const std::string& path) {
 
 std::vector<FilePart> SplitFile(const std::string& path, uintmax_t start, long firstLine, int count,
                                 const SplitRule& rule) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
         ThrowUnreadable(path);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } const closer{fd};
+    const int fd = ::fileno(file.get());
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ThrowUnreadable(path);

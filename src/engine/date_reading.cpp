@@ -104,13 +104,10 @@ unsigned MonthNamed(std::string_view word) {
     if (word.size() < 3) {
         return 0;
     }
-    std::string lower;
-    for (const char c : word) {
-        lower += AsciiLower(c);
-    }
     for (unsigned m = 0; m < kNames.size(); ++m) {
         const std::string_view name = kNames[m];
-        if (lower == name || lower == name.substr(0, 3) || (m == 8 && lower == "sept")) {
+        if (SameIgnoringAsciiCase(word, name) || SameIgnoringAsciiCase(word, name.substr(0, 3)) ||
+            (m == 8 && SameIgnoringAsciiCase(word, "sept"))) {
             return m + 1;
         }
     }
@@ -546,6 +543,22 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
             p.year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
             p.month = digits[4] * 10 + digits[5];
             p.day = digits[6] * 10 + digits[7];
+            return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+        }
+    }
+    // The other common export: 9-Sep-24, read without the general scanner too.
+    if (!format_ && time.empty() && (date.size() == 9 || date.size() == 8) &&
+        date[date.size() - 3] == '-' && date[date.size() - 7] == '-') {
+        const size_t d = date.size() - 7;  // the day's digits
+        const std::string_view day = date.substr(0, d);
+        const std::string_view year = date.substr(date.size() - 2);
+        const unsigned month = MonthNamed(date.substr(d + 1, 3));
+        if (month != 0 && IsDigit(day[0]) && IsDigit(day.back()) && IsDigit(year[0]) &&
+            IsDigit(year[1])) {
+            Parts p;
+            p.day = day.size() == 2 ? (day[0] - '0') * 10 + (day[1] - '0') : day[0] - '0';
+            p.month = month;
+            p.year = FullYear((year[0] - '0') * 10 + (year[1] - '0'), 2);
             return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
         }
     }

@@ -17,6 +17,14 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An optional sign at `i`, taken: true for a minus.
+bool TakeSign(std::string_view s, size_t& i) {
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        return s[i++] == '-';
+    }
+    return false;
+}
+
 // Exponent digits are read only while the exponent so far is below this; a digit left over
 // makes the text invalid. Far beyond any double, it keeps "1e0000...0001" from running away.
 constexpr int kExponentLimit = 500;
@@ -58,11 +66,7 @@ const long double* ExactPowersOfTen() {
 Converted ConvertDecimal(std::string_view s, std::string_view sep) {
     size_t i = 0;
     const size_t n = s.size();
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
+    const bool negative = TakeSign(s, i);
     uint64_t digits = 0;
     int significant = 0;  // digits after the leading zeros
     int fraction = 0;     // digits after the separator
@@ -183,11 +187,7 @@ bool ReadPlainDecimal(std::string_view s, double& out) {
     static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
     size_t i = 0;
     const size_t n = s.size();
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
+    const bool negative = TakeSign(s, i);
     uint64_t digits = 0;
     int significant = 0;
     int fraction = 0;

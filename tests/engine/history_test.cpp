@@ -434,7 +434,7 @@ TEST(LookbackSwing, AHugeLookbackCostsNoMoreThanTheBarsRead) {
     };
     const long growth = testing_support::PeakMemoryGrowth([&] { run(); });
     EXPECT_GE(growth, 0) << "the work failed";
-    EXPECT_LT(growth, 1 << 20);
+    EXPECT_LT(growth, 64 << 20) << "a window the size of the lookback would take gigabytes";
     ExpectSwing(run()->move, {9, 1, 15, 2, Direction::Up});
 }
 

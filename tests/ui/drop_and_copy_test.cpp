@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdlib>
+
 #include "window_fixture.h"
 
 namespace kestova {
@@ -69,6 +71,40 @@ TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
     EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
     EXPECT_EQ(Field(names::kLowField)->text(), "10.50");
     EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+}
+
+// A vendor's export (newest first, 8-Oct-24 dates, an adjusted close, a quoted volume, CRLF)
+// gives the move the same bars give in ISO order, as the command line's fixtures do.
+TEST_F(DropAndCopy, AnExportAsDownloadedGivesTheSameMoveAsTheSameBarsInIsoOrder) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    std::vector<QString> filled;
+    for (const char* file : {"/cli/data/600519.csv", "/cli/data/600519_newest_first.csv"}) {
+        Drop(std::string(tests) + file);
+        EXPECT_TRUE(prompter.errors.empty()) << file;
+        filled.push_back(Field(names::kLowField)->text() + " " + Field(names::kHighField)->text());
+        Field(names::kLowField)->SetValue(0);
+        Field(names::kHighField)->SetValue(0);
+    }
+    EXPECT_EQ(filled[0], "1330.00 1910.00");
+    EXPECT_EQ(filled[1], filled[0]);
+}
+
+TEST_F(DropAndCopy, AFileDroppedOnAPriceFieldIsAPriceHistoryNotText) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(tests) + "/cli/data/600519.csv")});
+    PriceEdit* high = Field(names::kHighField);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(high, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window takes the file";
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(high, &drop);
+    EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    EXPECT_EQ(high->text(), "1910.00") << "not the file's address";
+    EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {

@@ -57,12 +57,12 @@ inline std::string LayoutOf(const QWidget* root) {
     return out.str();
 }
 
-// Compares a layout with its golden file in tests/ui/golden (KESTOVA_GOLDEN names the folder).
+// Compares a layout with its golden file in tests/ui/golden (KESTOVA_TESTS names tests/).
 // With KESTOVA_UPDATE_GOLDEN set, writes the file instead: review the diff, then commit it.
 inline void ExpectGoldenLayout(const QWidget* root, const std::string& name) {
-    const char* folder = std::getenv("KESTOVA_GOLDEN");
-    ASSERT_NE(folder, nullptr) << "KESTOVA_GOLDEN is not set";
-    const std::string path = std::string(folder) + "/" + name + ".txt";
+    const char* folder = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(folder, nullptr) << "KESTOVA_TESTS is not set";
+    const std::string path = std::string(folder) + "/ui/golden/" + name + ".txt";
     const std::string layout = LayoutOf(root);
     if (std::getenv("KESTOVA_UPDATE_GOLDEN")) {
         std::ofstream(path) << layout;
