@@ -104,6 +104,15 @@ unsigned MonthNamed(std::string_view word) {
     if (word.size() < 3) {
         return 0;
     }
+    if (word.size() == 3) {  // the common case, Sep: one lower-cased key against twelve
+        const char key[3] = {AsciiLower(word[0]), AsciiLower(word[1]), AsciiLower(word[2])};
+        for (unsigned m = 0; m < kNames.size(); ++m) {
+            if (kNames[m][0] == key[0] && kNames[m][1] == key[1] && kNames[m][2] == key[2]) {
+                return m + 1;
+            }
+        }
+        return 0;
+    }
     for (unsigned m = 0; m < kNames.size(); ++m) {
         const std::string_view name = kNames[m];
         if (SameIgnoringAsciiCase(word, name) || SameIgnoringAsciiCase(word, name.substr(0, 3)) ||
