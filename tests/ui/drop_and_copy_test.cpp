@@ -37,6 +37,11 @@ protected:
         ASSERT_TRUE(enter.isAccepted()) << "the window refuses the file";
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &drop);
+        WaitForTheFile();
+    }
+    // The file is read on a thread of its own: the window answers meanwhile.
+    void WaitForTheFile() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingHistory(); }, 10000));
     }
     testing_support::ScratchDir files;
 };
@@ -102,9 +107,25 @@ TEST_F(DropAndCopy, AFileDroppedOnAPriceFieldIsAPriceHistoryNotText) {
     ASSERT_TRUE(enter.isAccepted()) << "the window takes the file";
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(high, &drop);
+    WaitForTheFile();
     EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
     EXPECT_EQ(high->text(), "1910.00") << "not the file's address";
     EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "15");
+    PickMode(Mode::Rebound);
+    ASSERT_NEAR(BarValues()[4], 12.5, 1e-9) << "the 0.5 bar of the move typed";
+    QApplication::setOverrideCursor(Qt::ArrowCursor);  // what the user had before
+    Drop(std::string(tests) + "/cli/data/600519.csv");
+    EXPECT_NEAR(BarValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {

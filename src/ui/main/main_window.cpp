@@ -2,11 +2,15 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 #include "about_window.h"
 #include "command_bar.h"
@@ -195,6 +199,7 @@ void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
 }
 
 void MainWindow::Calculate(Mode mode) {
+    lastMode_ = mode;
     lowValue_ = ToDouble(commandBar_->LowField()->Value());
     highValue_ = ToDouble(commandBar_->HighField()->Value());
     offsetValue_ = ToDouble(commandBar_->OffsetField()->Value());
@@ -294,16 +299,56 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::TakeSwingFrom(const QString& path) {
     // The last sixty bars: about three months of daily bars, the swing a trader reads off a
-    // chart. Nothing changes until the whole file has been read.
-    SwingResult swing;
-    try {
-        swing = FirstSymbolSwing(path.toStdString(), 60);
-    } catch (const Error& e) {
-        // What went wrong is said in the reader's words, the same as the command line's.
-        throw Error("无法从价格文件找出走势：" + e.Message());
+    // chart. The file is read on a thread of its own, so that a large one leaves the window
+    // answering; a later drop replaces one still being read. Nothing changes until the whole
+    // file has been read.
+    const quint64 ticket = ++historyTicket_;
+    if (!readingHistory_) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        readingHistory_ = true;
     }
-    commandBar_->LowField()->SetValue(swing.move.low.price);
-    commandBar_->HighField()->SetValue(swing.move.high.price);
+    const QPointer<MainWindow> window(this);
+    std::thread([window, ticket, file = path.toStdString()] {
+        std::optional<SwingResult> swing;
+        std::string error;
+        try {
+            swing = FirstSymbolSwing(file, 60);
+        } catch (const std::exception& e) {
+            const auto* ours = dynamic_cast<const Error*>(&e);
+            error = ours ? ours->Message() : e.what();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, ticket, swing = std::move(swing), error = std::move(error)] {
+                if (window) {
+                    window->Run([&] { window->TakeSwing(ticket, swing, error); });
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void MainWindow::TakeSwing(quint64 ticket, const std::optional<SwingResult>& swing,
+                           const std::string& error) {
+    if (ticket != historyTicket_) {
+        return;  // a later drop replaced this one
+    }
+    readingHistory_ = false;
+    QApplication::restoreOverrideCursor();
+    if (!swing) {
+        // What went wrong is said in the reader's words, the same as the command line's.
+        throw Error("无法从价格文件找出走势：" + error);
+    }
+    commandBar_->LowField()->SetValue(swing->move.low.price);
+    commandBar_->HighField()->SetValue(swing->move.high.price);
+    // The chart follows the new move: in the mode picked last, or back to nothing.
+    if (lastMode_) {
+        Calculate(*lastMode_);
+    } else {
+        for (int i = 0; i <= LastIndex(); ++i) {
+            chart_->SetBarValue(i, 0);
+        }
+    }
 }
 
 void MainWindow::ShowAbout() {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "levels.h"
 #include "ratio_list.h"
+#include "swing.h"
 
 class QAction;
 class QMenu;
@@ -48,6 +50,8 @@ public:
     double LowValue() const { return lowValue_; }
     double HighValue() const { return highValue_; }
     double OffsetValue() const { return offsetValue_; }
+    // True while a dropped price history is being read.
+    bool ReadingHistory() const { return readingHistory_; }
     const std::filesystem::path& IniPath() const { return iniPath_; }
 
     LevelChart* Chart() const { return chart_; }
@@ -73,8 +77,11 @@ private:
     void OpenCalculator();
     void ShowAbout();
     void ShowHelp();
-    // Fills the low and the high with the latest swing of a dropped price history.
+    // Fills the low and the high with the latest swing of a dropped price history, read on a
+    // thread of its own; TakeSwing takes the result back on this thread.
     void TakeSwingFrom(const QString& path);
+    void TakeSwing(quint64 ticket, const std::optional<SwingResult>& swing,
+                   const std::string& error);
 
     // Reads data.ini again when it is no longer the version last read.
     void ReloadIfStoreChanged();
@@ -95,6 +102,9 @@ private:
     double lowValue_ = 0;
     double highValue_ = 0;
     double offsetValue_ = 0;
+    std::optional<Mode> lastMode_;  // the mode picked last, which a dropped move is shown in
+    quint64 historyTicket_ = 0;     // the latest drop's number
+    bool readingHistory_ = false;
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;
