@@ -264,10 +264,11 @@ SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path, long look
         symbol = bar.symbol;
         swing.Add(bar, reader.Order());
     }
-    const std::optional<SwingResult> result = swing.Result();
+    std::optional<SwingResult> result = swing.Result();
     if (!result) {
         throw Error(path + " holds no bar");
     }
+    result->symbol = symbol.value_or("");
     return *result;
 }
 

@@ -39,6 +39,7 @@ struct SwingResult {
     std::optional<Swing> inProgress;  // with the zigzag rule: the leg since the move ended
     double lastClose = 0;             // the close of the latest bar
     long bars = 0;                    // how many bars were read
+    std::string symbol;               // FirstSymbolSwing: the symbol read, if the file has one
 };
 
 // The move of the last `count` bars: from the lowest low to the highest high, whichever came

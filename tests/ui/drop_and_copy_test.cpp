@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -123,6 +124,9 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);  // what the user had before
     Drop(std::string(tests) + "/cli/data/600519.csv");
     EXPECT_NEAR(BarValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
+    EXPECT_EQ(window->Chart()->Facts(),
+              "反弹阻力  低点 1330  高点 1910  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
+              "高点日期 2024-10-08");
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -182,11 +186,24 @@ TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
     EXPECT_TRUE(window->Chart()->actions().contains(copy)) << "not in the chart's menu";
     EXPECT_EQ(window->Chart()->contextMenuPolicy(), Qt::ActionsContextMenu);
     copy->trigger();
+    // What was computed first, then the levels in full, without separators: a spreadsheet in
+    // any locale reads them as numbers.
     EXPECT_EQ(QApplication::clipboard()->text(),
-              "比例\t价位\n0.382\t1,382\n0.5\t1,500\n1/3\t1,333.333\n");
+              "反弹阻力  低点 1000  高点 2000  附加点 0\n"
+              "比例\t价位\n0.382\t1382\n0.5\t1500\n1/3\t1333.3333333333333\n");
 
+    // The picture carries the same line in a margin below the chart.
     Find<QAction>("copyPicture")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->image().size(), window->Chart()->size());
+    const QImage picture = QApplication::clipboard()->image();
+    EXPECT_EQ(picture.width(), window->Chart()->width());
+    EXPECT_GT(picture.height(), window->Chart()->height());
+    bool ink = false;
+    for (int x = 0; x < picture.width() && !ink; ++x) {
+        for (int y = window->Chart()->height(); y < picture.height() && !ink; ++y) {
+            ink = qGray(picture.pixel(x, y)) < 128;
+        }
+    }
+    EXPECT_TRUE(ink) << "no caption in the margin";
 }
 
 TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
@@ -218,12 +235,23 @@ TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
     }
 }
 
-TEST_F(DropAndCopy, TheChartSavesItsPictureAsPng) {
+TEST_F(DropAndCopy, TheChartSavesItsPictureAsPngOrJpegWhereItSavedLast) {
     prompter.savePath = QString::fromStdString((files.Path() / "levels").string());
     Find<QAction>("savePicture")->trigger();
     ASSERT_EQ(prompter.suggestedPaths.size(), 1u);
+    EXPECT_TRUE(prompter.suggestedPaths[0].endsWith("/levels.png"));
     const QImage saved(prompter.savePath + ".png");
-    EXPECT_EQ(saved.size(), window->Chart()->size());
+    EXPECT_EQ(saved.size(), window->Chart()->size()) << "nothing computed: no caption";
+    EXPECT_EQ(QImageReader(prompter.savePath + ".png").format(), "png");
+
+    // A .jpg name writes JPEG; the dialog then opens in the folder of that save.
+    prompter.savePath = QString::fromStdString((files.Path() / "levels.JPG").string());
+    Find<QAction>("savePicture")->trigger();
+    EXPECT_EQ(QImageReader(prompter.savePath).format(), "jpeg");
+    Find<QAction>("savePicture")->trigger();
+    ASSERT_EQ(prompter.suggestedPaths.size(), 3u);
+    EXPECT_EQ(prompter.suggestedPaths[2],
+              QString::fromStdString((files.Path() / "levels.png").string()));
 
     prompter.savePath = QString::fromStdString((files.Path() / "no-folder" / "x.png").string());
     Find<QAction>("savePicture")->trigger();

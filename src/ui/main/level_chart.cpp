@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QToolTip>
 
 #include <QLinearGradient>
@@ -109,16 +111,40 @@ void LevelChart::SetBarValue(int index, double value) {
 }
 
 QString LevelChart::ValuesText() const {
-    const NumberSeparators separators = LocaleSeparators();
-    QString text = QStringLiteral("比例\t价位\n");
+    QString text;
+    if (!facts_.isEmpty()) {
+        text = facts_ + u'\n';
+    }
+    text += QStringLiteral("比例\t价位\n");
     for (const ChartBar& bar : bars_) {
         text += bar.label;
         text += u'\t';
-        text +=
-            QString::fromStdString(FormatLevel(bar.value, separators.decimal, separators.group));
+        text += QString::fromStdString(ShortestText(bar.value));
         text += u'\n';
     }
     return text;
+}
+
+QImage LevelChart::Picture() {
+    const QImage chart = grab().toImage();
+    if (facts_.isEmpty()) {
+        return chart;
+    }
+    const double scale = chart.devicePixelRatio();
+    const QFontMetrics metrics(axisFont_);
+    const int margin = metrics.height() + 8;
+    QImage picture(chart.width(), chart.height() + static_cast<int>(margin * scale),
+                   chart.format());
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(QPointF(0, 0), chart);
+    painter.setFont(axisFont_);
+    painter.setPen(Qt::black);
+    const QRectF caption(6, chart.height() / scale, chart.width() / scale - 12, margin);
+    painter.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
+                     metrics.elidedText(facts_, Qt::ElideRight, static_cast<int>(caption.width())));
+    return picture;
 }
 
 QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
@@ -170,26 +196,35 @@ void LevelChart::CopyValues() {
 }
 
 void LevelChart::CopyPicture() {
-    QGuiApplication::clipboard()->setImage(grab().toImage());
+    QGuiApplication::clipboard()->setImage(Picture());
 }
 
 void LevelChart::SavePicture() {
     if (!prompter_) {
         return;
     }
-    QString path =
-        prompter_->AskSavePath(QStringLiteral("levels.png"), QStringLiteral("PNG 图片 (*.png)"));
+    // In the folder of the last save, else the user's pictures folder.
+    QString folder = saveFolder_;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    }
+    QString path = prompter_->AskSavePath(
+        folder.isEmpty() ? QStringLiteral("levels.png") : folder + QStringLiteral("/levels.png"),
+        QStringLiteral("PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg)"));
     if (path.isEmpty()) {
         return;
     }
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+    const bool jpeg = path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+                      path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
+    if (!jpeg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".png");
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !grab().toImage().save(&file, "PNG") ||
+    if (!file.open(QIODevice::WriteOnly) || !Picture().save(&file, jpeg ? "JPEG" : "PNG") ||
         !file.commit()) {
         throw Error("无法写入 " + path.toStdString() + "：" + file.errorString().toStdString());
     }
+    saveFolder_ = QFileInfo(path).absolutePath();
 }
 
 void LevelChart::RefreshChart() {

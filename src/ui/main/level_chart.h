@@ -31,9 +31,19 @@ public:
     int BarCount() const { return static_cast<int>(bars_.size()); }
     const ChartBar& Bar(int index) const { return bars_.at(static_cast<size_t>(index)); }
 
-    // Every bar as a line "ratio<TAB>level", the level as its mark shows it, under the header
-    // line "比例<TAB>价位": what pastes into a spreadsheet or a trading program.
+    // What the bars show, in one line (the mode, the low, the high, the offset; for a dropped
+    // history also the file, the symbol and the swing's dates), set by the window after each
+    // calculation; empty while nothing is computed. It heads the copied values and captions
+    // the pictures.
+    void SetFacts(const QString& facts) { facts_ = facts; }
+    const QString& Facts() const { return facts_; }
+
+    // The facts line, then "比例<TAB>价位", then every bar as "ratio<TAB>level", the level in
+    // full precision without thousands separators: what pastes into a spreadsheet in any
+    // locale.
     QString ValuesText() const;
+    // The chart as it is drawn, with the facts as a caption in a margin below it.
+    QImage Picture();
 
     // The context menu's commands (right click, or Shift+F10 and the Menu key once the chart
     // has the focus). Failures go to the prompter's error box.
@@ -60,6 +70,8 @@ private:
     QAction* AddMenuAction(const char* name, const QString& caption, void (LevelChart::*command)());
 
     Prompter* prompter_ = nullptr;
+    QString facts_;
+    QString saveFolder_;  // where the last picture was saved
     std::vector<ChartBar> bars_;
     QFont axisFont_;
     QFont markFont_;

@@ -20,6 +20,7 @@
 #include "help_window.h"
 #include "level_chart.h"
 #include "menu_button.h"
+#include "number_format.h"
 #include "number_reading.h"
 #include "object_names.h"
 #include "price_edit.h"
@@ -209,6 +210,26 @@ void MainWindow::Calculate(Mode mode) {
     for (int i = 0; i <= LastIndex(); ++i) {
         chart_->SetBarValue(i, values[static_cast<size_t>(i)]);
     }
+    chart_->SetFacts(Facts(mode));
+}
+
+QString MainWindow::Facts(Mode mode) const {
+    auto number = [](double v) { return QString::fromStdString(ShortestText(v)); };
+    QString facts = ModeCaption(mode) + QStringLiteral("  低点 ") + number(lowValue_) +
+                    QStringLiteral("  高点 ") + number(highValue_) + QStringLiteral("  附加点 ") +
+                    number(offsetValue_);
+    // A move that came from a dropped history, as long as the fields still hold it.
+    if (dropped_ && dropped_->swing.move.low.price == lowValue_ &&
+        dropped_->swing.move.high.price == highValue_) {
+        const Swing& move = dropped_->swing.move;
+        facts += QStringLiteral("  文件 ") + dropped_->file;
+        if (!dropped_->symbol.isEmpty()) {
+            facts += QStringLiteral("  代码 ") + dropped_->symbol;
+        }
+        facts += QStringLiteral("  低点日期 ") + QString::fromStdString(move.low.date) +
+                 QStringLiteral("  高点日期 ") + QString::fromStdString(move.high.date);
+    }
+    return facts;
 }
 
 void MainWindow::ClearLevels() {
@@ -319,17 +340,17 @@ void MainWindow::TakeSwingFrom(const QString& path) {
         }
         QMetaObject::invokeMethod(
             qApp,
-            [window, ticket, swing = std::move(swing), error = std::move(error)] {
+            [window, ticket, file, swing = std::move(swing), error = std::move(error)] {
                 if (window) {
-                    window->Run([&] { window->TakeSwing(ticket, swing, error); });
+                    window->Run([&] { window->TakeSwing(ticket, file, swing, error); });
                 }
             },
             Qt::QueuedConnection);
     }).detach();
 }
 
-void MainWindow::TakeSwing(quint64 ticket, const std::optional<SwingResult>& swing,
-                           const std::string& error) {
+void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
+                           const std::optional<SwingResult>& swing, const std::string& error) {
     if (ticket != historyTicket_) {
         return;  // a later drop replaced this one
     }
@@ -339,6 +360,8 @@ void MainWindow::TakeSwing(quint64 ticket, const std::optional<SwingResult>& swi
         // What went wrong is said in the reader's words, the same as the command line's.
         throw Error("无法从价格文件找出走势：" + error);
     }
+    dropped_ = DroppedMove{QString::fromStdString(std::filesystem::path(file).filename().string()),
+                           QString::fromStdString(swing->symbol), *swing};
     commandBar_->LowField()->SetValue(swing->move.low.price);
     commandBar_->HighField()->SetValue(swing->move.high.price);
     // The chart follows the new move: in the mode picked last, or back to nothing.
@@ -348,6 +371,7 @@ void MainWindow::TakeSwing(quint64 ticket, const std::optional<SwingResult>& swi
         for (int i = 0; i <= LastIndex(); ++i) {
             chart_->SetBarValue(i, 0);
         }
+        chart_->SetFacts({});
     }
 }
 

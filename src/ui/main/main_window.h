@@ -80,7 +80,7 @@ private:
     // Fills the low and the high with the latest swing of a dropped price history, read on a
     // thread of its own; TakeSwing takes the result back on this thread.
     void TakeSwingFrom(const QString& path);
-    void TakeSwing(quint64 ticket, const std::optional<SwingResult>& swing,
+    void TakeSwing(quint64 ticket, const std::string& file, const std::optional<SwingResult>& swing,
                    const std::string& error);
 
     // Reads data.ini again when it is no longer the version last read.
@@ -88,6 +88,8 @@ private:
     void ArrangeChildren();
     void BuildModeMenu();
     void ApplyRatios(std::string text, RatioList ratios);
+    // The chart's facts line for the calculation in `mode` just made.
+    QString Facts(Mode mode) const;
     QAction* AddAction(const char* name, const QString& caption, void (MainWindow::*handler)());
     template <typename F>
     void Run(F&& handler);
@@ -103,7 +105,14 @@ private:
     double highValue_ = 0;
     double offsetValue_ = 0;
     std::optional<Mode> lastMode_;  // the mode picked last, which a dropped move is shown in
-    quint64 historyTicket_ = 0;     // the latest drop's number
+    // The last dropped history's move, as the chart's facts name it.
+    struct DroppedMove {
+        QString file;
+        QString symbol;
+        SwingResult swing;
+    };
+    std::optional<DroppedMove> dropped_;
+    quint64 historyTicket_ = 0;  // the latest drop's number
     bool readingHistory_ = false;
 
     QAction* clearAction_ = nullptr;
