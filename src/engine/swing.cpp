@@ -126,32 +126,32 @@ void ZigzagSwing::Add(const PriceBar& bar) {
                 extreme_ = firstLow_;
             }
             break;
-        // A bar that only ties the extreme is checked for the turn first: the turn ends the leg
-        // at the earlier extreme; without a turn the later of equal extremes counts.
         case Trend::Rising:
-            if (high.price > extreme_.price) {
-                extreme_ = high;
-            } else if (low.price <= extreme_.price * (1 - fraction_)) {
-                completed_ = Swing{pivot_, extreme_, Direction::Up};
+        case Trend::Falling: {
+            // A leg goes on where a bar passes its extreme and ends where a bar turns back far
+            // enough. A bar that only ties the extreme is checked for the turn first: the turn
+            // ends the leg at the earlier extreme; without a turn the later of equal extremes
+            // counts.
+            const bool rising = trend_ == Trend::Rising;
+            const SwingPoint& ahead = rising ? high : low;
+            const SwingPoint& back = rising ? low : high;
+            const bool beyond =
+                rising ? ahead.price > extreme_.price : ahead.price < extreme_.price;
+            const bool turned = rising ? back.price <= extreme_.price * (1 - fraction_)
+                                       : back.price >= extreme_.price * (1 + fraction_);
+            if (beyond) {
+                extreme_ = ahead;
+            } else if (turned) {
+                completed_ = rising ? Swing{pivot_, extreme_, Direction::Up}
+                                    : Swing{extreme_, pivot_, Direction::Down};
                 pivot_ = extreme_;
-                extreme_ = low;
-                trend_ = Trend::Falling;
-            } else if (high.price == extreme_.price) {
-                extreme_ = high;
+                extreme_ = back;
+                trend_ = rising ? Trend::Falling : Trend::Rising;
+            } else if (ahead.price == extreme_.price) {
+                extreme_ = ahead;
             }
             break;
-        case Trend::Falling:
-            if (low.price < extreme_.price) {
-                extreme_ = low;
-            } else if (high.price >= extreme_.price * (1 + fraction_)) {
-                completed_ = Swing{extreme_, pivot_, Direction::Down};
-                pivot_ = extreme_;
-                extreme_ = high;
-                trend_ = Trend::Rising;
-            } else if (low.price == extreme_.price) {
-                extreme_ = low;
-            }
-            break;
+        }
     }
 }
 
