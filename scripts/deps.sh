@@ -7,7 +7,7 @@ KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-d
                         qt6-translations-l10n)
 KESTOVA_TEST_PACKAGES=(libbenchmark-dev libx11-dev libxdamage-dev ccache clang-format
                        xvfb x11-utils xdotool imagemagick desktop-file-utils appstream file
-                       dbus-daemon openbox dpkg-dev lintian man-db)
+                       dbus-daemon openbox dpkg-dev lintian man-db libxml2-utils librsvg2-bin)
 KESTOVA_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -17,8 +18,11 @@
 #include "file_parts.h"
 #include "history_reader.h"
 #include "input.h"
+#include "levels.h"
 #include "levels_output.h"
+#include "number_format.h"
 #include "number_reading.h"
+#include "price_picture.h"
 #include "swing.h"
 #include "text_check.h"
 
@@ -82,6 +86,90 @@ private:
     std::vector<std::string> kept_;
 };
 
+// Draws one symbol's move on its last bars into an SVG file (--plot): the symbol --symbol
+// names, else the first.
+class Plotter {
+public:
+    explicit Plotter(const Options& options) : path_(*options.plot), wanted_(options.symbol) {}
+
+    // Every bar read: the plotted symbol's last bars are kept, 250 at most.
+    void Add(const PriceBar& bar, TimeOrder order) {
+        if (!target_) {
+            if (wanted_ && bar.symbol != *wanted_) {
+                return;
+            }
+            target_ = bar.symbol;
+        }
+        if (bar.symbol != *target_) {
+            return;
+        }
+        newestFirst_ = order == TimeOrder::NewestFirst;
+        if (newestFirst_ && kept_.size() >= kMostBars) {
+            return;  // newest first: the first rows are the last bars
+        }
+        kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close});
+        if (kept_.size() > kMostBars) {
+            kept_.pop_front();
+        }
+    }
+    bool Draws(const std::string& symbol) const { return target_ && *target_ == symbol; }
+    const std::optional<std::string>& Target() const { return target_; }
+
+    void Draw(const RatioList& ratios, Mode mode, double offset, const SwingResult& found,
+              const std::string& symbol) {
+        std::vector<PriceBarShown> bars(kept_.begin(), kept_.end());
+        if (newestFirst_) {
+            std::reverse(bars.begin(), bars.end());
+        }
+        const Swing& move = found.move;
+        // The move with a few bars before it, at least 60 bars, as many as were kept.
+        const long first = std::min(move.low.bar, move.high.bar);
+        const auto shown = static_cast<long>(
+            std::min<long>(static_cast<long>(bars.size()), std::max(60L, found.bars - first + 5)));
+        bars.erase(bars.begin(), bars.end() - shown);
+        const long start = found.bars - shown;
+        const bool up = move.direction == Direction::Up;
+        PriceChart chart;
+        chart.bars = std::move(bars);
+        chart.lowBar = move.low.bar - start;
+        chart.highBar = move.high.bar - start;
+        chart.labels = ratios.labels;
+        chart.levels = BarValues(mode, ratios.values, move.low.price, move.high.price, offset);
+        chart.caption =
+            (symbol.empty() ? std::string() : symbol + "  ") + std::string(ModeName(mode)) +
+            " levels of the move " + (up ? "up from " : "down from ") +
+            FormatLevel(up ? move.low.price : move.high.price) + " to " +
+            FormatLevel(up ? move.high.price : move.low.price) + ", offset " + FormatLevel(offset);
+        // Widths as a sans-serif face sets them, near enough for placing labels.
+        const auto width = [](const std::string& text, double size) {
+            double w = 0;
+            for (const char c : text) {
+                const auto u = static_cast<unsigned char>(c);
+                w += u < 0x80 ? 0.6 * size : (u >= 0xC0 ? size : 0);
+            }
+            return w;
+        };
+        const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, width));
+        std::FILE* out = std::fopen(path_.c_str(), "wb");
+        if (!out) {
+            throw Error("cannot write " + path_ + ": " + std::strerror(errno));
+        }
+        const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+        const int error = errno;
+        if (std::fclose(out) != 0 || !written) {
+            throw Error("cannot write " + path_ + ": " + std::strerror(written ? errno : error));
+        }
+    }
+
+private:
+    static constexpr size_t kMostBars = 250;
+    std::string path_;
+    std::optional<std::string> wanted_;
+    std::optional<std::string> target_;
+    std::deque<PriceBarShown> kept_;
+    bool newestFirst_ = false;
+};
+
 class HistoryRun {
 public:
     HistoryRun(const Options& options, const RatioList& ratios, Format format, bool symbols)
@@ -97,6 +185,7 @@ public:
     }
 
     const SwingRule& Rule() const { return rule_; }
+    void SetPlotter(Plotter* plotter) { plotter_ = plotter; }
 
     // Prints the levels of `symbol`'s move; false when it has none or they cannot be computed
     // (then says why, or throws when the file is of one symbol or rows are not skipped).
@@ -141,6 +230,11 @@ public:
             return false;
         }
         result->history = std::move(facts);
+        if (plotter_ && plotter_->Draws(symbol)) {
+            const bool oneMode = options_.modesGiven && options_.modes.size() == 1;
+            plotter_->Draw(ratios_, oneMode ? options_.modes.front() : FittingMode(move.direction),
+                           offset_, *found, symbol);
+        }
         switch (format_) {
             case Format::Csv:
                 if (!wroteResult_) {
@@ -168,6 +262,7 @@ private:
     SwingRule rule_;
     std::optional<double> price_;
     double offset_ = 0;
+    Plotter* plotter_ = nullptr;
     bool wroteResult_ = false;
     uintmax_t headerBytes_ = 0;
 };
@@ -184,7 +279,7 @@ struct ReadOutcome {
 
 // Reads every bar and writes each symbol's result: the work of one thread.
 void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run, Output& out,
-                 Reports& reports, ReadOutcome& outcome) {
+                 Reports& reports, ReadOutcome& outcome, Plotter* plotter = nullptr) {
     std::optional<SymbolSwing> finder;
     std::string symbol;
     long lastLine = 0;
@@ -214,6 +309,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             outcome.symbols.push_back(symbol);
         }
         finder->Add(bar, reader.Order());
+        if (plotter) {
+            plotter->Add(bar, reader.Order());
+        }
         lastLine = bar.line;
     }
     if (finder && !run.Finish(out, reports, symbol, lastLine, *finder)) {
@@ -253,17 +351,32 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     PriceOption(options);
     std::optional<HistoryReader> reader;
     try {
-        reader.emplace(in.file.get(), in.name,
-                       HistoryOptions{options.encoding, options.dateFormat});
+        reader.emplace(
+            in.file.get(), in.name,
+            HistoryOptions{options.encoding, options.dateFormat, options.plot.has_value()});
     } catch (const EncodingError& e) {
         throw Error(e.Message());
     }
     HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
+    std::optional<Plotter> plotter;
+    if (options.plot) {
+        plotter.emplace(options);
+        run.SetPlotter(&*plotter);
+    }
     Output out(stdout);
     Reports reports(out, false);
     ReadOutcome outcome;
-    ReadSymbols(options, *reader, run, out, reports, outcome);
+    ReadSymbols(options, *reader, run, out, reports, outcome, plotter ? &*plotter : nullptr);
     out.Finish();
+    if (plotter) {
+        if (!plotter->Target()) {
+            throw Error("--plot: " + in.name + " holds no symbol " + options.symbol.value_or(""));
+        }
+        if (reader->HasSymbols() && !options.symbol) {
+            reports.Say("--plot drew the first symbol, " + *plotter->Target() +
+                        "; --symbol chooses another");
+        }
+    }
     return Finish(in, outcome);
 }
 
@@ -287,7 +400,7 @@ int JobsAsked(const Options& options) {
 std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios) {
     const int jobs = std::min(JobsAsked(options), 64);
     const std::string& path = *options.history;
-    if (jobs < 2 || path == "-") {
+    if (jobs < 2 || path == "-" || options.plot) {
         return std::nullopt;
     }
     const Input in = OpenInput(path);

@@ -47,7 +47,8 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--batch", &Options::batch},     {"--encoding", &Options::encoding},
     {"--history", &Options::history}, {"--lookback", &Options::lookback},
     {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat},
-    {"--jobs", &Options::jobs}};
+    {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
+    {"--symbol", &Options::symbol}};
 
 }  // namespace
 
@@ -117,12 +118,17 @@ Options ParseOptions(int argc, char** argv) {
         if (options.lookback && options.swing) {
             throw UsageError{"--lookback and --swing are two rules; give one"};
         }
+        if (options.symbol && !options.plot) {
+            throw UsageError{"--symbol chooses what --plot draws; give --plot too"};
+        }
         return options;  // the format's default depends on the file's columns
     }
-    if (options.lookback || options.swing || options.dateFormat) {
-        throw UsageError{std::string(options.lookback ? "--lookback"
-                                     : options.swing  ? "--swing"
-                                                      : "--date-format") +
+    if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol) {
+        throw UsageError{std::string(options.lookback     ? "--lookback"
+                                     : options.swing      ? "--swing"
+                                     : options.dateFormat ? "--date-format"
+                                     : options.plot       ? "--plot"
+                                                          : "--symbol") +
                          " goes with --history"};
     }
     if (options.batch) {

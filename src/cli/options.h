@@ -25,6 +25,8 @@ struct Options {
     std::optional<std::string> swing;       // the zigzag rule's turn, in percent
     std::optional<std::string> dateFormat;  // strptime-style, for the history's dates
     std::optional<std::string> jobs;        // threads for a file of many symbols or rows
+    std::optional<std::string> plot;        // an SVG file to draw the history's move in
+    std::optional<std::string> symbol;      // the symbol --plot draws
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;

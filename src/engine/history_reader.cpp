@@ -2,6 +2,7 @@
 #include "history_reader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "number_reading.h"
 #include "text_check.h"
@@ -48,7 +49,7 @@ double ReadPrice(std::string_view field, const char* what) {
 }  // namespace
 
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
-    : lines_(in, name, options.encoding), dates_(options.dateFormat) {
+    : lines_(in, name, options.encoding), dates_(options.dateFormat), readOpen_(options.readOpen) {
     std::vector<Column> header;
     for (;;) {
         if (!lines_.Next()) {
@@ -97,6 +98,7 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
     : lines_(in, std::move(name), options.encoding, length, firstLine),
       splitter_(layout.separator),
       dates_(options.dateFormat),
+      readOpen_(options.readOpen),
       layout_(layout) {}
 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
@@ -138,6 +140,14 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
             bar.low = ReadPrice(fields[*layout_.low], "low");
         } else {
             bar.high = bar.low = bar.close;
+        }
+        bar.open = std::numeric_limits<double>::quiet_NaN();
+        if (readOpen_ && layout_.open) {
+            try {
+                bar.open = ReadPrice(fields[*layout_.open], "open");
+            } catch (const Error&) {
+                // A missing open costs a candle, not the row.
+            }
         }
         if (bar.high < bar.low) {
             throw Error("the high is below the low");

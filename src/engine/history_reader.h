@@ -25,6 +25,7 @@ struct PriceBar {
     double low = 0;
     double close = 0;
     long line = 0;  // where the row stands in the file
+    double open = 0;  // read only when asked for (HistoryOptions::readOpen); NaN without one
 };
 
 // The order of one symbol's rows.
@@ -52,6 +53,7 @@ struct HistoryLayout {
 struct HistoryOptions {
     std::optional<std::string> encoding;    // any name iconv knows; UTF-8 without it
     std::optional<std::string> dateFormat;  // strptime-style; the known formats without it
+    bool readOpen = false;                  // read the open too (a missing one is NaN)
 };
 
 // Reads bars from CSV with a header line naming its columns (see ColumnNamed): a date (and
@@ -111,6 +113,7 @@ private:
     LineReader lines_;
     FieldSplitter splitter_;
     DateReader dates_;
+    bool readOpen_ = false;
     HistoryLayout layout_;
     std::deque<Waiting> waiting_;
     std::string lastSymbol_;

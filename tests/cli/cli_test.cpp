@@ -856,4 +856,59 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
               "Try 'kestova-levels --help' for more information.\n");
 }
 
+// --plot draws the move on its bars as SVG, with real text elements.
+TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
+    const fs::path svg = scratch_.Path() / "move.svg";
+    const Result r =
+        Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618", "--plot", svg.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string picture = Slurp(svg);
+    for (const char* text :
+         {">low 1,330 2024-09-18</text>", ">high 1,910 2024-10-08</text>", ">0.5  1,620</text>",
+          ">0.382  1,688.44</text>", "pullback levels of the move up from 1,330 to 1,910, offset 0",
+          "close 1,598  support 0.618 1,551.56 (-46.44, -2.906%)"}) {
+        EXPECT_NE(picture.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n') > 25, true);
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string check = std::string("xmllint --noout '").append(svg.string()).append("'");
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+        const fs::path png = scratch_.Path() / "move.png";
+        const std::string render = std::string("rsvg-convert -o '")
+                                       .append(png.string())
+                                       .append("' '")
+                                       .append(svg.string())
+                                       .append("'");
+        EXPECT_EQ(std::system(render.c_str()), 0);
+        EXPECT_GT(fs::file_size(png), 1000u);
+    }
+
+    // A file of many symbols: --symbol chooses, else the first is drawn and said so.
+    const Result first = Run({"--history", kMarket, "--plot", svg.string()});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err,
+              "kestova-levels: --plot drew the first symbol, 600519; --symbol chooses "
+              "another\n");
+    const Result chosen = Run({"--history", kMarket, "--plot", svg.string(), "--symbol", "000001"});
+    EXPECT_EQ(chosen.status, 0);
+    EXPECT_EQ(chosen.err, "");
+    EXPECT_NE(Slurp(svg).find("000001  rebound levels"), std::string::npos);
+    const Result missing = Run({"--history", kMarket, "--plot", svg.string(), "--symbol", "X"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(
+        missing.err,
+        std::string("kestova-levels: --plot: ").append(kMarket).append(" holds no symbol X.\n"));
+    const Result alone = Run({"--history", kMarket, "--symbol", "X"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err,
+              "kestova-levels: --symbol chooses what --plot draws; give --plot too.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+    const Result unwritable = Run({"--history", kHistory, "--plot", "/nonexistent/x.svg"});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.err,
+              "kestova-levels: cannot write /nonexistent/x.svg: No such file or directory.\n");
+}
+
 }  // namespace

@@ -1,0 +1,345 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "price_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "number_format.h"
+#include "price_position.h"
+
+namespace kestova {
+namespace {
+
+constexpr Rgb kRising{220, 0, 0};
+constexpr Rgb kFalling{0, 150, 0};
+constexpr Rgb kInk{0, 0, 0};
+constexpr Rgb kGrid{160, 160, 160};
+constexpr double kCaptionHeight = 24;
+constexpr double kDateHeight = 26;
+constexpr double kTextSize = 11;
+
+// 1, 2 or 5 times a power of ten, the first at least `raw`.
+double RoundStep(double raw) {
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw) {
+            return m * power;
+        }
+    }
+    return 10 * power;
+}
+
+// A coordinate in SVG: at most two decimals, no trailing zeros.
+std::string Coordinate(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') {
+        s.pop_back();
+    }
+    if (!s.empty() && s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string Color(const Rgb& c) {
+    return "rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
+           ")";
+}
+
+}  // namespace
+
+Rgb LevelColor(int index) {
+    static constexpr std::array<Rgb, 16> kPalette = {{
+        {255, 0, 0},
+        {0, 128, 0},
+        {255, 255, 0},
+        {0, 0, 255},
+        {255, 255, 255},
+        {128, 128, 128},
+        {255, 0, 255},
+        {0, 128, 128},
+        {0, 0, 128},
+        {128, 0, 0},
+        {0, 255, 0},
+        {128, 128, 0},
+        {128, 0, 128},
+        {192, 192, 192},
+        {0, 255, 255},
+        {0, 0, 0},
+    }};
+    return kPalette[static_cast<size_t>(((index % 16) + 16) % 16)];
+}
+
+std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                // Control characters have no place in XML 1.0 text.
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+TextBox BoxOf(const PictureText& text, double width) {
+    const double left = text.anchor == PictureText::Anchor::Start    ? text.x
+                        : text.anchor == PictureText::Anchor::Middle ? text.x - width / 2
+                                                                     : text.x - width;
+    return {left - 2, text.y - text.size, width + 4, text.size * 1.3};
+}
+
+namespace {
+
+PictureText Text(double x, double y, std::string text, Rgb color, double size,
+                 PictureText::Anchor anchor, std::optional<Rgb> box = std::nullopt) {
+    PictureText t;
+    t.x = x;
+    t.y = y;
+    t.text = std::move(text);
+    t.color = color;
+    t.size = size;
+    t.anchor = anchor;
+    t.box = box;
+    return t;
+}
+
+}  // namespace
+
+Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
+                         const TextWidth& textWidth) {
+    using Anchor = PictureText::Anchor;
+    Picture p;
+    p.width = width;
+    p.height = height;
+    // Grey, so that the white and yellow levels show.
+    p.background = {232, 232, 236};
+    p.texts.push_back(Text(8, 16, chart.caption, kInk, 12, Anchor::Start));
+    const size_t n = chart.bars.size();
+    if (n == 0) {
+        return p;
+    }
+    // The price scale: every bar and every level, with a margin.
+    double low = chart.bars.front().low;
+    double high = chart.bars.front().high;
+    for (const PriceBarShown& bar : chart.bars) {
+        low = std::min(low, bar.low);
+        high = std::max(high, bar.high);
+    }
+    for (const double level : chart.levels) {
+        if (std::isfinite(level)) {
+            low = std::min(low, level);
+            high = std::max(high, level);
+        }
+    }
+    if (!(high > low)) {
+        high = low + 1;
+    }
+    const double pad = (high - low) * 0.05;
+    low -= pad;
+    high += pad;
+    const double step = RoundStep((high - low) / 6);
+    double axisWidth = 0;
+    for (double v = std::ceil(low / step) * step; v <= high; v += step) {
+        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
+    }
+    const double left = 8;
+    const double top = kCaptionHeight + 4;
+    const double right = width - axisWidth - 14;
+    const double bottom = height - kDateHeight;
+    auto y = [&](double price) { return bottom - (price - low) / (high - low) * (bottom - top); };
+    const double slot = (right - left) / static_cast<double>(n);
+    auto x = [&](size_t i) { return left + (static_cast<double>(i) + 0.5) * slot; };
+
+    p.rects.push_back({left, top, right - left, bottom - top, kGrid, Rgb{246, 246, 248}});
+
+    // The price axis on the right, at round steps.
+    for (double v = std::ceil(low / step) * step; v <= high; v += step) {
+        p.lines.push_back({left, y(v), right + 4, y(v), Rgb{215, 215, 215}, 1, false});
+        p.texts.push_back(
+            Text(right + 6, y(v) + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
+    }
+    // Dates along the bottom, as many as fit side by side with a gap, centred on their bars;
+    // one that would pass the picture's edge or crowd the one before is left out.
+    double dateWidth = 0;
+    for (const PriceBarShown& bar : chart.bars) {
+        dateWidth = std::max(dateWidth, textWidth(bar.date, kTextSize));
+    }
+    const size_t ticks =
+        std::clamp<size_t>(static_cast<size_t>((right - left) / (dateWidth + 24)), 1, n);
+    double lastEnd = -1e300;
+    for (size_t k = 0; k < ticks; ++k) {
+        const size_t i = ticks == 1 ? n - 1 : k * (n - 1) / (ticks - 1);
+        const double half = textWidth(chart.bars[i].date, kTextSize) / 2;
+        if (x(i) - half < 0 || x(i) + half > width || x(i) - half < lastEnd + 12) {
+            continue;
+        }
+        lastEnd = x(i) + half;
+        p.lines.push_back({x(i), bottom, x(i), bottom + 4, kInk, 1, false});
+        p.texts.push_back(
+            Text(x(i), bottom + 16, chart.bars[i].date, kInk, kTextSize, Anchor::Middle));
+    }
+
+    // The bars: candles where the file has opens, else a line through the closes.
+    const bool candles = !std::isnan(chart.bars.front().open);
+    for (size_t i = 0; i < n; ++i) {
+        const PriceBarShown& bar = chart.bars[i];
+        if (!candles) {
+            if (i > 0) {
+                p.lines.push_back({x(i - 1), y(chart.bars[i - 1].close), x(i), y(bar.close),
+                                   Rgb{0, 0, 128}, 1.5, false});
+            }
+            continue;
+        }
+        const bool rising = bar.close >= bar.open;
+        const Rgb color = rising ? kRising : kFalling;
+        p.lines.push_back({x(i), y(bar.high), x(i), y(bar.low), color, 1, false});
+        const double bodyTop = y(std::max(bar.open, bar.close));
+        const double bodyHeight = std::max(1.0, std::fabs(y(bar.open) - y(bar.close)));
+        p.rects.push_back({x(i) - slot * 0.35, bodyTop, slot * 0.7, bodyHeight, color,
+                           rising ? std::nullopt : std::optional<Rgb>(color)});
+    }
+
+    // The levels across the bars, each labelled at its right end as the level chart prints it,
+    // on a box that stands out from its colour (dark behind light colours); a label too near
+    // the one above is left out, its line stays.
+    std::vector<size_t> order(chart.levels.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return chart.levels[a] > chart.levels[b]; });
+    double lastLabel = -1e300;
+    for (const size_t i : order) {
+        const double level = chart.levels[i];
+        if (!std::isfinite(level)) {
+            continue;
+        }
+        const Rgb color = LevelColor(static_cast<int>(i));
+        p.lines.push_back({left, y(level), right, y(level), color, 1.5, false});
+        if (y(level) - lastLabel >= kTextSize + 4) {
+            const std::string label = (i < chart.labels.size() ? chart.labels[i] : std::string()) +
+                                      "  " + FormatLevel(level);
+            const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
+            p.texts.push_back(Text(right - 4, y(level) - 4, label, color, kTextSize, Anchor::End,
+                                   light ? Rgb{70, 70, 70} : Rgb{246, 246, 248}));
+            lastLabel = y(level);
+        }
+    }
+
+    // The swing's low below its bar and its high above, with their dates, kept inside the plot.
+    auto mark = [&](long bar, bool isLow) {
+        if (bar < 0 || static_cast<size_t>(bar) >= n) {
+            return;
+        }
+        const PriceBarShown& shown = chart.bars[static_cast<size_t>(bar)];
+        const double price = isLow ? shown.low : shown.high;
+        const std::string text = (isLow ? chart.words.low : chart.words.high) + " " +
+                                 FormatLevel(price) + " " + shown.date;
+        const double half = textWidth(text, kTextSize) / 2;
+        const double at = std::clamp(x(static_cast<size_t>(bar)), left + half + 2,
+                                     std::max(left + half + 2, right - half - 2));
+        p.texts.push_back(
+            Text(at, y(price) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
+    };
+    mark(chart.lowBar, true);
+    mark(chart.highBar, false);
+
+    // The last close, and the levels around it.
+    const double close = chart.bars.back().close;
+    p.lines.push_back({left, y(close), right, y(close), kInk, 1, true});
+    std::vector<std::string> around{chart.words.close + " " + FormatLevel(close)};
+    if (CanPlacePrice(close) && !chart.levels.empty()) {
+        const PricePosition position = AroundPrice(close, chart.levels);
+        auto name = [&](const std::string& role, const std::optional<size_t>& i) {
+            if (!i) {
+                return;
+            }
+            const double d = position.distance[*i];
+            const std::string part = role + " " + chart.labels[*i] + " " +
+                                     FormatLevel(chart.levels[*i]) + " (" + (d > 0 ? "+" : "") +
+                                     FormatLevel(d) + ", " + (d > 0 ? "+" : "") +
+                                     FormatLevel(position.percent[*i]) + "%)";
+            // On the same line while it fits the plot, else on a line of its own below.
+            if (textWidth(around.back() + "  " + part, kTextSize) <= right - left - 8) {
+                around.back() += "  " + part;
+            } else {
+                around.push_back(part);
+            }
+        };
+        name(chart.words.support, position.support);
+        name(chart.words.resistance, position.resistance);
+    }
+    for (size_t line = 0; line < around.size(); ++line) {
+        p.texts.push_back(Text(left + 4, y(close) - 4 + static_cast<double>(line) * (kTextSize + 5),
+                               around[line], kInk, kTextSize, Anchor::Start, Rgb{246, 246, 248}));
+    }
+    return p;
+}
+
+std::string SvgOf(const Picture& picture) {
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Coordinate(picture.width) +
+           "\" height=\"" + Coordinate(picture.height) + "\" viewBox=\"0 0 " +
+           Coordinate(picture.width) + " " + Coordinate(picture.height) +
+           "\" font-family=\"sans-serif\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"" + Color(picture.background) + "\"/>\n";
+    for (const PictureRect& r : picture.rects) {
+        svg += "<rect x=\"" + Coordinate(r.x) + "\" y=\"" + Coordinate(r.y) + "\" width=\"" +
+               Coordinate(r.width) + "\" height=\"" + Coordinate(r.height) + "\" fill=\"" +
+               (r.fill ? Color(*r.fill) : std::string("none")) + "\" stroke=\"" + Color(r.stroke) +
+               "\"/>\n";
+    }
+    for (const PictureLine& l : picture.lines) {
+        svg += "<line x1=\"" + Coordinate(l.x1) + "\" y1=\"" + Coordinate(l.y1) + "\" x2=\"" +
+               Coordinate(l.x2) + "\" y2=\"" + Coordinate(l.y2) + "\" stroke=\"" + Color(l.color) +
+               "\" stroke-width=\"" + Coordinate(l.width) + "\"" +
+               (l.dashed ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
+    }
+    for (const PictureText& t : picture.texts) {
+        if (t.box) {
+            // The box is as wide as the text at about 0.6 of its size a character.
+            double w = 0;
+            for (const char c : t.text) {
+                const auto u = static_cast<unsigned char>(c);
+                w += u < 0x80 ? 0.6 * t.size : (u >= 0xC0 ? t.size : 0);
+            }
+            const TextBox b = BoxOf(t, w);
+            svg += "<rect x=\"" + Coordinate(b.x) + "\" y=\"" + Coordinate(b.y) + "\" width=\"" +
+                   Coordinate(b.width) + "\" height=\"" + Coordinate(b.height) + "\" fill=\"" +
+                   Color(*t.box) + "\"/>\n";
+        }
+        const char* anchor = t.anchor == PictureText::Anchor::Start    ? "start"
+                             : t.anchor == PictureText::Anchor::Middle ? "middle"
+                                                                       : "end";
+        svg += "<text x=\"" + Coordinate(t.x) + "\" y=\"" + Coordinate(t.y) + "\" font-size=\"" +
+               Coordinate(t.size) + "\" fill=\"" + Color(t.color) + "\" text-anchor=\"" + anchor +
+               "\">" + XmlEscaped(t.text) + "</text>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace kestova

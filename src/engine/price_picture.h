@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The picture of a move on its prices: candles (or a close line), the swing's low and high, the
+// levels as lines across the bars, the last close and its support and resistance. One layout of
+// shapes and texts in pixels, drawn by any back end: SVG here, a painter in the window.
+namespace kestova {
+
+struct Rgb {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+};
+
+// The level chart's sixteen bar colours; the seventeenth level starts again at red.
+Rgb LevelColor(int index);
+
+struct PictureRect {
+    double x = 0, y = 0, width = 0, height = 0;
+    Rgb stroke;
+    std::optional<Rgb> fill;  // nothing: hollow
+};
+
+struct PictureLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Rgb color;
+    double width = 1;
+    bool dashed = false;
+};
+
+struct PictureText {
+    enum class Anchor { Start, Middle, End };
+    double x = 0;
+    double y = 0;  // the baseline
+    std::string text;
+    Rgb color;
+    double size = 12;  // pixels
+    Anchor anchor = Anchor::Start;
+    std::optional<Rgb> box;  // a box of this colour behind the text, where it crosses bars
+};
+
+struct Picture {
+    double width = 0;
+    double height = 0;
+    Rgb background{255, 255, 255};
+    std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
+    std::vector<PictureLine> lines;
+    std::vector<PictureText> texts;
+};
+
+struct PriceBarShown {
+    std::string date;  // as the file wrote it
+    double open = 0;   // NaN in a file of closes alone: a line is drawn instead of candles
+    double high = 0;
+    double low = 0;
+    double close = 0;
+};
+
+// The picture's own words; the window passes Chinese ones.
+struct PictureWords {
+    std::string low = "low";
+    std::string high = "high";
+    std::string close = "close";
+    std::string support = "support";
+    std::string resistance = "resistance";
+};
+
+struct PriceChart {
+    std::vector<PriceBarShown> bars;  // oldest first
+    long lowBar = -1;                 // the swing's ends among `bars`, -1 where outside
+    long highBar = -1;
+    std::vector<std::string> labels;  // the ratios as written
+    std::vector<double> levels;       // their levels in the mode in effect, offset included
+    std::string caption;              // what was computed, above the chart
+    PictureWords words;
+};
+
+// The width of a text at a size in pixels.
+using TextWidth = std::function<double(const std::string& text, double size)>;
+
+// Where a text's box stands: its left, top, width and height, for `textWidth`.
+struct TextBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+TextBox BoxOf(const PictureText& text, double width);
+
+// Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
+// hollow red and falling bars filled green, as Chinese charts draw them.
+Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
+                         const TextWidth& textWidth);
+
+// The picture as an SVG document; its texts are <text> elements.
+std::string SvgOf(const Picture& picture);
+
+// A text with &, <, >, " and ' written as XML writes them.
+std::string XmlEscaped(const std::string& text);
+
+}  // namespace kestova

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "price_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kestova {
+namespace {
+
+TEST(XmlEscaped, WritesTheFiveCharactersAsXmlDoesAndDropsControls) {
+    EXPECT_EQ(XmlEscaped("a&b<c>\"d'e"), "a&amp;b&lt;c&gt;&quot;d&apos;e");
+    EXPECT_EQ(XmlEscaped(std::string("x\0y\x1bz", 5)), "xyz");
+    EXPECT_EQ(XmlEscaped("低 1,330"), "低 1,330");
+}
+
+TEST(SvgOf, WritesShapesAndTextsWithShortCoordinates) {
+    Picture p;
+    p.width = 100;
+    p.height = 50.5;
+    p.rects.push_back({1.5, 2, 10.125, 3, {1, 2, 3}, std::nullopt});
+    p.lines.push_back({0, -0.001, 7, 8, {255, 0, 0}, 1, true});
+    PictureText t;
+    t.x = 4;
+    t.y = 9;
+    t.text = "0.618 <3>";
+    t.anchor = PictureText::Anchor::End;
+    p.texts.push_back(t);
+    EXPECT_EQ(SvgOf(p),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50.5\" "
+              "viewBox=\"0 0 100 50.5\" font-family=\"sans-serif\">\n"
+              "<rect width=\"100%\" height=\"100%\" fill=\"rgb(255,255,255)\"/>\n"
+              "<rect x=\"1.5\" y=\"2\" width=\"10.12\" height=\"3\" fill=\"none\" "
+              "stroke=\"rgb(1,2,3)\"/>\n"
+              "<line x1=\"0\" y1=\"0\" x2=\"7\" y2=\"8\" stroke=\"rgb(255,0,0)\" "
+              "stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n"
+              "<text x=\"4\" y=\"9\" font-size=\"12\" fill=\"rgb(0,0,0)\" "
+              "text-anchor=\"end\">0.618 &lt;3&gt;</text>\n"
+              "</svg>\n");
+}
+
+// Every character ten pixels wide.
+const TextWidth kWidth = [](const std::string& text, double) {
+    return 10.0 * static_cast<double>(text.size());
+};
+
+PriceChart ThreeBars() {
+    PriceChart chart;
+    chart.bars = {{"d1", 10, 12, 9, 11}, {"d2", 11, 15, 10, 14}, {"d3", 14, 14.5, 12, 12.5}};
+    chart.lowBar = 0;
+    chart.highBar = 1;
+    chart.labels = {"0.5", "1"};
+    chart.levels = {12, 15};
+    chart.caption = "rebound";
+    return chart;
+}
+
+const PictureText* TextStarting(const Picture& p, const std::string& start) {
+    const auto it = std::find_if(p.texts.begin(), p.texts.end(),
+                                 [&](const PictureText& t) { return t.text.rfind(start, 0) == 0; });
+    return it == p.texts.end() ? nullptr : &*it;
+}
+
+TEST(LayoutPriceChart, DrawsCandlesLevelsTheSwingAndTheClose) {
+    const Picture p = LayoutPriceChart(ThreeBars(), 600, 400, kWidth);
+    // The plot, then one body per bar: rising hollow red, falling filled green.
+    ASSERT_EQ(p.rects.size(), 4u);
+    EXPECT_FALSE(p.rects[1].fill.has_value());
+    EXPECT_EQ(p.rects[1].stroke.r, 220);
+    EXPECT_TRUE(p.rects[3].fill.has_value());
+    EXPECT_EQ(p.rects[3].fill->g, 150);
+    // Each level is a line across the plot in its bar colour, the higher one above.
+    auto levelLine = [&](int index) {
+        const Rgb c = LevelColor(index);
+        return *std::find_if(p.lines.begin(), p.lines.end(), [&](const PictureLine& l) {
+            return l.color.r == c.r && l.color.g == c.g && l.color.b == c.b && l.y1 == l.y2 &&
+                   l.width == 1.5;
+        });
+    };
+    const PictureLine half = levelLine(0);
+    const PictureLine whole = levelLine(1);
+    EXPECT_LT(whole.y1, half.y1);
+    EXPECT_DOUBLE_EQ(half.x1, p.rects[0].x);
+    EXPECT_DOUBLE_EQ(half.x2, p.rects[0].x + p.rects[0].width);
+    // The price scale is linear: 12 and 15 stand as far apart as the scale says.
+    const PictureText* label = TextStarting(p, "1  15");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(TextStarting(p, "0.5  12"), nullptr);
+    EXPECT_NE(TextStarting(p, "low 9 d1"), nullptr);
+    EXPECT_NE(TextStarting(p, "high 15 d2"), nullptr);
+    // The close and the levels around it, on a second line where one would not fit.
+    const PictureText* close = TextStarting(p, "close 12.5  support 0.5 12 (-0.5, -4%)");
+    ASSERT_NE(close, nullptr);
+    const PictureText* resistance = TextStarting(p, "resistance 1 15 (+2.5, +20%)");
+    ASSERT_NE(resistance, nullptr);
+    EXPECT_GT(resistance->y, close->y);
+    // Every text lies inside the picture.
+    for (const PictureText& t : p.texts) {
+        const TextBox box = BoxOf(t, kWidth(t.text, t.size));
+        EXPECT_GE(box.x, -2) << t.text;
+        EXPECT_LE(box.x + box.width, 602) << t.text;
+    }
+}
+
+TEST(LayoutPriceChart, AFileOfClosesIsALine) {
+    PriceChart chart = ThreeBars();
+    for (PriceBarShown& bar : chart.bars) {
+        bar.open = std::numeric_limits<double>::quiet_NaN();
+        bar.low = bar.high = bar.close;
+    }
+    const Picture p = LayoutPriceChart(chart, 600, 400, kWidth);
+    EXPECT_EQ(p.rects.size(), 1u) << "no candle bodies";
+    EXPECT_EQ(
+        std::count_if(p.lines.begin(), p.lines.end(),
+                      [](const PictureLine& l) { return l.color.b == 128 && l.width == 1.5; }),
+        2);
+}
+
+}  // namespace
+}  // namespace kestova
