@@ -24,7 +24,7 @@ struct PriceBar {
     double high = 0;
     double low = 0;
     double close = 0;
-    long line = 0;  // where the row stands in the file
+    long line = 0;    // where the row stands in the file
     double open = 0;  // read only when asked for (HistoryOptions::readOpen); NaN without one
 };
 
