@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "error.h"
 
@@ -257,18 +259,31 @@ SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path, long look
     SymbolSwing swing(SwingRule{lookback, std::nullopt});
     PriceBar bar;
     std::optional<std::string> symbol;
+    // The last bars, for the price view: newest first, the first rows are the last bars.
+    constexpr size_t kShownBars = 250;
+    std::deque<PriceBarShown> kept;
     while (reader.Next(bar)) {
         if (symbol && bar.symbol != *symbol) {
             break;
         }
         symbol = bar.symbol;
         swing.Add(bar, reader.Order());
+        if (reader.Order() != TimeOrder::NewestFirst || kept.size() < kShownBars) {
+            kept.push_back({bar.date, bar.open, bar.high, bar.low, bar.close});
+        }
+        if (reader.Order() != TimeOrder::NewestFirst && kept.size() > kShownBars) {
+            kept.pop_front();
+        }
     }
     std::optional<SwingResult> result = swing.Result();
     if (!result) {
         throw Error(path + " holds no bar");
     }
     result->symbol = symbol.value_or("");
+    result->lastBars.assign(kept.begin(), kept.end());
+    if (reader.Order() == TimeOrder::NewestFirst) {
+        std::reverse(result->lastBars.begin(), result->lastBars.end());
+    }
     return *result;
 }
 
@@ -283,7 +298,7 @@ SwingResult FirstSymbolSwing(const std::string& path, long lookback) {
     // in that encoding.
     bool notUtf8 = false;
     try {
-        return FirstSymbolSwingIn(in.get(), path, lookback, {});
+        return FirstSymbolSwingIn(in.get(), path, lookback, {{}, {}, true});
     } catch (const EncodingError&) {
         notUtf8 = true;
     } catch (const BadRow& bad) {
@@ -296,7 +311,7 @@ SwingResult FirstSymbolSwing(const std::string& path, long lookback) {
         std::rewind(in.get());
     }
     try {
-        return FirstSymbolSwingIn(in.get(), path, lookback, {std::string("GB18030"), {}});
+        return FirstSymbolSwingIn(in.get(), path, lookback, {std::string("GB18030"), {}, true});
     } catch (const BadRow& bad) {
         throw Error(path + ", line " + std::to_string(bad.line) + ": " + bad.message);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history_reader.h"
+#include "price_picture.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.
@@ -35,11 +36,12 @@ struct Swing {
 
 // The latest swing of a symbol's bars, as found by one rule.
 struct SwingResult {
-    Swing move;                       // the move the levels are computed from
-    std::optional<Swing> inProgress;  // with the zigzag rule: the leg since the move ended
-    double lastClose = 0;             // the close of the latest bar
-    long bars = 0;                    // how many bars were read
-    std::string symbol;               // FirstSymbolSwing: the symbol read, if the file has one
+    Swing move;                           // the move the levels are computed from
+    std::optional<Swing> inProgress;      // with the zigzag rule: the leg since the move ended
+    double lastClose = 0;                 // the close of the latest bar
+    long bars = 0;                        // how many bars were read
+    std::string symbol;                   // FirstSymbolSwing: the symbol read, if the file has one
+    std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: the last 250 bars, oldest first
 };
 
 // The move of the last `count` bars: from the lowest low to the highest high, whichever came

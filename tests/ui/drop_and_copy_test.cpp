@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdlib>
 
+#include "price_window.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -130,6 +132,55 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The price view draws the layout --plot writes: the bars, the swing and the levels in effect.
+TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    Drop(std::string(tests) + "/cli/data/600519.csv");
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(view->windowTitle(), "走势 — 600519.csv");
+    EXPECT_EQ(view->Chart().bars.size(), 25u);
+    EXPECT_EQ(view->Chart().bars[static_cast<size_t>(view->Chart().lowBar)].low, 1330);
+    EXPECT_EQ(view->Chart().bars[static_cast<size_t>(view->Chart().highBar)].high, 1910);
+    EXPECT_NEAR(view->Chart().levels[4], 1620, 1e-9) << "the pullback of the rise, before a pick";
+
+    PickMode(Mode::Rise);
+    EXPECT_NEAR(view->Chart().levels[4], 1995, 1e-9) << "(1 + 0.5) x 1330 once 低点上涨 is picked";
+    PickMode(Mode::Rebound);
+    // A pixel test: each level line stands where the shared layout puts it, in its colour
+    // (where no other line is drawn over it).
+    const Picture picture = view->Layout();
+    const QImage image = view->grab().toImage();
+    int checked = 0;
+    for (const PictureLine& line : picture.lines) {
+        if (line.width != 1.5 || line.y1 != line.y2 || line.color.b == 128) {
+            continue;  // not a level line
+        }
+        const bool alone =
+            std::none_of(picture.lines.begin(), picture.lines.end(), [&](const PictureLine& other) {
+                return &other != &line && std::fabs(other.y1 - line.y1) < 2 &&
+                       std::fabs(other.y2 - line.y2) < 2;
+            });
+        if (!alone) {
+            continue;
+        }
+        // Bars, labels and the close's text may stand over parts of it: some of it shows.
+        const QColor want(line.color.r, line.color.g, line.color.b);
+        bool shows = false;
+        for (int k = 0; k < 20 && !shows; ++k) {
+            const int x = static_cast<int>(line.x1 + (line.x2 - line.x1) * (k + 0.5) / 20);
+            for (const double y : {line.y1 - 0.5, line.y1, line.y1 + 0.5}) {
+                shows = shows || image.pixelColor(x, static_cast<int>(std::lround(y))) == want;
+            }
+        }
+        EXPECT_TRUE(shows) << line.y1;
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
 
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {

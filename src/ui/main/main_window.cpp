@@ -24,6 +24,7 @@
 #include "number_reading.h"
 #include "object_names.h"
 #include "price_edit.h"
+#include "price_window.h"
 #include "prompter.h"
 #include "ratio_store.h"
 #include "settings_file.h"
@@ -188,6 +189,7 @@ void MainWindow::LoadRatios() {
     }
     ApplyRatios(std::move(loaded.text), std::move(loaded.list));
     chart_->RefreshChart();
+    UpdatePriceView();
 }
 
 void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
@@ -211,6 +213,31 @@ void MainWindow::Calculate(Mode mode) {
         chart_->SetBarValue(i, values[static_cast<size_t>(i)]);
     }
     chart_->SetFacts(Facts(mode));
+    UpdatePriceView();
+}
+
+void MainWindow::UpdatePriceView() {
+    if (!dropped_ || !priceWindow_ || !priceWindow_->isVisible()) {
+        return;
+    }
+    const SwingResult& swing = dropped_->swing;
+    const Swing& move = swing.move;
+    const Mode mode =
+        lastMode_.value_or(move.direction == Direction::Up ? Mode::Pullback : Mode::Rebound);
+    const bool computed = lastMode_.has_value();
+    const double low = computed ? lowValue_ : move.low.price;
+    const double high = computed ? highValue_ : move.high.price;
+    const double offset = computed ? offsetValue_ : 0;
+    PriceChart chart;
+    chart.bars = swing.lastBars;
+    const long start = swing.bars - static_cast<long>(chart.bars.size());
+    chart.lowBar = move.low.bar - start;
+    chart.highBar = move.high.bar - start;
+    chart.labels = ratios_.labels;
+    chart.levels = BarValues(mode, ratios_.values, low, high, offset);
+    chart.caption = (computed ? Facts(mode) : ModeCaption(mode)).toStdString();
+    chart.words = {"低", "高", "收盘", "支撑", "阻力"};
+    priceWindow_->SetChart(std::move(chart));
 }
 
 QString MainWindow::Facts(Mode mode) const {
@@ -364,6 +391,10 @@ void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
                            QString::fromStdString(swing->symbol), *swing};
     commandBar_->LowField()->SetValue(swing->move.low.price);
     commandBar_->HighField()->SetValue(swing->move.high.price);
+    if (!priceWindow_) {
+        priceWindow_ = std::make_unique<PriceWindow>();
+    }
+    priceWindow_->ShowChart({}, dropped_->file);
     // The chart follows the new move: in the mode picked last, or back to nothing.
     if (lastMode_) {
         Calculate(*lastMode_);
@@ -373,6 +404,7 @@ void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
         }
         chart_->SetFacts({});
     }
+    UpdatePriceView();
 }
 
 void MainWindow::ShowAbout() {

@@ -18,6 +18,7 @@ class QMenu;
 namespace kestova {
 
 class AboutWindow;
+class PriceWindow;
 class CommandBar;
 class GradientPanel;
 class HelpWindow;
@@ -59,6 +60,7 @@ public:
     SettingsPanel* Settings() const { return settingsPanel_; }
     AboutWindow* About() const { return aboutWindow_.get(); }
     HelpWindow* Help() const { return helpWindow_.get(); }
+    PriceWindow* PriceView() const { return priceWindow_.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +92,8 @@ private:
     void ApplyRatios(std::string text, RatioList ratios);
     // The chart's facts line for the calculation in `mode` just made.
     QString Facts(Mode mode) const;
+    // Draws the dropped history's bars with the move and the levels now in effect.
+    void UpdatePriceView();
     QAction* AddAction(const char* name, const QString& caption, void (MainWindow::*handler)());
     template <typename F>
     void Run(F&& handler);
@@ -131,6 +135,7 @@ private:
 
     std::unique_ptr<AboutWindow> aboutWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<PriceWindow> priceWindow_;
 };
 
 }  // namespace kestova
