@@ -169,9 +169,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double top = kCaptionHeight + 4;
     const double right = width - axisWidth - 14;
     const double bottom = height - kDateHeight;
-    auto y = [&](double price) { return bottom - (price - low) / (high - low) * (bottom - top); };
     const double slot = (right - left) / static_cast<double>(n);
-    auto x = [&](size_t i) { return left + (static_cast<double>(i) + 0.5) * slot; };
+    p.scale = {left, top, right, bottom, low, high, slot};
+    auto y = [&](double price) { return p.scale.Y(price); };
+    auto x = [&](size_t i) { return p.scale.X(i); };
 
     p.rects.push_back({left, top, right - left, bottom - top, kGrid, Rgb{246, 246, 248}});
 

@@ -45,9 +45,19 @@ struct PictureText {
     std::optional<Rgb> box;  // a box of this colour behind the text, where it crosses bars
 };
 
+// Where the bars stand in a price chart's picture: what a click is matched against.
+struct PriceScale {
+    double left = 0, top = 0, right = 0, bottom = 0;  // the plot
+    double low = 0, high = 0;                         // the prices at its bottom and top
+    double slot = 0;                                  // the width each bar takes
+    double X(size_t bar) const { return left + (static_cast<double>(bar) + 0.5) * slot; }
+    double Y(double price) const { return bottom - (price - low) / (high - low) * (bottom - top); }
+};
+
 struct Picture {
     double width = 0;
     double height = 0;
+    PriceScale scale;  // of a price chart with bars
     Rgb background{255, 255, 255};
     std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
     std::vector<PictureLine> lines;

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -181,6 +182,40 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
         ++checked;
     }
     EXPECT_GE(checked, 8);
+}
+
+// Two clicks in the price view, each near a bar's low or high, pick the swing by hand.
+TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    Drop(std::string(tests) + "/cli/data/600519.csv");
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const Picture picture = view->Layout();
+    const auto& bars = view->Chart().bars;
+    auto at = [&](size_t bar, double price) {
+        return QPoint(static_cast<int>(picture.scale.X(bar)),
+                      static_cast<int>(std::lround(picture.scale.Y(price))));
+    };
+    const QString hint = view->StatusLine()->text();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(3, bars[3].low));
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("已选")) << "the first end is picked";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(view->StatusLine()->text(), hint) << "Esc cancels the half-made pick";
+
+    // A click far from any bar's ends picks nothing.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(3, bars[3].high + 60));
+    EXPECT_EQ(view->StatusLine()->text(), hint);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(20, bars[20].high));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(3, bars[3].low));
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), bars[3].low);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[20].high);
+    // The levels follow, in the mode that fits the dropped rise: the pullback.
+    const double expected = bars[20].high - (bars[20].high - bars[3].low) * 0.5;
+    EXPECT_NEAR(BarValues()[4], expected, 1e-9);
+    EXPECT_NEAR(view->Chart().levels[4], expected, 1e-9);
 }
 
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {

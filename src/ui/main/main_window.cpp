@@ -216,6 +216,16 @@ void MainWindow::Calculate(Mode mode) {
     UpdatePriceView();
 }
 
+void MainWindow::TakeSwingPicked(double low, double high) {
+    commandBar_->LowField()->SetValue(low);
+    commandBar_->HighField()->SetValue(high);
+    // In the mode in effect: the one picked last, else the one that fits the dropped move.
+    const Mode fitting = dropped_ && dropped_->swing.move.direction == Direction::Down
+                             ? Mode::Rebound
+                             : Mode::Pullback;
+    Calculate(lastMode_.value_or(fitting));
+}
+
 void MainWindow::UpdatePriceView() {
     if (!dropped_ || !priceWindow_ || !priceWindow_->isVisible()) {
         return;
@@ -393,6 +403,9 @@ void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
     commandBar_->HighField()->SetValue(swing->move.high.price);
     if (!priceWindow_) {
         priceWindow_ = std::make_unique<PriceWindow>();
+        connect(
+            priceWindow_.get(), &PriceWindow::SwingPicked, this,
+            [this](double low, double high) { Run([=, this] { TakeSwingPicked(low, high); }); });
     }
     priceWindow_->ShowChart({}, dropped_->file);
     // The chart follows the new move: in the mode picked last, or back to nothing.

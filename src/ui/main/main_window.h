@@ -94,6 +94,8 @@ private:
     QString Facts(Mode mode) const;
     // Draws the dropped history's bars with the move and the levels now in effect.
     void UpdatePriceView();
+    // A swing picked by hand in the price view: the fields take it, the levels follow.
+    void TakeSwingPicked(double low, double high);
     QAction* AddAction(const char* name, const QString& caption, void (MainWindow::*handler)());
     template <typename F>
     void Run(F&& handler);

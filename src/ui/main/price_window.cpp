@@ -2,9 +2,15 @@
 #include "price_window.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "fonts.h"
+#include "number_format.h"
 
 namespace kestova {
 namespace {
@@ -22,12 +28,80 @@ double WidthOf(const std::string& text, double size) {
     return QFontMetricsF(FontOf(size)).horizontalAdvance(QString::fromStdString(text));
 }
 
+constexpr int kStatusHeight = 22;
+constexpr double kPickDistance = 6;  // pixels from a bar's low or high that still pick it
+
 }  // namespace
 
 PriceWindow::PriceWindow() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("priceView"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("priceViewStatus"));
+    status_->setFont(FontOf(12));
+    status_->setContentsMargins(8, 0, 8, 0);
     resize(900, 540);
+    ShowHint();
+}
+
+void PriceWindow::ShowHint() {
+    status_->setText(firstPick_ ? QStringLiteral("已选 %1；再点击另一根K线的最高或最低点，Esc 取消")
+                                      .arg(QString::fromStdString(FormatLevel(*firstPick_)))
+                                : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端"));
+}
+
+void PriceWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    status_->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
+}
+
+std::optional<double> PriceWindow::PriceAt(QPointF at) const {
+    const Picture picture = Layout();
+    const PriceScale& scale = picture.scale;
+    if (chart_.bars.empty() || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
+        return std::nullopt;
+    }
+    const auto bar = static_cast<size_t>((at.x() - scale.left) / scale.slot);
+    if (bar >= chart_.bars.size()) {
+        return std::nullopt;
+    }
+    for (const double price : {chart_.bars[bar].high, chart_.bars[bar].low}) {
+        if (std::fabs(scale.Y(price) - at.y()) <= kPickDistance) {
+            return price;
+        }
+    }
+    return std::nullopt;
+}
+
+void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const std::optional<double> price = PriceAt(event->position());
+    if (!price) {
+        return;
+    }
+    if (!firstPick_) {
+        firstPick_ = price;
+        ShowHint();
+        return;
+    }
+    const double first = *firstPick_;
+    firstPick_.reset();
+    ShowHint();
+    emit SwingPicked(std::min(first, *price), std::max(first, *price));
+}
+
+void PriceWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && firstPick_) {
+        firstPick_.reset();
+        ShowHint();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
@@ -44,7 +118,7 @@ void PriceWindow::SetChart(PriceChart chart) {
 }
 
 Picture PriceWindow::Layout() const {
-    return LayoutPriceChart(chart_, width(), height(), &WidthOf);
+    return LayoutPriceChart(chart_, width(), height() - kStatusHeight, &WidthOf);
 }
 
 void PriceWindow::paintEvent(QPaintEvent* /*event*/) {

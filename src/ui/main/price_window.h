@@ -3,12 +3,18 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "price_picture.h"
+
+class QLabel;
 
 namespace kestova {
 
 // The price view: a dropped history's last bars with the swing and the levels in effect, in a
-// window of its own. It draws the layout the command line's --plot writes as SVG.
+// window of its own. It draws the layout the command line's --plot writes as SVG. Two clicks,
+// each near a bar's low or high, pick the swing; Esc cancels a half-made pick. The line at
+// the bottom says what the next click does.
 class PriceWindow : public QWidget {
     Q_OBJECT
 
@@ -17,18 +23,32 @@ public:
 
     // Shows `chart`, drawn from the file `fileName`.
     void ShowChart(PriceChart chart, const QString& fileName);
-    // Draws `chart` instead, if the window is open.
+    // Draws `chart` instead.
     void SetChart(PriceChart chart);
     const PriceChart& Chart() const { return chart_; }
 
-    // What the next paint draws, for the window's size.
+    // What the next paint draws, for the window's size (the status line left out).
     Picture Layout() const;
+    // The price a click at `at` picks: a bar's low or high within a few pixels of it.
+    std::optional<double> PriceAt(QPointF at) const;
+    QLabel* StatusLine() const { return status_; }
+
+signals:
+    // Both ends of a swing picked by hand, the lower first.
+    void SwingPicked(double low, double high);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowHint();
+
     PriceChart chart_;
+    QLabel* status_ = nullptr;
+    std::optional<double> firstPick_;
 };
 
 }  // namespace kestova
