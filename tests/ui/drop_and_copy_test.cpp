@@ -218,6 +218,35 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
     EXPECT_NEAR(view->Chart().levels[4], expected, 1e-9);
 }
 
+TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    QAction* again = Find<QAction>("showPriceView");
+    EXPECT_FALSE(again->isVisible()) << "no history loaded yet";
+    Drop(std::string(tests) + "/cli/data/600519.csv");
+    PriceWindow* view = window->PriceView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const auto& bars = view->Chart().bars;
+    QTest::keyClick(view, Qt::Key_Left);  // from the last bar to the one before
+    ASSERT_EQ(view->CursorBar(), bars.size() - 2);
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("2024-10-14  开 1,610  高 1,640  低 1,598"))
+        << view->StatusLine()->text().toStdString();
+    QTest::keyClick(view, Qt::Key_Return);  // its low
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(view, Qt::Key_Left);
+    }
+    QTest::keyClick(view, Qt::Key_Return);  // the high of the bar five before
+    const size_t highBar = bars.size() - 7;
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), bars[bars.size() - 2].low);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high);
+
+    view->close();
+    EXPECT_TRUE(again->isVisible());
+    again->trigger();
+    EXPECT_TRUE(view->isVisible());
+    view->close();
+}
+
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
@@ -310,7 +339,9 @@ TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
             }
             if (menu) {
                 for (const QAction* action : menu->actions()) {
-                    items << action->text();
+                    if (action->isVisible()) {
+                        items << action->text();
+                    }
                 }
                 menu->close();
             }

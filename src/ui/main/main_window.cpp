@@ -108,6 +108,19 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     chart_ = new LevelChart(body_);
     chart_->setObjectName(QLatin1String(names::kChart));
     chart_->SetPrompter(prompter_);
+    // The price view comes back from the chart's menu while a history is loaded.
+    showPriceViewAction_ = new QAction(QStringLiteral("显示走势"), chart_);
+    showPriceViewAction_->setObjectName(QStringLiteral("showPriceView"));
+    showPriceViewAction_->setVisible(false);
+    connect(showPriceViewAction_, &QAction::triggered, this, [this] {
+        if (priceWindow_) {
+            priceWindow_->show();
+            priceWindow_->raise();
+            priceWindow_->activateWindow();
+            UpdatePriceView();
+        }
+    });
+    chart_->addAction(showPriceViewAction_);
     setAcceptDrops(true);
     ArrangeChildren();
 
@@ -408,6 +421,7 @@ void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
             [this](double low, double high) { Run([=, this] { TakeSwingPicked(low, high); }); });
     }
     priceWindow_->ShowChart({}, dropped_->file);
+    showPriceViewAction_->setVisible(true);
     // The chart follows the new move: in the mode picked last, or back to nothing.
     if (lastMode_) {
         Calculate(*lastMode_);

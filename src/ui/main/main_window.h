@@ -138,6 +138,7 @@ private:
     std::unique_ptr<AboutWindow> aboutWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<PriceWindow> priceWindow_;
+    QAction* showPriceViewAction_ = nullptr;
 };
 
 }  // namespace kestova

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fonts.h"
@@ -47,6 +48,19 @@ PriceWindow::PriceWindow() : QWidget(nullptr, Qt::Window) {
 }
 
 void PriceWindow::ShowHint() {
+    if (cursor_ && *cursor_ < chart_.bars.size()) {
+        const PriceBarShown& bar = chart_.bars[*cursor_];
+        const auto price = [](double v) {
+            return std::isnan(v) ? QStringLiteral("—") : QString::fromStdString(FormatLevel(v));
+        };
+        status_->setText(QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5%6")
+                             .arg(QString::fromStdString(bar.date), price(bar.open),
+                                  price(bar.high), price(bar.low), price(bar.close),
+                                  firstPick_ ? QStringLiteral("；已选 ") + price(*firstPick_) +
+                                                   QStringLiteral("，Enter 选另一端")
+                                             : QStringLiteral("；Enter 选这根K线")));
+        return;
+    }
     status_->setText(firstPick_ ? QStringLiteral("已选 %1；再点击另一根K线的最高或最低点，Esc 取消")
                                       .arg(QString::fromStdString(FormatLevel(*firstPick_)))
                                 : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端"));
@@ -84,19 +98,42 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!price) {
         return;
     }
+    Pick(*price);
+}
+
+void PriceWindow::Pick(double price) {
     if (!firstPick_) {
         firstPick_ = price;
         ShowHint();
+        update();
         return;
     }
     const double first = *firstPick_;
     firstPick_.reset();
     ShowHint();
-    emit SwingPicked(std::min(first, *price), std::max(first, *price));
+    emit SwingPicked(std::min(first, price), std::max(first, price));
 }
 
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && firstPick_) {
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const size_t n = chart_.bars.size();
+    if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const size_t at = cursor_.value_or(n - 1);
+        cursor_ = event->key() == Qt::Key_Left ? (at > 0 ? at - 1 : 0)
+                                               : std::min(n - 1, cursor_ ? at + 1 : at);
+        ShowHint();
+        update();
+        return;
+    }
+    if (plain && cursor_ && *cursor_ < n &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // The end away from the first pick: a high after a low, a low after a high.
+        const PriceBarShown& bar = chart_.bars[*cursor_];
+        Pick(firstPick_ && *firstPick_ <= bar.low ? bar.high : bar.low);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && plain && firstPick_) {
         firstPick_.reset();
         ShowHint();
         return;
@@ -107,6 +144,9 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
 void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
     setWindowTitle(QStringLiteral("走势 — ") + fileName);
     chart_ = std::move(chart);
+    firstPick_.reset();
+    cursor_.reset();
+    ShowHint();
     show();
     raise();
     update();
@@ -114,6 +154,10 @@ void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
 
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
+    if (cursor_ && *cursor_ >= chart_.bars.size()) {
+        cursor_.reset();
+    }
+    ShowHint();
     update();
 }
 
@@ -137,6 +181,12 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         }
         painter.setPen(pen);
         painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+    }
+    if (cursor_ && *cursor_ < chart_.bars.size()) {
+        QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
+        painter.setPen(pen);
+        const double x = picture.scale.X(*cursor_);
+        painter.drawLine(QPointF(x, picture.scale.top), QPointF(x, picture.scale.bottom));
     }
     for (const PictureText& t : picture.texts) {
         painter.setFont(FontOf(t.size));

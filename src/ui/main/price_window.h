@@ -13,8 +13,9 @@ namespace kestova {
 
 // The price view: a dropped history's last bars with the swing and the levels in effect, in a
 // window of its own. It draws the layout the command line's --plot writes as SVG. Two clicks,
-// each near a bar's low or high, pick the swing; Esc cancels a half-made pick. The line at
-// the bottom says what the next click does.
+// each near a bar's low or high, pick the swing; Esc cancels a half-made pick. Left and Right
+// move a cursor bar, whose date and prices the line at the bottom shows, and Enter picks its
+// low or high (the end away from the first pick); otherwise that line says what a click does.
 class PriceWindow : public QWidget {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
     // The price a click at `at` picks: a bar's low or high within a few pixels of it.
     std::optional<double> PriceAt(QPointF at) const;
     QLabel* StatusLine() const { return status_; }
+    std::optional<size_t> CursorBar() const { return cursor_; }
 
 signals:
     // Both ends of a swing picked by hand, the lower first.
@@ -45,10 +47,12 @@ protected:
 
 private:
     void ShowHint();
+    void Pick(double price);
 
     PriceChart chart_;
     QLabel* status_ = nullptr;
     std::optional<double> firstPick_;
+    std::optional<size_t> cursor_;  // the bar the keyboard stands on
 };
 
 }  // namespace kestova
