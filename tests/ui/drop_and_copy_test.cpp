@@ -247,6 +247,56 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     view->close();
 }
 
+TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
+    const char* tests = std::getenv("KESTOVA_TESTS");
+    ASSERT_NE(tests, nullptr);
+    std::string csv = "date,open,high,low,close\n";
+    for (int day = 0; day < 200; ++day) {  // 200 bars; the lookback's swing lies in the last 60
+        const double base = 100 + (day % 37);
+        csv += "2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(1 + day % 28) + "," +
+               std::to_string(base) + "," + std::to_string(base + 2) + "," +
+               std::to_string(base - 2) + "," + std::to_string(base + 1) + "\n";
+    }
+    Drop(files.Write("long.csv", csv));
+    PriceWindow* view = window->PriceView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(view->Chart().bars.size(), 200u);
+    EXPECT_EQ(view->ShownBars(), 60u) << "the swing lies in the last 60";
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(view->ShownBars(), 80u);
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(view, Qt::Key_Plus);
+    }
+    EXPECT_EQ(view->ShownBars(), 200u) << "all the bars kept";
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_EQ(view->ShownBars(), 180u);
+    // A candle stands where the shared layout puts it: a rising bar's hollow red outline.
+    const Picture picture = view->Layout();
+    const QImage image = view->grab().toImage();
+    const auto body = std::find_if(picture.rects.begin() + 1, picture.rects.end(),
+                                   [](const PictureRect& r) { return !r.fill && r.height > 4; });
+    ASSERT_NE(body, picture.rects.end());
+    const QColor red(body->stroke.r, body->stroke.g, body->stroke.b);
+    bool outlined = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        outlined =
+            outlined || image.pixelColor(static_cast<int>(body->x) + dx,
+                                         static_cast<int>(body->y + body->height / 2)) == red;
+    }
+    EXPECT_TRUE(outlined) << "no red outline at x " << body->x;
+
+    // The level chart's menu: values with what was computed, the picture.
+    const QList<QAction*> actions = view->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "复制数值");
+    actions[0]->trigger();
+    const QString values = QApplication::clipboard()->text();
+    EXPECT_TRUE(values.contains("\n比例\t价位\n0.191\t")) << values.toStdString();
+    actions[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().width(), view->width());
+    view->close();
+}
+
 TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");

@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "chart_picture.h"
 #include "error.h"
 #include "fonts.h"
 #include "number_format.h"
@@ -126,25 +127,7 @@ QString LevelChart::ValuesText() const {
 }
 
 QImage LevelChart::Picture() {
-    const QImage chart = grab().toImage();
-    if (facts_.isEmpty()) {
-        return chart;
-    }
-    const double scale = chart.devicePixelRatio();
-    const QFontMetrics metrics(axisFont_);
-    const int margin = metrics.height() + 8;
-    QImage picture(chart.width(), chart.height() + static_cast<int>(margin * scale),
-                   chart.format());
-    picture.setDevicePixelRatio(scale);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.drawImage(QPointF(0, 0), chart);
-    painter.setFont(axisFont_);
-    painter.setPen(Qt::black);
-    const QRectF caption(6, chart.height() / scale, chart.width() / scale - 12, margin);
-    painter.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(facts_, Qt::ElideRight, static_cast<int>(caption.width())));
-    return picture;
+    return WithCaption(grab().toImage(), facts_, axisFont_);
 }
 
 QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
@@ -200,31 +183,9 @@ void LevelChart::CopyPicture() {
 }
 
 void LevelChart::SavePicture() {
-    if (!prompter_) {
-        return;
+    if (prompter_) {
+        SaveChartPicture(*prompter_, Picture());
     }
-    // In the folder of the last save, else the user's pictures folder.
-    QString folder = saveFolder_;
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    }
-    QString path = prompter_->AskSavePath(
-        folder.isEmpty() ? QStringLiteral("levels.png") : folder + QStringLiteral("/levels.png"),
-        QStringLiteral("PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const bool jpeg = path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
-                      path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
-    if (!jpeg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".png");
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !Picture().save(&file, jpeg ? "JPEG" : "PNG") ||
-        !file.commit()) {
-        throw Error("无法写入 " + path.toStdString() + "：" + file.errorString().toStdString());
-    }
-    saveFolder_ = QFileInfo(path).absolutePath();
 }
 
 void LevelChart::RefreshChart() {

@@ -71,7 +71,6 @@ private:
 
     Prompter* prompter_ = nullptr;
     QString facts_;
-    QString saveFolder_;  // where the last picture was saved
     std::vector<ChartBar> bars_;
     QFont axisFont_;
     QFont markFont_;

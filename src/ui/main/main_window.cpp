@@ -416,6 +416,7 @@ void MainWindow::TakeSwing(quint64 ticket, const std::string& file,
     commandBar_->HighField()->SetValue(swing->move.high.price);
     if (!priceWindow_) {
         priceWindow_ = std::make_unique<PriceWindow>();
+        priceWindow_->SetPrompter(prompter_);
         connect(
             priceWindow_.get(), &PriceWindow::SwingPicked, this,
             [this](double low, double high) { Run([=, this] { TakeSwingPicked(low, high); }); });

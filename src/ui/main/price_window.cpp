@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "price_window.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "chart_picture.h"
 #include "fonts.h"
 #include "number_format.h"
+#include "prompter.h"
 
 namespace kestova {
 namespace {
@@ -45,11 +52,87 @@ PriceWindow::PriceWindow() : QWidget(nullptr, Qt::Window) {
     status_->setContentsMargins(8, 0, 8, 0);
     resize(900, 540);
     ShowHint();
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto add = [this](const char* name, const QString& caption, std::function<void()> command) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (prompter_) {
+                Guarded(*prompter_, command);
+            }
+        });
+        addAction(action);
+    };
+    add("copyValues", QStringLiteral("复制数值"),
+        [this] { QGuiApplication::clipboard()->setText(ValuesText()); });
+    add("copyPicture", QStringLiteral("复制图片"),
+        [this] { QGuiApplication::clipboard()->setImage(Snapshot()); });
+    add("savePicture", QStringLiteral("保存图片…"),
+        [this] { SaveChartPicture(*prompter_, Snapshot()); });
+}
+
+PriceChart PriceWindow::Shown() const {
+    PriceChart shown = chart_;
+    const size_t n = chart_.bars.size();
+    const size_t k = ShownBars();
+    const auto cut = static_cast<long>(n - k);
+    shown.bars.erase(shown.bars.begin(), shown.bars.begin() + cut);
+    shown.lowBar = chart_.lowBar - cut;
+    shown.highBar = chart_.highBar - cut;
+    return shown;
+}
+
+size_t PriceWindow::ShownBars() const {
+    const size_t n = chart_.bars.size();
+    if (shown_) {
+        return std::min(*shown_, n);
+    }
+    // 60 bars, or from a few bars before the swing's first end.
+    const long first = std::min(chart_.lowBar, chart_.highBar);
+    const long wanted = first >= 0 ? static_cast<long>(n) - first + 5 : 0;
+    return std::min(n, static_cast<size_t>(std::max(60L, wanted)));
+}
+
+void PriceWindow::Widen(int bars) {
+    const size_t n = chart_.bars.size();
+    if (n == 0) {
+        return;
+    }
+    const long next = static_cast<long>(ShownBars()) + bars;
+    shown_ = static_cast<size_t>(
+        std::clamp(next, std::min(20L, static_cast<long>(n)), static_cast<long>(n)));
+    cursor_.reset();
+    ShowHint();
+    update();
+}
+
+void PriceWindow::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        Widen(event->angleDelta().y() > 0 ? -20 : 20);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+QString PriceWindow::ValuesText() const {
+    QString text = QString::fromStdString(chart_.caption) + QStringLiteral("\n比例\t价位\n");
+    for (size_t i = 0; i < chart_.levels.size() && i < chart_.labels.size(); ++i) {
+        text += QString::fromStdString(chart_.labels[i]) + u'\t' +
+                QString::fromStdString(ShortestText(chart_.levels[i])) + u'\n';
+    }
+    return text;
+}
+
+QImage PriceWindow::Snapshot() {
+    // The chart without the status line; its caption is already at its top.
+    return grab(QRect(0, 0, width(), height() - kStatusHeight)).toImage();
 }
 
 void PriceWindow::ShowHint() {
-    if (cursor_ && *cursor_ < chart_.bars.size()) {
-        const PriceBarShown& bar = chart_.bars[*cursor_];
+    const PriceChart shown = Shown();
+    if (cursor_ && *cursor_ < shown.bars.size()) {
+        const PriceBarShown& bar = shown.bars[*cursor_];
         const auto price = [](double v) {
             return std::isnan(v) ? QStringLiteral("—") : QString::fromStdString(FormatLevel(v));
         };
@@ -74,14 +157,15 @@ void PriceWindow::resizeEvent(QResizeEvent* event) {
 std::optional<double> PriceWindow::PriceAt(QPointF at) const {
     const Picture picture = Layout();
     const PriceScale& scale = picture.scale;
-    if (chart_.bars.empty() || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
+    const PriceChart shown = Shown();
+    if (shown.bars.empty() || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
         return std::nullopt;
     }
     const auto bar = static_cast<size_t>((at.x() - scale.left) / scale.slot);
-    if (bar >= chart_.bars.size()) {
+    if (bar >= shown.bars.size()) {
         return std::nullopt;
     }
-    for (const double price : {chart_.bars[bar].high, chart_.bars[bar].low}) {
+    for (const double price : {shown.bars[bar].high, shown.bars[bar].low}) {
         if (std::fabs(scale.Y(price) - at.y()) <= kPickDistance) {
             return price;
         }
@@ -117,7 +201,13 @@ void PriceWindow::Pick(double price) {
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
     const bool plain =
         event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    const size_t n = chart_.bars.size();
+    const PriceChart shown = Shown();
+    const size_t n = shown.bars.size();
+    if (plain && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
+                  event->key() == Qt::Key_Minus)) {
+        Widen(event->key() == Qt::Key_Minus ? -20 : 20);
+        return;
+    }
     if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         const size_t at = cursor_.value_or(n - 1);
         cursor_ = event->key() == Qt::Key_Left ? (at > 0 ? at - 1 : 0)
@@ -129,7 +219,7 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     if (plain && cursor_ && *cursor_ < n &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         // The end away from the first pick: a high after a low, a low after a high.
-        const PriceBarShown& bar = chart_.bars[*cursor_];
+        const PriceBarShown& bar = shown.bars[*cursor_];
         Pick(firstPick_ && *firstPick_ <= bar.low ? bar.high : bar.low);
         return;
     }
@@ -146,6 +236,7 @@ void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
     chart_ = std::move(chart);
     firstPick_.reset();
     cursor_.reset();
+    shown_.reset();
     ShowHint();
     show();
     raise();
@@ -154,7 +245,7 @@ void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
 
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
-    if (cursor_ && *cursor_ >= chart_.bars.size()) {
+    if (cursor_ && *cursor_ >= ShownBars()) {
         cursor_.reset();
     }
     ShowHint();
@@ -162,7 +253,7 @@ void PriceWindow::SetChart(PriceChart chart) {
 }
 
 Picture PriceWindow::Layout() const {
-    return LayoutPriceChart(chart_, width(), height() - kStatusHeight, &WidthOf);
+    return LayoutPriceChart(Shown(), width(), height() - kStatusHeight, &WidthOf);
 }
 
 void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
@@ -182,7 +273,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(pen);
         painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
     }
-    if (cursor_ && *cursor_ < chart_.bars.size()) {
+    if (cursor_ && *cursor_ < ShownBars()) {
         QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
         painter.setPen(pen);
         const double x = picture.scale.X(*cursor_);
