@@ -285,10 +285,9 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     }
     EXPECT_TRUE(outlined) << "no red outline at x " << body->x;
     // A level's label stands where the layout puts it: a light colour's label on its dark box.
-    const auto label = std::find_if(picture.texts.begin(), picture.texts.end(),
-                                    [](const PictureText& t) {
-                                        return t.box && t.box->r == 70 && !t.text.empty();
-                                    });
+    const auto label = std::find_if(
+        picture.texts.begin(), picture.texts.end(),
+        [](const PictureText& t) { return t.box && t.box->r == 70 && !t.text.empty(); });
     ASSERT_NE(label, picture.texts.end());
     const TextBox box = BoxOf(*label, 4);  // its right end: the text is anchored there
     EXPECT_EQ(image.pixelColor(static_cast<int>(box.x + 1), static_cast<int>(box.y + 1)),
