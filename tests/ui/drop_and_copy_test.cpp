@@ -43,6 +43,19 @@ protected:
         QApplication::sendEvent(window.get(), &drop);
         WaitForTheFile();
     }
+    // A fixture of the command line's tests (tests/cli/data), by its file name.
+    static std::string Fixture(const char* name) {
+        const char* tests = std::getenv("KESTOVA_TESTS");
+        return std::string(tests ? tests : "") + "/cli/data/" + name;
+    }
+    // Drops `path` and waits for the price view it opens.
+    PriceWindow* DropAndView(const std::filesystem::path& path) {
+        Drop(path);
+        PriceWindow* view = window->PriceView();
+        EXPECT_NE(view, nullptr);
+        EXPECT_TRUE(view && QTest::qWaitForWindowExposed(view));
+        return view;
+    }
     // The file is read on a thread of its own: the window answers meanwhile.
     void WaitForTheFile() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingHistory(); }, 10000));
@@ -85,11 +98,9 @@ TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
 // A vendor's export (newest first, 8-Oct-24 dates, an adjusted close, a quoted volume, CRLF)
 // gives the move the same bars give in ISO order, as the command line's fixtures do.
 TEST_F(DropAndCopy, AnExportAsDownloadedGivesTheSameMoveAsTheSameBarsInIsoOrder) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
     std::vector<QString> filled;
-    for (const char* file : {"/cli/data/600519.csv", "/cli/data/600519_newest_first.csv"}) {
-        Drop(std::string(tests) + file);
+    for (const char* file : {"600519.csv", "600519_newest_first.csv"}) {
+        Drop(Fixture(file));
         EXPECT_TRUE(prompter.errors.empty()) << file;
         filled.push_back(Field(names::kLowField)->text() + " " + Field(names::kHighField)->text());
         Field(names::kLowField)->SetValue(0);
@@ -100,10 +111,8 @@ TEST_F(DropAndCopy, AnExportAsDownloadedGivesTheSameMoveAsTheSameBarsInIsoOrder)
 }
 
 TEST_F(DropAndCopy, AFileDroppedOnAPriceFieldIsAPriceHistoryNotText) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(tests) + "/cli/data/600519.csv")});
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Fixture("600519.csv")))});
     PriceEdit* high = Field(names::kHighField);
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -118,14 +127,12 @@ TEST_F(DropAndCopy, AFileDroppedOnAPriceFieldIsAPriceHistoryNotText) {
 }
 
 TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     PickMode(Mode::Rebound);
     ASSERT_NEAR(BarValues()[4], 12.5, 1e-9) << "the 0.5 bar of the move typed";
     QApplication::setOverrideCursor(Qt::ArrowCursor);  // what the user had before
-    Drop(std::string(tests) + "/cli/data/600519.csv");
+    Drop(Fixture("600519.csv"));
     EXPECT_NEAR(BarValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
     EXPECT_EQ(window->Chart()->Facts(),
               "反弹阻力  低点 1330  高点 1910  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
@@ -137,12 +144,8 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
 
 // The price view draws the layout --plot writes: the bars, the swing and the levels in effect.
 TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
-    Drop(std::string(tests) + "/cli/data/600519.csv");
-    PriceWindow* view = window->PriceView();
+    PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     EXPECT_EQ(view->windowTitle(), "走势 — 600519.csv");
     EXPECT_EQ(view->Chart().bars.size(), 25u);
     EXPECT_EQ(view->Chart().bars[static_cast<size_t>(view->Chart().lowBar)].low, 1330);
@@ -186,12 +189,8 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
 
 // Two clicks in the price view, each near a bar's low or high, pick the swing by hand.
 TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
-    Drop(std::string(tests) + "/cli/data/600519.csv");
-    PriceWindow* view = window->PriceView();
+    PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     const Picture picture = view->Layout();
     const auto& bars = view->Chart().bars;
     auto at = [&](size_t bar, double price) {
@@ -219,13 +218,10 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
 }
 
 TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
     QAction* again = Find<QAction>("showPriceView");
     EXPECT_FALSE(again->isVisible()) << "no history loaded yet";
-    Drop(std::string(tests) + "/cli/data/600519.csv");
-    PriceWindow* view = window->PriceView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    PriceWindow* view = DropAndView(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
     const auto& bars = view->Chart().bars;
     QTest::keyClick(view, Qt::Key_Left);  // from the last bar to the one before
     ASSERT_EQ(view->CursorBar(), bars.size() - 2);
@@ -248,8 +244,6 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
 }
 
 TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
-    const char* tests = std::getenv("KESTOVA_TESTS");
-    ASSERT_NE(tests, nullptr);
     std::string csv = "date,open,high,low,close\n";
     for (int day = 0; day < 200; ++day) {  // 200 bars; the lookback's swing lies in the last 60
         const double base = 100 + (day % 37);
@@ -257,9 +251,8 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
                std::to_string(base) + "," + std::to_string(base + 2) + "," +
                std::to_string(base - 2) + "," + std::to_string(base + 1) + "\n";
     }
-    Drop(files.Write("long.csv", csv));
-    PriceWindow* view = window->PriceView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    PriceWindow* view = DropAndView(files.Write("long.csv", csv));
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Chart().bars.size(), 200u);
     EXPECT_EQ(view->ShownBars(), 60u) << "the swing lies in the last 60";
     QTest::keyClick(view, Qt::Key_Plus);
