@@ -150,7 +150,7 @@ std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
 // the same bytes as one thread writes. Nothing for a pipe or a small file without --jobs.
 std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     const std::string& path = *options.batch;
-    const int jobs = std::min(options.jobs ? StrToInt(*options.jobs) : ProcessorCount(), 64);
+    const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
     if (jobs < 2 || path == "-") {
         return std::nullopt;
     }
@@ -217,9 +217,7 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
 }  // namespace
 
 int RunBatch(const Options& options, const RatioList& ratios) {
-    if (options.jobs && StrToInt(*options.jobs) < 1) {
-        throw UsageError{"--jobs takes a number of threads above 0"};
-    }
+    JobsOption(options);  // checked before any reading
     const BatchJob job(options, ratios);
     if (const std::optional<int> status = RunOnThreads(options, job)) {
         return *status;

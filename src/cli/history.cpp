@@ -46,12 +46,6 @@ SwingRule RuleFrom(const Options& options) {
     return rule;
 }
 
-// The mode whose levels fit the move: the pullback of a rise, the rebound of a fall. The price
-// is placed among its levels.
-Mode FittingMode(Direction direction) {
-    return direction == Direction::Up ? Mode::Pullback : Mode::Rebound;
-}
-
 // The modes shown: a pullback and a rebound after a rise, a rebound after a fall.
 std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     if (options.modesGiven) {
@@ -140,16 +134,7 @@ public:
             " levels of the move " + (up ? "up from " : "down from ") +
             FormatLevel(up ? move.low.price : move.high.price) + " to " +
             FormatLevel(up ? move.high.price : move.low.price) + ", offset " + FormatLevel(offset);
-        // Widths as a sans-serif face sets them, near enough for placing labels.
-        const auto width = [](const std::string& text, double size) {
-            double w = 0;
-            for (const char c : text) {
-                const auto u = static_cast<unsigned char>(c);
-                w += u < 0x80 ? 0.6 * size : (u >= 0xC0 ? size : 0);
-            }
-            return w;
-        };
-        const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, width));
+        const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
         std::FILE* out = std::fopen(path_.c_str(), "wb");
         if (!out) {
             throw Error("cannot write " + path_ + ": " + std::strerror(errno));
@@ -380,25 +365,13 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     return Finish(in, outcome);
 }
 
-// The number of threads asked for: --jobs, else one per processor.
-int JobsAsked(const Options& options) {
-    if (!options.jobs) {
-        return ProcessorCount();
-    }
-    const int jobs = StrToInt(*options.jobs);
-    if (jobs < 1) {
-        throw UsageError{"--jobs takes a number of threads above 0"};
-    }
-    return jobs;
-}
-
 // The file split at symbol boundaries, each part read by its own thread into a scratch file,
 // the parts written out in the file's order: the same bytes as one thread writes. Nothing when
 // the input cannot be split (a pipe, one symbol, a small file without --jobs), or when a part
 // met what only the whole file settles (a symbol that comes back in a later part, dates whose
 // day order an earlier part shows): then one thread reads it all again.
 std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios) {
-    const int jobs = std::min(JobsAsked(options), 64);
+    const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
     const std::string& path = *options.history;
     if (jobs < 2 || path == "-" || options.plot) {
         return std::nullopt;

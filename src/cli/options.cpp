@@ -161,6 +161,17 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+std::optional<int> JobsOption(const Options& options) {
+    if (!options.jobs) {
+        return std::nullopt;
+    }
+    const int jobs = StrToInt(*options.jobs);
+    if (jobs < 1) {
+        throw UsageError{"--jobs takes a number of threads above 0"};
+    }
+    return jobs;
+}
+
 std::optional<double> PriceOption(const Options& options) {
     if (!options.price) {
         return std::nullopt;

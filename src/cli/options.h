@@ -44,6 +44,9 @@ struct UsageError {
 // Throws UsageError.
 Options ParseOptions(int argc, char** argv);
 
+// The threads --jobs asks for, if it is given; throws UsageError for fewer than one.
+std::optional<int> JobsOption(const Options& options);
+
 // The price --price gives, if any; throws UsageError for one that cannot be placed among levels.
 std::optional<double> PriceOption(const Options& options);
 

@@ -17,14 +17,9 @@ constexpr const char* kEncodingHint =
 bool IsMissing(std::string_view field) {
     static constexpr std::string_view kMissing[] = {"",    ".",   "-",    "--",  "null",
                                                     "nan", "n/a", "#n/a", "none"};
-    if (field.size() > 4) {
-        return false;
-    }
-    std::string lower;
-    for (const char c : field) {
-        lower += AsciiLower(c);
-    }
-    return std::find(std::begin(kMissing), std::end(kMissing), lower) != std::end(kMissing);
+    return std::any_of(std::begin(kMissing), std::end(kMissing), [&](std::string_view missing) {
+        return SameIgnoringAsciiCase(field, missing);
+    });
 }
 
 double ReadPrice(std::string_view field, const char* what) {

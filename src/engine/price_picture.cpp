@@ -104,6 +104,15 @@ std::string XmlEscaped(const std::string& text) {
     return out;
 }
 
+double EstimatedTextWidth(const std::string& text, double size) {
+    double width = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        width += u < 0x80 ? 0.6 * size : (u >= 0xC0 ? size : 0);  // continuation bytes: none
+    }
+    return width;
+}
+
 TextBox BoxOf(const PictureText& text, double width) {
     const double left = text.anchor == PictureText::Anchor::Start    ? text.x
                         : text.anchor == PictureText::Anchor::Middle ? text.x - width / 2
@@ -321,13 +330,7 @@ std::string SvgOf(const Picture& picture) {
     }
     for (const PictureText& t : picture.texts) {
         if (t.box) {
-            // The box is as wide as the text at about 0.6 of its size a character.
-            double w = 0;
-            for (const char c : t.text) {
-                const auto u = static_cast<unsigned char>(c);
-                w += u < 0x80 ? 0.6 * t.size : (u >= 0xC0 ? t.size : 0);
-            }
-            const TextBox b = BoxOf(t, w);
+            const TextBox b = BoxOf(t, EstimatedTextWidth(t.text, t.size));
             svg += "<rect x=\"" + Coordinate(b.x) + "\" y=\"" + Coordinate(b.y) + "\" width=\"" +
                    Coordinate(b.width) + "\" height=\"" + Coordinate(b.height) + "\" fill=\"" +
                    Color(*t.box) + "\"/>\n";

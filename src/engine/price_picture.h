@@ -94,6 +94,10 @@ struct PriceChart {
 // The width of a text at a size in pixels.
 using TextWidth = std::function<double(const std::string& text, double size)>;
 
+// A sans-serif face's width of a UTF-8 text, near enough for placing labels where no font is
+// at hand: 0.6 of the size a Latin character, the size a wide (CJK) one.
+double EstimatedTextWidth(const std::string& text, double size);
+
 // Where a text's box stands: its left, top, width and height, for `textWidth`.
 struct TextBox {
     double x = 0, y = 0, width = 0, height = 0;

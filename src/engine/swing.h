@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history_reader.h"
+#include "levels.h"
 #include "price_picture.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
@@ -33,6 +34,11 @@ struct Swing {
         return (low.bar > high.bar ? low.bar - high.bar : high.bar - low.bar) + 1;
     }
 };
+
+// The mode whose levels fit a move: the pullback of a rise, the rebound of a fall.
+inline Mode FittingMode(Direction direction) {
+    return direction == Direction::Up ? Mode::Pullback : Mode::Rebound;
+}
 
 // The latest swing of a symbol's bars, as found by one rule.
 struct SwingResult {

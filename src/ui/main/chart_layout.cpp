@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "number_format.h"
+#include "price_picture.h"
 
 namespace kestova {
 namespace {
@@ -34,13 +35,8 @@ QString Format(double value, const NumberSeparators& s) {
 }  // namespace
 
 QColor BarColor(int index) {
-    static const QColor palette[16] = {
-        {255, 0, 0},     {0, 128, 0},     {255, 255, 0}, {0, 0, 255},
-        {255, 255, 255}, {128, 128, 128}, {255, 0, 255}, {0, 128, 128},
-        {0, 0, 128},     {128, 0, 0},     {0, 255, 0},   {128, 128, 0},
-        {128, 0, 128},   {192, 192, 192}, {0, 255, 255}, {0, 0, 0},
-    };
-    return palette[((index % 16) + 16) % 16];
+    const Rgb c = LevelColor(index);  // the colours the price view and --plot draw levels in
+    return QColor(c.r, c.g, c.b);
 }
 
 QString Shortened(const QString& text, double width, const TextMetrics& font) {

@@ -8,9 +8,20 @@
 #include <QStandardPaths>
 
 #include "error.h"
+#include "number_format.h"
 #include "prompter.h"
 
 namespace kestova {
+
+QString ValuesForSpreadsheet(const QString& facts, const std::vector<QString>& labels,
+                             const std::vector<double>& values) {
+    QString text = facts.isEmpty() ? QString() : facts + u'\n';
+    text += QStringLiteral("比例\t价位\n");
+    for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
+        text += labels[i] + u'\t' + QString::fromStdString(ShortestText(values[i])) + u'\n';
+    }
+    return text;
+}
 
 QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font) {
     if (facts.isEmpty()) {

@@ -4,9 +4,17 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 namespace kestova {
 
 class Prompter;
+
+// What 复制数值 copies from either chart: the facts line (where there is one), "比例<TAB>价位",
+// then "label<TAB>value" per level, each value in full precision without thousands separators,
+// so a spreadsheet in any locale reads it as a number.
+QString ValuesForSpreadsheet(const QString& facts, const std::vector<QString>& labels,
+                             const std::vector<double>& values);
 
 // The picture of a chart with a line of facts as a caption in a margin below it (the chart
 // alone when there are none).

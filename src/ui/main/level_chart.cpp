@@ -112,18 +112,13 @@ void LevelChart::SetBarValue(int index, double value) {
 }
 
 QString LevelChart::ValuesText() const {
-    QString text;
-    if (!facts_.isEmpty()) {
-        text = facts_ + u'\n';
-    }
-    text += QStringLiteral("比例\t价位\n");
+    std::vector<QString> labels;
+    std::vector<double> values;
     for (const ChartBar& bar : bars_) {
-        text += bar.label;
-        text += u'\t';
-        text += QString::fromStdString(ShortestText(bar.value));
-        text += u'\n';
+        labels.push_back(bar.label);
+        values.push_back(bar.value);
     }
-    return text;
+    return ValuesForSpreadsheet(facts_, labels, values);
 }
 
 QImage LevelChart::Picture() {

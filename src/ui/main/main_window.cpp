@@ -233,10 +233,8 @@ void MainWindow::TakeSwingPicked(double low, double high) {
     commandBar_->LowField()->SetValue(low);
     commandBar_->HighField()->SetValue(high);
     // In the mode in effect: the one picked last, else the one that fits the dropped move.
-    const Mode fitting = dropped_ && dropped_->swing.move.direction == Direction::Down
-                             ? Mode::Rebound
-                             : Mode::Pullback;
-    Calculate(lastMode_.value_or(fitting));
+    Calculate(
+        lastMode_.value_or(FittingMode(dropped_ ? dropped_->swing.move.direction : Direction::Up)));
 }
 
 void MainWindow::UpdatePriceView() {
@@ -245,8 +243,7 @@ void MainWindow::UpdatePriceView() {
     }
     const SwingResult& swing = dropped_->swing;
     const Swing& move = swing.move;
-    const Mode mode =
-        lastMode_.value_or(move.direction == Direction::Up ? Mode::Pullback : Mode::Rebound);
+    const Mode mode = lastMode_.value_or(FittingMode(move.direction));
     const bool computed = lastMode_.has_value();
     const double low = computed ? lowValue_ : move.low.price;
     const double high = computed ? highValue_ : move.high.price;

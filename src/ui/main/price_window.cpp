@@ -116,12 +116,11 @@ void PriceWindow::wheelEvent(QWheelEvent* event) {
 }
 
 QString PriceWindow::ValuesText() const {
-    QString text = QString::fromStdString(chart_.caption) + QStringLiteral("\n比例\t价位\n");
-    for (size_t i = 0; i < chart_.levels.size() && i < chart_.labels.size(); ++i) {
-        text += QString::fromStdString(chart_.labels[i]) + u'\t' +
-                QString::fromStdString(ShortestText(chart_.levels[i])) + u'\n';
+    std::vector<QString> labels;
+    for (const std::string& label : chart_.labels) {
+        labels.push_back(QString::fromStdString(label));
     }
-    return text;
+    return ValuesForSpreadsheet(QString::fromStdString(chart_.caption), labels, chart_.levels);
 }
 
 QImage PriceWindow::Snapshot() {
