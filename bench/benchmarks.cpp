@@ -15,12 +15,12 @@
 #include "chart_layout.h"
 #include "fonts.h"
 #include "level_chart.h"
-#include "levels.h"
+#include "ratios/levels.h"
 #include "main_window.h"
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 #include "price_edit.h"
 #include "prompter.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "shell.h"
 
 namespace {

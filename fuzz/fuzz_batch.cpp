@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_input.h"
-#include "delimited_text.h"
+#include "text/batch_input.h"
+#include "text/delimited_text.h"
 #include "error.h"
-#include "number_format.h"
+#include "numbers/number_format.h"
 
 namespace {
 

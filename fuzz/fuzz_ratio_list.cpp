@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "error.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

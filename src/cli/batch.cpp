@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "batch_input.h"
-#include "delimited_text.h"
+#include "text/batch_input.h"
+#include "text/delimited_text.h"
 #include "error.h"
 #include "file_parts.h"
 #include "input.h"
-#include "levels.h"
-#include "line_reader.h"
-#include "number_reading.h"
+#include "ratios/levels.h"
+#include "text/line_reader.h"
+#include "numbers/number_reading.h"
 #include "output.h"
-#include "text_check.h"
+#include "text/text_check.h"
 
 namespace kestova::cli {
 namespace {

@@ -13,18 +13,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 #include "error.h"
 #include "file_parts.h"
-#include "history_reader.h"
+#include "history/history_reader.h"
 #include "input.h"
-#include "levels.h"
+#include "ratios/levels.h"
 #include "levels_output.h"
-#include "number_format.h"
-#include "number_reading.h"
-#include "price_picture.h"
-#include "swing.h"
-#include "text_check.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reading.h"
+#include "picture/price_picture.h"
+#include "history/swing.h"
+#include "text/text_check.h"
 
 namespace kestova::cli {
 namespace {

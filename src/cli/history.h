@@ -2,7 +2,7 @@
 #pragma once
 
 #include "options.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 
 namespace kestova::cli {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "error.h"
-#include "text_check.h"
+#include "text/text_check.h"
 
 namespace kestova::cli {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "number_format.h"
+#include "numbers/number_format.h"
 
 namespace kestova::cli {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "levels.h"
+#include "ratios/levels.h"
 #include "options.h"
 #include "output.h"
-#include "price_position.h"
-#include "ratio_list.h"
-#include "swing.h"
+#include "ratios/price_position.h"
+#include "ratios/ratio_list.h"
+#include "history/swing.h"
 
 namespace kestova::cli {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "number_reading.h"
-#include "price_position.h"
+#include "numbers/number_reading.h"
+#include "ratios/price_position.h"
 
 namespace kestova::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "levels.h"
+#include "ratios/levels.h"
 
 namespace kestova::cli {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 #include "error.h"
-#include "levels.h"
-#include "number_format.h"
+#include "ratios/levels.h"
+#include "numbers/number_format.h"
 #include "options.h"
 
 namespace kestova::cli {

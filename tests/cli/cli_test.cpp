@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "case_tables.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "test_support.h"
 #include "version.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "date_reading.h"
+#include "text/date_reading.h"
 
 #include <gtest/gtest.h>
 

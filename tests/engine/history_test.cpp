@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history_reader.h"
-#include "line_reader.h"
-#include "swing.h"
+#include "history/history_reader.h"
+#include "text/line_reader.h"
+#include "history/swing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "date_reading.h"
+#include "text/date_reading.h"
 #include "error.h"
 #include "test_support.h"
 

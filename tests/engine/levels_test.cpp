@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "levels.h"
+#include "ratios/levels.h"
 
 #include <gtest/gtest.h>
 
 #include "case_tables.h"
 #include "error.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "test_support.h"
 
 namespace kestova {

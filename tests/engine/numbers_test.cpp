@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "number_format.h"
-#include "number_reading.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "price_picture.h"
+#include "picture/price_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "price_position.h"
+#include "ratios/price_position.h"
 
 #include <gtest/gtest.h>
 

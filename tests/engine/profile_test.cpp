@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ini_text.h"
-#include "settings_file.h"
+#include "ratios/ini_text.h"
+#include "ratios/settings_file.h"
 
 #include <sys/stat.h>
 

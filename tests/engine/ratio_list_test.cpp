@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 
 #include <gtest/gtest.h>
 

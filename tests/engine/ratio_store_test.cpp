@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratio_store.h"
+#include "ratios/ratio_store.h"
 
 #include <pwd.h>
 

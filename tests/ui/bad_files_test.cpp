@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "key_press_edit.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
 

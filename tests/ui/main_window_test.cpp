@@ -7,7 +7,7 @@
 #include "fonts.h"
 #include "golden_layout.h"
 #include "help_window.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "settings_panel.h"
 #include "version.h"
 #include "window_fixture.h"

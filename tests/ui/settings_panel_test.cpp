@@ -8,8 +8,8 @@
 
 #include "about_window.h"
 #include "key_press_edit.h"
-#include "ratio_list.h"
-#include "ratio_store.h"
+#include "ratios/ratio_list.h"
+#include "ratios/ratio_store.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "number_format.h"
-#include "price_picture.h"
+#include "numbers/number_format.h"
+#include "picture/price_picture.h"
 
 namespace kestova {
 namespace {

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "error.h"
-#include "number_format.h"
+#include "numbers/number_format.h"
 #include "prompter.h"
 
 namespace kestova {

@@ -29,7 +29,7 @@
 #include "chart_picture.h"
 #include "error.h"
 #include "fonts.h"
-#include "number_format.h"
+#include "numbers/number_format.h"
 #include "object_names.h"
 #include "prompter.h"
 

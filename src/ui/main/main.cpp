@@ -16,7 +16,7 @@
 #include "centring.h"
 #include "fonts.h"
 #include "main_window.h"
-#include "ratio_store.h"
+#include "ratios/ratio_store.h"
 #include "system_shell.h"
 
 namespace {

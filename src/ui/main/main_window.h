@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "levels.h"
-#include "ratio_list.h"
-#include "swing.h"
+#include "ratios/levels.h"
+#include "ratios/ratio_list.h"
+#include "history/swing.h"
 
 class QAction;
 class QMenu;

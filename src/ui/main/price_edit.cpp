@@ -12,8 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "number_format.h"
-#include "number_reading.h"
+#include "numbers/number_format.h"
+#include "numbers/number_reading.h"
 
 namespace kestova {
 namespace {

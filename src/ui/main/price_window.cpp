@@ -17,7 +17,7 @@
 
 #include "chart_picture.h"
 #include "fonts.h"
-#include "number_format.h"
+#include "numbers/number_format.h"
 #include "prompter.h"
 
 namespace kestova {

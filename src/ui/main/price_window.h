@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "price_picture.h"
+#include "picture/price_picture.h"
 
 class QLabel;
 

@@ -17,7 +17,7 @@
 #include "fonts.h"
 #include "key_press_edit.h"
 #include "object_names.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 #include "title_pane.h"
 
 namespace kestova {

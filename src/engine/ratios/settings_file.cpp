@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings_file.h"
+#include "ratios/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "error.h"
-#include "ini_text.h"
+#include "ratios/ini_text.h"
 
 namespace kestova {
 namespace {

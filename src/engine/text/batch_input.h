@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "delimited_text.h"
-#include "line_reader.h"
+#include "text/delimited_text.h"
+#include "text/line_reader.h"
 
 // The rows of a batch: CSV lines symbol,low,high[,offset] from a file or a pipe, streamed.
 namespace kestova {

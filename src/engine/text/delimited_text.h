@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_check.h"
+#include "text/text_check.h"
 
 // Delimited text: the CSV lines of a batch or a price history and the ratio list share one
 // splitter, one idea of blanks, one byte-order mark and one list of column names.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "levels.h"
+#include "ratios/levels.h"
 
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 
 namespace kestova {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ini_text.h"
+#include "ratios/ini_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "delimited_text.h"
-#include "text_check.h"
+#include "text/delimited_text.h"
+#include "text/text_check.h"
 
 namespace kestova {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "line_reader.h"
+#include "text/line_reader.h"
 
 #include <iconv.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 #include "error.h"
 
 namespace kestova {

@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "date_reading.h"
-#include "delimited_text.h"
+#include "text/date_reading.h"
+#include "text/delimited_text.h"
 #include "error.h"
-#include "line_reader.h"
+#include "text/line_reader.h"
 
 // Price histories as traders export them: bars read from delimited text, streamed.
 namespace kestova {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "price_position.h"
+#include "ratios/price_position.h"
 
 #include "error.h"
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 
 namespace kestova {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "price_picture.h"
+#include "picture/price_picture.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "number_format.h"
-#include "price_position.h"
+#include "numbers/number_format.h"
+#include "ratios/price_position.h"
 
 namespace kestova {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 
 #include <locale.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "date_reading.h"
+#include "text/date_reading.h"
 
 #include <array>
 
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 #include "error.h"
-#include "text_check.h"
+#include "text/text_check.h"
 
 namespace kestova {
 namespace {

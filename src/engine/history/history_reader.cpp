@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history_reader.h"
+#include "history/history_reader.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "number_reading.h"
-#include "text_check.h"
+#include "numbers/number_reading.h"
+#include "text/text_check.h"
 
 namespace kestova {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text_check.h"
+#include "text/text_check.h"
 
 #include <algorithm>
 #include <cstdio>

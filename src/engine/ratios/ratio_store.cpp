@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratio_store.h"
+#include "ratios/ratio_store.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_file.h"
+#include "ratios/settings_file.h"
 #include "version.h"
 
 namespace kestova {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "error.h"
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 
 // Where the ratio list is kept and which list is in effect. data.ini holds it as key num of
 // section molv; the window and the command line both go through here.

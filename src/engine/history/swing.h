@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "history_reader.h"
-#include "levels.h"
-#include "price_picture.h"
+#include "history/history_reader.h"
+#include "ratios/levels.h"
+#include "picture/price_picture.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 
 #include <algorithm>
 #include <array>

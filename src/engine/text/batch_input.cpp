@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch_input.h"
+#include "text/batch_input.h"
 
 #include "error.h"
-#include "number_reading.h"
-#include "text_check.h"
+#include "numbers/number_reading.h"
+#include "text/text_check.h"
 
 namespace kestova {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratio_list.h"
+#include "ratios/ratio_list.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <memory>
 
-#include "delimited_text.h"
+#include "text/delimited_text.h"
 #include "error.h"
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 
 namespace kestova {
 std::vector<std::string> SplitRatioText(std::string_view text) {
