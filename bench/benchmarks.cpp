@@ -15,11 +15,11 @@
 #include "chart_layout.h"
 #include "fonts.h"
 #include "level_chart.h"
-#include "ratios/levels.h"
 #include "main_window.h"
 #include "numbers/number_reading.h"
 #include "price_edit.h"
 #include "prompter.h"
+#include "ratios/levels.h"
 #include "ratios/ratio_list.h"
 #include "shell.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "text/batch_input.h"
-#include "text/delimited_text.h"
 #include "error.h"
 #include "numbers/number_format.h"
+#include "text/batch_input.h"
+#include "text/delimited_text.h"
 
 namespace {
 

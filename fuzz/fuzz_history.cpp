@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "text/delimited_text.h"
 #include "error.h"
 #include "history/history_reader.h"
 #include "numbers/number_format.h"
+#include "text/delimited_text.h"
 
 namespace {
 

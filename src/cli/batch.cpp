@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "text/batch_input.h"
-#include "text/delimited_text.h"
 #include "error.h"
 #include "file_parts.h"
 #include "input.h"
-#include "ratios/levels.h"
-#include "text/line_reader.h"
 #include "numbers/number_reading.h"
 #include "output.h"
+#include "ratios/levels.h"
+#include "text/batch_input.h"
+#include "text/delimited_text.h"
+#include "text/line_reader.h"
 #include "text/text_check.h"
 
 namespace kestova::cli {

@@ -13,17 +13,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/delimited_text.h"
 #include "error.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
+#include "history/swing.h"
 #include "input.h"
-#include "ratios/levels.h"
 #include "levels_output.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
 #include "picture/price_picture.h"
-#include "history/swing.h"
+#include "ratios/levels.h"
+#include "text/delimited_text.h"
 #include "text/text_check.h"
 
 namespace kestova::cli {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ratios/levels.h"
+#include "history/swing.h"
 #include "options.h"
 #include "output.h"
+#include "ratios/levels.h"
 #include "ratios/price_position.h"
 #include "ratios/ratio_list.h"
-#include "history/swing.h"
 
 namespace kestova::cli {
 

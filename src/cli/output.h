@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/delimited_text.h"
 #include "error.h"
-#include "ratios/levels.h"
 #include "numbers/number_format.h"
 #include "options.h"
+#include "ratios/levels.h"
+#include "text/delimited_text.h"
 
 namespace kestova::cli {
 

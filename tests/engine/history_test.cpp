@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_reader.h"
-#include "text/line_reader.h"
 #include "history/swing.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "text/date_reading.h"
 #include "error.h"
 #include "test_support.h"
+#include "text/date_reading.h"
 
 namespace kestova {
 namespace {

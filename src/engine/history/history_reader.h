@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "error.h"
 #include "text/date_reading.h"
 #include "text/delimited_text.h"
-#include "error.h"
 #include "text/line_reader.h"
 
 // Price histories as traders export them: bars read from delimited text, streamed.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "history/history_reader.h"
-#include "ratios/levels.h"
 #include "picture/price_picture.h"
+#include "ratios/levels.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "text/delimited_text.h"
 #include "error.h"
 #include "numbers/number_reading.h"
+#include "text/delimited_text.h"
 
 namespace kestova {
 std::vector<std::string> SplitRatioText(std::string_view text) {

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "text/delimited_text.h"
 #include "error.h"
+#include "text/delimited_text.h"
 #include "text/text_check.h"
 
 namespace kestova {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/delimited_text.h"
 #include "error.h"
+#include "text/delimited_text.h"
 
 namespace kestova {
 namespace {

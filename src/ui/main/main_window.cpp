@@ -18,6 +18,7 @@
 #include "fonts.h"
 #include "gradient_panel.h"
 #include "help_window.h"
+#include "history/swing.h"
 #include "level_chart.h"
 #include "menu_button.h"
 #include "numbers/number_format.h"
@@ -30,7 +31,6 @@
 #include "ratios/settings_file.h"
 #include "settings_panel.h"
 #include "shell.h"
-#include "history/swing.h"
 #include "version.h"
 
 namespace kestova {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "history/swing.h"
 #include "ratios/levels.h"
 #include "ratios/ratio_list.h"
-#include "history/swing.h"
 
 class QAction;
 class QMenu;
