@@ -37,11 +37,15 @@ SwingRule RuleFrom(const Options& options) {
             throw UsageError{"--swing takes a percentage above 0"};
         }
         rule.zigzagPercent = percent;
+    } else if (options.lookback && *options.lookback == "all") {
+        rule.lookback = 0;
     } else if (options.lookback) {
         rule.lookback = StrToInt(*options.lookback);
         if (rule.lookback < 1) {
-            throw UsageError{"--lookback takes a number of bars above 0"};
+            throw UsageError{"--lookback takes a number of bars above 0, or all"};
         }
+    } else {
+        rule.lookback = kDefaultLookback;
     }
     return rule;
 }

@@ -73,6 +73,26 @@ TEST(LookbackSwing, RunsFromWhicheverExtremeCameFirst) {
          100,
          Bars({{12, 15}, {8, 10}}),
          {8, 1, 15, 0, Direction::Down}},
+        {"a fall cut by the window goes back to its top",
+         2,
+         Bars({{7, 9}, {14, 18}, {13, 16}, {12, 15}, {8, 10}}),
+         {8, 4, 18, 1, Direction::Down}},
+        {"a rise cut by the window goes back to its bottom",
+         2,
+         Bars({{20, 22}, {5, 8}, {7, 9}, {8, 10}, {12, 15}}),
+         {5, 1, 15, 4, Direction::Up}},
+        {"back no further than the prices last stood below the low",
+         2,
+         Bars({{30, 40}, {7, 9}, {14, 18}, {12, 15}, {8, 10}}),
+         {8, 4, 18, 2, Direction::Down}},
+        {"a first bar that turned stays",
+         2,
+         Bars({{8, 12}, {12, 15}, {8, 10}}),
+         {8, 2, 15, 1, Direction::Down}},
+        {"an earlier equal top is not taken",
+         2,
+         Bars({{14, 15}, {12, 15}, {8, 10}}),
+         {8, 2, 15, 1, Direction::Down}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +374,8 @@ TEST_F(HistoryReaderTest, ReadsAnotherEncodingWhenToldIt) {
     EXPECT_EQ(ReadAll(csv, {"GB18030", {}}).bars.size(), 1u);
 }
 
-// The lookback swing worked out the slow way: every bar of the window compared.
+// The lookback swing worked out the slow way: every bar of the window compared, then a first
+// end on the window's first bar followed back bar by bar while the prices stay within the move.
 Swing NaiveLookback(const std::vector<PriceBar>& bars, size_t count) {
     const size_t first = bars.size() > count ? bars.size() - count : 0;
     size_t low = first;
@@ -365,6 +386,19 @@ Swing NaiveLookback(const std::vector<PriceBar>& bars, size_t count) {
         }
         if (bars[i].high >= bars[high].high) {
             high = i;
+        }
+    }
+    if (high == first && low > high) {
+        for (size_t i = first; i-- > 0 && bars[i].low >= bars[low].low;) {
+            if (bars[i].high > bars[high].high) {
+                high = i;
+            }
+        }
+    } else if (low == first && low <= high) {
+        for (size_t i = first; i-- > 0 && bars[i].high <= bars[high].high;) {
+            if (bars[i].low < bars[low].low) {
+                low = i;
+            }
         }
     }
     return {{bars[low].low, bars[low].date, static_cast<long>(low)},

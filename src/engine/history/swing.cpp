@@ -47,9 +47,24 @@ void LookbackSwing::Add(const PriceBar& bar) {
         return;
     }
     Kept& slot = ring_[static_cast<size_t>(index % count_)];
+    Leave(index - count_, slot);
     slot.low = bar.low;
     slot.high = bar.high;
     slot.date.assign(bar.date);
+}
+
+void LookbackSwing::Leave(long bar, const Kept& kept) {
+    // A bar whose low is not below a later bar's is neither the lowest low of a stretch that
+    // reaches the window nor the latest bar below any price: it leaves the stack. Likewise
+    // for highs.
+    while (!lowsBefore_.empty() && lowsBefore_.back().price >= kept.low) {
+        lowsBefore_.pop_back();
+    }
+    lowsBefore_.push_back({kept.low, kept.date, bar});
+    while (!highsBefore_.empty() && highsBefore_.back().price <= kept.high) {
+        highsBefore_.pop_back();
+    }
+    highsBefore_.push_back({kept.high, kept.date, bar});
 }
 
 std::optional<SwingResult> LookbackSwing::Result() const {
@@ -73,8 +88,38 @@ std::optional<SwingResult> LookbackSwing::Result() const {
             high = bar;
         }
     }
-    return MoveBetween({at(low).low, at(low).date, low}, {at(high).high, at(high).date, high},
-                       lastClose_, bars_);
+    SwingPoint lowPoint{at(low).low, at(low).date, low};
+    SwingPoint highPoint{at(high).high, at(high).date, high};
+    // The bars before the window as far back as the latest one below `price` (above it, for
+    // highs): the bars after that one.
+    auto after = [](const std::vector<SwingPoint>& beyond, auto isBeyond) {
+        const auto end = std::partition_point(beyond.begin(), beyond.end(), isBeyond);
+        return end == beyond.begin() ? -1L : std::prev(end)->bar;
+    };
+    auto firstAfter = [](const std::vector<SwingPoint>& stack, long bar) {
+        return std::partition_point(stack.begin(), stack.end(),
+                                    [bar](const SwingPoint& p) { return p.bar <= bar; });
+    };
+    if (high == first && low > high) {
+        // A fall cut short: its high is the highest since the prices were last below its low.
+        const double floor = lowPoint.price;
+        const long since =
+            after(lowsBefore_, [floor](const SwingPoint& p) { return p.price < floor; });
+        const auto begun = firstAfter(highsBefore_, since);
+        if (begun != highsBefore_.end() && begun->price > highPoint.price) {
+            highPoint = *begun;
+        }
+    } else if (low == first && low <= high) {
+        // A rise cut short: its low is the lowest since the prices were last above its high.
+        const double ceiling = highPoint.price;
+        const long since =
+            after(highsBefore_, [ceiling](const SwingPoint& p) { return p.price > ceiling; });
+        const auto begun = firstAfter(lowsBefore_, since);
+        if (begun != lowsBefore_.end() && begun->price < lowPoint.price) {
+            lowPoint = *begun;
+        }
+    }
+    return MoveBetween(std::move(lowPoint), std::move(highPoint), lastClose_, bars_);
 }
 
 void NewestFirstLookbackSwing::Add(const PriceBar& bar) {
@@ -83,6 +128,7 @@ void NewestFirstLookbackSwing::Add(const PriceBar& bar) {
         lastClose_ = bar.close;
     }
     if (count_ != 0 && row >= count_) {
+        FollowBack(bar, row);
         return;
     }
     // Of equal extremes the later counts: here the one nearer the top of the file.
@@ -91,6 +137,32 @@ void NewestFirstLookbackSwing::Add(const PriceBar& bar) {
     }
     if (row == 0 || bar.high > high_.price) {
         high_ = {bar.high, bar.date, row};
+    }
+}
+
+void NewestFirstLookbackSwing::FollowBack(const PriceBar& bar, long row) {
+    if (follow_ == Follow::Unknown) {
+        // Rows count from the newest: the window's oldest bar is row count_ - 1, and a move
+        // is up when its low is the older end (or the same bar).
+        const long edge = count_ - 1;
+        const bool up = low_.bar >= high_.bar;
+        follow_ = !up && high_.bar == edge ? Follow::High
+                  : up && low_.bar == edge ? Follow::Low
+                                           : Follow::Done;
+    }
+    // Of equal extremes the later counts: an older row must go beyond.
+    if (follow_ == Follow::High) {
+        if (bar.low < low_.price) {
+            follow_ = Follow::Done;
+        } else if (bar.high > high_.price) {
+            high_ = {bar.high, bar.date, row};
+        }
+    } else if (follow_ == Follow::Low) {
+        if (bar.high > high_.price) {
+            follow_ = Follow::Done;
+        } else if (bar.low < low_.price) {
+            low_ = {bar.low, bar.date, row};
+        }
     }
 }
 

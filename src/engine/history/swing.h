@@ -50,11 +50,19 @@ struct SwingResult {
     std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: the last 250 bars, oldest first
 };
 
+// The bars the lookback rule looks at when no number is given: about three months of daily
+// bars, the swing a trader reads off a chart.
+inline constexpr long kDefaultLookback = 60;
+
 // The move of the last `count` bars: from the lowest low to the highest high, whichever came
 // first to the other; of equal extremes the later counts. A bar holding both extremes makes
-// an up move. Keeps the last `count` bars in a ring that grows only as far as bars are read,
-// never with `count` itself, and looks for the extremes once, when the result is asked for;
-// with `count` 0, the whole history in constant memory. Bars come oldest first.
+// an up move. Where the move's first end falls on the window's first bar, the window has cut
+// the move short: that end is followed back to where the move began, the highest high (or
+// lowest low) since the prices last stood beyond the move's other end. Keeps the last `count`
+// bars in a ring that grows only as far as bars are read, never with `count` itself, and the
+// bars before it only as far as they can still be where a move began; looks for the extremes
+// once, when the result is asked for. With `count` 0, the whole history in constant memory.
+// Bars come oldest first.
 class LookbackSwing {
 public:
     explicit LookbackSwing(long count) : count_(count) {}
@@ -68,16 +76,23 @@ private:
         double high;
         std::string date;
     };
+    // A bar that has left the window goes on the two stacks below.
+    void Leave(long bar, const Kept& kept);
+
     long count_;
     long bars_ = 0;
     double lastClose_ = 0;
     std::vector<Kept> ring_;  // the last count_ bars; bar b at b % count_
     SwingPoint low_;          // with the whole history: the extremes so far
     SwingPoint high_;
+    // The bars before the window whose low is below every later one's (lows rising towards
+    // the top), and those whose high is above every later one's (highs falling towards it).
+    std::vector<SwingPoint> lowsBefore_;
+    std::vector<SwingPoint> highsBefore_;
 };
 
 // The lookback rule over bars that come newest first: only the first `count` bars count (all
-// when 0), in constant memory.
+// when 0), and the rows after them while they follow a cut move back; in constant memory.
 class NewestFirstLookbackSwing {
 public:
     explicit NewestFirstLookbackSwing(long count) : count_(count) {}
@@ -85,11 +100,15 @@ public:
     std::optional<SwingResult> Result() const;
 
 private:
+    void FollowBack(const PriceBar& bar, long row);
+
     long count_;
     long bars_ = 0;
     double lastClose_ = 0;
     SwingPoint low_;  // bar: the row's number in the file's order
     SwingPoint high_;
+    // Past the window: the end being followed back, until a row stands beyond the other end.
+    enum class Follow { Unknown, High, Low, Done } follow_ = Follow::Unknown;
 };
 
 // The zigzag rule: a leg ends at its extreme once the price has turned back from it by at
