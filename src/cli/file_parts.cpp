@@ -19,7 +19,7 @@ namespace kestova::cli {
 namespace {
 
 [[noreturn]] void ThrowUnreadable(const std::string& path) {
-    throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    throw CannotRead(path, std::strerror(errno));
 }
 
 // Reads the lines of a file from an offset, in blocks, without the stdio layer.
@@ -196,14 +196,14 @@ void CopyFile(std::FILE* from, std::FILE* to, uintmax_t skip) {
         skip = static_cast<uintmax_t>(offset);
     }
     if (::fseeko(from, static_cast<off_t>(skip), SEEK_SET) != 0) {
-        throw Error(std::string("cannot read a scratch file: ") + std::strerror(errno));
+        throw CannotRead("a scratch file", std::strerror(errno));
     }
     std::vector<char> block(1 << 20);
     for (;;) {
         const size_t got = std::fread(block.data(), 1, block.size(), from);
         if (got == 0) {
             if (std::ferror(from)) {
-                throw Error(std::string("cannot read a scratch file: ") + std::strerror(errno));
+                throw CannotRead("a scratch file", std::strerror(errno));
             }
             return;
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -16,11 +17,14 @@
 #include "error.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
+#include "history/kept_bars.h"
+#include "history/session.h"
 #include "history/swing.h"
 #include "input.h"
 #include "levels_output.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
+#include "picture/move_chart.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
 #include "text/delimited_text.h"
@@ -88,9 +92,10 @@ private:
 // names, else the first.
 class Plotter {
 public:
-    explicit Plotter(const Options& options) : path_(*options.plot), wanted_(options.symbol) {}
+    Plotter(const Options& options, std::string file)
+        : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {}
 
-    // Every bar read: the plotted symbol's last bars are kept, 250 at most.
+    // Every bar read: the plotted symbol's last bars are kept.
     void Add(const PriceBar& bar, TimeOrder order) {
         if (!target_) {
             if (wanted_ && bar.symbol != *wanted_) {
@@ -98,16 +103,8 @@ public:
             }
             target_ = bar.symbol;
         }
-        if (bar.symbol != *target_) {
-            return;
-        }
-        newestFirst_ = order == TimeOrder::NewestFirst;
-        if (newestFirst_ && kept_.size() >= kMostBars) {
-            return;  // newest first: the first rows are the last bars
-        }
-        kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close});
-        if (kept_.size() > kMostBars) {
-            kept_.pop_front();
+        if (bar.symbol == *target_) {
+            kept_.Add(bar, order);
         }
     }
     bool Draws(const std::string& symbol) const { return target_ && *target_ == symbol; }
@@ -115,29 +112,15 @@ public:
 
     void Draw(const RatioList& ratios, Mode mode, double offset, const SwingResult& found,
               const std::string& symbol) {
-        std::vector<PriceBarShown> bars(kept_.begin(), kept_.end());
-        if (newestFirst_) {
-            std::reverse(bars.begin(), bars.end());
-        }
         const Swing& move = found.move;
-        // The move with a few bars before it, at least 60 bars, as many as were kept.
-        const long first = std::min(move.low.bar, move.high.bar);
-        const auto shown = static_cast<long>(
-            std::min<long>(static_cast<long>(bars.size()), std::max(60L, found.bars - first + 5)));
-        bars.erase(bars.begin(), bars.end() - shown);
-        const long start = found.bars - shown;
-        const bool up = move.direction == Direction::Up;
-        PriceChart chart;
-        chart.bars = std::move(bars);
-        chart.lowBar = move.low.bar - start;
-        chart.highBar = move.high.bar - start;
+        PriceChart chart = ChartOfMove(kept_.OldestFirst(), found.bars, move);
+        chart = LastBarsOf(chart, DefaultShownBars(chart));
         chart.labels = ratios.labels;
         chart.levels = BarValues(mode, ratios.values, move.low.price, move.high.price, offset);
         chart.caption =
-            (symbol.empty() ? std::string() : symbol + "  ") + std::string(ModeName(mode)) +
-            " levels of the move " + (up ? "up from " : "down from ") +
-            FormatLevel(up ? move.low.price : move.high.price) + " to " +
-            FormatLevel(up ? move.high.price : move.low.price) + ", offset " + FormatLevel(offset);
+            FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
+                                MoveSource{file_, symbol, move.low.date, move.high.date}},
+                      FactsWords{});
         const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
         std::FILE* out = std::fopen(path_.c_str(), "wb");
         if (!out) {
@@ -151,12 +134,11 @@ public:
     }
 
 private:
-    static constexpr size_t kMostBars = 250;
     std::string path_;
     std::optional<std::string> wanted_;
+    std::string file_;
     std::optional<std::string> target_;
-    std::deque<PriceBarShown> kept_;
-    bool newestFirst_ = false;
+    LastBars kept_;
 };
 
 class HistoryRun {
@@ -349,7 +331,7 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
     std::optional<Plotter> plotter;
     if (options.plot) {
-        plotter.emplace(options);
+        plotter.emplace(options, std::filesystem::path(in.name).filename().string());
         run.SetPlotter(&*plotter);
     }
     Output out(stdout);

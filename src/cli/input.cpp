@@ -19,7 +19,7 @@ Input OpenInput(const std::string& path) {
     }
     Input input{std::unique_ptr<std::FILE, Input::Closer>(std::fopen(path.c_str(), "rb")), path};
     if (!input.file) {
-        throw Error("Cannot read " + path + ": " + std::strerror(errno));
+        throw CannotRead(path, std::strerror(errno));
     }
     return input;
 }
@@ -32,7 +32,7 @@ void RequireReadableFile(const std::string& path) {
         ::close(fd);
     }
     if (error != 0 || S_ISDIR(st.st_mode)) {
-        throw Error("Cannot read " + path + ": " + std::strerror(error ? error : EISDIR));
+        throw CannotRead(path, std::strerror(error ? error : EISDIR));
     }
 }
 

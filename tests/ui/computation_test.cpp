@@ -34,9 +34,9 @@ TEST_F(Computation, EveryModeGivesTheDefaultListsLevelsThroughTheWindow) {
                             cases::kLevelTolerance);
             }
         }
-        EXPECT_EQ(window->LowValue(), 10);
-        EXPECT_EQ(window->HighValue(), 15);
-        EXPECT_EQ(window->OffsetValue(), add);
+        EXPECT_EQ(window->State().Low(), 10);
+        EXPECT_EQ(window->State().High(), 15);
+        EXPECT_EQ(window->State().Offset(), add);
     }
     EXPECT_TRUE(prompter.errors.empty());
 }
@@ -48,7 +48,7 @@ TEST_F(Computation, TheFieldIsReformattedBeforeTheCommandRuns) {
                       Qt::LeftButton);  // any command button takes the focus
     EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     window->ModeMenu()->actions().at(0)->trigger();
-    EXPECT_DOUBLE_EQ(window->LowValue(), 10.56);
+    EXPECT_DOUBLE_EQ(window->State().Low(), 10.56);
 }
 
 TEST_F(Computation, ClearZeroesLowHighAndBarsButKeepsTheOffset) {
@@ -61,7 +61,7 @@ TEST_F(Computation, ClearZeroesLowHighAndBarsButKeepsTheOffset) {
     EXPECT_EQ(Field(names::kHighField)->text(), "0.00");
     EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50");
     EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
-    EXPECT_EQ(window->LowValue(), 10) << "Clear leaves the last inputs";
+    EXPECT_EQ(window->State().Low(), 10) << "Clear leaves the last inputs";
 
     for (const Mode mode : kAllModes) {
         PickMode(mode);

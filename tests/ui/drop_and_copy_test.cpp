@@ -79,7 +79,14 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     EXPECT_EQ(Field(names::kLowField)->text(), "20.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "46.00");
     EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50") << "the offset stays";
-    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0)) << "the mode is left to the user";
+    // A fall: the level chart shows its rebound levels at once, as the price view does.
+    EXPECT_EQ(
+        BarValues(),
+        kestova::BarValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 20, 46, 0.5));
+    EXPECT_TRUE(
+        window->Chart()->Facts().startsWith("反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
+                                            "history.csv  代码 600519"))
+        << window->Chart()->Facts().toStdString();
 }
 
 TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
@@ -303,32 +310,40 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     Find(names::kCalculateButton)->setFocus(Qt::TabFocusReason);
+    const std::string path = (files.Path() / "bad.csv").string();
     struct Case {
         const char* name;
         std::string content;
-        std::string message;  // after the path
+        std::string message;
     } const cases[] = {
         {"no price columns", "symbol,low,high\nA,1,2\n",
-         ": the header line must name the columns date, high, low and close, or date and close."},
+         "无法从价格文件找出走势：" + path +
+             ": the header line must name the columns date, high, low and close, or date and "
+             "close."},
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
-         ", line 2: the high is below the low."},
-        {"no bar", "date,high,low,close\n", " holds no bar."},
+         "价格文件 " + path + " 第2行有错：the high is below the low."},
+        {"no bar", "date,high,low,close\n", "价格文件 " + path + " 中没有一根K线。"},
+        {"dates either way", "date,high,low,close\n03/04/2024,2,1,1\n04/05/2024,2,1,1\n",
+         "价格文件 " + path +
+             " 中的日期（从 03/04/2024 "
+             "起）既可能是“月/日/年”，也可能是“日/月/年”，无法确定是哪一种。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.errors.clear();
-        const auto path = files.Write("bad.csv", c.content);
-        Drop(path);
+        Drop(files.Write("bad.csv", c.content));
         ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors[0].toStdString(),
-                  "无法从价格文件找出走势：" + path.string() + c.message);
+        EXPECT_EQ(prompter.errors[0].toStdString(), c.message);
+        EXPECT_EQ(prompter.errors[0].contains("--"), false) << "no command-line option";
         EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
         EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     }
     prompter.errors.clear();
     Drop(files.Path() / "missing.csv");
     ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_TRUE(prompter.errors[0].endsWith("No such file or directory."));
+    EXPECT_EQ(prompter.errors[0].toStdString(), "无法读取价格文件 " +
+                                                    (files.Path() / "missing.csv").string() +
+                                                    "：No such file or directory.");
     // A FIFO would wait for a writer: it is refused at once.
     const auto fifo = files.Path() / "prices.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -336,7 +351,7 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     Drop(fifo);
     ASSERT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(prompter.errors[0].toStdString(),
-              "无法从价格文件找出走势：Cannot read " + fifo.string() + ": not a regular file.");
+              "无法读取价格文件 " + fifo.string() + "：not a regular file.");
 }
 
 TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {

@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, TheRatioTextUsesAPointUnderACommaLocale) {
     ini.Write("[molv]\nnum=0.5,1.618\n");
     Start();
     EXPECT_TRUE(prompter.errors.empty());
-    EXPECT_EQ(window->Ratios().values, (std::vector<double>{0.5, 1.618}));
+    EXPECT_EQ(window->State().Ratios().values, (std::vector<double>{0.5, 1.618}));
 }
 
 TEST_F(MainWindowTest, TheCommandBarMatchesItsGoldenLayout) {

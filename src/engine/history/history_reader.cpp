@@ -243,9 +243,11 @@ bool HistoryReader::Next(PriceBar& bar) {
                 return false;
             }
             const Waiting& first = waiting_.front();
-            throw Error(Name() + ": the dates (" + first.bar.date +
-                        " and those after it) could be month/day or day/month; say which "
-                        "with --date-format %m/%d/%Y or --date-format %d/%m/%Y");
+            throw Error(ErrorKind::DayOrderUnknown,
+                        Name() + ": the dates (" + first.bar.date +
+                            " and those after it) could be month/day or day/month; say which "
+                            "with --date-format %m/%d/%Y or --date-format %d/%m/%Y",
+                        {Name(), first.bar.date});
         }
         if (IsBlankLine(lines_.Text())) {
             continue;

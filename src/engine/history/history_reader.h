@@ -10,26 +10,13 @@
 #include <vector>
 
 #include "error.h"
+#include "history/price_bar.h"
 #include "text/date_reading.h"
 #include "text/delimited_text.h"
 #include "text/line_reader.h"
 
 // Price histories as traders export them: bars read from delimited text, streamed.
 namespace kestova {
-
-struct PriceBar {
-    std::string symbol;  // empty in a file of one instrument
-    std::string date;    // as the file wrote it (with the time column's text after a blank)
-    Moment moment = 0;
-    double high = 0;
-    double low = 0;
-    double close = 0;
-    long line = 0;    // where the row stands in the file
-    double open = 0;  // read only when asked for (HistoryOptions::readOpen); NaN without one
-};
-
-// The order of one symbol's rows.
-enum class TimeOrder { Unknown, OldestFirst, NewestFirst };
 
 // The input is not in the encoding it was read in (a header that is not UTF-8, for one).
 class EncodingError : public Error {

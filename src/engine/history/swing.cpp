@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/swing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <deque>
 
 #include "error.h"
+#include "history/history_reader.h"
+#include "text/files.h"
 
 namespace kestova {
 
@@ -302,80 +297,50 @@ std::optional<SwingResult> SymbolSwing::Result() {
 
 namespace {
 
-// Only a regular file: a FIFO or a device would keep the reader waiting.
-std::FILE* OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throw Error("Cannot read " + path + ": " + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        throw Error("Cannot read " + path + ": " +
-                    (S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
-                     : st.st_mode        ? "not a regular file"
-                                         : std::strerror(error)));
-    }
-    std::FILE* in = ::fdopen(fd, "rb");
-    if (!in) {
-        ::close(fd);
-        throw Error("Cannot read " + path + ": " + std::strerror(errno));
-    }
-    return in;
+Error RowError(const std::string& path, const BadRow& bad) {
+    const std::string line = std::to_string(bad.line);
+    return Error(ErrorKind::BadRow, path + ", line " + line + ": " + bad.message,
+                 {path, line, bad.message});
 }
 
-SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path, long lookback,
+SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                                const HistoryOptions& options) {
     HistoryReader reader(in, path, options);
-    SymbolSwing swing(SwingRule{lookback, std::nullopt});
+    SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
     PriceBar bar;
     std::optional<std::string> symbol;
-    // The last bars, for the price view: newest first, the first rows are the last bars.
-    constexpr size_t kShownBars = 250;
-    std::deque<PriceBarShown> kept;
+    LastBars kept;
     while (reader.Next(bar)) {
         if (symbol && bar.symbol != *symbol) {
             break;
         }
         symbol = bar.symbol;
         swing.Add(bar, reader.Order());
-        if (reader.Order() != TimeOrder::NewestFirst || kept.size() < kShownBars) {
-            kept.push_back({bar.date, bar.open, bar.high, bar.low, bar.close});
-        }
-        if (reader.Order() != TimeOrder::NewestFirst && kept.size() > kShownBars) {
-            kept.pop_front();
-        }
+        kept.Add(bar, reader.Order());
     }
     std::optional<SwingResult> result = swing.Result();
     if (!result) {
-        throw Error(path + " holds no bar");
+        throw Error(ErrorKind::NoBars, path + " holds no bar", {path});
     }
     result->symbol = symbol.value_or("");
-    result->lastBars.assign(kept.begin(), kept.end());
-    if (reader.Order() == TimeOrder::NewestFirst) {
-        std::reverse(result->lastBars.begin(), result->lastBars.end());
-    }
+    result->lastBars = kept.OldestFirst();
     return *result;
 }
 
 }  // namespace
 
-SwingResult FirstSymbolSwing(const std::string& path, long lookback) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> in(OpenRegularFile(path));
+SwingResult FirstSymbolSwing(const std::string& path) {
+    const FileHandle in = OpenRegularFile(path);
     // Exports of Chinese trading software are GB18030: a file that is not UTF-8 is read again
     // in that encoding.
     bool notUtf8 = false;
     try {
-        return FirstSymbolSwingIn(in.get(), path, lookback, {{}, {}, true});
+        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true});
     } catch (const EncodingError&) {
         notUtf8 = true;
     } catch (const BadRow& bad) {
         if (!bad.notUtf8) {
-            throw Error(path + ", line " + std::to_string(bad.line) + ": " + bad.message);
+            throw RowError(path, bad);
         }
         notUtf8 = true;
     }
@@ -383,9 +348,9 @@ SwingResult FirstSymbolSwing(const std::string& path, long lookback) {
         std::rewind(in.get());
     }
     try {
-        return FirstSymbolSwingIn(in.get(), path, lookback, {std::string("GB18030"), {}, true});
+        return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true});
     } catch (const BadRow& bad) {
-        throw Error(path + ", line " + std::to_string(bad.line) + ": " + bad.message);
+        throw RowError(path, bad);
     }
 }
 

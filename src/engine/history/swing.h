@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "history/history_reader.h"
-#include "picture/price_picture.h"
+#include "history/kept_bars.h"
+#include "history/price_bar.h"
 #include "ratios/levels.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
@@ -47,7 +47,7 @@ struct SwingResult {
     double lastClose = 0;                 // the close of the latest bar
     long bars = 0;                        // how many bars were read
     std::string symbol;                   // FirstSymbolSwing: the symbol read, if the file has one
-    std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: the last 250 bars, oldest first
+    std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: the last kKeptBars, oldest first
 };
 
 // The bars the lookback rule looks at when no number is given: about three months of daily
@@ -162,10 +162,10 @@ private:
     std::vector<PriceBar> newestFirstBars_;  // the zigzag rule's bars, newest first
 };
 
-// The lookback swing of the first symbol of the price history in `path` (the whole file for a
-// file of one instrument). Only a regular file is read. A file that is not UTF-8 but reads as
-// GB18030 is read as GB18030. Throws Error with the reason when the file cannot be read, lacks
-// the columns, holds a bad row ("line N: ...") or no bar.
-SwingResult FirstSymbolSwing(const std::string& path, long lookback);
+// The swing of the first symbol of the price history in `path` (the whole file for a file of
+// one instrument) by the default rule, with its last bars. Only a regular file is read. A file
+// that is not UTF-8 but reads as GB18030 is read as GB18030. Throws Error with the reason when
+// the file cannot be read, lacks the columns, holds a bad row ("line N: ...") or no bar.
+SwingResult FirstSymbolSwing(const std::string& path);
 
 }  // namespace kestova

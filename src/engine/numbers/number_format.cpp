@@ -92,7 +92,7 @@ std::string NonFinite(long double value) {
 
 }  // namespace
 
-std::string FormatPrice(long double value, std::string_view decimalSeparator) {
+std::string FormatPrice(long double value, std::string_view decimalSeparator, int decimals) {
     if (!std::isfinite(value)) {
         return NonFinite(value);
     }
@@ -100,12 +100,24 @@ std::string FormatPrice(long double value, std::string_view decimalSeparator) {
     // 2.675 rounds up as the user expects.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
-    const FixedParts parts = RoundDigits(FromScientific(buf), 2);
+    const FixedParts parts = RoundDigits(FromScientific(buf), decimals);
     std::string out = (value < 0 && !IsZero(parts)) ? "-" : "";
     out += parts.integer;
     out += decimalSeparator;
     out += parts.fraction;
     return out;
+}
+
+int DecimalsOf(double value, int least, int most) {
+    if (!std::isfinite(value) || value == 0) {
+        return least;
+    }
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const DecimalDigits d = FromScientific(std::string_view(buf, res.ptr - buf));
+    const int decimals = static_cast<int>(d.digits.size()) - d.pointPos;
+    return std::clamp(decimals, least, most);
 }
 
 std::string FormatLevel(double value, std::string_view decimalSeparator,

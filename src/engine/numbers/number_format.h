@@ -8,8 +8,14 @@
 // exact form of the command line's CSV and JSON. Each takes the separators it writes.
 namespace kestova {
 
-// "0.00": two decimals, halves away from zero decided on the decimal digits, no grouping.
-std::string FormatPrice(long double value, std::string_view decimalSeparator = ".");
+// "0.00": two decimals (or `decimals`), halves away from zero decided on the decimal digits,
+// no grouping.
+std::string FormatPrice(long double value, std::string_view decimalSeparator = ".",
+                        int decimals = 2);
+
+// How many decimals the shortest text of `value` has, at least `least` and at most `most`:
+// 3.859 has 3, 10 has `least`.
+int DecimalsOf(double value, int least, int most);
 
 // "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
 std::string FormatLevel(double value, std::string_view decimalSeparator = ".",

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "history/kept_bars.h"
+
 // The picture of a move on its prices: candles (or a close line), the swing's low and high, the
 // levels as lines across the bars, the last close and its support and resistance. One layout of
 // shapes and texts in pixels, drawn by any back end: SVG here, a painter in the window.
@@ -62,14 +64,6 @@ struct Picture {
     std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
     std::vector<PictureLine> lines;
     std::vector<PictureText> texts;
-};
-
-struct PriceBarShown {
-    std::string date;  // as the file wrote it
-    double open = 0;   // NaN in a file of closes alone: a line is drawn instead of candles
-    double high = 0;
-    double low = 0;
-    double close = 0;
 };
 
 // The picture's own words; the window passes Chinese ones.

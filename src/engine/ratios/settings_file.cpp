@@ -42,7 +42,7 @@ struct FileContent {
 };
 
 [[noreturn]] void ThrowUnreadable(const std::filesystem::path& path, int error) {
-    throw Error("Cannot read " + path.string() + ": " + std::strerror(error));
+    throw CannotRead(path.string(), std::strerror(error));
 }
 
 // The file as it is now. No file, or a folder in its place, reads as nothing; anything else

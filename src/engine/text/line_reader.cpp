@@ -64,10 +64,10 @@ bool LineReader::Fill() {
         return true;
     }
     if (std::ferror(in_)) {
-        throw Error("Cannot read " + name_ + ": " + std::strerror(errno));
+        throw CannotRead(name_, std::strerror(errno));
     }
     if (expectedSize_ && consumed_ < *expectedSize_) {
-        throw Error("Cannot read " + name_ + ": the file was cut short while it was read");
+        throw CannotRead(name_, "the file was cut short while it was read");
     }
     return false;
 }

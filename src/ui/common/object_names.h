@@ -34,10 +34,15 @@ inline constexpr const char* kHelpAction = "help";
 inline constexpr const char* kOkAction = "doset";
 inline constexpr const char* kCancelAction = "closesetting";
 
-// The level chart's context menu.
+// The charts' context menu.
 inline constexpr const char* kCopyValuesAction = "copyValues";
 inline constexpr const char* kCopyPictureAction = "copyPicture";
 inline constexpr const char* kSavePictureAction = "savePicture";
+
+// The price view and the level chart's command that brings it back.
+inline constexpr const char* kPriceView = "priceView";
+inline constexpr const char* kPriceViewStatus = "priceViewStatus";
+inline constexpr const char* kShowPriceViewAction = "showPriceView";
 
 // The settings panel.
 inline constexpr const char* kSettingsPanel = "setdlg";

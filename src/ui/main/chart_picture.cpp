@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart_picture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include "error.h"
 #include "numbers/number_format.h"
+#include "object_names.h"
 #include "prompter.h"
+#include "texts.h"
 
 namespace kestova {
 
@@ -42,6 +49,36 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
     painter.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(facts, Qt::ElideRight, static_cast<int>(caption.width())));
     return picture;
+}
+
+void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
+                  std::function<QImage()> picture) {
+    auto add = [&](const char* name, const QString& caption, std::function<void()> command) {
+        auto* action = new QAction(caption, &chart);
+        action->setObjectName(QLatin1String(name));
+        QObject::connect(action, &QAction::triggered, &chart,
+                         [&prompter, command] { Guarded(prompter, command); });
+        chart.addAction(action);
+    };
+    add(names::kCopyValuesAction, texts::CopyValues(),
+        [values] { QGuiApplication::clipboard()->setText(values()); });
+    add(names::kCopyPictureAction, texts::CopyPicture(),
+        [picture] { QGuiApplication::clipboard()->setImage(picture()); });
+    add(names::kSavePictureAction, texts::SavePicture(),
+        [&prompter, picture] { SaveChartPicture(prompter, picture()); });
+    chart.setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+bool OpensChartMenu(QWidget& chart, const QKeyEvent& key) {
+    const bool menuKey = key.key() == Qt::Key_Menu && key.modifiers() == Qt::NoModifier;
+    const bool shiftF10 = key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        return false;
+    }
+    const QPoint at(chart.width() / 3, chart.height() / 3);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, chart.mapToGlobal(at));
+    QApplication::sendEvent(&chart, &menu);
+    return true;
 }
 
 void SaveChartPicture(Prompter& prompter, const QImage& picture) {

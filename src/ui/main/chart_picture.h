@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QString>
 
+class QKeyEvent;
+class QWidget;
+
+#include <functional>
 #include <vector>
 
 namespace kestova {
@@ -19,6 +23,15 @@ QString ValuesForSpreadsheet(const QString& facts, const std::vector<QString>& l
 // The picture of a chart with a line of facts as a caption in a margin below it (the chart
 // alone when there are none).
 QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font);
+
+// Gives `chart` the charts' context menu: 复制数值 copies what `values` makes, 复制图片 the
+// picture `picture` makes, and 保存图片… saves it (SaveChartPicture). A command that fails
+// shows its error in `prompter`'s error box. The Menu key and Shift+F10 open it too, once the
+// chart passes its key presses to OpensChartMenu.
+void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
+                  std::function<QImage()> picture);
+// Opens the chart's context menu for the Menu key and Shift+F10: true when it did.
+bool OpensChartMenu(QWidget& chart, const QKeyEvent& key);
 
 // Asks through `prompter` where to save `picture` (in the folder of the last save of either
 // chart, else the pictures folder) and writes it there: as JPEG for a .jpg or .jpeg name, as

@@ -1,17 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_chart.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QToolTip>
 
 #include <QLinearGradient>
@@ -30,8 +22,6 @@
 #include "error.h"
 #include "fonts.h"
 #include "numbers/number_format.h"
-#include "object_names.h"
-#include "prompter.h"
 
 namespace kestova {
 namespace {
@@ -85,11 +75,12 @@ LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // the gradient covers every pixel
     // The context menu opens on a right click, or on the Menu key once the chart has the focus
     // from a click; the chart is no tab stop.
-    setContextMenuPolicy(Qt::ActionsContextMenu);
     setFocusPolicy(Qt::ClickFocus);
-    AddMenuAction(names::kCopyValuesAction, QStringLiteral("复制数值"), &LevelChart::CopyValues);
-    AddMenuAction(names::kCopyPictureAction, QStringLiteral("复制图片"), &LevelChart::CopyPicture);
-    AddMenuAction(names::kSavePictureAction, QStringLiteral("保存图片…"), &LevelChart::SavePicture);
+}
+
+void LevelChart::AddContextMenu(Prompter& prompter) {
+    AddChartMenu(
+        *this, prompter, [this] { return ValuesText(); }, [this] { return Picture(); });
 }
 
 void LevelChart::ClearBars() {
@@ -125,21 +116,6 @@ QImage LevelChart::Picture() {
     return WithCaption(grab().toImage(), facts_, axisFont_);
 }
 
-QAction* LevelChart::AddMenuAction(const char* name, const QString& caption,
-                                   void (LevelChart::*command)()) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [this, command] {
-        if (prompter_) {
-            Guarded(*prompter_, [this, command] { (this->*command)(); });
-        } else {
-            (this->*command)();
-        }
-    });
-    addAction(action);
-    return action;
-}
-
 bool LevelChart::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -157,30 +133,11 @@ bool LevelChart::event(QEvent* event) {
 }
 
 void LevelChart::keyPressEvent(QKeyEvent* event) {
-    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
-    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
-    if (menuKey || shiftF10) {
-        const QPoint at(width() / 3, height() / 3);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
-        QApplication::sendEvent(this, &menu);
+    if (OpensChartMenu(*this, *event)) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void LevelChart::CopyValues() {
-    QGuiApplication::clipboard()->setText(ValuesText());
-}
-
-void LevelChart::CopyPicture() {
-    QGuiApplication::clipboard()->setImage(Picture());
-}
-
-void LevelChart::SavePicture() {
-    if (prompter_) {
-        SaveChartPicture(*prompter_, Picture());
-    }
 }
 
 void LevelChart::RefreshChart() {

@@ -45,13 +45,10 @@ public:
     // The chart as it is drawn, with the facts as a caption in a margin below it.
     QImage Picture();
 
-    // The context menu's commands (right click, or Shift+F10 and the Menu key once the chart
-    // has the focus). Failures go to the prompter's error box.
-    void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }
-    void CopyValues();
-    void CopyPicture();
-    // Asks for a path through the prompter and writes the picture there as PNG.
-    void SavePicture();
+    // The charts' context menu (right click, or Shift+F10 and the Menu key once the chart has
+    // the focus): copies ValuesText or Picture, or saves the picture. Failures go to the
+    // prompter's error box.
+    void AddContextMenu(Prompter& prompter);
 
     // The geometry the next paint will draw, for the chart's current size and fonts.
     ChartLayout Layout() const;
@@ -67,9 +64,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QAction* AddMenuAction(const char* name, const QString& caption, void (LevelChart::*command)());
-
-    Prompter* prompter_ = nullptr;
     QString facts_;
     std::vector<ChartBar> bars_;
     QFont axisFont_;

@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "history/swing.h"
-#include "ratios/levels.h"
-#include "ratios/ratio_list.h"
+#include "error.h"
+#include "history/session.h"
 
 class QAction;
 class QMenu;
@@ -28,7 +27,8 @@ class SettingsPanel;
 class Shell;
 
 // The main window `zorvek`: the command bar, the banner, the level chart and the settings
-// panel. It owns the ratio list in effect and the inputs of the last calculation.
+// panel. The move, its levels and the ratio list are the session's; the window wires its
+// widgets to it.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -44,16 +44,12 @@ public:
     // and then changes nothing.
     void LoadRatios();
 
-    const std::string& RatioText() const { return ratioText_; }
-    const RatioList& Ratios() const { return ratios_; }
+    const Session& State() const { return session_; }
+    const std::string& RatioText() const { return session_.RatioText(); }
     // The index of the last bar; -1 without ratios.
-    int LastIndex() const { return static_cast<int>(ratios_.labels.size()) - 1; }
-    double LowValue() const { return lowValue_; }
-    double HighValue() const { return highValue_; }
-    double OffsetValue() const { return offsetValue_; }
+    int LastIndex() const { return static_cast<int>(session_.Ratios().labels.size()) - 1; }
     // True while a dropped price history is being read.
     bool ReadingHistory() const { return readingHistory_; }
-    const std::filesystem::path& IniPath() const { return iniPath_; }
 
     LevelChart* Chart() const { return chart_; }
     QMenu* ModeMenu() const;
@@ -79,23 +75,21 @@ private:
     void OpenCalculator();
     void ShowAbout();
     void ShowHelp();
-    // Fills the low and the high with the latest swing of a dropped price history, read on a
-    // thread of its own; TakeSwing takes the result back on this thread.
-    void TakeSwingFrom(const QString& path);
-    void TakeSwing(quint64 ticket, const std::string& file, const std::optional<SwingResult>& swing,
-                   const std::string& error);
+    // Reads a dropped price history on a thread of its own; TakeHistory takes it back on this
+    // thread.
+    void ReadHistory(const QString& path);
+    void TakeHistory(quint64 ticket, std::optional<LoadedHistory> history,
+                     std::optional<Error> error);
+    void TakeMovePicked(PickedEnd first, PickedEnd second);
+    void ShowPriceViewAgain();
 
     // Reads data.ini again when it is no longer the version last read.
     void ReloadIfStoreChanged();
     void ArrangeChildren();
     void BuildModeMenu();
     void ApplyRatios(std::string text, RatioList ratios);
-    // The chart's facts line for the calculation in `mode` just made.
-    QString Facts(Mode mode) const;
-    // Draws the dropped history's bars with the move and the levels now in effect.
-    void UpdatePriceView();
-    // A swing picked by hand in the price view: the fields take it, the levels follow.
-    void TakeSwingPicked(double low, double high);
+    // Shows the session's move and levels: the fields, the level chart and the price view.
+    void ShowSession();
     QAction* AddAction(const char* name, const QString& caption, void (MainWindow::*handler)());
     template <typename F>
     void Run(F&& handler);
@@ -104,20 +98,8 @@ private:
     Prompter& prompter_;
     Shell& shell_;
 
-    std::string ratioText_;
+    Session session_;
     std::string loadedVersion_;  // of data.ini when it was last read
-    RatioList ratios_;
-    double lowValue_ = 0;
-    double highValue_ = 0;
-    double offsetValue_ = 0;
-    std::optional<Mode> lastMode_;  // the mode picked last, which a dropped move is shown in
-    // The last dropped history's move, as the chart's facts name it.
-    struct DroppedMove {
-        QString file;
-        QString symbol;
-        SwingResult swing;
-    };
-    std::optional<DroppedMove> dropped_;
     quint64 historyTicket_ = 0;  // the latest drop's number
     bool readingHistory_ = false;
 
@@ -128,6 +110,7 @@ private:
     QAction* helpAction_ = nullptr;
     QAction* okAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
+    QAction* showPriceViewAction_ = nullptr;
 
     QWidget* body_ = nullptr;
     CommandBar* commandBar_ = nullptr;
@@ -138,7 +121,6 @@ private:
     std::unique_ptr<AboutWindow> aboutWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<PriceWindow> priceWindow_;
-    QAction* showPriceViewAction_ = nullptr;
 };
 
 }  // namespace kestova

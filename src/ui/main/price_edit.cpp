@@ -39,8 +39,9 @@ long double PriceEdit::ReadText() const {
     return ReadPriceText(text().toStdString(), Separator().toStdString());
 }
 
-void PriceEdit::ShowValue(long double value) {
-    const QString shown = QString::fromStdString(FormatPrice(value, Separator().toStdString()));
+void PriceEdit::ShowValue(long double value, int decimals) {
+    const QString shown =
+        QString::fromStdString(FormatPrice(value, Separator().toStdString(), decimals));
     setText(shown);
     // A number wider than the field shows its start, not its end, and whole in the tooltip.
     const bool fits = fontMetrics().horizontalAdvance(shown) + 6 <= contentsRect().width();
@@ -114,7 +115,16 @@ long double PriceEdit::Value() {
         ShowValue(0);
         return 0;
     }
+    if (!exactText_.isEmpty() && text() == exactText_) {
+        return exactValue_;
+    }
     return ReadText();
+}
+
+void PriceEdit::SetExactValue(double value) {
+    ShowValue(value, DecimalsOf(value, 2, 4));
+    exactValue_ = value;
+    exactText_ = text();
 }
 
 void PriceEdit::SetValue(long double value) {
@@ -164,6 +174,7 @@ void PriceEdit::focusInEvent(QFocusEvent* event) {
     // the focus then arrives with the window's activation.
     if (!editing_ || !IsWindowOrPopupChange(event->reason())) {
         clear();
+        exactText_.clear();  // what is typed now is read by the rule
     }
     editing_ = true;
 }

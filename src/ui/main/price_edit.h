@@ -25,6 +25,9 @@ public:
     long double Value();
     // Shows `value` with two decimals, unless the text already reads as that value.
     void SetValue(long double value);
+    // Shows a price that came from a file with the decimals it has (two to four). Until the
+    // text changes, the field's value is that price itself, not what its text reads as.
+    void SetExactValue(double value);
 
     // The sound of a refused key; tests count it.
     void SetBeeper(std::function<void()> beeper) { beep_ = std::move(beeper); }
@@ -47,12 +50,15 @@ private:
     QString Separator() const;
     // The reading rule on the current text, an empty text included (it reads as 0).
     long double ReadText() const;
-    // The display rule: the value with two decimals.
-    void ShowValue(long double value);
+    // The display rule: the value with two decimals (or `decimals`).
+    void ShowValue(long double value, int decimals = 2);
     // Inserts `text` where typing would, when it is a number; else beeps.
     void Paste(const QString& text);
 
     std::function<void()> beep_;
+    // The price SetExactValue showed, and the text it showed it as.
+    double exactValue_ = 0;
+    QString exactText_;
     // The user is in the field: entered and not yet left (a switch to another window or a
     // menu does not leave it).
     bool editing_ = false;

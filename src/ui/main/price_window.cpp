@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "price_window.h"
 
-#include <QAction>
-#include <QClipboard>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,12 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "chart_picture.h"
 #include "fonts.h"
 #include "numbers/number_format.h"
-#include "prompter.h"
+#include "object_names.h"
+#include "picture/move_chart.h"
+#include "texts.h"
 
 namespace kestova {
 namespace {
@@ -41,56 +39,27 @@ constexpr double kPickDistance = 6;  // pixels from a bar's low or high that sti
 
 }  // namespace
 
-PriceWindow::PriceWindow() : QWidget(nullptr, Qt::Window) {
-    setObjectName(QStringLiteral("priceView"));
+PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
+    setObjectName(QLatin1String(names::kPriceView));
     setAttribute(Qt::WA_QuitOnClose, false);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("priceViewStatus"));
+    status_->setObjectName(QLatin1String(names::kPriceViewStatus));
     status_->setFont(FontOf(12));
     status_->setContentsMargins(8, 0, 8, 0);
     resize(900, 540);
     ShowHint();
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto add = [this](const char* name, const QString& caption, std::function<void()> command) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, command] {
-            if (prompter_) {
-                Guarded(*prompter_, command);
-            }
-        });
-        addAction(action);
-    };
-    add("copyValues", QStringLiteral("复制数值"),
-        [this] { QGuiApplication::clipboard()->setText(ValuesText()); });
-    add("copyPicture", QStringLiteral("复制图片"),
-        [this] { QGuiApplication::clipboard()->setImage(Snapshot()); });
-    add("savePicture", QStringLiteral("保存图片…"),
-        [this] { SaveChartPicture(*prompter_, Snapshot()); });
+    AddChartMenu(
+        *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); });
 }
 
 PriceChart PriceWindow::Shown() const {
-    PriceChart shown = chart_;
-    const size_t n = chart_.bars.size();
-    const size_t k = ShownBars();
-    const auto cut = static_cast<long>(n - k);
-    shown.bars.erase(shown.bars.begin(), shown.bars.begin() + cut);
-    shown.lowBar = chart_.lowBar - cut;
-    shown.highBar = chart_.highBar - cut;
-    return shown;
+    return LastBarsOf(chart_, ShownBars());
 }
 
 size_t PriceWindow::ShownBars() const {
-    const size_t n = chart_.bars.size();
-    if (shown_) {
-        return std::min(*shown_, n);
-    }
-    // 60 bars, or from a few bars before the swing's first end.
-    const long first = std::min(chart_.lowBar, chart_.highBar);
-    const long wanted = first >= 0 ? static_cast<long>(n) - first + 5 : 0;
-    return std::min(n, static_cast<size_t>(std::max(60L, wanted)));
+    return shown_ ? std::min(*shown_, chart_.bars.size()) : DefaultShownBars(chart_);
 }
 
 void PriceWindow::Widen(int bars) {
@@ -128,24 +97,19 @@ QImage PriceWindow::Snapshot() {
     return grab(QRect(0, 0, width(), height() - kStatusHeight)).toImage();
 }
 
+double PriceWindow::PriceOf(const PickedEnd& end) const {
+    const PriceBarShown& bar = chart_.bars.at(end.bar);
+    return end.high ? bar.high : bar.low;
+}
+
 void PriceWindow::ShowHint() {
-    const PriceChart shown = Shown();
-    if (cursor_ && *cursor_ < shown.bars.size()) {
-        const PriceBarShown& bar = shown.bars[*cursor_];
-        const auto price = [](double v) {
-            return std::isnan(v) ? QStringLiteral("—") : QString::fromStdString(FormatLevel(v));
-        };
-        status_->setText(QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5%6")
-                             .arg(QString::fromStdString(bar.date), price(bar.open),
-                                  price(bar.high), price(bar.low), price(bar.close),
-                                  firstPick_ ? QStringLiteral("；已选 ") + price(*firstPick_) +
-                                                   QStringLiteral("，Enter 选另一端")
-                                             : QStringLiteral("；Enter 选这根K线")));
-        return;
-    }
-    status_->setText(firstPick_ ? QStringLiteral("已选 %1；再点击另一根K线的最高或最低点，Esc 取消")
-                                      .arg(QString::fromStdString(FormatLevel(*firstPick_)))
-                                : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端"));
+    const std::optional<double> first = firstPick_ && firstPick_->bar < chart_.bars.size()
+                                            ? std::optional(PriceOf(*firstPick_))
+                                            : std::nullopt;
+    const size_t shown = ShownBars();
+    status_->setText(cursor_ && *cursor_ < shown
+                         ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], first)
+                         : texts::PickHint(first));
 }
 
 void PriceWindow::resizeEvent(QResizeEvent* event) {
@@ -153,20 +117,21 @@ void PriceWindow::resizeEvent(QResizeEvent* event) {
     status_->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 
-std::optional<double> PriceWindow::PriceAt(QPointF at) const {
+std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
     const Picture picture = Layout();
     const PriceScale& scale = picture.scale;
-    const PriceChart shown = Shown();
-    if (shown.bars.empty() || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
+    const size_t shown = ShownBars();
+    if (shown == 0 || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
         return std::nullopt;
     }
     const auto bar = static_cast<size_t>((at.x() - scale.left) / scale.slot);
-    if (bar >= shown.bars.size()) {
+    if (bar >= shown) {
         return std::nullopt;
     }
-    for (const double price : {shown.bars[bar].high, shown.bars[bar].low}) {
-        if (std::fabs(scale.Y(price) - at.y()) <= kPickDistance) {
-            return price;
+    for (const bool high : {true, false}) {
+        const PickedEnd end{FirstShown() + bar, high};
+        if (std::fabs(scale.Y(PriceOf(end)) - at.y()) <= kPickDistance) {
+            return end;
         }
     }
     return std::nullopt;
@@ -177,31 +142,35 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const std::optional<double> price = PriceAt(event->position());
-    if (!price) {
-        return;
+    if (const std::optional<PickedEnd> end = EndAt(event->position())) {
+        Pick(*end);
     }
-    Pick(*price);
 }
 
-void PriceWindow::Pick(double price) {
+void PriceWindow::Pick(PickedEnd end) {
     if (!firstPick_) {
-        firstPick_ = price;
+        firstPick_ = end;
         ShowHint();
         update();
         return;
     }
-    const double first = *firstPick_;
+    if (firstPick_->bar == end.bar) {
+        status_->setText(texts::SameBarPicked());
+        return;
+    }
+    const PickedEnd first = *firstPick_;
     firstPick_.reset();
     ShowHint();
-    emit SwingPicked(std::min(first, price), std::max(first, price));
+    emit MovePicked(first, end);
 }
 
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
     const bool plain =
         event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    const PriceChart shown = Shown();
-    const size_t n = shown.bars.size();
+    const size_t n = ShownBars();
+    if (OpensChartMenu(*this, *event)) {
+        return;
+    }
     if (plain && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
                   event->key() == Qt::Key_Minus)) {
         Widen(event->key() == Qt::Key_Minus ? -20 : 20);
@@ -218,8 +187,8 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     if (plain && cursor_ && *cursor_ < n &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         // The end away from the first pick: a high after a low, a low after a high.
-        const PriceBarShown& bar = shown.bars[*cursor_];
-        Pick(firstPick_ && *firstPick_ <= bar.low ? bar.high : bar.low);
+        const size_t bar = FirstShown() + *cursor_;
+        Pick({bar, firstPick_ && PriceOf(*firstPick_) <= chart_.bars[bar].low});
         return;
     }
     if (event->key() == Qt::Key_Escape && plain && firstPick_) {
@@ -231,7 +200,7 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
-    setWindowTitle(QStringLiteral("走势 — ") + fileName);
+    setWindowTitle(texts::PriceViewTitle(fileName));
     chart_ = std::move(chart);
     firstPick_.reset();
     cursor_.reset();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "history/session.h"
 #include "picture/price_picture.h"
 
 class QLabel;
@@ -13,29 +14,27 @@ namespace kestova {
 
 class Prompter;
 
-// The price view: a dropped history's last bars with the swing and the levels in effect, in a
+// The price view: a price history's last bars with the move and the levels in effect, in a
 // window of its own. It draws the layout the command line's --plot writes as SVG. Two clicks,
-// each near a bar's low or high, pick the swing; Esc cancels a half-made pick. Left and Right
+// each near a bar's low or high, pick a move; Esc cancels a half-made pick. Left and Right
 // move a cursor bar, whose date and prices the line at the bottom shows, and Enter picks its
 // low or high (the end away from the first pick); otherwise that line says what a click does.
-// It shows the last 60 bars (more where the swing began earlier); + and - (or Ctrl and the
-// wheel) widen and narrow that to all the bars kept, up to 250. Its context menu is the level
-// chart's: 复制数值, 复制图片, 保存图片….
+// It shows the last 60 bars (more where the move began earlier); + and - (or Ctrl and the
+// wheel) widen and narrow that to all the bars kept. Its context menu is the level chart's.
 class PriceWindow : public QWidget {
     Q_OBJECT
 
 public:
-    PriceWindow();
+    explicit PriceWindow(Prompter& prompter);
 
-    // Shows `chart`, drawn from the file `fileName`.
+    // Shows `chart`, drawn from the file `fileName`, from its default stretch of bars.
     void ShowChart(PriceChart chart, const QString& fileName);
-    // Draws `chart` instead.
+    // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
     const PriceChart& Chart() const { return chart_; }
-    // The part of the chart shown: its last bars, the swing's ends counted among them.
+    // The part of the chart shown: its last bars, the move's ends counted among them.
     PriceChart Shown() const;
     size_t ShownBars() const;
-    void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     // The context menu's commands.
     QString ValuesText() const;
@@ -43,14 +42,14 @@ public:
 
     // What the next paint draws, for the window's size (the status line left out).
     Picture Layout() const;
-    // The price a click at `at` picks: a bar's low or high within a few pixels of it.
-    std::optional<double> PriceAt(QPointF at) const;
+    // The end of a move a click at `at` picks: a bar's low or high within a few pixels of it.
+    std::optional<PickedEnd> EndAt(QPointF at) const;
     QLabel* StatusLine() const { return status_; }
     std::optional<size_t> CursorBar() const { return cursor_; }
 
 signals:
-    // Both ends of a swing picked by hand, the lower first.
-    void SwingPicked(double low, double high);
+    // Both ends of a move picked by hand, in the order picked; bars count among Chart().bars.
+    void MovePicked(PickedEnd first, PickedEnd second);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,15 +60,17 @@ protected:
 
 private:
     void ShowHint();
-    void Pick(double price);
+    void Pick(PickedEnd end);
     void Widen(int bars);
+    double PriceOf(const PickedEnd& end) const;
+    // The first of the bars shown, among Chart().bars.
+    size_t FirstShown() const { return chart_.bars.size() - ShownBars(); }
 
     PriceChart chart_;
     QLabel* status_ = nullptr;
-    std::optional<double> firstPick_;
+    std::optional<PickedEnd> firstPick_;
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
     std::optional<size_t> shown_;   // bars shown, once the user widened or narrowed the view
-    Prompter* prompter_ = nullptr;
 };
 
 }  // namespace kestova

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/session.h"
+
+#include "error.h"
+#include "numbers/number_format.h"
+#include "picture/move_chart.h"
+
+namespace kestova {
+
+std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
+    std::string text = words.modes[static_cast<size_t>(facts.mode)];
+    auto add = [&](const std::string& word, const std::string& value) {
+        text.append("  ").append(word).append(" ").append(value);
+    };
+    add(words.low, ShortestText(facts.low));
+    add(words.high, ShortestText(facts.high));
+    add(words.offset, ShortestText(facts.offset));
+    if (facts.source) {
+        add(words.file, facts.source->file);
+        if (!facts.source->symbol.empty()) {
+            add(words.symbol, facts.source->symbol);
+        }
+        add(words.lowDate, facts.source->lowDate);
+        add(words.highDate, facts.source->highDate);
+    }
+    return text;
+}
+
+Session::Session() {
+    SetRatios(std::string(kDefaultRatioText), ParseRatioList(kDefaultRatioText));
+}
+
+void Session::SetRatios(std::string text, RatioList list) {
+    ratioText_ = std::move(text);
+    ratios_ = std::move(list);
+    ClearLevels();
+}
+
+void Session::Calculate(Mode mode, double low, double high, double offset) {
+    lastPicked_ = mode;
+    Compute(mode, low, high, offset);
+}
+
+void Session::Compute(Mode mode, double low, double high, double offset) {
+    low_ = low;
+    high_ = high;
+    offset_ = offset;
+    levels_ = BarValues(mode, ratios_.values, low, high, offset);
+    computed_ = mode;
+}
+
+void Session::ClearLevels() {
+    levels_.assign(ratios_.values.size(), 0);
+    computed_.reset();
+}
+
+Mode Session::ModeForMove() const {
+    if (lastPicked_) {
+        return *lastPicked_;
+    }
+    return FittingMode(move_ ? move_->direction : Direction::Up);
+}
+
+void Session::TakeHistory(LoadedHistory history, double offset) {
+    move_ = history.swing.move;
+    history_ = std::move(history);
+    Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
+}
+
+void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
+    if (!history_) {
+        throw Error("no price history to pick a move on");
+    }
+    const SwingResult& swing = history_->swing;
+    const std::vector<PriceBarShown>& bars = swing.lastBars;
+    if (first.bar >= bars.size() || second.bar >= bars.size()) {
+        throw Error("the picked bar is not among the bars kept");
+    }
+    const long start = swing.bars - static_cast<long>(bars.size());
+    auto point = [&](const PickedEnd& end) {
+        const PriceBarShown& bar = bars[end.bar];
+        return SwingPoint{end.high ? bar.high : bar.low, bar.date,
+                          start + static_cast<long>(end.bar)};
+    };
+    SwingPoint a = point(first);
+    SwingPoint b = point(second);
+    if (b.price < a.price) {
+        std::swap(a, b);
+    }
+    Swing move{std::move(a), std::move(b), Direction::Up};
+    move.direction = move.low.bar <= move.high.bar ? Direction::Up : Direction::Down;
+    move_ = std::move(move);
+    Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
+}
+
+std::optional<MoveFacts> Session::Facts() const {
+    if (!computed_) {
+        return std::nullopt;
+    }
+    MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt};
+    if (history_ && move_ && move_->low.price == low_ && move_->high.price == high_) {
+        facts.source =
+            MoveSource{history_->file, history_->swing.symbol, move_->low.date, move_->high.date};
+    }
+    return facts;
+}
+
+PriceChart Session::Chart(std::string caption, PictureWords words) const {
+    if (!history_ || !move_) {
+        return {};
+    }
+    PriceChart chart = ChartOfMove(history_->swing.lastBars, history_->swing.bars, *move_);
+    chart.labels = ratios_.labels;
+    if (computed_) {
+        chart.levels = levels_;
+    }
+    chart.caption = std::move(caption);
+    chart.words = std::move(words);
+    return chart;
+}
+
+}  // namespace kestova

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/swing.h"
+#include "picture/price_picture.h"
+#include "ratios/levels.h"
+#include "ratios/ratio_list.h"
+
+// One move and its levels, as the window shows them in the level chart, the price view and
+// their copies: the ratio list, the inputs of the last calculation, the levels, and the move
+// of a price history that was read. The command line draws its pictures from the same pieces.
+namespace kestova {
+
+// A price history read for a move: the file's name, its first symbol's swing and last bars.
+struct LoadedHistory {
+    std::string file;
+    SwingResult swing;  // its symbol and lastBars filled
+};
+
+// Where the low and the high are a history's move: its file, symbol and the ends' dates.
+struct MoveSource {
+    std::string file;
+    std::string symbol;  // empty in a file of one instrument
+    std::string lowDate;
+    std::string highDate;
+};
+
+// What levels were computed from.
+struct MoveFacts {
+    Mode mode = Mode::Rise;
+    double low = 0;
+    double high = 0;
+    double offset = 0;
+    std::optional<MoveSource> source;
+};
+
+// The words a line of facts is written in; the window passes its own.
+struct FactsWords {
+    std::array<std::string, 4> modes = {"rise", "fall", "rebound", "pullback"};
+    std::string low = "low";
+    std::string high = "high";
+    std::string offset = "offset";
+    std::string file = "file";
+    std::string symbol = "symbol";
+    std::string lowDate = "low date";
+    std::string highDate = "high date";
+};
+
+// The facts in one line: the mode, then each fact as "word value", two blanks apart; numbers
+// in their shortest exact form.
+std::string FactsText(const MoveFacts& facts, const FactsWords& words);
+
+// One end of a move picked by hand: a bar among the history's last bars, at its low or high.
+struct PickedEnd {
+    size_t bar = 0;
+    bool high = false;
+};
+
+class Session {
+public:
+    // The built-in list, nothing computed.
+    Session();
+
+    // Makes `list` the list in effect; every level goes back to 0.
+    void SetRatios(std::string text, RatioList list);
+    const std::string& RatioText() const { return ratioText_; }
+    const RatioList& Ratios() const { return ratios_; }
+
+    // Computes the levels of `mode` from these inputs, offset included. The inputs are taken
+    // first; a level beyond the double range throws before any level changes.
+    void Calculate(Mode mode, double low, double high, double offset);
+    // Every level back to 0; the inputs stay.
+    void ClearLevels();
+
+    // A history's move becomes the low and the high, its levels computed in ModeForMove().
+    void TakeHistory(LoadedHistory history, double offset);
+    // The move between two ends picked on the history's last bars, the lower price its low,
+    // its levels computed in ModeForMove(). Throws Error for ends outside the bars.
+    void PickMove(PickedEnd first, PickedEnd second, double offset);
+
+    // The mode of the levels; nothing while they are 0.
+    const std::optional<Mode>& Computed() const { return computed_; }
+    // The mode a history's move is computed in: the one picked last, else the one that fits
+    // the move (the pullback of a rise, the rebound of a fall).
+    Mode ModeForMove() const;
+    double Low() const { return low_; }
+    double High() const { return high_; }
+    double Offset() const { return offset_; }
+    // One per ratio, offset included; all 0 until computed.
+    const std::vector<double>& Levels() const { return levels_; }
+
+    const std::optional<LoadedHistory>& History() const { return history_; }
+    // The history's move in effect: the one read, or the one picked since.
+    const std::optional<Swing>& Move() const { return move_; }
+
+    // What the levels were computed from; nothing while they are 0. The history's file,
+    // symbol and dates are named while the low and the high are its move.
+    std::optional<MoveFacts> Facts() const;
+
+    // The history's last bars with its move and the levels, captioned: what the price view
+    // draws. Without levels while they are 0; empty without a history.
+    PriceChart Chart(std::string caption, PictureWords words) const;
+
+private:
+    void Compute(Mode mode, double low, double high, double offset);
+
+    std::string ratioText_;
+    RatioList ratios_;
+    double low_ = 0;
+    double high_ = 0;
+    double offset_ = 0;
+    std::vector<double> levels_;
+    std::optional<Mode> computed_;
+    std::optional<Mode> lastPicked_;  // by the user, from the calculation menu
+    std::optional<LoadedHistory> history_;
+    std::optional<Swing> move_;
+};
+
+}  // namespace kestova

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/move_chart.h"
+
+#include <algorithm>
+
+namespace kestova {
+
+PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swing& move) {
+    PriceChart chart;
+    const long start = barsRead - static_cast<long>(bars.size());
+    chart.bars = std::move(bars);
+    const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
+    chart.lowBar = among(move.low.bar);
+    chart.highBar = among(move.high.bar);
+    return chart;
+}
+
+size_t DefaultShownBars(const PriceChart& chart) {
+    const size_t n = chart.bars.size();
+    const long first = std::min(chart.lowBar, chart.highBar);
+    // An end before the kept bars: all of them.
+    const long wanted = first >= 0 ? static_cast<long>(n) - first + 5 : static_cast<long>(n);
+    return std::min(n, std::max(kShownBars, static_cast<size_t>(wanted)));
+}
+
+PriceChart LastBarsOf(const PriceChart& chart, size_t count) {
+    PriceChart shown = chart;
+    const size_t n = chart.bars.size();
+    const auto cut = static_cast<long>(n - std::min(n, count));
+    shown.bars.erase(shown.bars.begin(), shown.bars.begin() + cut);
+    const auto among = [&](long bar) { return bar >= cut ? bar - cut : -1L; };
+    shown.lowBar = among(chart.lowBar);
+    shown.highBar = among(chart.highBar);
+    return shown;
+}
+
+}  // namespace kestova

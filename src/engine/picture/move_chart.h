@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "history/kept_bars.h"
+#include "history/swing.h"
+#include "picture/price_picture.h"
+
+// The chart of a move on its symbol's last bars: what the window's price view and --plot draw.
+namespace kestova {
+
+// How many of the last bars a picture of a move shows at the least: about three months of
+// daily bars.
+inline constexpr size_t kShownBars = 60;
+
+// The chart of `move` on `bars`, the last of `barsRead` bars (oldest first), its ends placed
+// among them (-1 where an end lies before them). The levels, labels, caption and words are the
+// caller's.
+PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swing& move);
+
+// How many of the chart's last bars a picture shows unless asked for more: kShownBars, or as
+// many as reach a few bars before the move's first end, never more than the chart holds.
+size_t DefaultShownBars(const PriceChart& chart);
+
+// The chart's last `count` bars (all, where it holds fewer), the move's ends counted among them.
+PriceChart LastBarsOf(const PriceChart& chart, size_t count);
+
+}  // namespace kestova

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "history/session.h"
+#include "picture/price_picture.h"
+#include "ratios/levels.h"
+
+namespace kestova {
+
+class Error;
+
+// The main window's own words, in one place: what its menus, charts, price view and messages
+// say. The messages the program has always shown stay as they are where they are shown.
+namespace texts {
+
+// The calculation menu's captions.
+QString ModeCaption(Mode mode);
+
+// The charts' context menu.
+QString CopyValues();
+QString CopyPicture();
+QString SavePicture();
+QString ShowPriceView();
+
+// The words of the facts line that heads copied values and captions pictures.
+FactsWords Facts();
+// The facts line, empty while nothing is computed.
+QString FactsLine(const std::optional<MoveFacts>& facts);
+// The words the price view prints in its picture.
+PictureWords Picture();
+// The price view's title: "走势 — <file>".
+QString PriceViewTitle(const QString& file);
+
+// The price view's status line: what a click does next, with the first end picked so far.
+QString PickHint(const std::optional<double>& firstPick);
+// The same with the keyboard's cursor on a bar.
+QString CursorHint(const PriceBarShown& bar, const std::optional<double>& firstPick);
+// A second pick on the bar of the first.
+QString SameBarPicked();
+
+// A list the settings panel refuses: a full-width comma, point, slash or digit (typed with a
+// Chinese input method) is named with its place; anything else has the general message.
+QString RefusedList(const QString& list);
+// No calculator could be started.
+QString NoCalculator();
+// The stored list holds a NUL byte.
+QString NulInStoredList(const std::string& path, long line);
+// A dropped price history that gives no move, in the window's words: the reader's kind of
+// error with its details, never a command-line option; whole, with its final stop.
+QString HistoryFailed(const Error& error);
+
+}  // namespace texts
+}  // namespace kestova

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs the built kestova-levels as a process, as scripts do: the fixture of the command line's
+// tests.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace kestova::cli_testing {
+
+namespace fs = std::filesystem;
+
+// The program under test and the fixtures' folder, as CTest's environment names them.
+inline std::string FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+inline const std::string kLevelsProgram = FromEnvironment("KESTOVA_LEVELS");
+inline const std::string kTestData = FromEnvironment("KESTOVA_TEST_DATA");
+// A price history: the daily bars of one share around a sharp rise, as a Chinese trading
+// program exports them; and a market of a few symbols.
+inline const std::string kHistory = kTestData + "/600519.csv";
+inline const std::string kMarket = kTestData + "/market.csv";
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Where standard input and output go, when not to the scratch files.
+struct Streams {
+    std::optional<std::string> output;  // a path, or "" for a closed output
+    bool closedInput = false;
+};
+
+class CliTest : public testing::Test {
+protected:
+    fs::path Write(const std::string& name, const std::string& content) const {
+        return scratch_.Write(name, content);
+    }
+    static std::string Slurp(const fs::path& p) {
+        return kestova::testing_support::ScratchDir::Read(p);
+    }
+
+    Result Run(std::vector<std::string> args, const std::string& input = "",
+               const Streams& streams = {}) const {
+        const fs::path in = Write("stdin", input);
+        const fs::path out = scratch_.Path() / "stdout";
+        const fs::path err = scratch_.Path() / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (streams.closedInput) {
+            posix_spawn_file_actions_addclose(&actions, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        }
+        if (!streams.output) {
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        } else if (streams.output->empty()) {
+            posix_spawn_file_actions_addclose(&actions, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, streams.output->c_str(), O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        args.insert(args.begin(), kLevelsProgram);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result r;
+        if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(), environ) ==
+            0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = streams.output ? "" : Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    kestova::testing_support::ScratchDir scratch_;
+};
+
+}  // namespace kestova::cli_testing

@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kestova-levels --history: moves found in price histories, threads and --plot.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cli_fixture.h"
+
+namespace kestova::cli_testing {
+namespace {
+
+TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
+    const Result table = Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
+              "25 bars read\n"
+              "price: 1,598 (the last close)\n"
+              "ratio  pullback   rebound  distance  distance%        role\n"
+              "0.382  1,688.44  1,551.56     90.44      5.66%\n"
+              "  0.5     1,620     1,620        22     1.377%  resistance\n"
+              "0.618  1,551.56  1,688.44    -46.44    -2.906%     support\n");
+
+    const Result csv =
+        Run({"--history", kHistory, "--ratios", "0.5", "--format", "csv", "--mode", "pullback"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "direction,low_date,low,high_date,high,price,ratio,pullback,distance,distance_pct,"
+              "role\n"
+              "up,2024-09-18,1330,2024-10-08,1910,1598,0.5,1620,22,1.376720901126408,"
+              "resistance\n");
+
+    // The same levels as --low/--high give, with the move in front.
+    auto object = [](const Result& r) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    };
+    const Result json = Run({"--history", kHistory, "--format", "json", "--lookback", "6",
+                             "--price", "1600", "--mode", "pullback"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject o = object(json);
+    const QJsonObject move = o["move"].toObject();
+    EXPECT_EQ(move["direction"].toString(), "down");
+    EXPECT_EQ(move["high"].toDouble(), 1910);
+    EXPECT_EQ(move["high_date"].toString(), "2024-10-08");
+    EXPECT_EQ(move["low"].toDouble(), 1590);
+    EXPECT_EQ(move["low_bar"].toInt(), 24);
+    EXPECT_EQ(o["price"].toDouble(), 1600);
+    const QJsonObject plain = object(Run({"--low", "1590", "--high", "1910", "--format", "json",
+                                          "--price", "1600", "--mode", "pullback"}));
+    for (const char* key : {"pullback", "distance", "distance_pct", "support", "resistance"}) {
+        EXPECT_TRUE(o.value(key) == plain.value(key) && !plain.value(key).isUndefined()) << key;
+    }
+    const QJsonObject all = object(
+        Run({"--history", kHistory, "--format", "json", "--lookback", "6", "--mode", "all"}));
+    const QJsonObject allPlain =
+        object(Run({"--low", "1590", "--high", "1910", "--format", "json", "--mode", "all"}));
+    for (const char* key : {"rise", "fall", "rebound", "pullback"}) {
+        EXPECT_TRUE(all.value(key) == allPlain.value(key) && !allPlain.value(key).isUndefined())
+            << key;
+    }
+    EXPECT_EQ(all["price"].toDouble(), 1598) << "the last close";
+}
+
+TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
+    const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("price:")),
+              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
+              "25 bars read\n"
+              "in progress: down from 1,910 (2024-10-08, bar 19) to 1,590 (2024-10-15, bar 24), "
+              "6 bars\n");
+    const Result none = Run({"--history", kHistory, "--swing", "60"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
+}
+
+TEST_F(CliTest, AMarketGivesOneResultPerSymbolInTheOrderTheyCome) {
+    const Result csv = Run({"--history", kMarket, "--ratios", "0.5"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
+              "distance,distance_pct,role\n"
+              "600519,down,2024-10-10,1620,2024-10-08,1910,1655.5,0.5,1765,1765,109.5,"
+              "6.614315916641498,resistance\n"
+              "000001,down,2024-10-10,11,2024-10-08,12.9,11.55,0.5,11.95,11.95,"
+              "0.3999999999999986,3.4632034632034507,resistance\n");
+    const Result jsonl = Run({"--history", kMarket, "--ratios", "0.5", "--format", "jsonl"});
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    const QList<QByteArray> lines = QByteArray::fromStdString(jsonl.out).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["symbol"].toString(), "000001");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["rebound"].toArray()[0].toDouble(), 11.95);
+    const Result table = Run({"--history", kMarket, "--format", "table"});
+    EXPECT_EQ(table.status, 2);
+    EXPECT_EQ(table.err,
+              "kestova-levels: a history of many symbols writes csv or jsonl.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+}
+
+TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
+    const std::string input =
+        "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,9,11,10\n2024-01-04,15,12,14\n";
+    const Result stop = Run({"--history", "-", "--ratios", "0.5", "--format", "csv"}, input);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.out, "");
+    EXPECT_EQ(stop.err, "kestova-levels: line 3: the high is below the low. Stopped here.\n");
+    const Result skip =
+        Run({"--history", "-", "--ratios", "0.5", "--format", "csv", "--skip-bad"}, input);
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.err, "kestova-levels: line 3: the high is below the low.\n");
+    EXPECT_EQ(skip.out,
+              "direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
+              "distance_pct,role\n"
+              "up,2024-01-02,9,2024-01-04,15,14,0.5,12,12,-2,-14.285714285714286,support\n");
+}
+
+TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
+    // The same bars as kHistory, newest first, dated 8-Oct-24, with an adjusted close and a
+    // quoted volume with a thousands separator.
+    const std::string exported = kTestData + "/600519_newest_first.csv";
+    for (const std::vector<std::string>& rule : {std::vector<std::string>{},
+                                                 {"--lookback", "6"},
+                                                 {"--lookback", "100000000"},
+                                                 {"--swing", "5"}}) {
+        std::vector<std::string> iso = {"--history", kHistory, "--format", "json"};
+        iso.insert(iso.end(), rule.begin(), rule.end());
+        std::vector<std::string> newestFirst = iso;
+        newestFirst[1] = exported;
+        const Result a = Run(iso);
+        const Result b = Run(newestFirst);
+        ASSERT_EQ(b.status, 0) << b.err;
+        auto object = [](const Result& r) {
+            QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+            for (const char* side : {"move", "in_progress"}) {
+                QJsonObject move = o[side].toObject();
+                move.remove("low_date");
+                move.remove("high_date");
+                o[side] = move;
+            }
+            return o;
+        };
+        EXPECT_EQ(object(a), object(b)) << b.out;
+        EXPECT_NE(b.out.find("\"high_date\":\"8-Oct-24\""), std::string::npos)
+            << "dates as the file wrote them";
+    }
+}
+
+TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;  // a part of the output
+        std::string err;
+    } const cases[] = {
+        {"close only",
+         {"--ratios", "0.5", "--format", "csv"},
+         "日期,收盘\n2024-01-02,10\n2024-01-03,12\n2024-01-04,11\n",
+         0,
+         "up,2024-01-02,10,2024-01-03,12,11,0.5,11,11,0,0,support\n",
+         ""},
+        {"a price written as a dot",
+         {},
+         "date,high,low,close\n2024-01-02,11,.,10\n",
+         2,
+         "",
+         "kestova-levels: line 2: the low is missing. Stopped here.\n"},
+        {"days without trading",
+         {"--ratios", "0.5", "--format", "csv"},
+         "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,,,\n2024-01-04,12,10,11\n",
+         0,
+         "up,2024-01-02,9,2024-01-04,12,11,",
+         "kestova-levels: 1 row without prices (days without trading) passed over\n"},
+        {"dates that do not tell the day order",
+         {},
+         "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,11,9,10\n",
+         2,
+         "",
+         "kestova-levels: standard input: the dates (03/04/2024 and those after it) could be "
+         "month/day or day/month; say which with --date-format %m/%d/%Y or --date-format "
+         "%d/%m/%Y.\n"},
+        {"the day order given",
+         {"--date-format", "%d/%m/%Y", "--format", "csv", "--ratios", "0.5"},
+         "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,12,10,11\n",
+         0,
+         "up,03/04/2024,9,03/05/2024,12,11,",
+         ""},
+        {"a file in GB18030",
+         {},
+         "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
+         2,
+         "",
+         "kestova-levels: standard input: the header line is not UTF-8 text; give the file's "
+         "encoding with --encoding, GB18030 for example.\n"},
+        {"a file in GB18030, told",
+         {"--encoding", "GB18030", "--format", "csv", "--ratios", "0.5"},
+         "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
+         0,
+         "up,2024-01-02,10,2024-01-02,10,10,0.5,10,10,0,0,support\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--history", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Run(args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CliTest, EveryRowOfAMarketHasTheSameFieldsAndRoles) {
+    // B's last close is 0: no distances, but the same number of fields. Both moves are down:
+    // CSV and JSON lines place the price among the same levels.
+    const std::string market =
+        "code,date,high,low,close\n"
+        "A,2024-01-02,20,18,19\nA,2024-01-03,15,10,11\n"
+        "B,2024-01-02,2,1,1\nB,2024-01-03,1,0,0\n";
+    const Result csv = Run({"--history", "-", "--ratios", "0.382,0.618"}, market);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
+              "distance,distance_pct,role\n"
+              "A,down,2024-01-03,10,2024-01-02,20,11,0.382,16.18,13.82,2.8200000000000003,"
+              "25.63636363636364,resistance\n"
+              "A,down,2024-01-03,10,2024-01-02,20,11,0.618,13.82,16.18,5.18,47.090909090909086,\n"
+              "B,down,2024-01-03,0,2024-01-02,2,0,0.382,1.236,0.764,,,\n"
+              "B,down,2024-01-03,0,2024-01-02,2,0,0.618,0.764,1.236,,,\n");
+    const Result jsonl =
+        Run({"--history", "-", "--ratios", "0.382,0.618", "--format", "jsonl"}, market);
+    const QJsonObject a = QJsonDocument::fromJson(
+                              QByteArray::fromStdString(jsonl.out.substr(0, jsonl.out.find('\n'))))
+                              .object();
+    EXPECT_EQ(a["price_levels"].toString(), "rebound");
+    EXPECT_TRUE(a["support"].isNull());
+    EXPECT_EQ(a["resistance"].toInt(), 0);
+}
+
+TEST_F(CliTest, AnOverflowSkipsOnlyItsSymbol) {
+    const std::string market =
+        "code,date,high,low,close\n"
+        "A,2024-01-02,1e308,1,5\nA,2024-01-03,1.7e308,2,5\n"
+        "B,2024-01-02,20,10,15\n";
+    const Result stop = Run({"--history", "-", "--ratios", "2", "--mode", "rebound"}, market);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.err, "kestova-levels: A: line 3: Floating point overflow.\n");
+    const Result skip =
+        Run({"--history", "-", "--ratios", "2", "--mode", "rebound", "--skip-bad"}, market);
+    EXPECT_EQ(skip.status, 1);
+    EXPECT_EQ(skip.err, "kestova-levels: A: line 3: Floating point overflow.\n");
+    EXPECT_NE(skip.out.find("\nB,up,2024-01-02,10,2024-01-02,20,15,2,30,"), std::string::npos)
+        << skip.out;
+}
+
+TEST_F(CliTest, AnEndlessLineStopsAtTheCap) {
+    const Result zero = Run({"--history", "/dev/zero"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err, "kestova-levels: /dev/zero: the header line is longer than 1 MiB.\n");
+}
+
+// Threads split a file at symbol boundaries (or, for a batch, at line starts) and write the parts
+// in the file's order: what one thread writes, byte for byte, status and messages included.
+TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
+    std::string market = "symbol,date,high,low,close\n";
+    // A: many rows, so that the middle of the file falls inside them; B and C: a few.
+    for (int day = 1; day <= 28; ++day) {
+        market += "A,2024-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "," +
+                  std::to_string(20 + day % 7) + "," + std::to_string(10 + day % 5) + ",15\n";
+    }
+    market += "B,2024-02-01,5,4,4.5\nB,2024-02-02,6,5,5.5\nC,2024-02-01,9,8,8.5\n";
+    std::string batch = "symbol,low,high\n";
+    for (int i = 0; i < 40; ++i) {
+        batch += "S" + std::to_string(i) + "," + std::to_string(10 + i) + "," +
+                 std::to_string(20 + i) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> args;
+    } const cases[] = {
+        {"the middle inside a symbol's rows", market, {"--history"}},
+        {"the middle at a symbol boundary",
+         "symbol,date,high,low,close\nA,2024-01-02,11,9,10\nA,2024-01-03,12,10,11\n"
+         "B,2024-01-02,11,9,10\nB,2024-01-03,12,10,11\n",
+         {"--history"}},
+        {"json lines", market, {"--history", "--format", "jsonl", "--lookback", "5"}},
+        {"a bad row in a later part",
+         market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+         {"--history"}},
+        {"a bad row in a later part, skipped",
+         market + "D,2024-02-01,1,2,1\nD,2024-02-02,3,2,2\n",
+         {"--history", "--skip-bad"}},
+        {"a symbol that comes back in a later part",
+         market + "A,2024-03-01,11,9,10\n",
+         {"--history", "--skip-bad"}},
+        {"dates of either day order",
+         "symbol,date,high,low,close\nA,03/04/2024,11,9,10\n"
+         "A,03/05/2024,12,9,11\nB,03/04/2024,11,9,10\nB,03/13/2024,12,9,11\n",
+         {"--history"}},
+        {"a batch", batch, {"--batch"}},
+        {"a batch in json lines", batch, {"--batch", "--format", "jsonl"}},
+        {"a batch with a bad row", batch + "X,1,y\nZ,1,2\n", {"--batch"}},
+        {"a batch with a bad row, skipped", batch + "X,1,y\nZ,1,2\n", {"--batch", "--skip-bad"}},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+    for (const auto& c : cases) {
+        runs.push_back({c.name, c.args});
+        runs.back().second.push_back(
+            Write(std::string("input-") + std::to_string(runs.size()), c.file).string());
+    }
+    for (const char* fixture : {"/600519.csv", "/600519_newest_first.csv", "/market.csv"}) {
+        runs.push_back({fixture, {"--history", kTestData + fixture}});
+    }
+    for (const auto& [name, args] : runs) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> one = args;
+        one.insert(one.end(), {"--ratios", "0.382,0.5,1/3", "--jobs", "1"});
+        const Result expected = Run(one);
+        for (const char* jobs : {"2", "3"}) {
+            std::vector<std::string> many = one;
+            many.back() = jobs;
+            const Result r = Run(many);
+            EXPECT_EQ(r.status, expected.status) << jobs;
+            EXPECT_EQ(r.out, expected.out) << jobs;
+            EXPECT_EQ(r.err, expected.err) << jobs;
+        }
+    }
+    const Result zero = Run({"--history", kTestData + "/market.csv", "--jobs", "0"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err,
+              "kestova-levels: --jobs takes a number of threads above 0.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+}
+
+// --plot draws the move on its bars as SVG, with real text elements.
+TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
+    const fs::path svg = scratch_.Path() / "move.svg";
+    const Result r =
+        Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618", "--plot", svg.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string picture = Slurp(svg);
+    for (const char* text :
+         {">low 1,330 2024-09-18</text>", ">high 1,910 2024-10-08</text>", ">0.5  1,620</text>",
+          ">0.382  1,688.44</text>",
+          "pullback  low 1330  high 1910  offset 0  file 600519.csv  low date 2024-09-18  high "
+          "date 2024-10-08",
+          "close 1,598  support 0.618 1,551.56 (-46.44, -2.906%)"}) {
+        EXPECT_NE(picture.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n') > 25, true);
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string check = std::string("xmllint --noout '").append(svg.string()).append("'");
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+        const fs::path png = scratch_.Path() / "move.png";
+        const std::string render = std::string("rsvg-convert -o '")
+                                       .append(png.string())
+                                       .append("' '")
+                                       .append(svg.string())
+                                       .append("'");
+        EXPECT_EQ(std::system(render.c_str()), 0);
+        EXPECT_GT(fs::file_size(png), 1000u);
+    }
+
+    // A file of many symbols: --symbol chooses, else the first is drawn and said so.
+    const Result first = Run({"--history", kMarket, "--plot", svg.string()});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err,
+              "kestova-levels: --plot drew the first symbol, 600519; --symbol chooses "
+              "another\n");
+    const Result chosen = Run({"--history", kMarket, "--plot", svg.string(), "--symbol", "000001"});
+    EXPECT_EQ(chosen.status, 0);
+    EXPECT_EQ(chosen.err, "");
+    EXPECT_NE(Slurp(svg).find("file market.csv  symbol 000001"), std::string::npos);
+    const Result missing = Run({"--history", kMarket, "--plot", svg.string(), "--symbol", "X"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(
+        missing.err,
+        std::string("kestova-levels: --plot: ").append(kMarket).append(" holds no symbol X.\n"));
+    const Result alone = Run({"--history", kMarket, "--symbol", "X"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err,
+              "kestova-levels: --symbol chooses what --plot draws; give --plot too.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+    const Result unwritable = Run({"--history", kHistory, "--plot", "/nonexistent/x.svg"});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.err,
+              "kestova-levels: cannot write /nonexistent/x.svg: No such file or directory.\n");
+}
+
+}  // namespace
+}  // namespace kestova::cli_testing

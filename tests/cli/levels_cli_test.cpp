@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kestova-levels with --low and --high: the table, CSV and JSON, the list, errors, help.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "case_tables.h"
+#include "version.h"
+
+#include "cli_fixture.h"
+
+namespace kestova::cli_testing {
+namespace {
+
+const char* const kDefaultListLow10High15Table =
+    "ratio    rise    fall  rebound  pullback\n"
+    "0.191   11.91  12.135   10.955    14.045\n"
+    "0.236   12.36   11.46    11.18     13.82\n"
+    "  1/3  13.333      10   11.667    13.333\n"
+    "0.382   13.82    9.27    11.91     13.09\n"
+    "  0.5      15     7.5     12.5      12.5\n"
+    "0.618   16.18    5.73    13.09     11.91\n"
+    "  2/3  16.667       5   13.333    11.667\n"
+    "0.809   18.09   2.865   14.045    10.955\n"
+    "    1       0       0       15        10\n"
+    "1.191       0       0   15.955     9.045\n"
+    "1.236       0       0    16.18      8.82\n"
+    "1.382       0       0    16.91      8.09\n"
+    "  1.5       0       0     17.5       7.5\n"
+    "1.618       0       0    18.09      6.91\n"
+    "1.809       0       0   19.045     5.955\n"
+    "    2       0       0       20         5\n";
+
+TEST_F(CliTest, PrintsTheDefaultListsLevelsAsATable) {
+    const Result r = Run({"--low", "10", "--high", "15"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kDefaultListLow10High15Table);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, CsvHoldsValuesThatReadBackExactly) {
+    const Result r = Run({"--low", "10", "--high", "15", "--offset", "0.5", "--format", "csv",
+                          "--ratios", "0.382,\"0.5\",1/3,1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "ratio,rise,fall,rebound,pullback\n"
+              "0.382,14.32,9.77,12.41,13.59\n"
+              "0.5,15.5,8,13,13\n"
+              "1/3,13.833333333333334,10.5,12.166666666666666,13.833333333333334\n"
+              "1,0.5,0.5,15.5,10.5\n");
+}
+
+TEST_F(CliTest, JsonReadsBackToTheSameNumbers) {
+    const Result r = Run({"--low", "20", "--high", "40", "--mode", "rebound", "--format", "json",
+                          "--ratios", "0.382,0.5,0.618"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o["low"].toDouble(), 20);
+    EXPECT_EQ(o["high"].toDouble(), 40);
+    EXPECT_EQ(o["offset"].toDouble(), 0);
+    EXPECT_EQ(o["ratios"].toArray().at(1).toString(), "0.5");
+    const QJsonArray rebound = o["rebound"].toArray();
+    ASSERT_EQ(rebound.size(), 3);
+    EXPECT_EQ(rebound[0].toDouble(), 20 + 20 * 0.382);
+    EXPECT_EQ(rebound[1].toDouble(), 30);
+    EXPECT_EQ(rebound[2].toDouble(), 20 + 20 * 0.618);
+    EXPECT_FALSE(o.contains("rise"));
+}
+
+TEST_F(CliTest, PriceMarksSupportAndResistance) {
+    const Result table = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--price", "13",
+                              "--ratios", "0.382,0.5,0.618,1"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "ratio  rebound  distance  distance%        role\n"
+              "0.382    11.91     -1.09    -8.385%\n"
+              "  0.5     12.5      -0.5    -3.846%     support\n"
+              "0.618    13.09      0.09     0.692%  resistance\n"
+              "    1       15         2    15.385%\n");
+
+    const Result json = Run({"--low", "10", "--high", "15", "--mode", "3", "--price", "100",
+                             "--format", "json", "--ratios", "0.5,1"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(o["support"].toInt(), 0) << "the highest level at or below the price";
+    EXPECT_TRUE(o["resistance"].isNull());
+    EXPECT_EQ(o["distance"].toArray()[1].toDouble(), -90);
+    EXPECT_EQ(o["distance_pct"].toArray()[1].toDouble(), -90);
+
+    const Result csv = Run({"--low", "10", "--high", "15", "--mode", "rise", "--price", "12.5",
+                            "--format", "csv", "--ratios", "0.25"});
+    EXPECT_EQ(csv.out, "ratio,rise,distance,distance_pct,role\n0.25,12.5,0,0,support\n");
+}
+
+TEST_F(CliTest, TheListComesFromTheIniFileWhenNotGiven) {
+    const fs::path ini = Write("data.ini", "; mine\n[MOLV]\nnum = 0.5 1/4\n");
+    const Result r = Run({"--low", "-12.5", "--high", "-2.5", "--mode", "rebound", "--ini",
+                          ini.string(), "--format", "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ratio,rebound\n0.5,-7.5\n1/4,-10\n");
+    EXPECT_EQ(Slurp(ini), "; mine\n[MOLV]\nnum = 0.5 1/4\n") << "the file is only read";
+
+    const fs::path empty = Write("empty.ini", "[molv]\nnum=\n");
+    const Result def = Run({"--low", "10", "--high", "15", "--ini", empty.string()});
+    EXPECT_EQ(def.out, kDefaultListLow10High15Table);
+}
+
+// The command line reads data.ini by the settings file's rules (their whole table runs in
+// the engine's tests): a few rows show it is wired to them.
+TEST_F(CliTest, ReadsTheStoredListByTheSettingsFileRules) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string ratios;  // the JSON array, or the error
+    } const cases[] = {
+        {"BOM, CRLF, names in capitals, quotes", "\xEF\xBB\xBF[MOLV]\r\nNum = \"0.5 1/4\"\r\n",
+         "[\"0.5\",\"1/4\"]"},
+        {"no key: the built-in list", "[molv]\nx=1\n",
+         "[\"0.191\",\"0.236\",\"1/3\",\"0.382\",\"0.5\",\"0.618\",\"2/3\",\"0.809\",\"1\","
+         "\"1.191\",\"1.236\",\"1.382\",\"1.5\",\"1.618\",\"1.809\",\"2\"]"},
+        {"a list that does not load: the message names the file", "[molv]\nnum=0.5,,1\n",
+         "kestova-levels: @INI@: '' is not a valid floating point value.\n"},
+        {"a NUL byte in the list", std::string("[molv]\nnum=0.5\0,1\n", 17),
+         "kestova-levels: @INI@, line 2: the list holds a NUL byte; everything after it would be "
+         "lost.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ini = Write("data.ini", c.content);
+        const Result r = Run({"--low", "10", "--high", "15", "--mode", "rebound", "--format",
+                              "json", "--ini", ini.string()});
+        if (c.ratios.front() != '[') {
+            std::string expected = c.ratios;
+            expected.replace(expected.find("@INI@"), 5, ini.string());
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, expected);
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t start = r.out.find("\"ratios\":") + 9;
+        EXPECT_EQ(r.out.substr(start, r.out.find(']', start) + 1 - start), c.ratios);
+    }
+}
+
+// The whole table runs in the engine's tests; two rows show the command line is wired to it.
+TEST_F(CliTest, RefusesAListThatWouldNotLoad) {
+    for (const auto& c :
+         {kestova::cases::kFailingRatioLists[0], kestova::cases::kFailingRatioLists[3]}) {
+        SCOPED_TRACE(c.text);
+        const Result r = Run({"--low", "10", "--high", "15", "--ratios", c.text});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("kestova-levels: ") + c.message + ".\n");
+    }
+}
+
+TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
+    const fs::path bad = Write("bad.ini", "[molv]\nnum=0.5,,0.618\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+        bool usage;
+    } const cases[] = {
+        {"price not a number",
+         {"--low", "1O", "--high", "2"},
+         "'1O' is not a valid floating point value.",
+         false},
+        {"offset beyond the range",
+         {"--low", "1", "--high", "2", "--offset", "1e400"},
+         "Floating point overflow.",
+         false},
+        {"level beyond the range",
+         {"--low", "-1.7e308", "--high", "1.7e308", "--mode", "2"},
+         "Floating point overflow.",
+         false},
+        {"list that fails",
+         {"--low", "1", "--high", "2", "--ini", bad.string()},
+         bad.string() + ": '' is not a valid floating point value.",
+         false},
+        {"fraction by zero",
+         {"--low", "1", "--high", "2", "--ratios", "1/0"},
+         "Floating point division by zero.",
+         false},
+        {"missing ini",
+         {"--low", "1", "--high", "2", "--ini", (scratch_.Path() / "none.ini").string()},
+         "Cannot read " + (scratch_.Path() / "none.ini").string() + ": No such file or directory.",
+         false},
+        {"missing high", {"--low", "1"}, "--low and --high are required (or --batch)", true},
+        {"missing value", {"--low", "1", "--high"}, "option --high needs a value.", true},
+        {"unknown option",
+         {"--low", "1", "--high", "2", "--verbose"},
+         "unknown argument '--verbose'",
+         true},
+        {"unknown mode",
+         {"--low", "1", "--high", "2", "--mode", "up"},
+         "unknown mode 'up' (rise, fall, rebound, pullback, 0-3 or all)",
+         true},
+        {"price with all modes",
+         {"--low", "1", "--high", "2", "--price", "1.5"},
+         "--price needs a single --mode.",
+         true},
+        {"price zero",
+         {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"},
+         "--price: the price must not be 0: distances are given in percent of it.",
+         true},
+        {"jsonl without batch",
+         {"--low", "1", "--high", "2", "--format", "jsonl"},
+         "jsonl is the format of --batch; use json.",
+         true},
+        {"batch with a low",
+         {"--batch", "-", "--low", "1"},
+         "--batch takes low and high from its rows, not from --low, --high or --price.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        std::string expected = "kestova-levels: " + c.message + "\n";
+        if (c.usage) {
+            expected += "Try 'kestova-levels --help' for more information.\n";
+        }
+        EXPECT_EQ(r.err, expected);
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--batch FILE"), std::string::npos);
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.out, std::string("kestova-levels ") + kestova::kVersion + "\n");
+}
+
+}  // namespace
+}  // namespace kestova::cli_testing
