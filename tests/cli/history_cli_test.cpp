@@ -78,6 +78,38 @@ TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
 }
 
+// The window's rule by default: the last 60 bars, a move they cut short followed back to its
+// start; --lookback all for the whole history.
+TEST_F(CliTest, TheDefaultSwingIsTheLastSixtyBarsFollowedBackWhereTheyCutTheMove) {
+    // A rise from 5 to a top of 50 on day 21, then a fall to 9 on day 100.
+    std::string csv = "date,high,low,close\n";
+    for (int day = 0; day < 100; ++day) {
+        const double mid = day <= 20 ? 6 + day * 2 : 46 - (day - 20) * 0.45;
+        const double high = day == 20 ? 50 : mid + 1;
+        const double low = day == 0 ? 5 : day == 99 ? 9 : mid - 1;
+        csv += "2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(1 + day % 28) + "," +
+               std::to_string(high) + "," + std::to_string(low) + "," + std::to_string(mid) + "\n";
+    }
+    const fs::path file = Write("cut.csv", csv);
+    const Result byDefault = Run({"--history", file.string(), "--ratios", "0.5"});
+    ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+    EXPECT_EQ(byDefault.out.substr(0, byDefault.out.find('\n')),
+              "move: down from 50 (2024-1-21, bar 20) to 9 (2024-4-16, bar 99), 80 bars; 100 "
+              "bars read")
+        << "the 60 bars begin on day 41, in the middle of the fall";
+    EXPECT_EQ(Run({"--history", file.string(), "--ratios", "0.5", "--lookback", "60"}).out,
+              byDefault.out);
+    const Result whole = Run({"--history", file.string(), "--ratios", "0.5", "--lookback", "all"});
+    EXPECT_EQ(
+        whole.out.substr(0, whole.out.find('\n')),
+        "move: up from 5 (2024-1-1, bar 0) to 50 (2024-1-21, bar 20), 21 bars; 100 bars read");
+    const Result zero = Run({"--history", file.string(), "--lookback", "0"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err,
+              "kestova-levels: --lookback takes a number of bars above 0, or all.\n"
+              "Try 'kestova-levels --help' for more information.\n");
+}
+
 TEST_F(CliTest, AMarketGivesOneResultPerSymbolInTheOrderTheyCome) {
     const Result csv = Run({"--history", kMarket, "--ratios", "0.5"});
     ASSERT_EQ(csv.status, 0) << csv.err;

@@ -8,9 +8,13 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -87,6 +91,77 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
         window->Chart()->Facts().startsWith("反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
                                             "history.csv  代码 600519"))
         << window->Chart()->Facts().toStdString();
+}
+
+// A fund quoted to 0.001: the window, the price view, the copied values and the command line
+// give the same levels of the same file, computed from the file's own prices.
+TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
+    const std::string fixture = Fixture("510300_fund.csv");
+    // The command line's levels of the file's move, in the window's list.
+    auto cliLevels = [&](const char* mode) {
+        QProcess cli;
+        cli.start(QString::fromLocal8Bit(std::getenv("KESTOVA_LEVELS")),
+                  {"--history", QString::fromStdString(fixture), "--ratios",
+                   QString::fromUtf8(kDefaultRatioText.data(),
+                                     static_cast<qsizetype>(kDefaultRatioText.size())),
+                   "--mode", mode, "--format", "json"});
+        EXPECT_TRUE(cli.waitForFinished(10000));
+        const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        EXPECT_EQ(result["low"].toDouble(), 3.859);
+        EXPECT_EQ(result["high"].toDouble(), 4.607);
+        std::vector<double> levels;
+        for (const QJsonValue v : result[mode].toArray()) {
+            levels.push_back(v.toDouble());
+        }
+        return levels;
+    };
+    // What 复制数值 copied: the facts line and the levels, read back as numbers.
+    auto copied = [&](QString* facts) {
+        window->Chart()->findChild<QAction*>(names::kCopyValuesAction)->trigger();
+        const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        *facts = lines.value(0);
+        std::vector<double> levels;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            levels.push_back(lines[i].section('\t', 1).toDouble());
+        }
+        return levels;
+    };
+
+    PriceWindow* view = DropAndView(fixture);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Field(names::kLowField)->text(), "3.859");
+    EXPECT_EQ(Field(names::kHighField)->text(), "4.607");
+    const std::vector<double> pullback = cliLevels("pullback");
+    ASSERT_EQ(pullback.size(), 16u);
+    EXPECT_EQ(BarValues(), pullback) << "the fitting mode of a rise, before any pick";
+    EXPECT_EQ(view->Chart().levels, pullback);
+    QString facts;
+    EXPECT_EQ(copied(&facts), pullback);
+    EXPECT_EQ(facts.toStdString(),
+              "回调支撑  低点 3.859  高点 4.607  附加点 0  文件 510300_fund.csv  低点日期 "
+              "2024-08-16  高点日期 2024-09-11");
+    EXPECT_EQ(view->Chart().caption, facts.toStdString());
+
+    // A mode picked from the menu reads the fields, which still hold the file's prices.
+    PickMode(Mode::Rebound);
+    const std::vector<double> rebound = cliLevels("rebound");
+    EXPECT_EQ(BarValues(), rebound);
+    EXPECT_EQ(view->Chart().levels, rebound);
+    EXPECT_EQ(copied(&facts), rebound);
+    EXPECT_TRUE(
+        facts.startsWith("反弹阻力  低点 3.859  高点 4.607  附加点 0  文件 510300_fund.csv"))
+        << facts.toStdString();
+
+    // A price typed by hand keeps the two-decimal rule, and names no file.
+    view->close();
+    ShowActive();
+    TypeInto(names::kLowField, "3.859");
+    TypeInto(names::kHighField, "4.607");
+    PickMode(Mode::Rebound);
+    EXPECT_EQ(
+        BarValues(),
+        kestova::BarValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 3.86, 4.61, 0));
+    EXPECT_FALSE(window->Chart()->Facts().contains("文件"));
 }
 
 TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
