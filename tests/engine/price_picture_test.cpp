@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/price_picture.h"
 
+#include "numbers/axis_step.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +120,72 @@ TEST(LayoutPriceChart, AFileOfClosesIsALine) {
         std::count_if(p.lines.begin(), p.lines.end(),
                       [](const PictureLine& l) { return l.color.b == 128 && l.width == 1.5; }),
         2);
+}
+
+// Flat and all but flat series, at any magnitude: the layout ends, with a few ticks, each a
+// different price, and every coordinate a number.
+TEST(LayoutPriceChart, FlatAndNearlyFlatSeriesEndWithTicksThatDiffer) {
+    const double kUlp = std::numeric_limits<double>::epsilon();
+    struct Case {
+        const char* name;
+        double price;
+        double step;  // from one bar to the next
+    } const cases[] = {
+        {"flat at 0.001", 1e-3, 0},  {"a few ulps at 0.001", 1e-3, 1e-3 * kUlp},
+        {"flat at 100", 100, 0},     {"one ulp at 100", 100, 100 * kUlp},
+        {"flat at 1e15", 1e15, 0},   {"a unit at 1e15", 1e15, 1},
+        {"flat at 1e300", 1e300, 0}, {"one ulp at 1e300", 1e300, 1e300 * kUlp},
+        {"flat at 0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PriceChart chart;
+        for (int i = 0; i < 3; ++i) {
+            const double p = c.price + (i == 1 ? c.step : 0);
+            chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p, p, p});
+        }
+        chart.levels = {c.price, c.price + c.step};
+        chart.labels = {"0.5", "1"};
+        const Picture picture = LayoutPriceChart(chart, 600, 400, kWidth);
+        std::vector<double> ticks;
+        for (const PictureLine& line : picture.lines) {
+            EXPECT_TRUE(std::isfinite(line.y1) && std::isfinite(line.y2));
+            if (line.x2 == picture.scale.right + 4) {
+                ticks.push_back(line.y1);  // a tick of the price axis
+            }
+        }
+        EXPECT_LE(ticks.size(), 20u);
+        EXPECT_EQ(std::adjacent_find(ticks.begin(), ticks.end()), ticks.end())
+            << "two ticks at one height";
+        EXPECT_LT(picture.scale.low, picture.scale.high);
+    }
+}
+
+TEST(AxisStep, RoundStepsNoFinerThanTheDoublesCanShow) {
+    struct Case {
+        const char* name;
+        long double raw;
+        long double largest;
+        long double step;
+    } const cases[] = {
+        {"a round step", 0.3L, 10, 0.5L},
+        {"an exact step stays", 2, 10, 2},
+        {"a hair less than a step is that step", 2 * (1 - 1e-13L), 10, 2},
+        {"the next power", 6, 100, 10},
+        {"below the doubles near 100", 1e-16L, 100, 1e-13L},
+        {"below the doubles near 1e300", 1e280L, 1e300L, 1e285L},
+        {"nothing", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long double step = AxisStep(c.raw, c.largest);
+        EXPECT_NEAR(static_cast<double>(step / (c.step == 0 ? 1 : c.step)), c.step == 0 ? 0.0 : 1.0,
+                    1e-9);
+        if (c.largest > 0) {
+            const double v = static_cast<double>(c.largest);
+            EXPECT_NE(v + static_cast<double>(step), v) << "a tick that would not move on";
+        }
+    }
 }
 
 }  // namespace

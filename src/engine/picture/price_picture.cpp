@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numbers/axis_step.h"
 #include "numbers/number_format.h"
 #include "ratios/price_position.h"
 
@@ -19,17 +20,6 @@ constexpr Rgb kGrid{160, 160, 160};
 constexpr double kCaptionHeight = 24;
 constexpr double kDateHeight = 26;
 constexpr double kTextSize = 11;
-
-// 1, 2 or 5 times a power of ten, the first at least `raw`.
-double RoundStep(double raw) {
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (m * power >= raw) {
-            return m * power;
-        }
-    }
-    return 10 * power;
-}
 
 // A coordinate in SVG: at most two decimals, no trailing zeros.
 std::string Coordinate(double v) {
@@ -163,15 +153,28 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             high = std::max(high, level);
         }
     }
-    if (!(high > low)) {
-        high = low + 1;
+    // A margin of a twentieth of the span; a flat (or all but flat) series is shown over a
+    // thousandth of its price.
+    const double magnitude = std::max(std::fabs(low), std::fabs(high));
+    const double least = std::max(magnitude * 1e-3, 1e-6);
+    if (!(high - low >= least)) {
+        const double middle = low / 2 + high / 2;
+        low = middle - least / 2;
+        high = middle + least / 2;
     }
     const double pad = (high - low) * 0.05;
     low -= pad;
     high += pad;
-    const double step = RoundStep((high - low) / 6);
+    // The price axis's ticks, at round steps.
+    const auto step = static_cast<double>(AxisStep((high - low) / 6, magnitude));
+    std::vector<double> axisTicks;
+    if (step > 0) {
+        for (double k = std::ceil(low / step); k * step <= high && axisTicks.size() < 100; k += 1) {
+            axisTicks.push_back(k * step);
+        }
+    }
     double axisWidth = 0;
-    for (double v = std::ceil(low / step) * step; v <= high; v += step) {
+    for (const double v : axisTicks) {
         axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
     }
     const double left = 8;
@@ -186,7 +189,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     p.rects.push_back({left, top, right - left, bottom - top, kGrid, Rgb{246, 246, 248}});
 
     // The price axis on the right, at round steps.
-    for (double v = std::ceil(low / step) * step; v <= high; v += step) {
+    for (const double v : axisTicks) {
         p.lines.push_back({left, y(v), right + 4, y(v), Rgb{215, 215, 215}, 1, false});
         p.texts.push_back(
             Text(right + 6, y(v) + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));

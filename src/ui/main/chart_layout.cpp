@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "numbers/axis_step.h"
 #include "numbers/number_format.h"
 #include "picture/price_picture.h"
 
@@ -16,17 +17,6 @@ constexpr double kLabelGap = 3;             // between an axis label and its tic
 constexpr double kMarkGap = 1;              // between the lead-in line and the mark
 constexpr double kLabelSpacing = 0.05;      // share of a label's size kept free beside it
 constexpr size_t kRememberedValues = 4096;  // distinct values whose marks are reused
-
-// The smallest step of 1, 2 or 5 times a power of ten that is at least `raw`.
-long double RoundStep(long double raw) {
-    const long double power = std::pow(10.0L, std::floor(std::log10(raw)));
-    for (const long double m : {1.0L, 2.0L, 5.0L, 10.0L}) {
-        if (m * power >= raw * (1 - 1e-12)) {
-            return m * power;
-        }
-    }
-    return 10 * power;
-}
 
 QString Format(double value, const NumberSeparators& s) {
     return QString::fromStdString(FormatLevel(value, s.decimal, s.group));
@@ -214,7 +204,8 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
                                      separators)))) *
         (1 + 2 * kLabelSpacing);
     const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
-    const long double step = RoundStep((axisMax - minValue) / fit);
+    const long double step =
+        AxisStep((axisMax - minValue) / fit, std::fmax(std::fabs(minValue), std::fabs(axisMax)));
     if (!std::isfinite(step) || step <= 0) {
         return layout;
     }

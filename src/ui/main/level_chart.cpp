@@ -22,6 +22,7 @@
 #include "error.h"
 #include "fonts.h"
 #include "numbers/number_format.h"
+#include "palette.h"
 
 namespace kestova {
 namespace {
@@ -158,7 +159,7 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
 
     QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0, QColor(222, 222, 222));
+    background.setColorAt(0, kBarGrey);
     background.setColorAt(1, Qt::white);
     p.fillRect(rect(), background);
 
