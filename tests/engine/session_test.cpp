@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "ratios/ratio_list.h"
+
+namespace kestova {
+namespace {
+
+// A history of six bars: a rise from 10 (bar 1) to 20 (bar 4), read from "f.csv".
+LoadedHistory History() {
+    LoadedHistory history;
+    history.file = "f.csv";
+    history.swing.symbol = "600519";
+    history.swing.bars = 6;
+    history.swing.lastClose = 18;
+    const double lows[] = {12, 10, 13, 15, 17, 16};
+    const double highs[] = {14, 12, 15, 18, 20, 19};
+    for (int i = 0; i < 6; ++i) {
+        history.swing.lastBars.push_back(
+            {std::string("d").append(std::to_string(i)), lows[i], highs[i], lows[i], highs[i] - 1});
+    }
+    history.swing.move = {{10, "d1", 1}, {20, "d4", 4}, Direction::Up};
+    return history;
+}
+
+class SessionTest : public testing::Test {
+protected:
+    SessionTest() { session.SetRatios("0.5,1", ParseRatioList("0.5,1")); }
+    Session session;
+};
+
+TEST_F(SessionTest, AHistoryIsComputedInTheModeThatFitsItUntilTheUserPicksOne) {
+    EXPECT_EQ(session.Levels(), (std::vector<double>{0, 0}));
+    EXPECT_FALSE(session.Facts().has_value()) << "nothing computed yet";
+    session.TakeHistory(History(), 0.5);
+    EXPECT_EQ(session.Computed(), Mode::Pullback) << "the pullback of a rise";
+    EXPECT_EQ(session.Levels(), (std::vector<double>{15.5, 10.5}));
+    const PriceChart chart = session.Chart("caption", {});
+    EXPECT_EQ(chart.levels, session.Levels()) << "the price view shows the chart's levels";
+    EXPECT_EQ(chart.lowBar, 1);
+    EXPECT_EQ(chart.highBar, 4);
+
+    session.Calculate(Mode::Rebound, 10, 20, 0);
+    session.TakeHistory(History(), 0);
+    EXPECT_EQ(session.Computed(), Mode::Rebound) << "the mode picked last";
+}
+
+TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {
+    session.TakeHistory(History(), 0);
+    FactsWords words;
+    EXPECT_EQ(FactsText(*session.Facts(), words),
+              "pullback  low 10  high 20  offset 0  file f.csv  symbol 600519  low date d1  high "
+              "date d4");
+    session.Calculate(Mode::Rise, 10, 20, 0.25);
+    EXPECT_EQ(FactsText(*session.Facts(), words),
+              "rise  low 10  high 20  offset 0.25  file f.csv  symbol 600519  low date d1  high "
+              "date d4");
+    session.Calculate(Mode::Rise, 10.5, 20, 0);
+    EXPECT_EQ(FactsText(*session.Facts(), words), "rise  low 10.5  high 20  offset 0")
+        << "typed prices are no longer the file's move";
+}
+
+TEST_F(SessionTest, APickedMoveRunsBetweenItsBarsWithTheirDates) {
+    session.TakeHistory(History(), 0);
+    // The high of bar 3 first, then the low of bar 5: a fall.
+    session.PickMove({3, true}, {5, false}, 0);
+    ASSERT_TRUE(session.Move().has_value());
+    EXPECT_EQ(session.Move()->direction, Direction::Down);
+    EXPECT_EQ(session.Low(), 16);
+    EXPECT_EQ(session.High(), 18);
+    EXPECT_EQ(session.Computed(), Mode::Rebound) << "the rebound of a fall";
+    EXPECT_EQ(session.Facts()->source->lowDate, "d5");
+    EXPECT_EQ(session.Facts()->source->highDate, "d3");
+    const PriceChart chart = session.Chart("", {});
+    EXPECT_EQ(chart.lowBar, 5) << "the marks move to the picked bars";
+    EXPECT_EQ(chart.highBar, 3);
+    EXPECT_THROW(session.PickMove({6, true}, {0, false}, 0), Error);
+}
+
+TEST_F(SessionTest, ClearingOrANewListLeavesNoLevelsToDraw) {
+    session.TakeHistory(History(), 0);
+    session.ClearLevels();
+    EXPECT_EQ(session.Levels(), (std::vector<double>{0, 0}));
+    EXPECT_TRUE(session.Chart("", {}).levels.empty());
+    EXPECT_FALSE(session.Facts().has_value());
+    session.Calculate(Mode::Rebound, 10, 20, 0);
+    session.SetRatios("0.382", ParseRatioList("0.382"));
+    EXPECT_EQ(session.Levels(), (std::vector<double>{0}));
+    EXPECT_FALSE(session.Computed().has_value());
+}
+
+TEST_F(SessionTest, AnOverflowChangesNoLevel) {
+    session.Calculate(Mode::Rebound, 10, 20, 0);
+    EXPECT_THROW(session.Calculate(Mode::Rise, 1.7e308, 1.7e308, 0), Error);
+    EXPECT_EQ(session.Levels(), (std::vector<double>{15, 20}));
+}
+
+}  // namespace
+}  // namespace kestova
