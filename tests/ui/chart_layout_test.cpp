@@ -26,12 +26,25 @@ std::vector<ChartBar> Bars(std::initializer_list<double> values) {
     return bars;
 }
 
-TEST(ChartLayout, PlotKeepsTheMarginsAndRoomForTheAxisLabels) {
-    const ChartLayout layout = Layout({{0, "0.191"}, {0, "1/3"}});
-    EXPECT_DOUBLE_EQ(layout.plot.left(), 5 * 8 + 3 + kTickLength);  // widest label "0.191"
-    EXPECT_DOUBLE_EQ(layout.plot.top(), 4.5);                       // 1 % of the height
-    EXPECT_DOUBLE_EQ(layout.plot.right(), 650 - 32.5);              // 5 % of the width
-    EXPECT_DOUBLE_EQ(layout.plot.bottom(), 450 - 9 - 16 - 3 - kTickLength);
+TEST(ChartLayout, TheAxisLabelsStandOutsideThePlotAndEverythingInsideTheWidget) {
+    for (const QSizeF size : {kSize, QSizeF(200, 120), QSizeF(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        const ChartLayout layout = Layout({{10, "0.191"}, {12, "1/3"}, {15, "1.618"}}, size);
+        const QRectF widget(QPointF(0, 0), size);
+        EXPECT_TRUE(widget.contains(layout.plot));
+        EXPECT_GT(layout.plot.width() * layout.plot.height(), size.width() * size.height() / 2)
+            << "the plot takes most of the chart";
+        ASSERT_EQ(layout.rowLabels.size(), 3u);
+        for (const AxisLabel& label : layout.rowLabels) {
+            EXPECT_LE(label.rect.right(), layout.plot.left() - kTickLength) << "left of the ticks";
+            EXPECT_GE(label.rect.left(), 0);
+        }
+        ASSERT_FALSE(layout.valueLabels.empty());
+        for (const AxisLabel& label : layout.valueLabels) {
+            EXPECT_GE(label.rect.top(), layout.plot.bottom() + kTickLength) << "below the ticks";
+            EXPECT_LE(label.rect.bottom(), size.height());
+        }
+    }
 }
 
 TEST(ChartLayout, WithoutBarsOnlyTheAxesRemain) {

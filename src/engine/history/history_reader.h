@@ -63,15 +63,11 @@ public:
                   const HistoryLayout& layout, uintmax_t length, long firstLine);
 
     bool HasSymbols() const { return layout_.symbol.has_value(); }
-    bool CloseOnly() const { return !layout_.high.has_value(); }
     const HistoryLayout& Layout() const { return layout_; }
     // How many bytes lie before the next line, from where reading started.
     uintmax_t Offset() const { return lines_.Offset(); }
     // The number of the line last read.
     long Line() const { return lines_.Number(); }
-    // True once the file has shown whether 03/04/2024 is March or April (or a format was
-    // given); before, a part of the file cannot be read on its own.
-    bool KnowsDayOrder() const { return dates_.HasFormat() || dates_.Order() != DayOrder::Unknown; }
 
     // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
     // it. Throws Error when the input ends with dates whose day order it never showed

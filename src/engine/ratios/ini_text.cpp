@@ -128,8 +128,8 @@ std::string StoredForm(std::string_view value) {
 
 }  // namespace
 
-std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
-                                            std::string_view key) {
+std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key) {
     const Place place = Locate(content, section, key);
     if (!place.key) {
         return std::nullopt;
@@ -137,8 +137,8 @@ std::optional<std::string> FindProfileValue(std::string_view content, std::strin
     return std::string(place.key->value);
 }
 
-std::optional<long> FindProfileLine(std::string_view content, std::string_view section,
-                                    std::string_view key) {
+std::optional<long> FindIniLine(std::string_view content, std::string_view section,
+                                std::string_view key) {
     const Place place = Locate(content, section, key);
     if (!place.key) {
         return std::nullopt;
@@ -154,10 +154,10 @@ std::optional<long> FindProfileLine(std::string_view content, std::string_view s
     return line;
 }
 
-std::string SetProfileValue(std::string_view content, std::string_view section,
-                            std::string_view key, std::string_view value) {
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value) {
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        throw std::invalid_argument("a profile value cannot hold a line break or a NUL byte");
+        throw std::invalid_argument("a settings value cannot hold a line break or a NUL byte");
     }
     const Place place = Locate(content, section, key);
     const std::string_view eol = LineEnd(content);

@@ -13,19 +13,19 @@
 namespace kestova {
 
 // The value of `key` in `section` of an INI text, or nothing when the section or key is absent.
-std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
-                                            std::string_view key);
+std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key);
 
 // The number (from 1) of the line that holds `key` of `section`, or nothing.
-std::optional<long> FindProfileLine(std::string_view content, std::string_view section,
-                                    std::string_view key);
+std::optional<long> FindIniLine(std::string_view content, std::string_view section,
+                                std::string_view key);
 
 // The INI text with `key` of `section` set to `value`: the first such line is replaced in place,
 // or the key is added after the section's last key, or the section is added at the end. Every
 // other byte stays as it was; new lines take the file's line end. Returns `content` unchanged
 // when the value is already stored. Throws std::invalid_argument for a value holding a line
 // break or a NUL byte, which no INI line can carry.
-std::string SetProfileValue(std::string_view content, std::string_view section,
-                            std::string_view key, std::string_view value);
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value);
 
 }  // namespace kestova

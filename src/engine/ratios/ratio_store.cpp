@@ -67,9 +67,9 @@ std::filesystem::path RatioStorePath() {
 }
 
 std::optional<std::string> ReadStoredRatioText(const std::filesystem::path& ini) {
-    std::optional<std::string> stored = ReadProfileString(ini, kSection, kKey);
+    std::optional<std::string> stored = ReadSettingsValue(ini, kSection, kKey);
     if (stored && stored->find('\0') != std::string::npos) {
-        throw NulInStoredList(ini, ReadProfileLine(ini, kSection, kKey).value_or(0));
+        throw NulInStoredList(ini, ReadSettingsLine(ini, kSection, kKey).value_or(0));
     }
     return stored;
 }
@@ -97,7 +97,7 @@ void StoreRatioText(const std::filesystem::path& ini, std::string_view text) {
         std::error_code ec;
         std::filesystem::create_directories(ini.parent_path(), ec);
     }
-    WriteProfileString(ini, kSection, kKey, text);
+    WriteSettingsValue(ini, kSection, kKey, text);
 }
 
 }  // namespace kestova

@@ -73,10 +73,10 @@ FileContent ReadSettingsFile(const std::filesystem::path& path,
         throw Error(shownAs.string() + " is not a regular file");
     }
     const auto tooLarge = [&] {
-        return Error(shownAs.string() + " is larger than " + std::to_string(kMaxProfileSize >> 20) +
-                     " MiB");
+        return Error(shownAs.string() + " is larger than " +
+                     std::to_string(kMaxSettingsFileSize >> 20) + " MiB");
     };
-    if (static_cast<uintmax_t>(st.st_size) > kMaxProfileSize) {
+    if (static_cast<uintmax_t>(st.st_size) > kMaxSettingsFileSize) {
         throw tooLarge();
     }
     std::string data;
@@ -84,10 +84,10 @@ FileContent ReadSettingsFile(const std::filesystem::path& path,
     size_t used = 0;
     for (;;) {
         if (used == data.size()) {
-            if (data.size() > kMaxProfileSize) {
+            if (data.size() > kMaxSettingsFileSize) {
                 throw tooLarge();  // it grew while being read
             }
-            data.resize(std::min<size_t>(data.size() * 2, kMaxProfileSize + 1));
+            data.resize(std::min<size_t>(data.size() * 2, kMaxSettingsFileSize + 1));
         }
         const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
@@ -102,7 +102,7 @@ FileContent ReadSettingsFile(const std::filesystem::path& path,
         used += static_cast<size_t>(n);
     }
     data.resize(used);
-    if (data.size() > kMaxProfileSize) {
+    if (data.size() > kMaxSettingsFileSize) {
         throw tooLarge();
     }
     if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
@@ -217,25 +217,25 @@ std::function<void()>& BeforeReplaceHook() {
 
 }  // namespace
 
-std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
+std::optional<std::string> ReadSettingsValue(const std::filesystem::path& path,
                                              std::string_view section, std::string_view key) {
     const FileContent content = ReadSettingsFile(path, path);
     if (!content.bytes) {
         return std::nullopt;
     }
-    return FindProfileValue(*content.bytes, section, key);
+    return FindIniValue(*content.bytes, section, key);
 }
 
-std::optional<long> ReadProfileLine(const std::filesystem::path& path, std::string_view section,
-                                    std::string_view key) {
+std::optional<long> ReadSettingsLine(const std::filesystem::path& path, std::string_view section,
+                                     std::string_view key) {
     const FileContent content = ReadSettingsFile(path, path);
     if (!content.bytes) {
         return std::nullopt;
     }
-    return FindProfileLine(*content.bytes, section, key);
+    return FindIniLine(*content.bytes, section, key);
 }
 
-void WriteProfileString(const std::filesystem::path& path, std::string_view section,
+void WriteSettingsValue(const std::filesystem::path& path, std::string_view section,
                         std::string_view key, std::string_view value) {
     const std::filesystem::path target = LinkTarget(path);
     // Another program may rewrite the file between our read and our replace: its change is
@@ -247,7 +247,7 @@ void WriteProfileString(const std::filesystem::path& path, std::string_view sect
         }
         std::string updated;
         try {
-            updated = SetProfileValue(old.bytes.value_or(""), section, key, value);
+            updated = SetIniValue(old.bytes.value_or(""), section, key, value);
         } catch (const std::invalid_argument&) {
             ThrowUnwritable(path);
         }

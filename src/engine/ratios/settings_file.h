@@ -14,27 +14,27 @@ namespace kestova {
 
 // The largest settings file read: far beyond any list a person keeps, small enough that a
 // wrong file (a disk image, a log) cannot take the program's memory.
-inline constexpr uintmax_t kMaxProfileSize = 16 << 20;
+inline constexpr uintmax_t kMaxSettingsFileSize = 16 << 20;
 
 // The file's value, or nothing when there is no file (or a folder stands in its place) or it
 // lacks the section or key. Throws Error for a file that cannot serve: one that cannot be read
-// ("Cannot read <path>: <reason>"), is not a regular file, is larger than kMaxProfileSize, or
+// ("Cannot read <path>: <reason>"), is not a regular file, is larger than kMaxSettingsFileSize, or
 // is UTF-16 ("data.ini is UTF-16; save it as UTF-8"). Memory stays proportional to the size.
-std::optional<std::string> ReadProfileString(const std::filesystem::path& path,
+std::optional<std::string> ReadSettingsValue(const std::filesystem::path& path,
                                              std::string_view section, std::string_view key);
 
 // The number of the line of the file that holds the key, or nothing; throws as
-// ReadProfileString does.
-std::optional<long> ReadProfileLine(const std::filesystem::path& path, std::string_view section,
-                                    std::string_view key);
+// ReadSettingsValue does.
+std::optional<long> ReadSettingsLine(const std::filesystem::path& path, std::string_view section,
+                                     std::string_view key);
 
 // Sets the value in the file, creating file, section or key where missing. Writes nothing when
 // the value is already stored. A symbolic link is followed: the file it names is replaced,
 // the link stays. A file the user may not write, or one that another program keeps rewriting
 // while we save, is Error("Unable to write to <path>"); a file that cannot be read throws as
-// ReadProfileString does. In every failure the old file is untouched. Temporaries of ours
+// ReadSettingsValue does. In every failure the old file is untouched. Temporaries of ours
 // older than a minute, left by a save that was killed, are removed.
-void WriteProfileString(const std::filesystem::path& path, std::string_view section,
+void WriteSettingsValue(const std::filesystem::path& path, std::string_view section,
                         std::string_view key, std::string_view value);
 
 // What tells one version of a file from another (device, inode, size, modification time),

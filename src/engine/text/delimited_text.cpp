@@ -143,12 +143,6 @@ std::string CsvField(std::string_view field) {
     return quoted;
 }
 
-std::vector<std::string> SplitCsvLine(std::string_view line, char separator) {
-    FieldSplitter splitter(separator);
-    const auto& fields = splitter.Split(line);
-    return {fields.begin(), fields.end()};
-}
-
 Column ColumnNamed(std::string_view name) {
     const std::string_view trimmed = Trimmed(name);
     for (const ColumnName& known : kColumnNames) {

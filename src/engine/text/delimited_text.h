@@ -57,9 +57,6 @@ private:
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(std::string_view field);
 
-// Splits one CSV line into owned strings.
-std::vector<std::string> SplitCsvLine(std::string_view line, char separator = ',');
-
 // What a column of a batch or a price history holds, by the name in its header.
 enum class Column {
     Unknown,  // ignored: volume, turnover, names, adjusted prices...

@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c = ' ';  // no INI line can carry these; the writer refuses them
         }
     }
-    (void)kestova::FindProfileValue(content, "molv", "num");
-    const std::string updated = kestova::SetProfileValue(content, "molv", "num", value);
-    if (kestova::FindProfileValue(updated, "molv", "num") != value) {
+    (void)kestova::FindIniValue(content, "molv", "num");
+    const std::string updated = kestova::SetIniValue(content, "molv", "num", value);
+    if (kestova::FindIniValue(updated, "molv", "num") != value) {
         std::abort();
     }
-    if (kestova::SetProfileValue(updated, "molv", "num", value) != updated) {
+    if (kestova::SetIniValue(updated, "molv", "num", value) != updated) {
         std::abort();  // writing the stored value again changes nothing
     }
     // What the write took away from the file lies within one line.

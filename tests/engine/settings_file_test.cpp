@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratios/ini_text.h"
 #include "ratios/settings_file.h"
+#include "ratios/ini_text.h"
 
 #include <sys/stat.h>
 
@@ -20,14 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FindProfileValue, ReadsTheFirstMatchingKeyOfTheFirstMatchingSection) {
+TEST(FindIniValue, ReadsTheFirstMatchingKeyOfTheFirstMatchingSection) {
     for (const auto& c : cases::kIniRows) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FindProfileValue(c.content, "molv", "num"), c.value);
+        EXPECT_EQ(FindIniValue(c.content, "molv", "num"), c.value);
     }
 }
 
-TEST(SetProfileValue, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
+TEST(SetIniValue, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
     struct Case {
         const char* name;
         std::string before;
@@ -52,14 +52,14 @@ TEST(SetProfileValue, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string after = SetProfileValue(c.before, "molv", "num", c.value);
+        const std::string after = SetIniValue(c.before, "molv", "num", c.value);
         EXPECT_EQ(after, c.after);
-        EXPECT_EQ(FindProfileValue(after, "molv", "num"), c.value);
+        EXPECT_EQ(FindIniValue(after, "molv", "num"), c.value);
     }
-    EXPECT_THROW(SetProfileValue("", "molv", "num", "1\n2"), std::invalid_argument);
+    EXPECT_THROW(SetIniValue("", "molv", "num", "1\n2"), std::invalid_argument);
 }
 
-class ProfileFileTest : public testing::Test {
+class SettingsFileTest : public testing::Test {
 protected:
     static std::string Slurp(const fs::path& p) { return testing_support::ScratchDir::Read(p); }
     static void Put(const fs::path& p, const std::string& content) {
@@ -70,36 +70,36 @@ protected:
     const fs::path ini_ = scratch_.Path() / "data.ini";
 };
 
-TEST_F(ProfileFileTest, MissingFileReadsNothingAndWriteCreatesIt) {
-    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), std::nullopt);
-    WriteProfileString(ini_, "molv", "num", "0.5,1/3");
+TEST_F(SettingsFileTest, MissingFileReadsNothingAndWriteCreatesIt) {
+    EXPECT_EQ(ReadSettingsValue(ini_, "molv", "num"), std::nullopt);
+    WriteSettingsValue(ini_, "molv", "num", "0.5,1/3");
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=0.5,1/3\n");
-    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), "0.5,1/3");
+    EXPECT_EQ(ReadSettingsValue(ini_, "molv", "num"), "0.5,1/3");
     EXPECT_EQ(scratch_.Entries(), 1u);
 }
 
-TEST_F(ProfileFileTest, WriteKeepsCommentsAndOtherSectionsAndPermissions) {
+TEST_F(SettingsFileTest, WriteKeepsCommentsAndOtherSectionsAndPermissions) {
     Put(ini_, "; kept\r\n[view]\r\nzoom=2\r\n[Molv]\r\nNUM=1\r\nother=x\r\n");
     ::chmod(ini_.c_str(), 0640);
-    WriteProfileString(ini_, "molv", "num", "0.618");
+    WriteSettingsValue(ini_, "molv", "num", "0.618");
     EXPECT_EQ(Slurp(ini_), "; kept\r\n[view]\r\nzoom=2\r\n[Molv]\r\nnum=0.618\r\nother=x\r\n");
     EXPECT_EQ(fs::status(ini_).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ProfileFileTest, WriteOfTheStoredValueLeavesTheFileAlone) {
+TEST_F(SettingsFileTest, WriteOfTheStoredValueLeavesTheFileAlone) {
     Put(ini_, "[molv]\nnum = 1\n");
     const auto before = fs::last_write_time(ini_);
-    WriteProfileString(ini_, "molv", "num", "1");
+    WriteSettingsValue(ini_, "molv", "num", "1");
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum = 1\n");
     EXPECT_EQ(fs::last_write_time(ini_), before);
 }
 
-TEST_F(ProfileFileTest, FailedWritesNameThePathAndLeaveNoTrace) {
+TEST_F(SettingsFileTest, FailedWritesNameThePathAndLeaveNoTrace) {
     // data.ini is a directory.
     fs::create_directory(ini_);
-    EXPECT_EQ(ReadProfileString(ini_, "molv", "num"), std::nullopt);
-    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "1"); }),
+    EXPECT_EQ(ReadSettingsValue(ini_, "molv", "num"), std::nullopt);
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteSettingsValue(ini_, "molv", "num", "1"); }),
               "Unable to write to " + ini_.string());
     EXPECT_TRUE(fs::is_directory(ini_));
     EXPECT_EQ(scratch_.Entries(), 1u);
@@ -108,25 +108,25 @@ TEST_F(ProfileFileTest, FailedWritesNameThePathAndLeaveNoTrace) {
     const fs::path file = scratch_.Path() / "folder";
     Put(file, "keep");
     const fs::path inside = file / "data.ini";
-    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(inside, "molv", "num", "1"); }),
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteSettingsValue(inside, "molv", "num", "1"); }),
               "Unable to write to " + inside.string());
     EXPECT_EQ(Slurp(file), "keep");
 }
 
-TEST_F(ProfileFileTest, AValueThatCannotBeStoredIsAWriteError) {
+TEST_F(SettingsFileTest, AValueThatCannotBeStoredIsAWriteError) {
     Put(ini_, "[molv]\nnum=1\n");
-    EXPECT_THROW(WriteProfileString(ini_, "molv", "num", "1\r\n[x]"), Error);
+    EXPECT_THROW(WriteSettingsValue(ini_, "molv", "num", "1\r\n[x]"), Error);
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
 }
 
 // Whatever stands where data.ini should be, a read either gives its value or says why not,
 // never blocks, and takes memory in proportion to the file.
-TEST_F(ProfileFileTest, ReadsOnlyRegularFilesOfBoundedSize) {
+TEST_F(SettingsFileTest, ReadsOnlyRegularFilesOfBoundedSize) {
     const fs::path fifo = scratch_.Path() / "fifo.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path zero = scratch_.Path() / "zero.ini";
     fs::create_symlink("/dev/zero", zero);
-    const fs::path large = scratch_.Write("large.ini", std::string(kMaxProfileSize + 1, '\n'));
+    const fs::path large = scratch_.Write("large.ini", std::string(kMaxSettingsFileSize + 1, '\n'));
     const fs::path utf16 = scratch_.Write("data.ini", std::string("\xFF\xFE[\0m\0", 6));
     const fs::path utf16be = scratch_.Write("be.ini", std::string("\xFE\xFF\0[\0m", 6));
     struct Case {
@@ -142,11 +142,11 @@ TEST_F(ProfileFileTest, ReadsOnlyRegularFilesOfBoundedSize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(testing_support::ErrorOf([&] { ReadProfileString(c.path, "molv", "num"); }),
+        EXPECT_EQ(testing_support::ErrorOf([&] { ReadSettingsValue(c.path, "molv", "num"); }),
                   c.message);
         const bool regular = fs::is_regular_file(fs::symlink_status(c.path));
         const std::string before = regular ? Slurp(c.path) : "";
-        EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(c.path, "molv", "num", "1"); }),
+        EXPECT_EQ(testing_support::ErrorOf([&] { WriteSettingsValue(c.path, "molv", "num", "1"); }),
                   c.message);
         if (regular) {
             EXPECT_EQ(Slurp(c.path), before) << "the file was changed";
@@ -154,44 +154,44 @@ TEST_F(ProfileFileTest, ReadsOnlyRegularFilesOfBoundedSize) {
     }
 }
 
-TEST_F(ProfileFileTest, MemoryStaysProportionalToTheFile) {
+TEST_F(SettingsFileTest, MemoryStaysProportionalToTheFile) {
     const std::string blanks(10 << 20, '\n');
     Put(ini_, blanks + "[molv]\nnum=0.5\n");
     std::optional<std::string> value;
     const long growth =
-        testing_support::PeakMemoryGrowth([&] { value = ReadProfileString(ini_, "molv", "num"); });
+        testing_support::PeakMemoryGrowth([&] { value = ReadSettingsValue(ini_, "molv", "num"); });
     ASSERT_GE(growth, 0);
     EXPECT_LT(growth, 3 * static_cast<long>(blanks.size())) << "bytes for a 10 MB file";
 }
 
-TEST_F(ProfileFileTest, ASaveThroughASymbolicLinkReplacesTheFileItNames) {
+TEST_F(SettingsFileTest, ASaveThroughASymbolicLinkReplacesTheFileItNames) {
     const fs::path kept = scratch_.Path() / "kept";
     fs::create_directory(kept);
     Put(kept / "settings.ini", "[other]\nx=1\n");
     fs::create_symlink("kept/settings.ini", ini_);  // relative, as users make them
     const fs::path second = scratch_.Path() / "second.ini";
     fs::create_symlink(ini_, second);  // a chain of two links
-    WriteProfileString(second, "molv", "num", "0.5");
+    WriteSettingsValue(second, "molv", "num", "0.5");
     EXPECT_TRUE(fs::is_symlink(ini_));
     EXPECT_TRUE(fs::is_symlink(second));
     EXPECT_EQ(Slurp(kept / "settings.ini"), "[other]\nx=1\n[molv]\nnum=0.5\n");
-    EXPECT_EQ(ReadProfileString(second, "molv", "num"), "0.5");
+    EXPECT_EQ(ReadSettingsValue(second, "molv", "num"), "0.5");
 }
 
-TEST_F(ProfileFileTest, AReadOnlyFileIsNotReplaced) {
+TEST_F(SettingsFileTest, AReadOnlyFileIsNotReplaced) {
     ::chmod(scratch_.Path().c_str(), 0777);  // the folder stays writable for anyone
     Put(ini_, "[molv]\nnum=1\n");
     ::chmod(ini_.c_str(), 0444);
     EXPECT_TRUE(testing_support::AsUnprivilegedUser([&] {
         const auto error =
-            testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "2"); });
+            testing_support::ErrorOf([&] { WriteSettingsValue(ini_, "molv", "num", "2"); });
         return error == "Unable to write to " + ini_.string();
     }));
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
     EXPECT_EQ(scratch_.Entries(), 1u);
 }
 
-TEST_F(ProfileFileTest, AnotherProgramsChangeDuringASaveIsKept) {
+TEST_F(SettingsFileTest, AnotherProgramsChangeDuringASaveIsKept) {
     Put(ini_, "[molv]\nnum=1\n");
     int races = 0;
     SetBeforeReplaceHookForTesting([&] {
@@ -199,27 +199,27 @@ TEST_F(ProfileFileTest, AnotherProgramsChangeDuringASaveIsKept) {
             Put(ini_, "[molv]\nnum=1\n[window]\nx=9\n");  // the other program's save
         }
     });
-    WriteProfileString(ini_, "molv", "num", "2");
+    WriteSettingsValue(ini_, "molv", "num", "2");
     SetBeforeReplaceHookForTesting(nullptr);
     EXPECT_EQ(races, 2);
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=2\n[window]\nx=9\n");
     EXPECT_EQ(scratch_.Entries(), 1u);
 }
 
-TEST_F(ProfileFileTest, AFileThatKeepsChangingIsAWriteError) {
+TEST_F(SettingsFileTest, AFileThatKeepsChangingIsAWriteError) {
     Put(ini_, "[molv]\nnum=1\n");
     int races = 0;
     SetBeforeReplaceHookForTesting(
         [&] { Put(ini_, "[molv]\nnum=1\n; " + std::to_string(++races) + "\n"); });
-    EXPECT_EQ(testing_support::ErrorOf([&] { WriteProfileString(ini_, "molv", "num", "2"); }),
+    EXPECT_EQ(testing_support::ErrorOf([&] { WriteSettingsValue(ini_, "molv", "num", "2"); }),
               "Unable to write to " + ini_.string());
     SetBeforeReplaceHookForTesting(nullptr);
     EXPECT_GT(races, 1);
-    EXPECT_EQ(FindProfileValue(Slurp(ini_), "molv", "num"), "1");
+    EXPECT_EQ(FindIniValue(Slurp(ini_), "molv", "num"), "1");
     EXPECT_EQ(scratch_.Entries(), 1u) << "a temporary file was left";
 }
 
-TEST_F(ProfileFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
+TEST_F(SettingsFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     const fs::path stale = scratch_.Write(".data.ini.Ab3xYz", "half a file");
     fs::last_write_time(stale, old);
@@ -228,7 +228,7 @@ TEST_F(ProfileFileTest, StaleTemporariesOfOursAreRemovedAtTheNextSave) {
     fs::last_write_time(foreign, old);
     const fs::path otherName = scratch_.Write(".other.ini.Ab3xYz", "not ours");
     fs::last_write_time(otherName, old);
-    WriteProfileString(ini_, "molv", "num", "1");
+    WriteSettingsValue(ini_, "molv", "num", "1");
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(foreign));
