@@ -190,12 +190,14 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
         out.Finish();
     });
     long skipped = 0;
+    // A CSV part that wrote a row begins with the header, which only the first such part keeps;
+    // JSON lines have none.
     bool headerWritten = !job.csv;
     for (size_t i = 0; i < done.size(); ++i) {
         Part& part = done[i];
         if (i > 0) {
             CopyFile(part.output.get(), stdout,
-                     headerWritten && part.outcome.wroteRow ? job.header.size() : 0);
+                     job.csv && headerWritten && part.outcome.wroteRow ? job.header.size() : 0);
             for (const std::string& line : part.outcome.reports) {
                 std::fwrite(line.data(), 1, line.size(), stderr);
             }

@@ -246,6 +246,9 @@ struct ReadOutcome {
     bool sawDayOrderDates = false;
     std::vector<std::string> symbols;  // in the order they came
     std::optional<std::string> stop;   // the error that ended the reading
+    // A bad row came before the first bar: read by one thread, it would have come while the
+    // symbol before it was still being read.
+    bool badRowFirst = false;
 };
 
 // Reads every bar and writes each symbol's result: the work of one thread.
@@ -262,6 +265,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             }
         } catch (const BadRow& bad) {
             out.Flush();
+            outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
             if (!options.skipBad) {
                 throw Error("line " + std::to_string(bad.line) + ": " +
                             WithFinalPeriod(bad.message) + " Stopped here");
@@ -435,6 +439,11 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     std::unordered_set<std::string> seen;
     for (const Part& part : done) {
         if (part.outcome.sawDayOrderDates && !options.dateFormat) {
+            return std::nullopt;
+        }
+        // One thread would not yet have finished the symbol before the bad row: its result,
+        // and what is said of it, would come after (or, stopped, never).
+        if (part.outcome.badRowFirst && &part != &done.front()) {
             return std::nullopt;
         }
         for (const std::string& symbol : part.outcome.symbols) {

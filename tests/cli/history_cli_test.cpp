@@ -342,9 +342,11 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
     };
     std::vector<std::pair<std::string, std::vector<std::string>>> runs;
     for (const auto& c : cases) {
-        runs.push_back({c.name, c.args});
-        runs.back().second.push_back(
-            Write(std::string("input-") + std::to_string(runs.size()), c.file).string());
+        // The file right after --history or --batch, the other options after it.
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1,
+                    Write(std::string("input-") + std::to_string(runs.size()), c.file).string());
+        runs.push_back({c.name, args});
     }
     for (const char* fixture : {"/600519.csv", "/600519_newest_first.csv", "/market.csv"}) {
         runs.push_back({fixture, {"--history", kTestData + fixture}});
@@ -354,6 +356,10 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
         std::vector<std::string> one = args;
         one.insert(one.end(), {"--ratios", "0.382,0.5,1/3", "--jobs", "1"});
         const Result expected = Run(one);
+        EXPECT_NE(expected.out.empty() && expected.status == 2 &&
+                      expected.err.find("Try 'kestova-levels --help'") != std::string::npos,
+                  true)
+            << "a usage error runs nothing: " << expected.err;
         for (const char* jobs : {"2", "3"}) {
             std::vector<std::string> many = one;
             many.back() = jobs;
