@@ -28,6 +28,7 @@
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
 #include "text/delimited_text.h"
+#include "text/files.h"
 #include "text/text_check.h"
 
 namespace kestova::cli {
@@ -92,8 +93,16 @@ private:
 // names, else the first.
 class Plotter {
 public:
-    Plotter(const Options& options, std::string file)
-        : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {}
+    // `input` is the history being read: the picture never takes its place.
+    Plotter(const Options& options, std::string file, std::FILE* input)
+        : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {
+        struct stat in {};
+        struct stat out {};
+        if (::fstat(::fileno(input), &in) == 0 && ::stat(path_.c_str(), &out) == 0 &&
+            in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+            throw Error("--plot: " + path_ + " is the history being read; name another file");
+        }
+    }
 
     // Every bar read: the plotted symbol's last bars are kept.
     void Add(const PriceBar& bar, TimeOrder order) {
@@ -121,16 +130,8 @@ public:
             FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
                                 MoveSource{file_, symbol, move.low.date, move.high.date}},
                       FactsWords{});
-        const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
-        std::FILE* out = std::fopen(path_.c_str(), "wb");
-        if (!out) {
-            throw Error("cannot write " + path_ + ": " + std::strerror(errno));
-        }
-        const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-        const int error = errno;
-        if (std::fclose(out) != 0 || !written) {
-            throw Error("cannot write " + path_ + ": " + std::strerror(written ? errno : error));
-        }
+        // Whole or not at all: a full disk leaves the picture that was there.
+        ReplaceFile(path_, SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth)));
     }
 
 private:
@@ -335,7 +336,7 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
     std::optional<Plotter> plotter;
     if (options.plot) {
-        plotter.emplace(options, std::filesystem::path(in.name).filename().string());
+        plotter.emplace(options, std::filesystem::path(in.name).filename().string(), in.file.get());
         run.SetPlotter(&*plotter);
     }
     Output out(stdout);

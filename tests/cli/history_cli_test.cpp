@@ -308,8 +308,13 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
     market += "B,2024-02-01,5,4,4.5\nB,2024-02-02,6,5,5.5\nC,2024-02-01,9,8,8.5\n";
     std::string batch = "symbol,low,high\n";
     for (int i = 0; i < 40; ++i) {
-        batch += "S" + std::to_string(i) + "," + std::to_string(10 + i) + "," +
-                 std::to_string(20 + i) + "\n";
+        batch.append("S")
+            .append(std::to_string(i))
+            .append(",")
+            .append(std::to_string(10 + i))
+            .append(",")
+            .append(std::to_string(20 + i))
+            .append("\n");
     }
     struct Case {
         const char* name;
@@ -431,6 +436,41 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_EQ(unwritable.err,
               "kestova-levels: cannot write /nonexistent/x.svg: No such file or directory.\n");
+}
+
+// A picture never replaces the history it is drawn from, and is written whole or not at all.
+TEST_F(CliTest, PlotNeitherOverwritesItsInputNorLeavesACutPicture) {
+    const fs::path history = Write("h.csv", Slurp(kHistory));
+    const fs::path link = scratch_.Path() / "link.svg";
+    fs::create_symlink(history, link);
+    for (const fs::path& target : {history, link}) {
+        SCOPED_TRACE(target.string());
+        const Result r = Run({"--history", history.string(), "--plot", target.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("kestova-levels: --plot: ")
+                             .append(target.string())
+                             .append(" is the history being read; name another file.\n"));
+        EXPECT_EQ(Slurp(history), Slurp(kHistory));
+        EXPECT_EQ(r.out, "");
+    }
+    // A disk that fills up while the picture is written, as a file size limit makes it: the
+    // picture drawn before stays as it was.
+    const fs::path svg = scratch_.Path() / "move.svg";
+    Write("move.svg", "<svg>the picture before</svg>\n");
+    const std::string command = std::string("trap '' XFSZ; ulimit -f 1; exec '")
+                                    .append(kLevelsProgram)
+                                    .append("' --history '")
+                                    .append(history.string())
+                                    .append("' --plot '")
+                                    .append(svg.string())
+                                    .append("' >/dev/null 2>&1");
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(Slurp(svg), "<svg>the picture before</svg>\n");
+    for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".move.svg"))
+            << "a temporary file was left";
+    }
 }
 
 }  // namespace

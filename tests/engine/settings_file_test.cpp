@@ -189,6 +189,15 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsNotReplaced) {
     }));
     EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
     EXPECT_EQ(scratch_.Entries(), 1u);
+    // Root, who passes every permission check, keeps to the read-only file too.
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing_support::ErrorOf([&] { WriteSettingsValue(ini_, "molv", "num", "2"); }),
+                  "Unable to write to " + ini_.string());
+        EXPECT_EQ(Slurp(ini_), "[molv]\nnum=1\n");
+        ::chmod(ini_.c_str(), 0644);
+        WriteSettingsValue(ini_, "molv", "num", "2");
+        EXPECT_EQ(Slurp(ini_), "[molv]\nnum=2\n");
+    }
 }
 
 TEST_F(SettingsFileTest, AnotherProgramsChangeDuringASaveIsKept) {

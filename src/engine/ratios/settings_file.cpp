@@ -12,6 +12,7 @@
 
 #include "error.h"
 #include "ratios/ini_text.h"
+#include "text/files.h"
 
 namespace kestova {
 namespace {
@@ -161,53 +162,15 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::stri
     }
 }
 
-// Writes `content` to a new temporary file beside `path`, with the permissions `path` has (or
-// the user's usual ones), flushed to disk. Returns its name; nothing on failure.
-std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
-                                          std::string_view content) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string hidden = ".";
-    hidden.append(path.filename().string()).append(".XXXXXX");
-    std::string tmpName = (folder / hidden).string();
-    const int fd = ::mkstemp(tmpName.data());
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
+// Whether the user may change the file. Root passes every permission check, but a file
+// without a single write bit was made read-only on purpose, by root as by anyone: root keeps
+// to that, as an editor does.
+bool Writable(const std::filesystem::path& path) {
+    if (::access(path.c_str(), W_OK) != 0) {
+        return false;
     }
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(tmpName.c_str());
-        return std::nullopt;
-    }
-    return tmpName;
-}
-
-void SyncFolder(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    return ::geteuid() != 0 || (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0);
 }
 
 std::function<void()>& BeforeReplaceHook() {
@@ -242,7 +205,7 @@ void WriteSettingsValue(const std::filesystem::path& path, std::string_view sect
     // then read again and kept, a few times over before giving up.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const FileContent old = ReadSettingsFile(target, path);
-        if (old.bytes && ::access(target.c_str(), W_OK) != 0) {
+        if (old.bytes && !Writable(target)) {
             ThrowUnwritable(path);  // the user made it read-only
         }
         std::string updated;

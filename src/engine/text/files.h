@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Opening the files the program reads.
 namespace kestova {
@@ -16,5 +19,16 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // Opens `path` for reading when it is a regular file: a FIFO or a device, which could keep the
 // reader waiting for ever, is refused without waiting. Throws CannotRead with the reason.
 FileHandle OpenRegularFile(const std::string& path);
+
+// Writes `content` to a new temporary file beside `path` (".<name>.XXXXXX"), with the
+// permissions `path` has (or the user's usual ones), flushed to disk. Returns its name;
+// nothing on failure, with errno saying why and no file left.
+std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
+                                          std::string_view content);
+// Makes a rename in the folder of `path` durable.
+void SyncFolder(const std::filesystem::path& path);
+// Replaces `path` with `content` whole, or leaves it as it was: written beside it first and
+// renamed over it once complete. Throws Error("cannot write <path>: <reason>").
+void ReplaceFile(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace kestova
