@@ -161,8 +161,10 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
         return std::nullopt;
     }
     const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
-    const std::vector<FilePart> parts = SplitFile(
-        path, start, firstLine, jobs, [](std::string_view, std::string_view) { return true; });
+    const int fd = ::fileno(in.file.get());
+    const std::vector<FilePart> parts =
+        SplitFile(fd, in.name, start, firstLine, jobs,
+                  [](std::string_view, std::string_view) { return true; });
     if (parts.size() < 2) {
         return std::nullopt;
     }
@@ -178,7 +180,7 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     }
     RunInParallel(parts.size(), [&](size_t i) {
         Part& part = done[i];
-        const FileHandle file = OpenAt(path, parts[i].begin);
+        const FileHandle file = ReadAt(fd, parts[i].begin);
         BatchInput rows(file.get(), in.name, options.encoding, parts[i].end - parts[i].begin,
                         parts[i].firstLine);
         Output out(i == 0 ? stdout : part.output.get());

@@ -22,37 +22,46 @@ namespace {
     throw CannotRead(path, std::strerror(errno));
 }
 
-// Reads the lines of a file from an offset, in blocks, without the stdio layer.
+// Reads the lines of a file from an offset, in blocks, without the stdio layer. A line longer
+// than the cap is given by its start alone: a part begins where the lines' first fields
+// allow, and no line, however long, costs more memory than the cap.
 class LineScanner {
 public:
     LineScanner(int fd, uintmax_t offset, uintmax_t end, const std::string& path)
         : fd_(fd), next_(offset), end_(end), path_(path) {}
 
-    // The next whole line (without its LF) and where it starts; false at the end.
+    // The next line (without its LF) and where it starts; false at the end.
     bool Next(std::string_view& line, uintmax_t& at) {
         for (;;) {
             const auto* newline = static_cast<const char*>(
                 std::memchr(buffer_.data() + pos_, '\n', buffer_.size() - pos_));
-            if (newline) {
-                at = blockStart_ + pos_;
+            if (newline && !dropping_) {
+                at = lineStart_;
                 line = std::string_view(buffer_.data() + pos_,
                                         static_cast<size_t>(newline - buffer_.data()) - pos_);
                 pos_ = static_cast<size_t>(newline - buffer_.data()) + 1;
+                lineStart_ = blockStart_ + pos_;
                 return true;
             }
             if (next_ >= end_) {
                 if (pos_ == buffer_.size()) {
                     return false;
                 }
-                at = blockStart_ + pos_;  // a last line without its LF
+                at = lineStart_;  // a last line without its LF
                 line = std::string_view(buffer_.data() + pos_, buffer_.size() - pos_);
                 pos_ = buffer_.size();
+                dropping_ = false;
                 return true;
             }
-            // Keep what is left of the line and read on.
+            // Keep what is left of the line, up to the cap, and read on.
             buffer_.erase(0, pos_);
             blockStart_ += pos_;
             pos_ = 0;
+            if (buffer_.size() > kLineCap) {
+                blockStart_ += buffer_.size() - kLineCap;
+                buffer_.resize(kLineCap);
+                dropping_ = true;
+            }
             const size_t want = static_cast<size_t>(std::min<uintmax_t>(kBlock, end_ - next_));
             const size_t had = buffer_.size();
             buffer_.resize(had + want);
@@ -65,18 +74,31 @@ public:
             if (got == 0) {
                 end_ = next_;
             }
+            if (dropping_) {
+                // The overlong line's middle is passed over, up to its end.
+                const auto* end = static_cast<const char*>(
+                    std::memchr(buffer_.data() + had, '\n', buffer_.size() - had));
+                const size_t keep =
+                    end ? static_cast<size_t>(end - buffer_.data()) : buffer_.size();
+                blockStart_ += keep - had;
+                buffer_.erase(had, keep - had);
+                dropping_ = end == nullptr;
+            }
         }
     }
 
 private:
     static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kLineCap = 1 << 20;
     int fd_;
     uintmax_t next_;
     uintmax_t end_;
     const std::string& path_;
     std::string buffer_;
     size_t pos_ = 0;
-    uintmax_t blockStart_ = next_;
+    uintmax_t blockStart_ = next_;  // the file offset of buffer_[0], bytes dropped counted
+    uintmax_t lineStart_ = next_;   // where the line being read starts in the file
+    bool dropping_ = false;         // passing over an overlong line's middle
 };
 
 // The number of line ends in bytes [from, to) of the file.
@@ -100,13 +122,8 @@ long CountLines(int fd, uintmax_t from, uintmax_t to, const std::string& path) {
 
 }  // namespace
 
-std::vector<FilePart> SplitFile(const std::string& path, uintmax_t start, long firstLine, int count,
-                                const SplitRule& rule) {
-    const FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        ThrowUnreadable(path);
-    }
-    const int fd = ::fileno(file.get());
+std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start, long firstLine,
+                                int count, const SplitRule& rule) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ThrowUnreadable(path);
@@ -156,12 +173,41 @@ std::vector<FilePart> SplitFile(const std::string& path, uintmax_t start, long f
     return parts;
 }
 
-FileHandle OpenAt(const std::string& path, uintmax_t offset) {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file || ::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
-        ThrowUnreadable(path);
+namespace {
+
+// Where a part's stream stands in the shared file, and its buffer.
+struct PartCursor {
+    int fd;
+    off_t at;
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+};
+
+ssize_t ReadPart(void* cookie, char* buffer, size_t size) {
+    auto* cursor = static_cast<PartCursor*>(cookie);
+    const ssize_t got = ::pread(cursor->fd, buffer, size, cursor->at);
+    if (got > 0) {
+        cursor->at += got;
     }
-    return file;
+    return got;
+}
+
+int ClosePart(void* cookie) {
+    delete static_cast<PartCursor*>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+FileHandle ReadAt(int fd, uintmax_t offset) {
+    auto* cursor = new PartCursor{fd, static_cast<off_t>(offset)};
+    std::FILE* stream = ::fopencookie(cursor, "rb", {ReadPart, nullptr, nullptr, ClosePart});
+    if (!stream) {
+        delete cursor;
+        throw Error(std::string("cannot read the input: ") + std::strerror(errno));
+    }
+    // The reader asks for large blocks: a buffer as large lets each go to the file in one read.
+    std::setvbuf(stream, cursor->buffer.data(), _IOFBF, cursor->buffer.size());
+    return FileHandle(stream);
 }
 
 FileHandle ScratchFile() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/files.h"
+
 // A seekable input read by several threads: split at line starts into parts that are read on
 // their own, each writing to a scratch file, and written out in the file's order.
 namespace kestova::cli {
@@ -23,20 +25,16 @@ struct FilePart {
 // Whether a part may start with `line`, the one after `previous`.
 using SplitRule = std::function<bool(std::string_view previous, std::string_view line)>;
 
-// Splits bytes [start, end of file) of `path`, whose line `firstLine` begins at `start`, into at
-// most `count` parts of about equal size. Each part after the first starts at a line start where
-// `rule` allows, at or after its share's start; a part that would be empty is left out.
-// Throws Error when the file cannot be read.
-std::vector<FilePart> SplitFile(const std::string& path, uintmax_t start, long firstLine, int count,
-                                const SplitRule& rule);
+// Splits bytes [start, end of file) of the file open as `fd` (called `name`), whose line
+// `firstLine` begins at `start`, into at most `count` parts of about equal size. Each part after
+// the first starts at a line start where `rule` allows, at or after its share's start; a part
+// that would be empty is left out. Throws Error when the file cannot be read.
+std::vector<FilePart> SplitFile(int fd, const std::string& name, uintmax_t start, long firstLine,
+                                int count, const SplitRule& rule);
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// `path` opened for reading and placed at `offset`; throws Error when it cannot be.
-FileHandle OpenAt(const std::string& path, uintmax_t offset);
+// A stream of its own over the file open as `fd`, from `offset`: every part reads the one file
+// that was opened, whatever takes its name meanwhile. The stream leaves `fd` open.
+FileHandle ReadAt(int fd, uintmax_t offset);
 // A scratch file, removed when closed; throws Error when none can be made.
 FileHandle ScratchFile();
 // Writes the whole of `from` (from its start) to `to`, skipping its first `skip` bytes.

@@ -397,8 +397,9 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     };
     FieldSplitter a = symbolSplitter;
     FieldSplitter b = symbolSplitter;
+    const int fd = ::fileno(in.file.get());
     const std::vector<FilePart> parts =
-        SplitFile(path, header->Offset(), header->Line() + 1, jobs,
+        SplitFile(fd, in.name, header->Offset(), header->Line() + 1, jobs,
                   [&](std::string_view previous, std::string_view line) {
                       return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
                   });
@@ -419,7 +420,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     }
     RunInParallel(parts.size(), [&](size_t i) {
         Part& part = done[i];
-        const FileHandle file = OpenAt(path, parts[i].begin);
+        const FileHandle file = ReadAt(fd, parts[i].begin);
         HistoryReader reader(file.get(), in.name, historyOptions, layout,
                              parts[i].end - parts[i].begin, parts[i].firstLine);
         HistoryRun run(options, ratios, format, true);

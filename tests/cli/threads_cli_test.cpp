@@ -2,9 +2,13 @@
 // kestova-levels on several threads writes, byte for byte, what one thread writes: random
 // batches and histories, with and without bad rows, in CSV and JSON lines.
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -114,6 +118,81 @@ TEST_F(CliTest, RandomFilesGiveTheSameBytesOnAnyNumberOfThreads) {
                 }
             }
         }
+    }
+}
+
+// A market of `symbols` symbols named with `prefix`, 28 bars each; `dateFirst` puts the date
+// column before the symbol's.
+std::string Market(const std::string& prefix, int symbols, bool dateFirst) {
+    std::string file = dateFirst ? "date,symbol,high,low,close\n" : "symbol,date,high,low,close\n";
+    for (int s = 0; s < symbols; ++s) {
+        for (int day = 1; day <= 28; ++day) {
+            const std::string symbol = Join({prefix, std::to_string(s)});
+            const std::string date = Join({"2024-02-", day < 10 ? "0" : "", std::to_string(day)});
+            file += Join({dateFirst ? date : symbol, ",", dateFirst ? symbol : date, ",",
+                          std::to_string(20 + (s + day) % 7), ",",
+                          std::to_string(10 + (s * day) % 5), ",15\n"});
+        }
+    }
+    return file;
+}
+
+// Another file renamed over the input while it is read: every thread reads the file that was
+// opened, so the output is that file's, or the other's, never a mix of both.
+TEST_F(CliTest, AFileRenamedOverTheInputWhileItIsReadIsNotMixedIn) {
+    // Files of other layouts: the parts of one read with the other's header go wrong.
+    const fs::path first = Write("first.csv", Market("A", 3000, false));
+    const fs::path second = Write("second.csv", Market("Beta", 2000, true));
+    const std::string expectFirst =
+        Run({"--history", first.string(), "--format", "jsonl", "--jobs", "1"}).out;
+    const std::string expectSecond =
+        Run({"--history", second.string(), "--format", "jsonl", "--jobs", "1"}).out;
+    const fs::path input = scratch_.Path() / "input.csv";
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        fs::copy_file(first, input, fs::copy_options::overwrite_existing);
+        const fs::path replacement = scratch_.Path() / "replacement.csv";
+        fs::copy_file(second, replacement, fs::copy_options::overwrite_existing);
+        std::thread swap([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(1500 * round));
+            fs::rename(replacement, input);
+        });
+        const Result r = Run({"--history", input.string(), "--format", "jsonl", "--jobs", "3"});
+        swap.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == expectFirst || r.out == expectSecond)
+            << "a mix of the two files: " << r.out.size() << " bytes";
+    }
+}
+
+// A line of tens of megabytes costs no more memory on several threads than on one: each line
+// is read up to the cap.
+TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
+    // The long lines are written by the shell: this process stays small, and so do the runs it
+    // starts before they become the program.
+    std::string batch = "symbol,low,high\n";
+    std::string history = "symbol,date,high,low,close\n";
+    for (int i = 0; i < 2000; ++i) {
+        batch += Join({"S", std::to_string(i), ",10,20\n"});
+        history += Join({"S", std::to_string(i), ",2024-01-02,11,9,10\n"});
+    }
+    const fs::path file = Write("long.csv", batch);
+    const fs::path market = Write("market.csv", history);
+    const std::string append =
+        Join({"printf 'LONG,' >>'", file.string(), "'; head -c 41943040 /dev/zero | tr '\\0' 1 >>'",
+              file.string(), "'; printf ',20\\nT,1,2\\n' >>'", file.string(),
+              "'; head -c 41943040 /dev/zero | tr '\\0' L >>'", market.string(),
+              "'; printf ',2024-01-02,11,9,10\\n' >>'", market.string(), "'"});
+    ASSERT_EQ(std::system(append.c_str()), 0);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--batch", file.string(), "--skip-bad", "--jobs", "2", "--format", "jsonl"},
+             {"--history", market.string(), "--skip-bad", "--jobs", "2", "--format", "jsonl"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << r.err;  // the long row is skipped
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
     }
 }
 
