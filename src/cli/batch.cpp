@@ -175,15 +175,19 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
         BatchOutcome outcome;
     };
     std::vector<Part> done(parts.size());
-    for (size_t i = 1; i < done.size(); ++i) {
-        done[i].output = ScratchFile();
+    try {
+        for (size_t i = 1; i < done.size(); ++i) {
+            done[i].output = ScratchFile();
+        }
+    } catch (const Error&) {
+        return std::nullopt;  // no room for scratch files: one thread needs none
     }
     RunInParallel(parts.size(), [&](size_t i) {
         Part& part = done[i];
         const FileHandle file = ReadAt(fd, parts[i].begin);
         BatchInput rows(file.get(), in.name, options.encoding, parts[i].end - parts[i].begin,
                         parts[i].firstLine);
-        Output out(i == 0 ? stdout : part.output.get());
+        Output out(i == 0 ? stdout : part.output.get(), i == 0 ? "the output" : ScratchFileName());
         try {
             WriteRows(job, rows, out, i != 0, part.outcome);
         } catch (const Error& e) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -210,10 +211,28 @@ FileHandle ReadAt(int fd, uintmax_t offset) {
     return FileHandle(stream);
 }
 
+std::string ScratchFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+std::string ScratchFileName() {
+    return "a scratch file in " + ScratchFolder() +
+           " (TMPDIR names another folder; --jobs 1 needs none)";
+}
+
 FileHandle ScratchFile() {
-    FileHandle file(std::tmpfile());
+    std::string name = ScratchFolder() + "/kestova-levels.XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(errno));
+    }
+    ::unlink(name.c_str());  // gone once closed, however the run ends
+    FileHandle file(::fdopen(fd, "w+b"));
     if (!file) {
-        throw Error(std::string("cannot make a scratch file: ") + std::strerror(errno));
+        const int error = errno;
+        ::close(fd);
+        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(error));
     }
     return file;
 }

@@ -35,7 +35,11 @@ std::vector<FilePart> SplitFile(int fd, const std::string& name, uintmax_t start
 // A stream of its own over the file open as `fd`, from `offset`: every part reads the one file
 // that was opened, whatever takes its name meanwhile. The stream leaves `fd` open.
 FileHandle ReadAt(int fd, uintmax_t offset);
-// A scratch file, removed when closed; throws Error when none can be made.
+// The folder scratch files are made in: TMPDIR, else /tmp.
+std::string ScratchFolder();
+// What a scratch file is called in messages: where it is, and how to choose another folder.
+std::string ScratchFileName();
+// A scratch file in ScratchFolder(), gone once closed; throws Error when none can be made.
 FileHandle ScratchFile();
 // Writes the whole of `from` (from its start) to `to`, skipping its first `skip` bytes.
 void CopyFile(std::FILE* from, std::FILE* to, uintmax_t skip = 0);

@@ -413,10 +413,15 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         std::vector<std::string> reports;
         uintmax_t headerBytes = 0;
         bool wroteResult = false;
+        bool scratchFailed = false;  // its scratch file could not be written (a full disk)
     };
     std::vector<Part> done(parts.size());
-    for (Part& part : done) {
-        part.output = ScratchFile();
+    try {
+        for (Part& part : done) {
+            part.output = ScratchFile();
+        }
+    } catch (const Error&) {
+        return std::nullopt;  // no room for scratch files: one thread needs none
     }
     RunInParallel(parts.size(), [&](size_t i) {
         Part& part = done[i];
@@ -424,20 +429,29 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         HistoryReader reader(file.get(), in.name, historyOptions, layout,
                              parts[i].end - parts[i].begin, parts[i].firstLine);
         HistoryRun run(options, ratios, format, true);
-        Output out(part.output.get());
+        Output out(part.output.get(), ScratchFileName());
         Reports reports(out, true);
         try {
             ReadSymbols(options, reader, run, out, reports, part.outcome);
         } catch (const Error& e) {
             part.outcome.stop = e.Message();
         }
+        try {
+            out.Finish();
+        } catch (const Error&) {
+        }
+        part.scratchFailed = out.Failed();
         part.outcome.sawDayOrderDates = reader.SawDayOrderDates();
-        out.Finish();
         part.reports = std::move(reports.Kept());
         part.headerBytes = run.HeaderBytes();
         part.wroteResult = run.WroteResult();
     });
 
+    // Nothing is written before every part is done: without room for the scratch files, one
+    // thread reads the file instead.
+    if (std::any_of(done.begin(), done.end(), [](const Part& p) { return p.scratchFailed; })) {
+        return std::nullopt;
+    }
     std::unordered_set<std::string> seen;
     for (const Part& part : done) {
         if (part.outcome.sawDayOrderDates && !options.dateFormat) {

@@ -21,10 +21,12 @@ namespace kestova::cli {
 
 // Standard output in large blocks: the batch mode writes millions of short rows, so text and
 // numbers go straight into one buffer that is written out when full. Every write is checked:
-// a failed one (a full disk, a closed output) throws Error("cannot write the output: <reason>").
+// a failed one (a full disk, a closed output) throws Error("cannot write <what>: <reason>"),
+// "the output" unless told what the file is.
 class Output {
 public:
-    explicit Output(std::FILE* file) : file_(file), buffer_(new char[kBlock]) {}
+    explicit Output(std::FILE* file, std::string what = "the output")
+        : file_(file), what_(std::move(what)), buffer_(new char[kBlock]) {}
     // Writes what is left without reporting: the run already ends with another error.
     ~Output() {
         if (used_ > 0 && !failed_) {
@@ -84,6 +86,8 @@ public:
     }
     // The end of the output: everything written, or the error.
     void Finish() { Flush(); }
+    // Whether a write failed.
+    bool Failed() const { return failed_; }
 
 private:
     void Write(const char* data, size_t size) {
@@ -93,12 +97,13 @@ private:
     }
     [[noreturn]] void Fail(int error) {
         failed_ = true;
-        throw Error(std::string("cannot write the output: ") + std::strerror(error));
+        throw Error("cannot write " + what_ + ": " + std::strerror(error));
     }
 
     static constexpr size_t kBlock = 1 << 20;
     static constexpr size_t kLongestNumber = 32;
     std::FILE* file_;
+    std::string what_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;

@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -193,6 +195,55 @@ TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
         EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+    }
+}
+
+// Scratch files go to TMPDIR. Where none can be made, one thread does the work; where one
+// fills up, a history is read again by one thread, and a batch (whose first part is already
+// written) says which folder is full.
+TEST_F(CliTest, ScratchFilesGoWhereTmpdirSays) {
+    std::string batch = "symbol,low,high\n";
+    std::string history = "symbol,date,high,low,close\n";
+    for (int i = 0; i < 4000; ++i) {
+        batch += Join({"S", std::to_string(i), ",10,20\n"});
+        history += Join({"S", std::to_string(i), ",2024-01-02,11,9,10\n"});
+    }
+    const fs::path batchFile = Write("batch.csv", batch);
+    const fs::path historyFile = Write("history.csv", history);
+    const fs::path tmpdir = scratch_.Path() / "tmp";
+    fs::create_directory(tmpdir);
+    const fs::path err = scratch_.Path() / "err.txt";
+    // The bytes written and the status, with TMPDIR set and files limited to `limit` KiB.
+    auto run = [&](const fs::path& folder, const std::string& args, int limit) {
+        const std::string command =
+            Join({"(TMPDIR='", folder.string(), "'; export TMPDIR; trap '' XFSZ; ulimit -f ",
+                  std::to_string(limit), "; '", kLevelsProgram, "' ", args,
+                  " --jobs 2 --ratios 0.5 --format jsonl 2>'", err.string(),
+                  "'; echo \"status $?\" >&2) 2>>'", err.string(), "' | wc -c"});
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char count[64] = {};
+        const bool read = std::fgets(count, sizeof count, pipe) != nullptr;
+        ::pclose(pipe);
+        return std::make_pair(read ? std::stol(count) : -1L, Slurp(err));
+    };
+    for (const fs::path& file : {batchFile, historyFile}) {
+        const std::string args =
+            Join({file == batchFile ? "--batch '" : "--history '", file.string(), "'"});
+        SCOPED_TRACE(args);
+        const auto whole = run(tmpdir, args, 1 << 20);
+        EXPECT_EQ(whole.second, "status 0\n");
+        EXPECT_GT(whole.first, 4000 * 80);
+        EXPECT_EQ(run(scratch_.Path() / "missing", args, 1 << 20), whole)
+            << "no scratch files: one thread";
+        const auto full = run(tmpdir, args, 64);
+        if (file == historyFile) {
+            EXPECT_EQ(full, whole) << "read again by one thread";
+        } else {
+            EXPECT_EQ(full.second,
+                      Join({"kestova-levels: cannot write a scratch file in ", tmpdir.string(),
+                            " (TMPDIR names another folder; --jobs 1 needs none): "
+                            "File too large.\nstatus 2\n"}));
+        }
     }
 }
 
