@@ -32,7 +32,7 @@ struct BatchJob {
           modes(options.modes),
           csv(*options.format == Format::Csv),
           skipBad(options.skipBad),
-          defaultOffset(options.offset ? StrToFloat(*options.offset) : 0),
+          defaultOffset(options.offset ? ReadNumber(*options.offset) : 0),
           jsonLabels(JsonStringArray(list.labels)) {
         for (const std::string& label : list.labels) {
             csvLabels.push_back(CsvField(label));

@@ -37,7 +37,7 @@ namespace {
 SwingRule RuleFrom(const Options& options) {
     SwingRule rule;
     if (options.swing) {
-        const double percent = StrToFloat(*options.swing);
+        const double percent = ReadNumber(*options.swing);
         if (!(percent > 0)) {
             throw UsageError{"--swing takes a percentage above 0"};
         }
@@ -45,7 +45,7 @@ SwingRule RuleFrom(const Options& options) {
     } else if (options.lookback && *options.lookback == "all") {
         rule.lookback = 0;
     } else if (options.lookback) {
-        rule.lookback = StrToInt(*options.lookback);
+        rule.lookback = ReadWholeNumber(*options.lookback);
         if (rule.lookback < 1) {
             throw UsageError{"--lookback takes a number of bars above 0, or all"};
         }
@@ -152,7 +152,7 @@ public:
           rule_(RuleFrom(options)),
           price_(PriceOption(options)) {
         if (options.offset) {
-            offset_ = StrToFloat(*options.offset);
+            offset_ = ReadNumber(*options.offset);
         }
     }
 

@@ -104,9 +104,9 @@ RatioList LoadRatioList(const Options& options) {
 }
 
 int RunSingle(const Options& options) {
-    const double low = StrToFloat(*options.low);
-    const double high = StrToFloat(*options.high);
-    const double offset = options.offset ? StrToFloat(*options.offset) : 0;
+    const double low = ReadNumber(*options.low);
+    const double high = ReadNumber(*options.high);
+    const double offset = options.offset ? ReadNumber(*options.offset) : 0;
     const std::optional<double> price = PriceOption(options);
     const RatioList list = LoadRatioList(options);
     const SingleResult result = ComputeLevels(list, options.modes, low, high, offset, price);

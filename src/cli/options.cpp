@@ -165,7 +165,7 @@ std::optional<int> JobsOption(const Options& options) {
     if (!options.jobs) {
         return std::nullopt;
     }
-    const int jobs = StrToInt(*options.jobs);
+    const int jobs = ReadWholeNumber(*options.jobs);
     if (jobs < 1) {
         throw UsageError{"--jobs takes a number of threads above 0"};
     }
@@ -176,7 +176,7 @@ std::optional<double> PriceOption(const Options& options) {
     if (!options.price) {
         return std::nullopt;
     }
-    const double price = StrToFloat(*options.price);
+    const double price = ReadNumber(*options.price);
     if (!CanPlacePrice(price)) {
         throw UsageError{std::string("--price: ") + kZeroPriceMessage};
     }

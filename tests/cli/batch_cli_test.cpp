@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli_fixture.h"
@@ -206,6 +207,25 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
               "here; the rows before line 1 were written.\n");
     const Result escape = Run({"--low", "\x1b[31m1", "--high", "2"});
     EXPECT_EQ(escape.err, "kestova-levels: '\\x1b[31m1' is not a valid floating point value.\n");
+}
+
+// A price that is no number is a bad row, in a batch as in a history, never 0 or 1.
+TEST_F(CliTest, TextThatIsNoNumberIsABadRowNotAPrice) {
+    const Result batch = Run({"--batch", "-", "--skip-bad", "--ratios", "0.5", "--format", "jsonl"},
+                             "symbol,low,high\nA,.,2\nB,1,1e\nC,+.e5,2\nD,1,2\n");
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err,
+              "kestova-levels: line 2: '.' is not a valid floating point value.\n"
+              "kestova-levels: line 3: '1e' is not a valid floating point value.\n"
+              "kestova-levels: line 4: '+.e5' is not a valid floating point value.\n");
+    EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 1) << "D alone";
+    const Result history = Run({"--history", "-", "--skip-bad", "--ratios", "0.5"},
+                               "date,high,low,close\n2024-01-02,1e+,1,1\n2024-01-03,2,1,-.\n"
+                               "2024-01-04,3,2,2\n");
+    EXPECT_EQ(history.status, 1);
+    EXPECT_EQ(history.err,
+              "kestova-levels: line 2: '1e+' is not a valid floating point value.\n"
+              "kestova-levels: line 3: '-.' is not a valid floating point value.\n");
 }
 
 }  // namespace

@@ -149,6 +149,39 @@ TEST(StrToFloat, UsesTheSeparatorItIsGiven) {
               "'0.191' is not a valid floating point value");
 }
 
+// Data files and the command line: a number has a digit, and an exponent mark has digits.
+TEST(ReadNumber, RefusesWhatTheListsLooserGrammarTakes) {
+    struct Case {
+        const char* text;
+        double value;  // NaN: refused
+    } const cases[] = {
+        {"5", 5},      {"5.", 5},        {".5", 0.5},      {"-.5", -0.5}, {"1e2", 100},
+        {"1E+2", 100}, {" 7.25 ", 7.25}, {"1.5e-1", 0.15}, {".", NAN},    {"-.", NAN},
+        {"+.e5", NAN}, {"1e", NAN},      {"1e+", NAN},     {"e5", NAN},   {"", NAN},
+        {"0x10", NAN}, {"1,5", NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_EQ(ErrorOf([&] { ReadNumber(c.text); }),
+                      Quoted(c.text, "is not a valid floating point value"));
+        } else {
+            EXPECT_EQ(ReadNumber(c.text), c.value);
+        }
+    }
+    EXPECT_EQ(StrToFloat("."), 0) << "the ratio list keeps its own grammar";
+}
+
+TEST(ReadWholeNumber, TakesDecimalDigitsAlone) {
+    EXPECT_EQ(ReadWholeNumber("12"), 12);
+    EXPECT_EQ(ReadWholeNumber(" +3 "), 3);
+    for (const char* text : {"0x2", "$10", "x1f", "1.0", "", "1e2", "2147483648"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ErrorOf([&] { ReadWholeNumber(text); }),
+                  Quoted(text, "is not a valid integer value"));
+    }
+}
+
 TEST(StrToInt, ReadsDecimalAndHexadecimal) {
     struct Case {
         const char* text;

@@ -35,10 +35,10 @@ double ReadPrice(std::string_view field, const char* what) {
         // "10,015.00", quoted in the file, is 10015.
         std::string plain;
         if (WithoutThousandsGrouping(text, ",", ".", plain)) {
-            return StrToFloat(plain);
+            return ReadNumber(plain);
         }
     }
-    return StrToFloat(text);
+    return ReadNumber(text);
 }
 
 }  // namespace

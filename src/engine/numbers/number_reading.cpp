@@ -3,6 +3,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -292,6 +293,41 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
         return value;
     }
     return ToDouble(StrToExtended(text, decimalSeparator));
+}
+
+double ReadNumber(std::string_view text) {
+    double value = 0;
+    if (ReadPlainDecimal(text, value)) {
+        return value;
+    }
+    // The shape first: a digit before any exponent, and digits after an exponent mark.
+    const std::string_view s = TrimSpaces(text);
+    size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+    bool digit = false;
+    for (; i < s.size() && (IsDigit(s[i]) || s[i] == '.'); ++i) {
+        digit = digit || IsDigit(s[i]);
+    }
+    bool exponentDigits = true;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+            ++k;
+        }
+        exponentDigits = k < s.size() && IsDigit(s[k]);
+    }
+    if (!digit || !exponentDigits) {
+        throw Error(QuotedMessage(text, "is not a valid floating point value"));
+    }
+    return StrToFloat(text);
+}
+
+int ReadWholeNumber(std::string_view text) {
+    const std::string_view s = TrimSpaces(text);
+    const size_t first = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (first == s.size() || !std::all_of(s.begin() + static_cast<long>(first), s.end(), IsDigit)) {
+        throw Error(QuotedMessage(text, "is not a valid integer value"));
+    }
+    return StrToInt(s);
 }
 
 void ThrowNotADouble(long double value) {

@@ -19,6 +19,16 @@ long double StrToExtended(std::string_view text, std::string_view decimalSeparat
 // StrToExtended, then rounded to a double; beyond the double range throws kOverflowMessage.
 double StrToFloat(std::string_view text, std::string_view decimalSeparator = ".");
 
+// A number as data files and the command line write it: StrToFloat's grammar with "." for
+// the decimal point, where the part before the exponent holds a digit and an exponent mark is
+// followed by digits: ".", "-.", "1e" and "1e+" are no numbers here. The same error otherwise.
+double ReadNumber(std::string_view text);
+
+// A whole number as the command line writes it: optional blanks around, an optional sign and
+// decimal digits within the 32-bit range; no hexadecimal. Throws
+// Error("'<text>' is not a valid integer value").
+int ReadWholeNumber(std::string_view text);
+
 // Integer conversion: optional leading blanks, optional sign, decimal digits within the 32-bit
 // range or a hexadecimal pattern after "$", "x", "X", "0x" or "0X" with at most eight
 // significant digits. Throws Error("'<text>' is not a valid integer value").

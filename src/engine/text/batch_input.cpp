@@ -27,10 +27,10 @@ BatchRow ParseBatchFields(const std::vector<std::string_view>& fields) {
     }
     BatchRow row;
     row.symbol = fields[0];
-    row.low = StrToFloat(fields[1]);
-    row.high = StrToFloat(fields[2]);
+    row.low = ReadNumber(fields[1]);
+    row.high = ReadNumber(fields[2]);
     if (fields.size() == 4 && !fields[3].empty()) {
-        row.offset = StrToFloat(fields[3]);
+        row.offset = ReadNumber(fields[3]);
     }
     return row;
 }
