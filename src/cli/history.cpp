@@ -245,8 +245,8 @@ struct ReadOutcome {
     long bars = 0;
     long daysWithoutTrading = 0;
     bool sawDayOrderDates = false;
-    std::vector<std::string> symbols;  // in the order they came
-    std::optional<std::string> stop;   // the error that ended the reading
+    std::vector<size_t> symbols;      // a hash of each symbol's name, in the order they came
+    std::optional<std::string> stop;  // the error that ended the reading
     // A bad row came before the first bar: read by one thread, it would have come while the
     // symbol before it was still being read.
     bool badRowFirst = false;
@@ -282,7 +282,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             }
             finder.emplace(run.Rule());
             symbol = bar.symbol;
-            outcome.symbols.push_back(symbol);
+            outcome.symbols.push_back(std::hash<std::string>{}(symbol));
         }
         finder->Add(bar, reader.Order());
         if (plotter) {
@@ -452,7 +452,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     if (std::any_of(done.begin(), done.end(), [](const Part& p) { return p.scratchFailed; })) {
         return std::nullopt;
     }
-    std::unordered_set<std::string> seen;
+    std::unordered_set<size_t> seen;
     for (const Part& part : done) {
         if (part.outcome.sawDayOrderDates && !options.dateFormat) {
             return std::nullopt;
@@ -462,7 +462,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         if (part.outcome.badRowFirst && &part != &done.front()) {
             return std::nullopt;
         }
-        for (const std::string& symbol : part.outcome.symbols) {
+        for (const size_t symbol : part.outcome.symbols) {
             if (!seen.insert(symbol).second) {
                 return std::nullopt;
             }

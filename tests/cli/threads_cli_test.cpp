@@ -247,5 +247,28 @@ TEST_F(CliTest, ScratchFilesGoWhereTmpdirSays) {
     }
 }
 
+// A market of long symbol names keeps no name longer than it reads it: what tells a symbol
+// that comes back is a hash of its name.
+TEST_F(CliTest, LongSymbolNamesAreNotKeptToTheEnd) {
+    const fs::path market = scratch_.Path() / "names.csv";
+    // 300 symbols of 100 kB names, two bars each, written by the shell: this process stays
+    // small.
+    const std::string make = Join(
+        {"n=$(head -c 100000 /dev/zero | tr '\\0' N); { echo symbol,date,high,low,close; i=0; ",
+         "while [ $i -lt 300 ]; do printf '%s%d,2024-01-02,11,9,10\\n%s%d,2024-01-03,12,10,11\\n' ",
+         "\"$n\" $i \"$n\" $i; i=$((i+1)); done; } >'", market.string(), "'"});
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const Result r = Run(
+            {"--history", market.string(), "--format", "jsonl", "--ratios", "0.5", "--jobs", jobs},
+            "", {std::string("/dev/null")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+    }
+}
+
 }  // namespace
 }  // namespace kestova::cli_testing

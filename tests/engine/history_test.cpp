@@ -363,6 +363,31 @@ TEST_F(HistoryReaderTest, ASymbolStaysInOneTimeOrder) {
                                                 TimeOrder::OldestFirst}));
 }
 
+// A file that never shows its day order is refused once so many rows have waited, not after
+// keeping the whole file.
+TEST_F(HistoryReaderTest, RowsWaitForTheDayOrderUpToABound) {
+    std::string csv = "symbol,date,high,low,close\n";
+    const size_t rows = HistoryReader::kMostWaitingRows + 50000;
+    for (size_t i = 0; i < rows; ++i) {
+        csv.append("S").append(std::to_string(i)).append(",03/04/2024,11,9,10\n");
+    }
+    std::FILE* in = fmemopen(csv.data(), csv.size(), "rb");
+    ASSERT_NE(in, nullptr);
+    HistoryReader reader(in, "many.csv");
+    PriceBar bar;
+    const std::string error = testing_support::ErrorOf([&] {
+                                  while (reader.Next(bar)) {
+                                  }
+                              }).value_or("no error");
+    EXPECT_TRUE(
+        error.starts_with("many.csv: the dates (03/04/2024 and those after it) could be "
+                          "month/day or day/month"))
+        << error;
+    EXPECT_LE(reader.Line(), static_cast<long>(HistoryReader::kMostWaitingRows) + 2)
+        << "read on after the bound";
+    std::fclose(in);
+}
+
 TEST_F(HistoryReaderTest, ReadsAnotherEncodingWhenToldIt) {
     // 日期,最高,最低,收盘 in GB18030.
     const std::string csv =

@@ -188,10 +188,19 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     return RowKind::Bar;
 }
 
+void HistoryReader::ThrowDayOrderUnknown() const {
+    const Waiting& first = waiting_.front();
+    throw Error(ErrorKind::DayOrderUnknown,
+                Name() + ": the dates (" + first.bar.date +
+                    " and those after it) could be month/day or day/month; say which "
+                    "with --date-format %m/%d/%Y or --date-format %d/%m/%Y",
+                {Name(), first.bar.date});
+}
+
 void HistoryReader::Place(PriceBar& bar) {
     try {
         const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
-        if (!sameSymbol && finishedSymbols_.count(bar.symbol)) {
+        if (!sameSymbol && finishedSymbols_.count(std::hash<std::string>{}(bar.symbol))) {
             throw Error("the rows of " + bar.symbol +
                         " must come together; sort the file by symbol and date");
         }
@@ -213,7 +222,7 @@ void HistoryReader::Place(PriceBar& bar) {
             order_ = order;
         } else {
             if (anyBar_) {
-                finishedSymbols_.insert(lastSymbol_);
+                finishedSymbols_.insert(std::hash<std::string>{}(lastSymbol_));
             }
             lastSymbol_ = bar.symbol;
             order_ = TimeOrder::Unknown;
@@ -242,19 +251,20 @@ bool HistoryReader::Next(PriceBar& bar) {
             if (waiting_.empty()) {
                 return false;
             }
-            const Waiting& first = waiting_.front();
-            throw Error(ErrorKind::DayOrderUnknown,
-                        Name() + ": the dates (" + first.bar.date +
-                            " and those after it) could be month/day or day/month; say which "
-                            "with --date-format %m/%d/%Y or --date-format %d/%m/%Y",
-                        {Name(), first.bar.date});
+            ThrowDayOrderUnknown();
         }
         if (IsBlankLine(lines_.Text())) {
             continue;
         }
-        if (ReadRow(bar) == RowKind::Bar) {
+        const RowKind kind = ReadRow(bar);
+        if (kind == RowKind::Bar) {
             Place(bar);
             return true;
+        }
+        // Rows wait for the file to show its day order, but not for ever: a file that has not
+        // shown it in so many rows is taken not to.
+        if (kind == RowKind::Waits && waiting_.size() >= kMostWaitingRows) {
+            ThrowDayOrderUnknown();
         }
     }
 }

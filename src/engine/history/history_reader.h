@@ -54,6 +54,10 @@ struct HistoryOptions {
 // price fields are all empty is a day without trading: passed over and counted.
 class HistoryReader {
 public:
+    // Rows that wait for the file to show whether 03/04/2024 is March or April: past so many,
+    // the file is taken never to show it.
+    static constexpr size_t kMostWaitingRows = 100000;
+
     // Reads the header. Throws Error when the input has none or it lacks a needed column,
     // EncodingError when the header is not UTF-8.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
@@ -92,6 +96,7 @@ private:
     enum class RowKind { Bar, Waits, Skipped };
     RowKind ReadRow(PriceBar& bar);
     void Place(PriceBar& bar);
+    [[noreturn]] void ThrowDayOrderUnknown() const;
 
     LineReader lines_;
     FieldSplitter splitter_;
@@ -105,7 +110,9 @@ private:
     bool anyBar_ = false;
     long daysWithoutTrading_ = 0;
     bool sawDayOrderDates_ = false;
-    std::unordered_set<std::string> finishedSymbols_;
+    // The symbols whose rows have ended, by a hash of their names: a market of millions of
+    // symbols, or of very long names, is not kept twice.
+    std::unordered_set<size_t> finishedSymbols_;
 };
 
 }  // namespace kestova
