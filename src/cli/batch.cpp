@@ -151,7 +151,8 @@ std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
 std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     const std::string& path = *options.batch;
     const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
-    if (jobs < 2 || path == "-") {
+    // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
+    if (jobs < 2 || path == "-" || (options.encoding && IsWideEncoding(*options.encoding))) {
         return std::nullopt;
     }
     const Input in = OpenInput(path);

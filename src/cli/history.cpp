@@ -29,6 +29,7 @@
 #include "ratios/levels.h"
 #include "text/delimited_text.h"
 #include "text/files.h"
+#include "text/line_reader.h"
 #include "text/text_check.h"
 
 namespace kestova::cli {
@@ -364,7 +365,9 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
 std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios) {
     const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
     const std::string& path = *options.history;
-    if (jobs < 2 || path == "-" || options.plot) {
+    // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
+    if (jobs < 2 || path == "-" || options.plot ||
+        (options.encoding && IsWideEncoding(*options.encoding))) {
         return std::nullopt;
     }
     const Input in = OpenInput(path);

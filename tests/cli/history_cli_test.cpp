@@ -473,5 +473,51 @@ TEST_F(CliTest, PlotNeitherOverwritesItsInputNorLeavesACutPicture) {
     }
 }
 
+// Files whose line end is wider than a byte (a spreadsheet's "Unicode text" is UTF-16LE) are
+// converted whole before they are split into lines.
+TEST_F(CliTest, WideEncodingsAreReadWhole) {
+    const std::string history =
+        "date,high,low,close\r\n2024-01-02,11,9,10\r\n2024-01-03,12,10,11\r\n";
+    const std::string batch = "symbol,low,high\nA,10,15\n";
+    const Result expectedHistory = Run({"--history", "-", "--ratios", "0.5"}, history);
+    const Result expectedBatch = Run({"--batch", "-", "--ratios", "0.5"}, batch);
+    // Each text in an encoding, by iconv; UTF-16LE with the byte-order mark Windows writes.
+    auto encoded = [&](const std::string& text, const std::string& encoding, bool bom) {
+        const fs::path plain = Write("plain.txt", text);
+        const fs::path wide = scratch_.Path() / ("wide-" + encoding + ".csv");
+        const std::string command =
+            "iconv -f UTF-8 -t " + encoding + " '" + plain.string() + "' >'" + wide.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        if (bom) {
+            Write(wide.filename().string(), "\xFF\xFE" + Slurp(wide));
+        }
+        return wide.string();
+    };
+    struct Case {
+        const char* encoding;
+        bool bom;
+    } const cases[] = {{"UTF-16LE", true}, {"UTF-16BE", false}, {"UTF-32LE", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string h = encoded(history, c.encoding, c.bom);
+        for (const char* jobs : {"1", "2"}) {
+            const Result r =
+                Run({"--history", h, "--encoding", c.encoding, "--ratios", "0.5", "--jobs", jobs});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, expectedHistory.out);
+        }
+        const Result b = Run({"--batch", encoded(batch, c.encoding, c.bom), "--encoding",
+                              c.encoding, "--ratios", "0.5", "--jobs", "2"});
+        EXPECT_EQ(b.out, expectedBatch.out) << b.err;
+    }
+    // Cut inside a character: said, not taken as the end.
+    const std::string whole = Slurp(encoded(history, "UTF-16LE", false));
+    const fs::path cut = Write("cut.csv", whole.substr(0, whole.size() - 1));
+    const Result r = Run({"--history", cut.string(), "--encoding", "UTF-16LE"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kestova-levels: Cannot read " + cut.string() +
+                         ": the file is not valid UTF-16LE text.\n");
+}
+
 }  // namespace
 }  // namespace kestova::cli_testing

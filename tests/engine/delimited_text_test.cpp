@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/text_check.h"
+
 namespace kestova {
 namespace {
 
@@ -78,6 +80,26 @@ TEST(ColumnNamed, KnowsTheNamesOfCommonExports) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ColumnNamed(c.name), c.column);
+    }
+}
+
+TEST(EscapeControls, ShowsEveryControlCharacterAsAnEscape) {
+    struct Case {
+        std::string text;
+        const char* shown;
+    } const cases[] = {
+        {std::string("a\0b", 3), "a\\0b"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"tab\there", "tab\\x09here"},
+        {"\x7F", "\\x7f"},
+        {"C1 \xC2\x9B"
+         "31m and \xC2\x85",
+         "C1 \\u009b31m and \\u0085"},
+        {"\xC2\xA0 and 低", "\xC2\xA0 and 低"},  // U+00A0 is no control
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(EscapeControls(c.text), c.shown);
     }
 }
 

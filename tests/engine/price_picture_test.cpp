@@ -17,6 +17,10 @@ TEST(XmlEscaped, WritesTheFiveCharactersAsXmlDoesAndDropsControls) {
     EXPECT_EQ(XmlEscaped("a&b<c>\"d'e"), "a&amp;b&lt;c&gt;&quot;d&apos;e");
     EXPECT_EQ(XmlEscaped(std::string("x\0y\x1bz", 5)), "xyz");
     EXPECT_EQ(XmlEscaped("低 1,330"), "低 1,330");
+    EXPECT_EQ(XmlEscaped("A\xEF\xBF\xBE\xEF\xBF\xBF"
+                         "B\xEF\xBF\xBD"),
+              "AB\xEF\xBF\xBD")
+        << "U+FFFE and U+FFFF are left out, U+FFFD stays";
 }
 
 TEST(SvgOf, WritesShapesAndTextsWithShortCoordinates) {

@@ -67,7 +67,14 @@ Rgb LevelColor(int index) {
 std::string XmlEscaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no characters in XML 1.0 either.
+        if (static_cast<unsigned char>(c) == 0xEF && text.compare(i + 1, 1, "\xBF") == 0 &&
+            i + 2 < text.size() && (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -17,7 +17,85 @@ namespace {
 // Far below kMaxLineLength: a line that lies in one block is never overlong.
 constexpr size_t kBlockSize = 256 << 10;
 
+// A stream of UTF-8 converted from another stream as it is read. Bytes that do not convert
+// fail the read with EILSEQ.
+struct ConvertingStream {
+    std::FILE* source;
+    iconv_t cd;
+    std::vector<char> input = std::vector<char>(64 << 10);
+    size_t start = 0;  // the unconverted bytes in `input`
+    size_t end = 0;
+    bool sourceEnded = false;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* s = static_cast<ConvertingStream*>(cookie);
+        for (;;) {
+            char* in = s->input.data() + s->start;
+            size_t inLeft = s->end - s->start;
+            char* out = buffer;
+            size_t outLeft = size;
+            const size_t done = ::iconv(s->cd, &in, &inLeft, &out, &outLeft);
+            const int error = errno;
+            s->start = static_cast<size_t>(in - s->input.data());
+            const size_t written = size - outLeft;
+            if (done == static_cast<size_t>(-1) && error == EILSEQ) {
+                if (written > 0) {
+                    return static_cast<ssize_t>(written);  // the failure comes with the next read
+                }
+                errno = EILSEQ;
+                return -1;
+            }
+            if (written > 0) {
+                return static_cast<ssize_t>(written);
+            }
+            // Nothing converted: more input is needed (or an incomplete character waits).
+            if (s->sourceEnded) {
+                if (s->start != s->end) {
+                    errno = EILSEQ;  // the file ends inside a character
+                    return -1;
+                }
+                return 0;
+            }
+            std::memmove(s->input.data(), s->input.data() + s->start, s->end - s->start);
+            s->end -= s->start;
+            s->start = 0;
+            const size_t got =
+                std::fread(s->input.data() + s->end, 1, s->input.size() - s->end, s->source);
+            s->end += got;
+            if (got == 0) {
+                if (std::ferror(s->source)) {
+                    return -1;
+                }
+                s->sourceEnded = true;
+            }
+        }
+    }
+    static int Close(void* cookie) {
+        auto* s = static_cast<ConvertingStream*>(cookie);
+        ::iconv_close(s->cd);
+        delete s;
+        return 0;
+    }
+};
+
 }  // namespace
+
+bool IsWideEncoding(const std::string& encoding) {
+    const iconv_t cd = ::iconv_open(encoding.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    char newline[] = "\n";
+    char* in = newline;
+    size_t inLeft = 1;
+    char encoded[16];
+    char* out = encoded;
+    size_t outLeft = sizeof encoded;
+    const bool converted = ::iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    ::iconv_close(cd);
+    // A byte-order mark, where the encoding writes one, comes before the line end.
+    return converted && !(out - encoded == 1 && encoded[0] == '\n');
+}
 
 LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding)
     : in_(in), name_(std::move(name)), block_(kBlockSize) {
@@ -33,8 +111,20 @@ LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::strin
         if (cd == reinterpret_cast<iconv_t>(-1)) {
             throw Error("unknown encoding '" + *encoding + "'");
         }
-        converter_ = cd;
         encoding_ = *encoding;
+        if (IsWideEncoding(*encoding)) {
+            auto* stream = new ConvertingStream{in_, cd};
+            wide_ = ::fopencookie(
+                stream, "rb", {ConvertingStream::Read, nullptr, nullptr, ConvertingStream::Close});
+            if (!wide_) {
+                ConvertingStream::Close(stream);
+                throw Error("cannot read " + name_ + ": " + std::strerror(errno));
+            }
+            in_ = wide_;
+            expectedSize_.reset();  // UTF-8 bytes are counted now, not the file's
+        } else {
+            converter_ = cd;
+        }
     }
 }
 
@@ -50,6 +140,9 @@ LineReader::~LineReader() {
     if (converter_) {
         ::iconv_close(static_cast<iconv_t>(converter_));
     }
+    if (wide_) {
+        std::fclose(wide_);
+    }
 }
 
 bool LineReader::Fill() {
@@ -64,6 +157,9 @@ bool LineReader::Fill() {
         return true;
     }
     if (std::ferror(in_)) {
+        if (wide_ && errno == EILSEQ) {
+            throw CannotRead(name_, "the file is not valid " + encoding_ + " text");
+        }
         throw CannotRead(name_, std::strerror(errno));
     }
     if (expectedSize_ && consumed_ < *expectedSize_) {

@@ -24,7 +24,8 @@ struct BadRow {
 // out where it lies; only a line across two blocks is copied, and of that at most
 // kMaxLineLength bytes are kept, so a line of any length costs no more memory than that.
 // Line ends are LF or CRLF; a UTF-8 byte-order mark before the first line is dropped. With an
-// encoding (any name iconv knows), each line is converted to UTF-8.
+// encoding (any name iconv knows), each line is converted to UTF-8; an encoding whose line end
+// is wider than a byte is converted as a stream, before the lines are split.
 class LineReader {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
@@ -72,6 +73,13 @@ private:
     uintmax_t consumed_ = 0;
     void* converter_ = nullptr;  // iconv_t
     std::string encoding_;
+    // An encoding in which a line end is more than the byte 0x0A (UTF-16, UTF-32): the whole
+    // stream is converted to UTF-8 before it is split into lines.
+    std::FILE* wide_ = nullptr;
 };
+
+// Whether `encoding` writes a line end as more than the byte 0x0A (UTF-16, UTF-32 and the
+// like): such a file is converted whole before it is split, and read by one thread.
+bool IsWideEncoding(const std::string& encoding);
 
 }  // namespace kestova

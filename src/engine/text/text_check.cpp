@@ -73,16 +73,24 @@ bool IsUtf8(std::string_view text) {
 std::string EscapeControls(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (c == 0) {
             shown += "\\0";
         } else if (c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", c);
             shown += escape;
+        } else if (c1) {
+            // U+0080 to U+009F, the C1 controls, which terminals act on as they do on ESC.
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            shown += escape;
         } else {
-            shown += ch;
+            shown += text[i];
         }
     }
     return shown;

@@ -29,7 +29,8 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool IsUtf8(std::string_view text);
 
 // The text with every control character shown as an escape, so a message cannot cut itself
-// short at a NUL byte or send a control sequence to a terminal: NUL as \0, the others as \xHH.
+// short at a NUL byte or send a control sequence to a terminal: NUL as \0, the C0 controls and
+// DEL as \xHH, the C1 controls (U+0080 to U+009F) as \uHHHH.
 std::string EscapeControls(std::string_view text);
 
 }  // namespace kestova
