@@ -3,6 +3,7 @@
 // same ratio list, formulas and messages as the window.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -96,6 +97,15 @@ RatioList LoadRatioList(const Options& options) {
         RequireReadableFile(ini.string());
     }
     const std::optional<std::string> stored = ReadStoredRatioText(ini);
+    if (options.ini && !stored) {
+        // A file named on purpose that holds no list (a wrong file, a binary one) is said so.
+        const std::string note = "kestova-levels: " +
+                                 EscapeControls(ini.string() +
+                                                " holds no list ([molv] num=...); the built-in "
+                                                "list is used") +
+                                 "\n";
+        std::fwrite(note.data(), 1, note.size(), stderr);
+    }
     try {
         return ParseRatioList(RatioTextInEffect(stored, kDefaultRatioText));
     } catch (const Error& e) {
@@ -137,6 +147,9 @@ void Print(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace kestova::cli;
+    // A reader that goes away (`| head`) makes the next write fail with EPIPE, reported with
+    // status 2, rather than end the program by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {

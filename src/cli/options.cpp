@@ -109,6 +109,12 @@ Options ParseOptions(int argc, char** argv) {
     if (options.help || options.version || options.where) {
         return options;
     }
+    if (options.encoding && options.encoding->empty()) {
+        throw UsageError{"--encoding takes the name of an encoding, GB18030 for example"};
+    }
+    if (options.dateFormat && options.dateFormat->empty()) {
+        throw UsageError{"--date-format takes a format, %d/%m/%Y for example"};
+    }
     if (options.history) {
         if (options.low || options.high || options.batch) {
             throw UsageError{

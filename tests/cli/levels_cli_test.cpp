@@ -186,6 +186,14 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          {"--history", kHistory, "--jobs", "0x2"},
          "'0x2' is not a valid integer value.",
          false},
+        {"an empty encoding",
+         {"--history", kHistory, "--encoding", ""},
+         "--encoding takes the name of an encoding, GB18030 for example.",
+         true},
+        {"an empty date format",
+         {"--history", kHistory, "--date-format", ""},
+         "--date-format takes a format, %d/%m/%Y for example.",
+         true},
         {"a hexadecimal lookback",
          {"--history", kHistory, "--lookback", "$10"},
          "'$10' is not a valid integer value.",
@@ -256,6 +264,38 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(help.out.find("--batch FILE"), std::string::npos);
     const Result version = Run({"--version"});
     EXPECT_EQ(version.out, std::string("kestova-levels ") + kestova::kVersion + "\n");
+}
+
+// A reader that stops early gets what was written, and the program says so with status 2,
+// as for any failed write, rather than dying of a signal.
+TEST_F(CliTest, AClosedPipeIsAFailedWrite) {
+    std::string batch = "symbol,low,high\n";
+    for (int i = 0; i < 20000; ++i) {
+        batch.append("S").append(std::to_string(i)).append(",10,20\n");
+    }
+    const fs::path file = Write("batch.csv", batch);
+    const std::string command = std::string("bash -c \"'")
+                                    .append(kLevelsProgram)
+                                    .append("' --batch '")
+                                    .append(file.string())
+                                    .append(
+                                        "' 2>/dev/null | head -c 10 >/dev/null; "
+                                        "exit \\${PIPESTATUS[0]}\"");
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "not 141, the signal's";
+}
+
+// A file named with --ini that holds no list is said so; the built-in list is used.
+TEST_F(CliTest, AnIniFileWithoutAListIsSaidSo) {
+    const fs::path binary = Write("binary.ini", std::string("\x7F"
+                                                            "ELF\0\x01\x02\xFF",
+                                                            8));
+    const Result r = Run({"--low", "10", "--high", "15", "--ini", binary.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kDefaultListLow10High15Table);
+    EXPECT_EQ(r.err, "kestova-levels: " + binary.string() +
+                         " holds no list ([molv] num=...); the built-in list is used\n");
 }
 
 }  // namespace
