@@ -133,7 +133,13 @@ std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
     FieldSplitter splitter;
     for (;;) {
         const uintmax_t before = lines.Offset();
-        if (!lines.Next()) {
+        bool more = false;
+        try {
+            more = lines.Next();
+        } catch (const BadRow&) {
+            return {before, lines.Number()};  // a row, bad: the part that reads it says so
+        }
+        if (!more) {
             return {before, lines.Number() + 1};
         }
         if (lines.Text().empty()) {

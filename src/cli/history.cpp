@@ -56,6 +56,28 @@ SwingRule RuleFrom(const Options& options) {
     return rule;
 }
 
+// --columns: the names of the columns by position.
+std::optional<std::vector<std::string>> Columns(const Options& options) {
+    if (!options.columns) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    FieldSplitter splitter;
+    for (const std::string_view name : splitter.Split(*options.columns)) {
+        names.emplace_back(Trimmed(name));
+    }
+    const auto named = [&](Column column) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return ColumnNamed(n) == column; });
+    };
+    if (!named(Column::Date) || !named(Column::Close)) {
+        throw UsageError{
+            "--columns names the columns by position and needs date and close, for "
+            "example date,open,high,low,close,volume"};
+    }
+    return names;
+}
+
 // The modes shown: a pullback and a rebound after a rise, a rebound after a fall.
 std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     if (options.modesGiven) {
@@ -215,12 +237,33 @@ public:
                 }
                 WriteCsv(out, *result, !wroteResult_);
                 break;
+            case Format::Json:
+                if (symbols_) {
+                    // Written once the file is known to hold no other symbol.
+                    if (onlyResult_) {
+                        throw Error(
+                            "a history of many symbols writes csv or jsonl; this one "
+                            "holds " +
+                            *onlyResult_->history->symbol + " and " + symbol);
+                    }
+                    onlyResult_.emplace(std::move(*result));
+                    break;
+                }
+                WriteLevels(out, *result, format_);
+                break;
             default:
                 WriteLevels(out, *result, format_);
                 break;
         }
         wroteResult_ = true;
         return true;
+    }
+
+    // The one symbol's JSON object of a file with a symbol column, once it has been read.
+    void WriteOnlyResult(Output& out) {
+        if (onlyResult_) {
+            WriteLevels(out, *onlyResult_, Format::Json);
+        }
     }
 
     // Whether a result was written; the CSV header's length when one was.
@@ -236,6 +279,7 @@ private:
     std::optional<double> price_;
     double offset_ = 0;
     Plotter* plotter_ = nullptr;
+    std::optional<SingleResult> onlyResult_;
     bool wroteResult_ = false;
     uintmax_t headerBytes_ = 0;
 };
@@ -260,9 +304,17 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
     std::string symbol;
     long lastLine = 0;
     PriceBar bar;
+    // What the reader passed over (title and closing lines) is said where it stands.
+    auto sayNotes = [&] {
+        for (const std::string& note : reader.TakeNotes()) {
+            reports.Say(note);
+        }
+    };
     for (;;) {
         try {
+            sayNotes();
             if (!reader.Next(bar)) {
+                sayNotes();
                 break;
             }
         } catch (const BadRow& bad) {
@@ -299,8 +351,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
 
 Format FormatFor(const Options& options, bool symbols) {
     Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
-    if (symbols && format != Format::Csv && format != Format::Jsonl) {
-        throw UsageError{"a history of many symbols writes csv or jsonl"};
+    // JSON is one object: a file with a symbol column may still hold one symbol alone.
+    if (symbols && format != Format::Csv && format != Format::Jsonl && format != Format::Json) {
+        throw UsageError{"a history of many symbols writes csv, jsonl or, for one symbol, json"};
     }
     if (!symbols && format == Format::Jsonl) {
         format = Format::Json;
@@ -328,9 +381,9 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     PriceOption(options);
     std::optional<HistoryReader> reader;
     try {
-        reader.emplace(
-            in.file.get(), in.name,
-            HistoryOptions{options.encoding, options.dateFormat, options.plot.has_value()});
+        reader.emplace(in.file.get(), in.name,
+                       HistoryOptions{EncodingOf(in, options.encoding), options.dateFormat,
+                                      options.plot.has_value(), Columns(options)});
     } catch (const EncodingError& e) {
         throw Error(e.Message());
     }
@@ -344,6 +397,7 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     Reports reports(out, false);
     ReadOutcome outcome;
     ReadSymbols(options, *reader, run, out, reports, outcome, plotter ? &*plotter : nullptr);
+    run.WriteOnlyResult(out);
     out.Finish();
     if (plotter) {
         if (!plotter->Target()) {
@@ -378,18 +432,26 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         (!options.jobs && st.st_size < (1 << 20))) {
         return std::nullopt;
     }
-    const HistoryOptions historyOptions{options.encoding, options.dateFormat};
+    const HistoryOptions historyOptions{EncodingOf(in, options.encoding), options.dateFormat, false,
+                                        Columns(options)};
     std::optional<HistoryReader> header;
     try {
         header.emplace(in.file.get(), in.name, historyOptions);
     } catch (const EncodingError& e) {
         throw Error(e.Message());
     }
-    if (!header->HasSymbols()) {
-        return std::nullopt;
+    if (!header->HasSymbols() || header->Layout().separator == ' ') {
+        return std::nullopt;  // runs of blanks: the boundary search splits on one character
+    }
+    for (const std::string& note : header->TakeNotes()) {
+        const std::string line = "kestova-levels: " + EscapeControls(note) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     const HistoryLayout layout = header->Layout();
     const Format format = FormatFor(options, true);
+    if (format == Format::Json) {
+        return std::nullopt;  // one object, of one symbol: nothing to share out
+    }
     const FieldSplitter symbolSplitter(layout.separator);
     auto symbolOf = [&](FieldSplitter& splitter, std::string_view line) -> std::string_view {
         if (!line.empty() && line.back() == '\r') {

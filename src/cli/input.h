@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestova::cli {
@@ -26,6 +27,10 @@ Input OpenInput(const std::string& path);
 // A settings file named on the command line must be there and readable: a missing one, or a
 // folder, is Error("Cannot read <path>: <reason>"), never the built-in list.
 void RequireReadableFile(const std::string& path);
+
+// The encoding a history is read in: --encoding's, else GB18030 for a file whose start is not
+// UTF-8 (as Chinese trading software exports), which is said on standard error; else UTF-8.
+std::optional<std::string> EncodingOf(const Input& input, const std::optional<std::string>& asked);
 
 // Reports a bad row that --skip-bad passes over, on standard error, its control characters
 // escaped.

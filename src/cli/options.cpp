@@ -48,7 +48,7 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--history", &Options::history}, {"--lookback", &Options::lookback},
     {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat},
     {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
-    {"--symbol", &Options::symbol}};
+    {"--columns", &Options::columns}, {"--symbol", &Options::symbol}};
 
 }  // namespace
 
@@ -129,12 +129,14 @@ Options ParseOptions(int argc, char** argv) {
         }
         return options;  // the format's default depends on the file's columns
     }
-    if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol) {
+    if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||
+        options.columns) {
         throw UsageError{std::string(options.lookback     ? "--lookback"
                                      : options.swing      ? "--swing"
                                      : options.dateFormat ? "--date-format"
                                      : options.plot       ? "--plot"
-                                                          : "--symbol") +
+                                     : options.symbol     ? "--symbol"
+                                                          : "--columns") +
                          " goes with --history"};
     }
     if (options.batch) {

@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::string> jobs;        // threads for a file of many symbols or rows
     std::optional<std::string> plot;        // an SVG file to draw the history's move in
     std::optional<std::string> symbol;      // the symbol --plot draws
+    std::optional<std::string> columns;     // the history's columns by position
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;

@@ -16,6 +16,7 @@ enum class ErrorKind {
     NoBars,           // details: the file
     BadRow,           // details: the file, the line's number, what is wrong with it (English)
     DayOrderUnknown,  // details: the file, the first date that reads either way
+    NoHeader,         // details: the file, the line, the separator's name, the fields found
 };
 
 // The one exception type of the program. Its message is the exact text the user sees

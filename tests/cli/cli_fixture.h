@@ -35,6 +35,20 @@ inline const std::string kTestData = FromEnvironment("KESTOVA_TEST_DATA");
 inline const std::string kHistory = kTestData + "/600519.csv";
 inline const std::string kMarket = kTestData + "/market.csv";
 
+// Built with AddressSanitizer, the program keeps freed memory aside for a while: its peak
+// says nothing of what the program itself holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMemoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kMemoryIsMeasurable = false;
+#else
+inline constexpr bool kMemoryIsMeasurable = true;
+#endif
+#else
+inline constexpr bool kMemoryIsMeasurable = true;
+#endif
+
 struct Result {
     int status = -1;
     std::string out;

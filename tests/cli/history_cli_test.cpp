@@ -129,7 +129,8 @@ TEST_F(CliTest, AMarketGivesOneResultPerSymbolInTheOrderTheyCome) {
     const Result table = Run({"--history", kMarket, "--format", "table"});
     EXPECT_EQ(table.status, 2);
     EXPECT_EQ(table.err,
-              "kestova-levels: a history of many symbols writes csv or jsonl.\n"
+              "kestova-levels: a history of many symbols writes csv, jsonl or, for one symbol, "
+              "json.\n"
               "Try 'kestova-levels --help' for more information.\n");
 }
 
@@ -222,13 +223,20 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          0,
          "up,03/04/2024,9,03/05/2024,12,11,",
          ""},
-        {"a file in GB18030",
-         {},
+        {"a file in GB18030, found",
+         {"--format", "csv", "--ratios", "0.5"},
+         "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
+         0,
+         "up,2024-01-02,10,2024-01-02,10,10,0.5,10,10,0,0,support\n",
+         "kestova-levels: standard input is not UTF-8 text: read as GB18030 (--encoding names "
+         "another)\n"},
+        {"a file in GB18030 read as UTF-8",
+         {"--encoding", "UTF-8"},
          "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
          2,
          "",
-         "kestova-levels: standard input: the header line is not UTF-8 text; give the file's "
-         "encoding with --encoding, GB18030 for example.\n"},
+         "kestova-levels: standard input, line 1: the line is not valid UTF-8 text; give the "
+         "file's encoding with --encoding.\n"},
         {"a file in GB18030, told",
          {"--encoding", "GB18030", "--format", "csv", "--ratios", "0.5"},
          "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
@@ -248,12 +256,12 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
 }
 
 TEST_F(CliTest, EveryRowOfAMarketHasTheSameFieldsAndRoles) {
-    // B's last close is 0: no distances, but the same number of fields. Both moves are down:
-    // CSV and JSON lines place the price among the same levels.
+    // Both moves are down: CSV and JSON lines place the price among the same levels, and every
+    // row has its role field, empty or not. (A close of 0 is no price: a bad row.)
     const std::string market =
         "code,date,high,low,close\n"
         "A,2024-01-02,20,18,19\nA,2024-01-03,15,10,11\n"
-        "B,2024-01-02,2,1,1\nB,2024-01-03,1,0,0\n";
+        "B,2024-01-02,2,1,1\nB,2024-01-03,1,0.5,0.5\n";
     const Result csv = Run({"--history", "-", "--ratios", "0.382,0.618"}, market);
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
@@ -262,8 +270,8 @@ TEST_F(CliTest, EveryRowOfAMarketHasTheSameFieldsAndRoles) {
               "A,down,2024-01-03,10,2024-01-02,20,11,0.382,16.18,13.82,2.8200000000000003,"
               "25.63636363636364,resistance\n"
               "A,down,2024-01-03,10,2024-01-02,20,11,0.618,13.82,16.18,5.18,47.090909090909086,\n"
-              "B,down,2024-01-03,0,2024-01-02,2,0,0.382,1.236,0.764,,,\n"
-              "B,down,2024-01-03,0,2024-01-02,2,0,0.618,0.764,1.236,,,\n");
+              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,0.382,1.427,1.073,0.573,114.6,resistance\n"
+              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,0.618,1.073,1.427,0.927,185.4,\n");
     const Result jsonl =
         Run({"--history", "-", "--ratios", "0.382,0.618", "--format", "jsonl"}, market);
     const QJsonObject a = QJsonDocument::fromJson(
@@ -344,6 +352,12 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
         {"a batch in json lines", batch, {"--batch", "--format", "jsonl"}},
         {"a batch with a bad row", batch + "X,1,y\nZ,1,2\n", {"--batch"}},
         {"a batch with a bad row, skipped", batch + "X,1,y\nZ,1,2\n", {"--batch", "--skip-bad"}},
+        {"a batch whose first line is not in its encoding",
+         "\xC8\xD5,low,high\nA,1,2\n" + batch,
+         {"--batch", "--encoding", "UTF-8", "--skip-bad"}},
+        {"a history whose header is not in its encoding",
+         "\xC8\xD5," + market,
+         {"--history", "--encoding", "UTF-8"}},
     };
     std::vector<std::pair<std::string, std::vector<std::string>>> runs;
     for (const auto& c : cases) {

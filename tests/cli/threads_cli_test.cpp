@@ -194,7 +194,9 @@ TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
         EXPECT_EQ(r.status, 1) << r.err;  // the long row is skipped
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+        }
     }
 }
 
@@ -266,7 +268,9 @@ TEST_F(CliTest, LongSymbolNamesAreNotKeptToTheEnd) {
         EXPECT_EQ(r.status, 0) << r.err;
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
+        }
     }
 }
 

@@ -220,12 +220,27 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
                    }));
 }
 
-TEST_F(HistoryReaderTest, AFileWithoutTheColumnsIsRefused) {
-    for (const char* csv : {"symbol,low,high\nA,1,2\n", "date,high,close\n2024-01-02,1,2\n"}) {
-        SCOPED_TRACE(csv);
-        EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
-                  "history.csv: the header line must name the columns date, high, low and "
-                  "close, or date and close");
+TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
+    struct Case {
+        const char* csv;
+        const char* message;
+    } const cases[] = {
+        {"symbol,low,high\nA,1,2\n",
+         "history.csv, line 1: no header names the date and close columns; the line read as one, "
+         "separated by commas, holds 'symbol', 'low', 'high'; name the columns by position with "
+         "--columns, for example --columns date,open,high,low,close,volume"},
+        {"日子;开;收\nx;1;2\n",
+         "history.csv, line 1: no header names the date and close columns; the line read as one, "
+         "separated by semicolons, holds '日子', '开', '收', of which '日子', '开', '收' are no "
+         "column this program knows; name the columns by position with --columns, for example "
+         "--columns date,open,high,low,close,volume"},
+        {"date,high,close\n2024-01-02,1,2\n",
+         "history.csv: the header names a high but no low; name both, or neither for a file of "
+         "closes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(c.csv); }), c.message);
     }
 }
 

@@ -73,8 +73,8 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     for (int day = 0; day < 70; ++day) {
         const double low = day < 10 ? 5 : 20 + day % 7;
         csv += "600519,2024-" + std::to_string(1 + day / 28) + "-" + std::to_string(1 + day % 28) +
-               ",0," + std::to_string(low + 10 + (day == 50 ? 15 : 0)) + "," + std::to_string(low) +
-               ",0\n";
+               "," + std::to_string(low) + "," + std::to_string(low + 10 + (day == 50 ? 15 : 0)) +
+               "," + std::to_string(low) + "," + std::to_string(low) + "\n";
     }
     csv += "000001,2024-01-10,0,99,1,50\n";  // a second symbol is not asked about
     Field(names::kOffsetField)->setText("0.50");
@@ -162,6 +162,31 @@ TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
         BarValues(),
         kestova::BarValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 3.86, 4.61, 0));
     EXPECT_FALSE(window->Chart()->Facts().contains("文件"));
+}
+
+// The window reads exports with the command line's reader: the same swing of the same file.
+TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
+    struct Case {
+        const char* file;
+        const char* low;
+        const char* high;
+    } const cases[] = {
+        {"tdx.txt", "1703.00", "1790.00"},      {"headerless.txt", "1060.32", "1080.00"},
+        {"european.csv", "1.111", "1.142"},     {"brackets.csv", "268.00", "280.00"},
+        {"wrapped.txt", "1.1329", "1.135"},     {"kline.csv", "41500.00", "45500.00"},
+        {"chinese_dates.csv", "9.50", "12.00"}, {"suspended.csv", "9.90", "11.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompter.errors.clear();
+        Drop(Fixture((std::string("exports/") + c.file).c_str()));
+        EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+        EXPECT_EQ(Field(names::kLowField)->text(), c.low);
+        EXPECT_EQ(Field(names::kHighField)->text(), c.high);
+    }
+    if (window->PriceView()) {
+        window->PriceView()->close();
+    }
 }
 
 TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
@@ -392,9 +417,9 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         std::string message;
     } const cases[] = {
         {"no price columns", "symbol,low,high\nA,1,2\n",
-         "无法从价格文件找出走势：" + path +
-             ": the header line must name the columns date, high, low and close, or date and "
-             "close."},
+         "价格文件 " + path +
+             " 第1行不是能认出的表头：'symbol', 'low', 'high'。表头要写明日期和收盘价两列（例如 "
+             "日期、开盘、最高、最低、收盘）。"},
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
          "价格文件 " + path + " 第2行有错：the high is below the low."},
         {"no bar", "date,high,low,close\n", "价格文件 " + path + " 中没有一根K线。"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "numbers/number_format.h"
 #include "numbers/number_reading.h"
 #include "text/text_check.h"
 
@@ -22,32 +23,103 @@ bool IsMissing(std::string_view field) {
     });
 }
 
-double ReadPrice(std::string_view field, const char* what) {
-    if (!field.empty() && field[0] >= '0' && field[0] <= '9' && field.back() >= '0' &&
-        field.back() <= '9' && field.find(',') == std::string_view::npos) {
-        return StrToFloat(field);  // the common case: digits, no blanks, no grouping
+// The separator a line's fields are written with: a tab, a semicolon, a comma, or else runs
+// of blanks (' ').
+char SeparatorOf(std::string_view line) {
+    if (line.find('\t') != std::string_view::npos) {
+        return '\t';
     }
-    const std::string_view text = Trimmed(field);
-    if (IsMissing(text)) {
-        throw Error(std::string("the ") + what + " is missing");
+    const auto semicolons = std::count(line.begin(), line.end(), ';');
+    const auto commas = std::count(line.begin(), line.end(), ',');
+    if (semicolons > 0 && semicolons >= commas) {
+        return ';';
     }
-    if (text.find(',') != std::string_view::npos) {
-        // "10,015.00", quoted in the file, is 10015.
-        std::string plain;
-        if (WithoutThousandsGrouping(text, ",", ".", plain)) {
-            return ReadNumber(plain);
-        }
+    return commas > 0 ? ',' : ' ';
+}
+
+// A time of day in a column of its own: 9:31, 09:31:00, 0931, 1500.
+bool LooksLikeTime(std::string_view field) {
+    field = Trimmed(field);
+    const size_t colon = field.find(':');
+    if (colon != std::string_view::npos) {
+        return colon >= 1 && colon <= 2 && field.size() >= colon + 3 &&
+               std::all_of(field.begin(), field.end(),
+                           [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
     }
-    return ReadNumber(text);
+    return (field.size() == 3 || field.size() == 4) &&
+           std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoi(std::string(field)) % 100 < 60 && std::stoi(std::string(field)) < 2400;
+}
+
+bool LooksLikeNumber(std::string_view field) {
+    try {
+        ReadNumber(Trimmed(field));
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::string Quoted(const std::vector<std::string_view>& fields) {
+    std::string text;
+    for (const std::string_view field : fields) {
+        text.append(text.empty() ? "" : ", ").append("'").append(Trimmed(field)).append("'");
+    }
+    return text;
+}
+
+std::string SeparatorName(char separator) {
+    switch (separator) {
+        case '\t':
+            return "tabs";
+        case ';':
+            return "semicolons";
+        case ',':
+            return "commas";
+        default:
+            return "blanks";
+    }
 }
 
 }  // namespace
 
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
     : lines_(in, name, options.encoding), dates_(options.dateFormat), readOpen_(options.readOpen) {
+    FindLayout(options);
+}
+
+const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line) {
+    const std::vector<std::string_view>* fields = &splitter_.Split(line);
+    // "2022-02-22 14:26:00<TAB>1.1330<TAB>...", quoted whole: its content is the line.
+    if (fields->size() == 1 && splitter_.SawQuotes() && line.size() >= 2 &&
+        Trimmed(line).front() == '"' && Trimmed(line).back() == '"' &&
+        SeparatorOf(fields->front()) != ' ') {
+        unwrapped_.assign(fields->front());
+        fields = &splitter_.Split(unwrapped_);
+    }
+    return *fields;
+}
+
+void HistoryReader::FindLayout(const HistoryOptions& options) {
+    const std::string& name = lines_.Name();
+    // Title lines come before the header; past a few, the first line was the header after all.
+    constexpr int kMostTitleLines = 5;
+    std::optional<Error> firstProblem;
     std::vector<Column> header;
-    for (;;) {
-        if (!lines_.Next()) {
+    for (int tried = 0;;) {
+        const uintmax_t before = lines_.Offset();
+        bool more = false;
+        try {
+            more = lines_.Next();
+        } catch (const BadRow& bad) {
+            // A line before the rows that does not convert from the encoding given.
+            throw EncodingError(name + ", line " + std::to_string(bad.line) + ": " + bad.message +
+                                "; give the file's encoding with --encoding");
+        }
+        if (!more) {
+            if (firstProblem) {
+                throw *firstProblem;
+            }
             throw Error(name + " has no header line (date, high, low, close)");
         }
         if (lines_.Overlong()) {
@@ -60,23 +132,106 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
         if (!IsUtf8(text)) {
             throw EncodingError(name + ": the header line is not UTF-8 text; " + kEncodingHint);
         }
-        splitter_.SetSeparator(text.find('\t') != std::string_view::npos ? '\t' : ',');
-        for (const std::string_view field : splitter_.Split(text)) {
-            header.push_back(ColumnNamed(field));
+        const char separator = SeparatorOf(text);
+        splitter_ =
+            separator == ' ' ? FieldSplitter(' ', Blanks::Separate) : FieldSplitter(separator);
+        const std::vector<std::string_view>& fields = Fields(text);
+        const std::string line = std::to_string(lines_.Number());
+        header.clear();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            header.push_back(ColumnNamed(fields[i]));
         }
+        if (options.columns) {
+            header.clear();
+            for (const std::string& column : *options.columns) {
+                header.push_back(ColumnNamed(column));
+            }
+        } else if (!header.empty() && Trimmed(fields[0]).empty() &&
+                   !FindColumn(header, Column::Date) && fields.size() > 1) {
+            header[0] = Column::Date;  // a table saved with its index: ",open,close,high,low"
+        }
+        Moment moment = 0;
+        const bool firstIsDate =
+            !fields.empty() && dates_.Read(Trimmed(fields[0]), {}, moment) != DateStatus::Invalid;
+        const bool known = FindColumn(header, Column::Close) &&
+                           (FindColumn(header, Column::Date) || FindColumn(header, Column::Time));
+        if (known && !(options.columns && !firstIsDate)) {
+            // A header line, or with --columns the first row.
+            pendingRow_ = options.columns.has_value();
+        } else if (options.columns) {
+            notes_.push_back(name + ", line " + line +
+                             " passed over: " + std::string(Trimmed(text)));
+            continue;
+        } else if (firstIsDate && fields.size() >= 2 &&
+                   std::count_if(fields.begin() + 1, fields.end(), LooksLikeNumber) >= 1) {
+            // No header: date[, time], open, high, low, close[, volume...] by position.
+            header.assign(fields.size(), Column::Unknown);
+            header[0] = Column::Date;
+            size_t next = 1;
+            if (fields.size() > 2 && LooksLikeTime(fields[1])) {
+                header[next++] = Column::Time;
+            }
+            const size_t prices = fields.size() - next;
+            if (prices >= 4) {
+                header[next] = Column::Open;
+                header[next + 1] = Column::High;
+                header[next + 2] = Column::Low;
+                header[next + 3] = Column::Close;
+            } else {
+                header[next] = Column::Close;
+            }
+            pendingRow_ = true;
+            layout_.headerless = true;
+            notes_.push_back(name + " has no header line: its columns are taken by position, " +
+                             std::string(fields.size() > next + 3 && prices >= 4
+                                             ? (next == 2 ? "date, time, open, high, low, close"
+                                                          : "date, open, high, low, close")
+                                             : (next == 2 ? "date, time, close" : "date, close")) +
+                             " (--columns names them otherwise)");
+        } else {
+            if (!firstProblem) {
+                std::vector<std::string_view> unknown;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (header[i] == Column::Unknown) {
+                        unknown.push_back(fields[i]);
+                    }
+                }
+                firstProblem =
+                    Error(ErrorKind::NoHeader,
+                          name + ", line " + line + ": no header names the date and close " +
+                              "columns; the line read as one, separated by " +
+                              SeparatorName(separator) + ", holds " + Quoted(fields) +
+                              (unknown.empty() ? ""
+                                               : ", of which " + Quoted(unknown) +
+                                                     " are no column this program knows") +
+                              "; name the columns by position with --columns, for example "
+                              "--columns date,open,high,low,close,volume",
+                          {name, line, SeparatorName(separator), Quoted(fields)});
+            }
+            if (++tried > kMostTitleLines) {
+                throw *firstProblem;
+            }
+            notes_.push_back(name + ", line " + line +
+                             " passed over: " + std::string(Trimmed(text)));
+            continue;
+        }
+        if (pendingRow_) {
+            pendingOffset_ = before;
+        }
+        layout_.separator = separator;
+        layout_.decimalComma = separator == ';';
+        layout_.columns = header.size();
         break;
     }
-    layout_.separator = splitter_.Separator();
-    layout_.columns = header.size();
     const auto date = FindColumn(header, Column::Date);
     layout_.time = FindColumn(header, Column::Time);
     const auto close = FindColumn(header, Column::Close);
     layout_.high = FindColumn(header, Column::High);
     layout_.low = FindColumn(header, Column::Low);
-    if ((!date && !layout_.time) || !close || layout_.high.has_value() != layout_.low.has_value()) {
-        throw Error(name +
-                    ": the header line must name the columns date, high, low and close, "
-                    "or date and close");
+    if (layout_.high.has_value() != layout_.low.has_value()) {
+        throw Error(name + ": the header names " +
+                    (layout_.high ? "a high but no low" : "a low but no high") +
+                    "; name both, or neither for a file of closes");
     }
     // A lone time column holds whole moments (epoch seconds, for one).
     layout_.date = date ? *date : *layout_.time;
@@ -91,10 +246,35 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
                              const HistoryLayout& layout, uintmax_t length, long firstLine)
     : lines_(in, std::move(name), options.encoding, length, firstLine),
-      splitter_(layout.separator),
+      splitter_(layout.separator == ' ' ? FieldSplitter(' ', Blanks::Separate)
+                                        : FieldSplitter(layout.separator)),
       dates_(options.dateFormat),
       readOpen_(options.readOpen),
       layout_(layout) {}
+
+double HistoryReader::ReadPrice(std::string_view field, const char* what) const {
+    if (!field.empty() && field[0] >= '0' && field[0] <= '9' && field.back() >= '0' &&
+        field.back() <= '9' && field.find(',') == std::string_view::npos) {
+        return StrToFloat(field);  // the common case: digits, no blanks, no grouping
+    }
+    const std::string_view text = Trimmed(field);
+    if (IsMissing(text)) {
+        throw Error(std::string("the ") + what + " is missing");
+    }
+    if (text.find(',') != std::string_view::npos) {
+        if (layout_.decimalComma && text.find('.') == std::string_view::npos) {
+            std::string point(text);  // "1,0637" of a spreadsheet saved with semicolons
+            std::replace(point.begin(), point.end(), ',', '.');
+            return ReadNumber(point);
+        }
+        // "10,015.00", quoted in the file, is 10015.
+        std::string plain;
+        if (WithoutThousandsGrouping(text, ",", ".", plain)) {
+            return ReadNumber(plain);
+        }
+    }
+    return ReadNumber(text);
+}
 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const long line = lines_.Number();
@@ -102,9 +282,26 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         throw BadRow{line, "the line is longer than 1 MiB"};
     }
     const std::string_view text = lines_.Text();
-    const auto& fields = splitter_.Split(text);
+    if (!rowSeparatorKnown_) {
+        // A header written with tabs over rows written with commas, as some exports have it.
+        rowSeparatorKnown_ = true;
+        const char separator = SeparatorOf(text);
+        if (separator != layout_.separator && !layout_.headerless &&
+            splitter_.Split(text).size() < layout_.columns && separator != ' ') {
+            layout_.separator = separator;
+            layout_.decimalComma = separator == ';';
+            splitter_ = FieldSplitter(separator);
+        }
+    }
+    const auto& fields = Fields(text);
     if (splitter_.SawNonAscii() && !IsUtf8(text)) {
         throw BadRow{line, std::string("a field is not UTF-8 text; ") + kEncodingHint, true};
+    }
+    // A line without a separator among the rows is no row: a note such as "数据来源:通达信".
+    if (fields.size() == 1 && layout_.columns > 1) {
+        notes_.push_back(Name() + ", line " + std::to_string(line) +
+                         " passed over: " + std::string(Trimmed(text)));
+        return RowKind::Skipped;
     }
     try {
         const size_t columns = layout_.columns;
@@ -144,11 +341,28 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
                 // A missing open costs a candle, not the row.
             }
         }
+        // Vendors mark a suspended day with prices of 0: a day without trading. A price of 0 or
+        // below on a day that traded is no price.
+        if (bar.close == 0 && bar.high == 0 && bar.low == 0) {
+            ++daysWithoutTrading_;
+            return RowKind::Skipped;
+        }
+        for (const auto& [price, what] :
+             {std::pair{bar.low, "low"}, std::pair{bar.close, "close"}}) {
+            if (!(price > 0)) {
+                throw Error(std::string("the ") + what + " is " + ShortestText(price) +
+                            "; a price must be above 0");
+            }
+        }
         if (bar.high < bar.low) {
             throw Error("the high is below the low");
         }
         if (layout_.symbol) {
-            bar.symbol.assign(fields[*layout_.symbol]);
+            std::string_view symbol = Trimmed(fields[*layout_.symbol]);
+            if (!symbol.empty() && symbol.front() == '\'') {
+                symbol.remove_prefix(1);  // a spreadsheet's text guard: '000938 is 000938
+            }
+            bar.symbol.assign(symbol);
         } else {
             bar.symbol.clear();
         }
@@ -235,6 +449,15 @@ void HistoryReader::Place(PriceBar& bar) {
 }
 
 bool HistoryReader::Next(PriceBar& bar) {
+    if (pendingRow_) {
+        // The first row, read with the header: its line is still the reader's.
+        pendingRow_ = false;
+        const RowKind kind = ReadRow(bar);
+        if (kind == RowKind::Bar) {
+            Place(bar);
+            return true;
+        }
+    }
     for (;;) {
         if (!waiting_.empty() && dates_.Order() != DayOrder::Unknown) {
             Waiting w = std::move(waiting_.front());

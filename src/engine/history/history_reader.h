@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -26,7 +27,9 @@ public:
 
 // Where a file's columns are, as its header line says.
 struct HistoryLayout {
-    char separator = ',';
+    char separator = ',';       // ' ' for runs of blanks
+    bool decimalComma = false;  // ';'-separated, as spreadsheets in many locales save: 1,0637
+    bool headerless = false;    // the first line is already a row: columns by position
     size_t columns = 0;
     size_t date = 0;
     std::optional<size_t> time;
@@ -41,12 +44,20 @@ struct HistoryOptions {
     std::optional<std::string> encoding;    // any name iconv knows; UTF-8 without it
     std::optional<std::string> dateFormat;  // strptime-style; the known formats without it
     bool readOpen = false;                  // read the open too (a missing one is NaN)
+    // The columns by position (--columns date,time,open,high,low,close,volume), for a file
+    // whose header says nothing known or that has none.
+    std::optional<std::vector<std::string>> columns = {};
 };
 
-// Reads bars from CSV with a header line naming its columns (see ColumnNamed): a date (and
-// perhaps a separate time), the close, the high and the low together or neither (a close-only
-// file: each bar's low and high are its close), the symbol where the file holds many.
-// Other columns are ignored. Comma or tab separated (as the header is), CRLF or LF.
+// Reads bars from delimited text as exports write it: title lines before the header are
+// passed over (and said), the header names its columns (see ColumnNamed) or, where the first
+// line is already a row, the columns are taken by position: date[, time], open, high, low,
+// close. A date (and perhaps a separate time), the close, the high and the low together or
+// neither (a close-only file: each bar's low and high are its close), the symbol where the file
+// holds many. Other columns are ignored. Separated by tabs, semicolons (with decimal commas),
+// commas or runs of blanks, found from the file; CRLF or LF; a line wrapped whole in quotes
+// reads as its content; a line without a separator among the rows (a closing "source" line)
+// is passed over and said.
 //
 // A symbol's rows come together, oldest first or newest first (told by its first two dates)
 // and stay in that order. A row that breaks these rules, has a price that is missing or not a
@@ -68,10 +79,11 @@ public:
 
     bool HasSymbols() const { return layout_.symbol.has_value(); }
     const HistoryLayout& Layout() const { return layout_; }
-    // How many bytes lie before the next line, from where reading started.
-    uintmax_t Offset() const { return lines_.Offset(); }
-    // The number of the line last read.
-    long Line() const { return lines_.Number(); }
+    // How many bytes lie before the next line, from where reading started (before a first
+    // row read with the header, which is still to be handed out).
+    uintmax_t Offset() const { return pendingRow_ ? pendingOffset_ : lines_.Offset(); }
+    // The number of the line last read (before a first row still to be handed out).
+    long Line() const { return lines_.Number() - (pendingRow_ ? 1 : 0); }
 
     // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
     // it. Throws Error when the input ends with dates whose day order it never showed
@@ -84,6 +96,9 @@ public:
     bool SawDayOrderDates() const { return sawDayOrderDates_; }
     // Rows passed over as days without trading.
     long DaysWithoutTrading() const { return daysWithoutTrading_; }
+    // What the reader passed over or decided since it was last asked (title and closing lines,
+    // a file without a header), for the user to be told.
+    std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
     const std::string& Name() const { return lines_.Name(); }
 
 private:
@@ -96,6 +111,11 @@ private:
     enum class RowKind { Bar, Waits, Skipped };
     RowKind ReadRow(PriceBar& bar);
     void Place(PriceBar& bar);
+    double ReadPrice(std::string_view field, const char* what) const;
+    // Finds the header, or the first row, after any title lines.
+    void FindLayout(const HistoryOptions& options);
+    // The fields of a line, a line wrapped whole in quotes split as its content.
+    const std::vector<std::string_view>& Fields(std::string_view line);
     [[noreturn]] void ThrowDayOrderUnknown() const;
 
     LineReader lines_;
@@ -113,6 +133,11 @@ private:
     // The symbols whose rows have ended, by a hash of their names: a market of millions of
     // symbols, or of very long names, is not kept twice.
     std::unordered_set<size_t> finishedSymbols_;
+    std::vector<std::string> notes_;
+    bool pendingRow_ = false;  // the header's search read the first row: it comes first
+    uintmax_t pendingOffset_ = 0;
+    bool rowSeparatorKnown_ = false;  // checked on the first row: a tab header over comma rows
+    std::string unwrapped_;
 };
 
 }  // namespace kestova

@@ -335,7 +335,7 @@ SwingResult FirstSymbolSwing(const std::string& path) {
     // in that encoding.
     bool notUtf8 = false;
     try {
-        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true});
+        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}});
     } catch (const EncodingError&) {
         notUtf8 = true;
     } catch (const BadRow& bad) {
@@ -348,7 +348,7 @@ SwingResult FirstSymbolSwing(const std::string& path) {
         std::rewind(in.get());
     }
     try {
-        return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true});
+        return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}});
     } catch (const BadRow& bad) {
         throw RowError(path, bad);
     }

@@ -184,6 +184,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     for (const double v : axisTicks) {
         axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
     }
+    axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
     const double left = 8;
     const double top = kCaptionHeight + 4;
     const double right = width - axisWidth - 14;
@@ -207,8 +208,8 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     for (const PriceBarShown& bar : chart.bars) {
         dateWidth = std::max(dateWidth, textWidth(bar.date, kTextSize));
     }
-    const size_t ticks =
-        std::clamp<size_t>(static_cast<size_t>((right - left) / (dateWidth + 24)), 1, n);
+    const size_t ticks = std::clamp<size_t>(
+        static_cast<size_t>(std::max(0.0, (right - left) / (dateWidth + 24))), 1, n);
     double lastEnd = -1e300;
     for (size_t k = 0; k < ticks; ++k) {
         const size_t i = ticks == 1 ? n - 1 : k * (n - 1) / (ticks - 1);

@@ -2,6 +2,8 @@
 #include "text/date_reading.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "error.h"
 #include "text/delimited_text.h"
@@ -571,9 +573,31 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
             return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
         }
     }
-    const std::string_view text = Trimmed(date);
+    std::string_view text = Trimmed(date);
     if (format_) {
         return ReadWithFormat(text, time, *format_, moment);
+    }
+    // 2012年3月21日 as Chinese software writes it, and a time said to be in UTC: the forms the
+    // scanner knows, 2012/3/21 and a closing Z.
+    std::string rewritten;
+    if (text.find("\xE5\xB9\xB4") != std::string_view::npos) {  // 年
+        rewritten.assign(text);
+        for (const auto& [from, to] :
+             {std::pair{"\xE5\xB9\xB4", "/"}, std::pair{"\xE6\x9C\x88", "/"},
+              std::pair{"\xE6\x97\xA5", ""}}) {  // 年 月 日
+            for (size_t at = rewritten.find(from); at != std::string::npos;
+                 at = rewritten.find(from, at)) {
+                rewritten.replace(at, std::string_view(from).size(), to);
+            }
+        }
+        text = Trimmed(rewritten);
+    }
+    for (const std::string_view zone : {" UTC", " GMT"}) {
+        if (text.size() > zone.size() && text.ends_with(zone)) {
+            rewritten.assign(text.substr(0, text.size() - zone.size())).append("Z");
+            text = rewritten;
+            break;
+        }
     }
     return ReadKnownDate(text, time, order_, moment);
 }

@@ -33,8 +33,10 @@ constexpr std::array kColumnNames = {
     ColumnName{"最高价", Column::High},     ColumnName{"low", Column::Low},
     ColumnName{"最低", Column::Low},        ColumnName{"最低价", Column::Low},
     ColumnName{"close", Column::Close},     ColumnName{"price", Column::Close},
-    ColumnName{"收盘", Column::Close},      ColumnName{"收盘价", Column::Close},
-    ColumnName{"offset", Column::Offset},
+    ColumnName{"dtyyyymmdd", Column::Date}, ColumnName{"open_time", Column::Date},
+    ColumnName{"snapped_at", Column::Date}, ColumnName{"date_time", Column::Date},
+    ColumnName{"日期时间", Column::Date},   ColumnName{"收盘", Column::Close},
+    ColumnName{"收盘价", Column::Close},    ColumnName{"offset", Column::Offset},
 };
 
 }  // namespace
@@ -144,7 +146,11 @@ std::string CsvField(std::string_view field) {
 }
 
 Column ColumnNamed(std::string_view name) {
-    const std::string_view trimmed = Trimmed(name);
+    std::string_view trimmed = Trimmed(name);
+    // Terminals and brokers write <DATE>, <CLOSE>.
+    if (trimmed.size() > 2 && trimmed.front() == '<' && trimmed.back() == '>') {
+        trimmed = Trimmed(trimmed.substr(1, trimmed.size() - 2));
+    }
     for (const ColumnName& known : kColumnNames) {
         if (SameIgnoringAsciiCase(trimmed, known.name)) {
             return known.column;

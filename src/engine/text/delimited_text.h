@@ -71,7 +71,7 @@ enum class Column {
 };
 
 // The column a header name stands for: English names in any case, the Chinese names of
-// common trading software, blanks around ignored.
+// common trading software, blanks and angle brackets (<CLOSE>) around ignored.
 Column ColumnNamed(std::string_view name);
 
 // The index of the first field that names `column`.

@@ -143,6 +143,11 @@ QString HistoryFailed(const Error& error) {
                        "价格文件 %1 中的日期（从 %2 起）既可能是“月/日/年”，也可能是"
                        "“日/月/年”，无法确定是哪一种。")
                 .arg(detail(0), detail(1));
+        case ErrorKind::NoHeader:
+            return QStringLiteral(
+                       "价格文件 %1 第%2行不是能认出的表头：%3。表头要写明日期和收盘价"
+                       "两列（例如 日期、开盘、最高、最低、收盘）。")
+                .arg(detail(0), detail(1), detail(3));
         case ErrorKind::Other:
             break;
     }
