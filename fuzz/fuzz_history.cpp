@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The price-history reader over any input: the bars it accepts, written back in plain form
+// The price-history reader over any input (title lines, any separator, with or without a
+// header): the bars it accepts, written back in plain form
 // (ISO dates in UTC, shortest numbers), read back as the same bars in the same order, bit for
 // bit; every row it refuses names a line of the input.
 #include <algorithm>
@@ -87,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr kestova::Moment kLast = 253'402'128'000'000;   // 9999-12-30
     for (const kestova::PriceBar& bar : first.bars) {
         if (bar.moment < kFirst || bar.moment > kLast) {
+            return 0;
+        }
+        // A symbol that still begins with ' after the spreadsheet's text guard was dropped
+        // has no plain form: the guard would be dropped again.
+        if (!bar.symbol.empty() && bar.symbol.front() == '\'') {
             return 0;
         }
     }
