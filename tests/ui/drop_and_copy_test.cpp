@@ -189,6 +189,50 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
     }
 }
 
+// Dates such as 03/04/2024 that the file never settles: the window asks which order they are
+// in and reads the file in the order chosen; cancelled, nothing changes.
+TEST_F(DropAndCopy, AFileOfDatesEitherWayAsksWhichTheyAre) {
+    const auto path = files.Write("either.csv",
+                                  "date,high,low,close\n03/04/2024,12,10,11\n04/05/2024,15,11,14\n"
+                                  "05/06/2024,14,12,13\n");
+    prompter.choice = -1;
+    Drop(path);
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(
+        prompter.questions[0].toStdString(),
+        "价格文件 " + path.string() +
+            " 中的日期（从 03/04/2024 起）既可能是“月/日/年”，也可能是“日/月/年”。这个文件的日期"
+            "是哪一种？");
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(Field(names::kHighField)->text(), "0.00") << "cancelled: nothing read";
+
+    prompter.choice = 1;  // 日/月/年
+    Drop(path);
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+    ASSERT_NE(window->PriceView(), nullptr);
+    EXPECT_EQ(window->PriceView()->Chart().bars.back().date, "05/06/2024");
+    window->PriceView()->close();
+}
+
+// The drop reads past bad rows, as the command line's --skip-bad does, and says how many.
+TEST_F(DropAndCopy, ADropReadsPastBadRowsAndSaysHowMany) {
+    Drop(files.Write("bad.csv",
+                     "date,high,low,close\n2024-01-02,12,10,11\n2024-01-03,x,11,14\n"
+                     "2024-01-04,15,11,14\n2024-01-05,9,10,9\n"));
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(
+        prompter.messages[0].toStdString(),
+        "读取价格文件时跳过了 2 行有错的数据（第一处在第3行：'x' is not a valid floating point "
+        "value）。");
+    window->PriceView()->close();
+}
+
 TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
     // 日期,开盘,最高,最低,收盘 in GB18030, the newest bar on top, dates as 9-Sep-24.
     std::string csv =
@@ -423,10 +467,6 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
          "价格文件 " + path + " 第2行有错：the high is below the low."},
         {"no bar", "date,high,low,close\n", "价格文件 " + path + " 中没有一根K线。"},
-        {"dates either way", "date,high,low,close\n03/04/2024,2,1,1\n04/05/2024,2,1,1\n",
-         "价格文件 " + path +
-             " 中的日期（从 03/04/2024 "
-             "起）既可能是“月/日/年”，也可能是“日/月/年”，无法确定是哪一种。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

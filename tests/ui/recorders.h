@@ -25,10 +25,18 @@ public:
         return savePath;
     }
 
+    // Answers a question with `choice` at once (-1: the user cancels).
+    int AskChoice(const QString& question, const QStringList& /*choices*/) override {
+        questions.push_back(question);
+        return choice;
+    }
+
     std::vector<QString> messages;
     std::vector<QString> errors;
     std::vector<QString> suggestedPaths;
+    std::vector<QString> questions;
     QString savePath;
+    int choice = -1;
 };
 
 // Records what would have been handed to the desktop.

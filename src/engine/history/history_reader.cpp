@@ -85,6 +85,9 @@ std::string SeparatorName(char separator) {
 
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
     : lines_(in, name, options.encoding), dates_(options.dateFormat), readOpen_(options.readOpen) {
+    if (options.dayOrder != DayOrder::Unknown) {
+        dates_.SetOrder(options.dayOrder);
+    }
     FindLayout(options);
 }
 

@@ -47,6 +47,8 @@ struct HistoryOptions {
     // The columns by position (--columns date,time,open,high,low,close,volume), for a file
     // whose header says nothing known or that has none.
     std::optional<std::vector<std::string>> columns = {};
+    // Which of 03/04/2024 is the month, where the user said so.
+    DayOrder dayOrder = DayOrder::Unknown;
 };
 
 // Reads bars from delimited text as exports write it: title lines before the header are

@@ -303,14 +303,29 @@ Error RowError(const std::string& path, const BadRow& bad) {
                  {path, line, bad.message});
 }
 
-SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path,
+HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                                const HistoryOptions& options) {
     HistoryReader reader(in, path, options);
     SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
+    HistoryMove move;
     PriceBar bar;
     std::optional<std::string> symbol;
     LastBars kept;
-    while (reader.Next(bar)) {
+    for (;;) {
+        try {
+            if (!reader.Next(bar)) {
+                break;
+            }
+        } catch (const BadRow& bad) {
+            if (bad.notUtf8) {
+                throw;  // the file is read again in another encoding
+            }
+            // Read past, as the command line's --skip-bad does, and counted.
+            if (move.skippedRows++ == 0) {
+                move.firstSkipped = bad;
+            }
+            continue;
+        }
         if (symbol && bar.symbol != *symbol) {
             break;
         }
@@ -320,38 +335,30 @@ SwingResult FirstSymbolSwingIn(std::FILE* in, const std::string& path,
     }
     std::optional<SwingResult> result = swing.Result();
     if (!result) {
+        if (move.skippedRows > 0) {
+            throw RowError(path, move.firstSkipped);  // nothing but bad rows
+        }
         throw Error(ErrorKind::NoBars, path + " holds no bar", {path});
     }
     result->symbol = symbol.value_or("");
     result->lastBars = kept.OldestFirst();
-    return *result;
+    move.swing = std::move(*result);
+    return move;
 }
 
 }  // namespace
 
-SwingResult FirstSymbolSwing(const std::string& path) {
+HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder) {
     const FileHandle in = OpenRegularFile(path);
     // Exports of Chinese trading software are GB18030: a file that is not UTF-8 is read again
     // in that encoding.
-    bool notUtf8 = false;
     try {
-        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}});
+        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder});
     } catch (const EncodingError&) {
-        notUtf8 = true;
-    } catch (const BadRow& bad) {
-        if (!bad.notUtf8) {
-            throw RowError(path, bad);
-        }
-        notUtf8 = true;
+    } catch (const BadRow&) {
     }
-    if (notUtf8) {
-        std::rewind(in.get());
-    }
-    try {
-        return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}});
-    } catch (const BadRow& bad) {
-        throw RowError(path, bad);
-    }
+    std::rewind(in.get());
+    return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}, dayOrder});
 }
 
 }  // namespace kestova

@@ -9,6 +9,8 @@
 #include "history/kept_bars.h"
 #include "history/price_bar.h"
 #include "ratios/levels.h"
+#include "text/date_reading.h"
+#include "text/line_reader.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.
@@ -162,10 +164,18 @@ private:
     std::vector<PriceBar> newestFirstBars_;  // the zigzag rule's bars, newest first
 };
 
+// The first symbol's move of a price history, and the bad rows read past to find it.
+struct HistoryMove {
+    SwingResult swing;     // its symbol and last bars filled
+    long skippedRows = 0;  // bad rows passed over
+    BadRow firstSkipped;   // the first of them
+};
+
 // The swing of the first symbol of the price history in `path` (the whole file for a file of
-// one instrument) by the default rule, with its last bars. Only a regular file is read. A file
-// that is not UTF-8 but reads as GB18030 is read as GB18030. Throws Error with the reason when
-// the file cannot be read, lacks the columns, holds a bad row ("line N: ...") or no bar.
-SwingResult FirstSymbolSwing(const std::string& path);
+// one instrument) by the default rule, with its last bars; bad rows are passed over and
+// counted. `dayOrder` settles dates such as 03/04/2024 where the file does not. Only a
+// regular file is read. A file that is not UTF-8 but reads as GB18030 is read as GB18030.
+// Throws Error with the reason when the file cannot be read, lacks the columns or holds no bar.
+HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder = DayOrder::Unknown);
 
 }  // namespace kestova

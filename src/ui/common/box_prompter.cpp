@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace kestova {
 
@@ -17,6 +21,18 @@ void BoxPrompter::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+int BoxPrompter::AskChoice(const QString& question, const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, title_, question, QMessageBox::Cancel);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices) {
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    }
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
 QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter) {

@@ -12,6 +12,7 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     QString AskSavePath(const QString& suggested, const QString& filter) override;
+    int AskChoice(const QString& question, const QStringList& choices) override;
 
 private:
     QString title_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
@@ -21,6 +22,9 @@ public:
     // The standard dialog for saving a file, opened on `suggested`: the chosen path, or an
     // empty text when the user cancels.
     virtual QString AskSavePath(const QString& suggested, const QString& filter) = 0;
+    // A question with a button for each of `choices` and one to cancel: the index chosen, or
+    // -1 when the user cancels.
+    virtual int AskChoice(const QString& question, const QStringList& choices) = 0;
 };
 
 // The error box's text: one "." is appended when the message's last character sorts after "."

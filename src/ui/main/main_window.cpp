@@ -273,7 +273,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     Run([this, path] { ReadHistory(path); });
 }
 
-void MainWindow::ReadHistory(const QString& path) {
+void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
     // The file is read on a thread of its own, so that a large one leaves the window
     // answering; a later drop replaces one still being read. Nothing changes until the whole
     // file has been read.
@@ -283,12 +283,11 @@ void MainWindow::ReadHistory(const QString& path) {
         readingHistory_ = true;
     }
     const QPointer<MainWindow> window(this);
-    std::thread([window, ticket, file = path.toStdString()] {
-        std::optional<LoadedHistory> history;
+    std::thread([window, ticket, path, dayOrder] {
+        std::optional<HistoryMove> history;
         std::optional<Error> error;
         try {
-            history = LoadedHistory{std::filesystem::path(file).filename().string(),
-                                    FirstSymbolSwing(file)};
+            history = FirstSymbolSwing(path.toStdString(), dayOrder);
         } catch (const Error& e) {
             error = e;
         } catch (const std::exception& e) {
@@ -296,29 +295,45 @@ void MainWindow::ReadHistory(const QString& path) {
         }
         QMetaObject::invokeMethod(
             qApp,
-            [window, ticket, history = std::move(history), error = std::move(error)]() mutable {
+            [window, ticket, path, history = std::move(history),
+             error = std::move(error)]() mutable {
                 if (window) {
-                    window->Run(
-                        [&] { window->TakeHistory(ticket, std::move(history), std::move(error)); });
+                    window->Run([&] {
+                        window->TakeHistory(ticket, path, std::move(history), std::move(error));
+                    });
                 }
             },
             Qt::QueuedConnection);
     }).detach();
 }
 
-void MainWindow::TakeHistory(quint64 ticket, std::optional<LoadedHistory> history,
-                             std::optional<Error> error) {
+void MainWindow::TakeHistory(quint64 ticket, const QString& path,
+                             std::optional<HistoryMove> history, std::optional<Error> error) {
     if (ticket != historyTicket_) {
         return;  // a later drop replaced this one
     }
     readingHistory_ = false;
     QApplication::restoreOverrideCursor();
+    if (!history && error->Kind() == ErrorKind::DayOrderUnknown) {
+        // The user knows which the file means: it is read again in that order.
+        const std::vector<std::string>& d = error->Details();
+        const int order = prompter_.AskChoice(
+            texts::WhichDayOrder(QString::fromStdString(d.at(0)), QString::fromStdString(d.at(1))),
+            {texts::MonthFirst(), texts::DayFirst()});
+        if (order >= 0) {
+            ReadHistory(path, order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst);
+        }
+        return;
+    }
     if (!history) {
         prompter_.ShowError(texts::HistoryFailed(*error));
         return;
     }
     // The levels follow the new move at once, in the mode picked last or the one that fits it.
-    session_.TakeHistory(std::move(*history), ToDouble(commandBar_->OffsetField()->Value()));
+    session_.TakeHistory(
+        LoadedHistory{std::filesystem::path(path.toStdString()).filename().string(),
+                      std::move(history->swing)},
+        ToDouble(commandBar_->OffsetField()->Value()));
     commandBar_->LowField()->SetExactValue(session_.Low());
     commandBar_->HighField()->SetExactValue(session_.High());
     if (!priceWindow_) {
@@ -333,6 +348,11 @@ void MainWindow::TakeHistory(quint64 ticket, std::optional<LoadedHistory> histor
                             QString::fromStdString(session_.History()->file));
     showPriceViewAction_->setVisible(true);
     ShowSession();
+    if (history->skippedRows > 0) {
+        prompter_.ShowMessage(
+            texts::RowsSkipped(history->skippedRows, history->firstSkipped.line,
+                               QString::fromStdString(history->firstSkipped.message)));
+    }
 }
 
 void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {

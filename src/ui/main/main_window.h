@@ -77,8 +77,8 @@ private:
     void ShowHelp();
     // Reads a dropped price history on a thread of its own; TakeHistory takes it back on this
     // thread.
-    void ReadHistory(const QString& path);
-    void TakeHistory(quint64 ticket, std::optional<LoadedHistory> history,
+    void ReadHistory(const QString& path, DayOrder dayOrder = DayOrder::Unknown);
+    void TakeHistory(quint64 ticket, const QString& path, std::optional<HistoryMove> history,
                      std::optional<Error> error);
     void TakeMovePicked(PickedEnd first, PickedEnd second);
     void ShowPriceViewAgain();

@@ -123,6 +123,28 @@ QString NulInStoredList(const std::string& path, long line) {
                .arg(line);
 }
 
+QString WhichDayOrder(const QString& file, const QString& date) {
+    return QStringLiteral(
+               "价格文件 %1 中的日期（从 %2 起）既可能是“月/日/年”，也可能是“日/月/年”。"
+               "这个文件的日期是哪一种？")
+        .arg(file, date);
+}
+
+QString MonthFirst() {
+    return QStringLiteral("月/日/年");
+}
+
+QString DayFirst() {
+    return QStringLiteral("日/月/年");
+}
+
+QString RowsSkipped(long rows, long firstLine, const QString& firstWhy) {
+    return QStringLiteral("读取价格文件时跳过了 %1 行有错的数据（第一处在第%2行：%3）。")
+        .arg(rows)
+        .arg(firstLine)
+        .arg(firstWhy);
+}
+
 QString HistoryFailed(const Error& error) {
     const std::vector<std::string>& d = error.Details();
     auto detail = [&](size_t i) { return QString::fromStdString(i < d.size() ? d[i] : ""); };

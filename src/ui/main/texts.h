@@ -49,6 +49,12 @@ QString RefusedList(const QString& list);
 QString NoCalculator();
 // The stored list holds a NUL byte.
 QString NulInStoredList(const std::string& path, long line);
+// The question a file of dates such as 03/04/2024 asks, and its two answers.
+QString WhichDayOrder(const QString& file, const QString& date);
+QString MonthFirst();
+QString DayFirst();
+// Bad rows read past in a dropped history: how many, and the first of them.
+QString RowsSkipped(long rows, long firstLine, const QString& firstWhy);
 // A dropped price history that gives no move, in the window's words: the reader's kind of
 // error with its details, never a command-line option; whole, with its final stop.
 QString HistoryFailed(const Error& error);
