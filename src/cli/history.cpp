@@ -306,8 +306,10 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
     PriceBar bar;
     // What the reader passed over (title and closing lines) is said where it stands.
     auto sayNotes = [&] {
-        for (const std::string& note : reader.TakeNotes()) {
-            reports.Say(note);
+        if (reader.HasNotes()) {
+            for (const std::string& note : reader.TakeNotes()) {
+                reports.Say(note);
+            }
         }
     };
     for (;;) {

@@ -346,22 +346,23 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         // Vendors mark a suspended day with prices of 0: a day without trading. A price of 0 or
         // below on a day that traded is no price.
-        if (bar.close == 0 && bar.high == 0 && bar.low == 0) {
-            ++daysWithoutTrading_;
-            return RowKind::Skipped;
-        }
-        for (const auto& [price, what] :
-             {std::pair{bar.low, "low"}, std::pair{bar.close, "close"}}) {
-            if (!(price > 0)) {
-                throw Error(std::string("the ") + what + " is " + ShortestText(price) +
-                            "; a price must be above 0");
+        if (!(bar.low > 0 && bar.close > 0)) [[unlikely]] {
+            if (bar.close == 0 && bar.high == 0 && bar.low == 0) {
+                ++daysWithoutTrading_;
+                return RowKind::Skipped;
             }
+            const bool low = !(bar.low > 0);
+            throw Error(std::string("the ") + (low ? "low" : "close") + " is " +
+                        ShortestText(low ? bar.low : bar.close) + "; a price must be above 0");
         }
         if (bar.high < bar.low) {
             throw Error("the high is below the low");
         }
         if (layout_.symbol) {
-            std::string_view symbol = Trimmed(fields[*layout_.symbol]);
+            std::string_view symbol = fields[*layout_.symbol];
+            if (!symbol.empty() && (IsBlank(symbol.front()) || IsBlank(symbol.back()))) {
+                symbol = Trimmed(symbol);
+            }
             if (!symbol.empty() && symbol.front() == '\'') {
                 symbol.remove_prefix(1);  // a spreadsheet's text guard: '000938 is 000938
             }

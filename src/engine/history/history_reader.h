@@ -101,6 +101,7 @@ public:
     // What the reader passed over or decided since it was last asked (title and closing lines,
     // a file without a header), for the user to be told.
     std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
+    bool HasNotes() const { return !notes_.empty(); }
     const std::string& Name() const { return lines_.Name(); }
 
 private:

@@ -48,18 +48,54 @@ void LookbackSwing::Add(const PriceBar& bar) {
     slot.date.assign(bar.date);
 }
 
-void LookbackSwing::Leave(long bar, const Kept& kept) {
+void LookbackSwing::Leave(long bar, Kept& kept) {
     // A bar whose low is not below a later bar's is neither the lowest low of a stretch that
     // reaches the window nor the latest bar below any price: it leaves the stack. Likewise
     // for highs.
+    if (beforeDates_.empty()) {
+        // A year of daily bars without growing: this runs for every bar of every symbol.
+        for (std::vector<Before>* stack : {&lowsBefore_, &highsBefore_}) {
+            stack->reserve(256);
+        }
+        beforeDates_.reserve(256);
+    }
+    const size_t date = beforeDates_.size();
+    beforeDates_.push_back(std::move(kept.date));
     while (!lowsBefore_.empty() && lowsBefore_.back().price >= kept.low) {
         lowsBefore_.pop_back();
     }
-    lowsBefore_.push_back({kept.low, kept.date, bar});
+    lowsBefore_.push_back({kept.low, bar, date});
     while (!highsBefore_.empty() && highsBefore_.back().price <= kept.high) {
         highsBefore_.pop_back();
     }
-    highsBefore_.push_back({kept.high, kept.date, bar});
+    highsBefore_.push_back({kept.high, bar, date});
+    if (beforeDates_.size() > 2 * (lowsBefore_.size() + highsBefore_.size()) + 4096) {
+        CompactDates();
+    }
+}
+
+void LookbackSwing::CompactDates() {
+    std::vector<size_t> used;
+    used.reserve(lowsBefore_.size() + highsBefore_.size());
+    for (const std::vector<Before>* stack : {&lowsBefore_, &highsBefore_}) {
+        for (const Before& before : *stack) {
+            used.push_back(before.date);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<std::string> dates;
+    dates.reserve(used.size());
+    for (const size_t date : used) {
+        dates.push_back(std::move(beforeDates_[date]));
+    }
+    for (std::vector<Before>* stack : {&lowsBefore_, &highsBefore_}) {
+        for (Before& before : *stack) {
+            before.date = static_cast<size_t>(
+                std::lower_bound(used.begin(), used.end(), before.date) - used.begin());
+        }
+    }
+    beforeDates_ = std::move(dates);
 }
 
 std::optional<SwingResult> LookbackSwing::Result() const {
@@ -87,31 +123,30 @@ std::optional<SwingResult> LookbackSwing::Result() const {
     SwingPoint highPoint{at(high).high, at(high).date, high};
     // The bars before the window as far back as the latest one below `price` (above it, for
     // highs): the bars after that one.
-    auto after = [](const std::vector<SwingPoint>& beyond, auto isBeyond) {
+    auto after = [](const std::vector<Before>& beyond, auto isBeyond) {
         const auto end = std::partition_point(beyond.begin(), beyond.end(), isBeyond);
         return end == beyond.begin() ? -1L : std::prev(end)->bar;
     };
-    auto firstAfter = [](const std::vector<SwingPoint>& stack, long bar) {
+    auto firstAfter = [](const std::vector<Before>& stack, long bar) {
         return std::partition_point(stack.begin(), stack.end(),
-                                    [bar](const SwingPoint& p) { return p.bar <= bar; });
+                                    [bar](const Before& p) { return p.bar <= bar; });
     };
     if (high == first && low > high) {
         // A fall cut short: its high is the highest since the prices were last below its low.
         const double floor = lowPoint.price;
-        const long since =
-            after(lowsBefore_, [floor](const SwingPoint& p) { return p.price < floor; });
+        const long since = after(lowsBefore_, [floor](const Before& p) { return p.price < floor; });
         const auto begun = firstAfter(highsBefore_, since);
         if (begun != highsBefore_.end() && begun->price > highPoint.price) {
-            highPoint = *begun;
+            highPoint = PointOf(*begun);
         }
     } else if (low == first && low <= high) {
         // A rise cut short: its low is the lowest since the prices were last above its high.
         const double ceiling = highPoint.price;
         const long since =
-            after(highsBefore_, [ceiling](const SwingPoint& p) { return p.price > ceiling; });
+            after(highsBefore_, [ceiling](const Before& p) { return p.price > ceiling; });
         const auto begun = firstAfter(lowsBefore_, since);
         if (begun != lowsBefore_.end() && begun->price < lowPoint.price) {
-            lowPoint = *begun;
+            lowPoint = PointOf(*begun);
         }
     }
     return MoveBetween(std::move(lowPoint), std::move(highPoint), lastClose_, bars_);

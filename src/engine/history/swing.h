@@ -78,8 +78,20 @@ private:
         double high;
         std::string date;
     };
-    // A bar that has left the window goes on the two stacks below.
-    void Leave(long bar, const Kept& kept);
+    // A bar before the window that may still be where a move began: its price and its date,
+    // kept once in beforeDates_ for both stacks.
+    struct Before {
+        double price;
+        long bar;
+        size_t date;
+    };
+    // A bar that has left the window goes on the two stacks below; its date is taken.
+    void Leave(long bar, Kept& kept);
+    // Drops the dates no bar on the stacks holds any more.
+    void CompactDates();
+    SwingPoint PointOf(const Before& before) const {
+        return {before.price, beforeDates_[before.date], before.bar};
+    }
 
     long count_;
     long bars_ = 0;
@@ -89,8 +101,9 @@ private:
     SwingPoint high_;
     // The bars before the window whose low is below every later one's (lows rising towards
     // the top), and those whose high is above every later one's (highs falling towards it).
-    std::vector<SwingPoint> lowsBefore_;
-    std::vector<SwingPoint> highsBefore_;
+    std::vector<Before> lowsBefore_;
+    std::vector<Before> highsBefore_;
+    std::vector<std::string> beforeDates_;
 };
 
 // The lookback rule over bars that come newest first: only the first `count` bars count (all

@@ -296,10 +296,6 @@ double StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 }
 
 double ReadNumber(std::string_view text) {
-    double value = 0;
-    if (ReadPlainDecimal(text, value)) {
-        return value;
-    }
     // The shape first: a digit before any exponent, and digits after an exponent mark.
     const std::string_view s = TrimSpaces(text);
     size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
