@@ -233,6 +233,23 @@ TEST_F(DropAndCopy, ADropReadsPastBadRowsAndSaysHowMany) {
     window->PriceView()->close();
 }
 
+// A file named on the command line is read as a dropped one; a missing one is said in Chinese.
+TEST_F(DropAndCopy, AFileNamedOnTheCommandLineIsReadAsADroppedOne) {
+    window->OpenHistory(QString::fromStdString(Fixture("600519.csv")));
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "1910.00");
+    ASSERT_NE(window->PriceView(), nullptr);
+    EXPECT_TRUE(window->PriceView()->isVisible());
+    window->PriceView()->close();
+    window->OpenHistory(QString::fromStdString((files.Path() / "none.csv").string()));
+    WaitForTheFile();
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_TRUE(prompter.errors[0].startsWith("无法读取价格文件 "))
+        << prompter.errors[0].toStdString();
+}
+
 TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
     // 日期,开盘,最高,最低,收盘 in GB18030, the newest bar on top, dates as 9-Sep-24.
     std::string csv =

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "application.h"
@@ -18,6 +20,7 @@
 #include "main_window.h"
 #include "ratios/ratio_store.h"
 #include "system_shell.h"
+#include "version.h"
 
 namespace {
 
@@ -59,9 +62,70 @@ void FitScaleToScreen(char** argv) {
     ::execv("/proc/self/exe", argv);  // returns only when it fails: then go on as asked
 }
 
+constexpr const char* kUsage =
+    "Usage: kestova [FILE]\n"
+    "       kestova --help | --version\n"
+    "\n"
+    "Opens the Kestova window, which computes the golden-section price levels of a move.\n"
+    "FILE, a price history (CSV or a trading program's text export), is read as a file\n"
+    "dropped on the window: its latest swing fills the low and the high and the price view\n"
+    "opens. kestova-levels prints the same levels on the command line.\n";
+
+// What the command line asks before any window: help, the version, or a mistake. Qt's own
+// options (one dash: -platform, -style ...) are left to Qt.
+int Answered(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("kestova %s\n", kestova::kVersion);
+            return 0;
+        }
+        if (arg.starts_with("--")) {
+            std::fprintf(stderr,
+                         "kestova: unknown option '%s'\nTry 'kestova --help' for more "
+                         "information.\n",
+                         arg.c_str());
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// The price history named after the options Qt took, if any; an option left over is an
+// error.
+std::optional<QString> FileArgument(const QStringList& arguments, int& status) {
+    std::optional<QString> file;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.startsWith(u'-') && arg != QLatin1String("-")) {
+            std::fprintf(stderr, "kestova: unknown option '%s'\n", qPrintable(arg));
+            status = 2;
+        } else if (file) {
+            std::fprintf(stderr, "kestova: one file at a time: '%s' is left\n", qPrintable(arg));
+            status = 2;
+        } else {
+            file = arg;
+        }
+    }
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = Answered(argc, argv); status >= 0) {
+        return status;
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr, "kestova: no display to open the window on (DISPLAY is not set)\n");
         return 1;
@@ -73,6 +137,12 @@ int main(int argc, char** argv) {
     kestova::InstallFontSubstitutions();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
 
+    int status = 0;
+    const std::optional<QString> file = FileArgument(QCoreApplication::arguments(), status);
+    if (status != 0) {
+        return status;
+    }
+
     kestova::SystemShell shell;
     kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
 
@@ -81,5 +151,8 @@ int main(int argc, char** argv) {
         kestova::CentreWindow(window, screen->virtualGeometry());
     }
     window.show();
+    if (file) {
+        window.OpenHistory(*file);
+    }
     return app.exec();
 }

@@ -273,6 +273,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     Run([this, path] { ReadHistory(path); });
 }
 
+void MainWindow::OpenHistory(const QString& path) {
+    Run([this, path] { ReadHistory(path); });
+}
+
 void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
     // The file is read on a thread of its own, so that a large one leaves the window
     // answering; a later drop replaces one still being read. Nothing changes until the whole

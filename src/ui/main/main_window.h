@@ -44,6 +44,10 @@ public:
     // and then changes nothing.
     void LoadRatios();
 
+    // Reads the price history in `path` as a dropped file is read: its move fills the low and
+    // the high, the price view opens; a file that cannot be read is said in a message box.
+    void OpenHistory(const QString& path);
+
     const Session& State() const { return session_; }
     const std::string& RatioText() const { return session_.RatioText(); }
     // The index of the last bar; -1 without ratios.
