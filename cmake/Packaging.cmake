@@ -57,10 +57,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kestova.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's captions are Chinese and its fonts are mapped onto these faces.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-dejavu-core, qt6-translations-l10n")
+# The window's captions are Chinese and its fonts are mapped onto these faces: any one of the
+# CJK families the program knows. Qt's own dialogs speak Chinese with the translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-noto-cjk | fonts-wqy-zenhei | fonts-wqy-microhei, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kestova computes the golden-section price levels of a price move for share\ntraders: type the low and the high, pick rise from the low, fall from the\nhigh, rebound resistance or pullback support, and every level appears as a\nbar with its price printed at its end. The ratio list is editable. The\ninterface is in Simplified Chinese.\n.\nThe command-line companion kestova-levels prints the same levels for\nscripts and spreadsheets, for one move or a whole market.")
 set(CPACK_STRIP_FILES ON)

@@ -119,6 +119,19 @@ public:
     // `input` is the history being read: the picture never takes its place.
     Plotter(const Options& options, std::string file, std::FILE* input)
         : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {
+        const std::string lower = [&] {
+            std::string text = path_;
+            for (char& c : text) {
+                c = AsciiLower(c);
+            }
+            return text;
+        }();
+        for (const char* picture : {".png", ".jpg", ".jpeg", ".gif", ".bmp"}) {
+            if (lower.ends_with(picture)) {
+                throw UsageError{"--plot writes SVG: name the file .svg (" + path_ +
+                                 " would hold SVG text under another picture's name)"};
+            }
+        }
         struct stat in {};
         struct stat out {};
         if (::fstat(::fileno(input), &in) == 0 && ::stat(path_.c_str(), &out) == 0 &&
@@ -153,8 +166,15 @@ public:
             FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
                                 MoveSource{file_, symbol, move.low.date, move.high.date}},
                       FactsWords{});
+        const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
+        if (path_ == "-") {
+            Output out(stdout);
+            out << svg;
+            out.Finish();
+            return;
+        }
         // Whole or not at all: a full disk leaves the picture that was there.
-        ReplaceFile(path_, SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth)));
+        ReplaceFile(path_, svg);
     }
 
 private:
@@ -395,7 +415,10 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
         plotter.emplace(options, std::filesystem::path(in.name).filename().string(), in.file.get());
         run.SetPlotter(&*plotter);
     }
-    Output out(stdout);
+    // With --plot -, standard output is the picture's: the levels go nowhere.
+    const bool pictureOnStdout = options.plot && *options.plot == "-";
+    const FileHandle nowhere(pictureOnStdout ? std::fopen("/dev/null", "wb") : nullptr);
+    Output out(pictureOnStdout && nowhere ? nowhere.get() : stdout);
     Reports reports(out, false);
     ReadOutcome outcome;
     ReadSymbols(options, *reader, run, out, reports, outcome, plotter ? &*plotter : nullptr);

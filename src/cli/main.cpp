@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "  kestova-levels --low L --high H [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--price P] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
-    "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME] [--jobs N]\n"
+    "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME] [--jobs N] [--bom]\n"
     "  kestova-levels --history FILE|- [--lookback N | --swing P] [--mode M] [--price P]\n"
     "                 [--offset A] [--ratios TEXT] [--ini PATH] [--format F] [--skip-bad]\n"
     "                 [--encoding NAME] [--date-format FORMAT] [--columns LIST]\n"
@@ -79,7 +79,8 @@ constexpr const char* kUsage =
     "  --plot OUT.svg with --history: draws the move on its last bars (candles, or a\n"
     "                 line for closes alone), the levels of the mode that fits the move\n"
     "                 (or the one --mode gives), the last close and the levels around it;\n"
-    "                 of a file of many symbols the first, or the one --symbol names\n"
+    "                 of a file of many symbols the first, or the one --symbol names;\n"
+    "                 --plot - writes it to standard output instead of the levels\n"
     "  --jobs N       with --batch or --history of a file (not a pipe): read it on N\n"
     "                 threads (default: one per processor for files of 1 MiB or more);\n"
     "                 the output is the same as with --jobs 1\n"
@@ -88,6 +89,8 @@ constexpr const char* kUsage =
     "                 end on the first of those bars is followed back to where it turned\n"
     "  --swing P      with --history: the last leg that turned back by at least P %\n"
     "                 (zigzag); the leg in progress is shown too\n"
+    "  --bom          writes a UTF-8 byte-order mark first, so that spreadsheets (Excel,\n"
+    "                 WPS) open Chinese symbols in CSV output right\n"
     "  --where        prints where the list is kept: data.ini beside the program when one\n"
     "                 is there or that folder is writable, else\n"
     "                 $XDG_CONFIG_HOME/kestova/data.ini (~/.config/kestova/data.ini)\n"
@@ -173,6 +176,10 @@ int main(int argc, char** argv) {
         if (options.version) {
             Print(std::string("kestova-levels ") + kestova::kVersion + "\n");
             return 0;
+        }
+        if (options.bom) {
+            // Spreadsheets take a CSV file without it for the locale's code page.
+            Print(kestova::kUtf8Bom);
         }
         if (options.batch) {
             return RunBatch(options, LoadRatioList(options));

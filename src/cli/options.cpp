@@ -90,6 +90,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (arg == "--skip-bad") {
             flag();
             options.skipBad = true;
+        } else if (arg == "--bom") {
+            flag();
+            options.bom = true;
         } else if (arg == "--help" || arg == "-h") {
             flag();
             options.help = true;

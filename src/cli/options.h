@@ -32,6 +32,7 @@ struct Options {
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;
     bool skipBad = false;
+    bool bom = false;  // a UTF-8 byte-order mark first, for spreadsheets
     bool help = false;
     bool where = false;
     bool version = false;

@@ -533,5 +533,34 @@ TEST_F(CliTest, WideEncodingsAreReadWhole) {
                          ": the file is not valid UTF-16LE text.\n");
 }
 
+// --plot - writes the picture to standard output (instead of the levels); a picture name of
+// another kind is refused rather than filled with SVG text.
+TEST_F(CliTest, PlotToStandardOutputOrToAnSvgName) {
+    const Result out = Run({"--history", kHistory, "--plot", "-"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_TRUE(out.out.starts_with("<?xml")) << out.out.substr(0, 40);
+    EXPECT_EQ(out.out.find("move:"), std::string::npos) << "the levels went to the picture";
+    for (const char* name : {"move.png", "MOVE.JPG"}) {
+        SCOPED_TRACE(name);
+        const fs::path picture = scratch_.Path() / name;
+        const Result r = Run({"--history", kHistory, "--plot", picture.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("kestova-levels: --plot writes SVG: name the file .svg (")
+                             .append(picture.string())
+                             .append(" would hold SVG text under another picture's name)\n"
+                                     "Try 'kestova-levels --help' for more information.\n"));
+        EXPECT_FALSE(fs::exists(picture));
+    }
+}
+
+// --bom puts the byte-order mark spreadsheets need before CSV of Chinese symbols.
+TEST_F(CliTest, ABomForSpreadsheets) {
+    const Result r = Run({"--history", kMarket, "--bom", "--ratios", "0.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBFsymbol,direction,")) << r.out.substr(0, 20);
+    const Result none = Run({"--history", kMarket, "--ratios", "0.5"});
+    EXPECT_EQ(r.out.substr(3), none.out);
+}
+
 }  // namespace
 }  // namespace kestova::cli_testing

@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     FitScaleToScreen(argv);
     kestova::InstallFontSubstitutions();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
+    // The launcher and the dock find the desktop entry, its name and icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Kestova"));
 
     int status = 0;
     const std::optional<QString> file = FileArgument(QCoreApplication::arguments(), status);
