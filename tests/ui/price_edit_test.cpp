@@ -100,10 +100,10 @@ TEST_F(PriceFields, LeavingAFieldShowsItsValueWithTwoDecimals) {
         const char* typed;
         const char* shown;
     } const cases[] = {
-        {"12.345", "12.35"}, {"5", "5.00"},     {"", "0.00"},        {"-5", "-5.00"},
-        {"(5)", "-5.00"},    {"5-", "5.00"},    {"3-5", "35.00"},    {"+5", "5.00"},
-        {"1e2", "100.00"},   {"1e-2", "0.01"},  {"1e", "1.00"},      {"e5", "0.00"},
-        {"1.2.3", "1.23"},   {"2.675", "2.68"}, {"-2.675", "-2.68"}, {"10.555", "10.56"},
+        {"12.345", "12.35"}, {"5", "5.00"},       {"-5", "-5.00"},     {"(5)", "-5.00"},
+        {"5-", "5.00"},      {"3-5", "35.00"},    {"+5", "5.00"},      {"1e2", "100.00"},
+        {"1e-2", "0.01"},    {"1e", "1.00"},      {"e5", "0.00"},      {"1.2.3", "1.23"},
+        {"2.675", "2.68"},   {"-2.675", "-2.68"}, {"10.555", "10.56"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -169,12 +169,23 @@ TEST_F(PriceFields, ANumberWiderThanTheFieldShowsItsStartAndItsWholeInTheTooltip
     EXPECT_TRUE(low->alignment() & Qt::AlignRight);
 }
 
-TEST_F(PriceFields, TabbingThroughAFieldLosesItsValue) {
-    Field(names::kLowField)->setText("12.00");
-    Field(names::kLowField)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field(names::kLowField)->text(), "");
+// Passing through a field (Tab, or a click in and out) with nothing typed keeps its value:
+// typed, dropped with its own decimals, or picked.
+TEST_F(PriceFields, PassingThroughAFieldKeepsItsValue) {
+    PriceEdit* low = Field(names::kLowField);
+    low->setText("12.00");
+    low->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(low->text(), "") << "entering empties the field";
     Field(names::kHighField)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
+    EXPECT_EQ(low->text(), "12.00");
+    low->SetExactValue(3.859);
+    low->setFocus(Qt::MouseFocusReason);
+    Field(names::kHighField)->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(low->text(), "3.859");
+    EXPECT_EQ(static_cast<double>(low->Value()), 3.859) << "the file's price itself";
+    TypeInto(names::kLowField, "5");
+    Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(low->text(), "5.00") << "what is typed is shown by the rule";
 }
 
 TEST_F(PriceFields, SwitchingWindowsDoesNotEmptyTheFieldBeingEdited) {

@@ -173,8 +173,10 @@ void PriceEdit::focusInEvent(QFocusEvent* event) {
     // typed. Anything else enters the field, a click into a window that was not active too:
     // the focus then arrives with the window's activation.
     if (!editing_ || !IsWindowOrPopupChange(event->reason())) {
+        // What the field held comes back if it is left with nothing typed.
+        textBefore_ = text();
+        exactTextBefore_ = std::exchange(exactText_, QString());  // typed text reads by the rule
         clear();
-        exactText_.clear();  // what is typed now is read by the rule
     }
     editing_ = true;
 }
@@ -197,6 +199,13 @@ bool PriceEdit::event(QEvent* event) {
 
 void PriceEdit::Leave() {
     editing_ = false;
+    if (text().isEmpty() && !textBefore_.isEmpty()) {
+        // Passing through the field loses nothing.
+        setText(textBefore_);
+        setCursorPosition(0);
+        exactText_ = exactTextBefore_;
+        return;
+    }
     ShowValue(ReadText());
 }
 

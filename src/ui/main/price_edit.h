@@ -14,7 +14,8 @@ namespace kestova {
 // the context menu's, the middle button's, a drop) is taken only when the pasted text is a
 // number (thousands grouping allowed); otherwise it is refused with the same beep. Entering
 // the field by the keyboard or the mouse empties it; leaving it shows its value with two
-// decimals, from its start when the number is wider than the field, whole in the tooltip.
+// decimals, from its start when the number is wider than the field, whole in the tooltip; a
+// field left with nothing typed shows what it held before.
 class PriceEdit : public KeyPressEdit {
     Q_OBJECT
 
@@ -59,6 +60,9 @@ private:
     // The price SetExactValue showed, and the text it showed it as.
     double exactValue_ = 0;
     QString exactText_;
+    // The field's text before it was entered, given back when it is left empty.
+    QString textBefore_;
+    QString exactTextBefore_;
     // The user is in the field: entered and not yet left (a switch to another window or a
     // menu does not leave it).
     bool editing_ = false;
