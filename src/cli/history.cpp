@@ -162,6 +162,9 @@ public:
         chart = LastBarsOf(chart, DefaultShownBars(chart));
         chart.labels = ratios.labels;
         chart.levels = BarValues(mode, ratios.values, move.low.price, move.high.price, offset);
+        for (const double ratio : ratios.values) {
+            chart.drawn.push_back(GivesPrice(mode, ratio));
+        }
         chart.caption =
             FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
                                 MoveSource{file_, symbol, move.low.date, move.high.date}},

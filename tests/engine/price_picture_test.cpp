@@ -192,5 +192,27 @@ TEST(AxisStep, RoundStepsNoFinerThanTheDoublesCanShow) {
     }
 }
 
+// Rise and fall give ratios of 1 and more no price (their bars show 0 plus the offset): such
+// levels are neither drawn nor named, and the axis does not reach down to 0.
+TEST(LayoutPriceChart, LevelsTheModeGivesNoPriceAreLeftOut) {
+    PriceChart chart;
+    for (int i = 0; i < 5; ++i) {
+        const double p = 10 + i;
+        chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p + 1, p - 1, p});
+    }
+    chart.labels = {"0.5", "1", "2"};
+    chart.levels = {13.5, 0, 0};
+    chart.drawn = {true, false, false};
+    const Picture picture = LayoutPriceChart(chart, 600, 400, kWidth);
+    EXPECT_GT(picture.scale.low, 5) << "the axis stretched down to the 0 of an undrawn level";
+    for (const PictureText& text : picture.texts) {
+        EXPECT_EQ(text.text.find("1  0"), std::string::npos) << text.text;
+        EXPECT_EQ(text.text.find(" 1 0 "), std::string::npos) << text.text;
+    }
+    const auto labelled = std::count_if(picture.texts.begin(), picture.texts.end(),
+                                        [](const PictureText& t) { return t.text == "0.5  13.5"; });
+    EXPECT_EQ(labelled, 1);
+}
+
 }  // namespace
 }  // namespace kestova

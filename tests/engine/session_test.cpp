@@ -49,6 +49,9 @@ TEST_F(SessionTest, AHistoryIsComputedInTheModeThatFitsItUntilTheUserPicksOne) {
     session.Calculate(Mode::Rebound, 10, 20, 0);
     session.TakeHistory(History(), 0);
     EXPECT_EQ(session.Computed(), Mode::Rebound) << "the mode picked last";
+    session.Calculate(Mode::Rise, 10, 20, 0);
+    EXPECT_EQ(session.Chart("", {}).drawn, (std::vector<bool>{true, false}))
+        << "a rise by the ratio 1 has no price to draw";
 }
 
 TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {

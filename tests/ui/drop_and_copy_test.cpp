@@ -383,6 +383,28 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
     const double expected = bars[20].high - (bars[20].high - bars[3].low) * 0.5;
     EXPECT_NEAR(BarValues()[4], expected, 1e-9);
     EXPECT_NEAR(view->Chart().levels[4], expected, 1e-9);
+    // The marks move to the picked bars; the facts keep the file and name the picked dates.
+    EXPECT_EQ(view->Chart().lowBar, 3);
+    EXPECT_EQ(view->Chart().highBar, 20);
+    EXPECT_NE(view->Chart().caption.find("文件 600519.csv"), std::string::npos)
+        << view->Chart().caption;
+    EXPECT_NE(view->Chart().caption.find("低点日期 " + bars[3].date), std::string::npos);
+
+    // The same bar twice is no move: said, and the first end stays picked. (The new levels
+    // moved the price scale.)
+    const Picture now = view->Layout();
+    auto atNow = [&](size_t bar, double price) {
+        return QPoint(static_cast<int>(now.scale.X(bar)),
+                      static_cast<int>(std::lround(now.scale.Y(price))));
+    };
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, atNow(5, bars[5].low));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, atNow(5, bars[5].high));
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("两端不能是同一根K线"))
+        << view->StatusLine()->text().toStdString();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(view->isVisible()) << "the first Esc cancels the half-made pick";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible()) << "the next closes the view";
 }
 
 TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
@@ -391,7 +413,9 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
     const auto& bars = view->Chart().bars;
-    QTest::keyClick(view, Qt::Key_Left);  // from the last bar to the one before
+    QTest::keyClick(view, Qt::Key_Left);  // the first press lands on the last bar
+    ASSERT_EQ(view->CursorBar(), bars.size() - 1);
+    QTest::keyClick(view, Qt::Key_Left);  // then the one before
     ASSERT_EQ(view->CursorBar(), bars.size() - 2);
     EXPECT_TRUE(view->StatusLine()->text().startsWith("2024-10-14  开 1,610  高 1,640  低 1,598"))
         << view->StatusLine()->text().toStdString();
@@ -431,6 +455,9 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     EXPECT_EQ(view->ShownBars(), 200u) << "all the bars kept";
     QTest::keyClick(view, Qt::Key_Minus);
     EXPECT_EQ(view->ShownBars(), 180u);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ShiftModifier);  // + typed as Shift and =
+    EXPECT_EQ(view->ShownBars(), 200u);
+    QTest::keyClick(view, Qt::Key_Minus);
     // A candle stands where the shared layout puts it: a rising bar's hollow red outline.
     const Picture picture = view->Layout();
     const QImage image = view->grab().toImage();

@@ -113,6 +113,9 @@ PriceChart Session::Chart(std::string caption, PictureWords words) const {
     chart.labels = ratios_.labels;
     if (computed_) {
         chart.levels = levels_;
+        for (const double ratio : ratios_.values) {
+            chart.drawn.push_back(GivesPrice(*computed_, ratio));
+        }
     }
     chart.caption = std::move(caption);
     chart.words = std::move(words);

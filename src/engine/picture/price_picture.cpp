@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
@@ -147,6 +148,14 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     if (n == 0) {
         return p;
     }
+    // The levels drawn: a level its mode gives no price for (a rise or a fall by a ratio of 1
+    // or more) has no line and no name.
+    std::vector<double> levels = chart.levels;
+    for (size_t i = 0; i < levels.size() && i < chart.drawn.size(); ++i) {
+        if (!chart.drawn[i]) {
+            levels[i] = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
     // The price scale: every bar and every level, with a margin.
     double low = chart.bars.front().low;
     double high = chart.bars.front().high;
@@ -154,7 +163,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         low = std::min(low, bar.low);
         high = std::max(high, bar.high);
     }
-    for (const double level : chart.levels) {
+    for (const double level : levels) {
         if (std::isfinite(level)) {
             low = std::min(low, level);
             high = std::max(high, level);
@@ -246,15 +255,15 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     // The levels across the bars, each labelled at its right end as the level chart prints it,
     // on a box that stands out from its colour (dark behind light colours); a label too near
     // the one above is left out, its line stays.
-    std::vector<size_t> order(chart.levels.size());
+    std::vector<size_t> order(levels.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return chart.levels[a] > chart.levels[b]; });
+              [&](size_t a, size_t b) { return levels[a] > levels[b]; });
     double lastLabel = -1e300;
     for (const size_t i : order) {
-        const double level = chart.levels[i];
+        const double level = levels[i];
         if (!std::isfinite(level)) {
             continue;
         }
@@ -292,15 +301,25 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double close = chart.bars.back().close;
     p.lines.push_back({left, y(close), right, y(close), kInk, 1, true});
     std::vector<std::string> around{chart.words.close + " " + FormatLevel(close)};
-    if (CanPlacePrice(close) && !chart.levels.empty()) {
-        const PricePosition position = AroundPrice(close, chart.levels);
+    // Among the levels drawn.
+    std::vector<double> placed;
+    std::vector<size_t> placedIndex;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (std::isfinite(levels[i])) {
+            placed.push_back(levels[i]);
+            placedIndex.push_back(i);
+        }
+    }
+    if (CanPlacePrice(close) && !placed.empty()) {
+        const PricePosition position = AroundPrice(close, placed);
         auto name = [&](const std::string& role, const std::optional<size_t>& i) {
             if (!i) {
                 return;
             }
             const double d = position.distance[*i];
-            const std::string part = role + " " + chart.labels[*i] + " " +
-                                     FormatLevel(chart.levels[*i]) + " (" + (d > 0 ? "+" : "") +
+            const size_t level = placedIndex[*i];
+            const std::string part = role + " " + chart.labels[level] + " " +
+                                     FormatLevel(levels[level]) + " (" + (d > 0 ? "+" : "") +
                                      FormatLevel(d) + ", " + (d > 0 ? "+" : "") +
                                      FormatLevel(position.percent[*i]) + "%)";
             // On the same line while it fits the plot, else on a line of its own below.

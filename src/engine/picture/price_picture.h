@@ -81,6 +81,7 @@ struct PriceChart {
     long highBar = -1;
     std::vector<std::string> labels;  // the ratios as written
     std::vector<double> levels;       // their levels in the mode in effect, offset included
+    std::vector<bool> drawn;          // per level: false where the mode gives it no price
     std::string caption;              // what was computed, above the chart
     PictureWords words;
 };

@@ -25,6 +25,12 @@ std::string_view ModeName(Mode mode);
 std::vector<double> BarValues(Mode mode, std::span<const double> ratios, double low, double high,
                               double offset);
 
+// Whether `mode` gives a ratio a price: rise and fall only for ratios below 1 (the others'
+// levels are 0 plus the offset, no price to draw or to name).
+inline bool GivesPrice(Mode mode, double ratio) {
+    return (mode != Mode::Rise && mode != Mode::Fall) || ratio < 1;
+}
+
 // BarValues into a buffer of the ratios' size, for callers that compute many rows without
 // allocating. On an overflow `out` may hold some new values; the caller discards them.
 void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double high,

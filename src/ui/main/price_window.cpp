@@ -49,6 +49,7 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     status_->setFont(FontOf(12));
     status_->setContentsMargins(8, 0, 8, 0);
     resize(900, 540);
+    setMinimumSize(480, 300);
     ShowHint();
     AddChartMenu(
         *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); });
@@ -171,15 +172,22 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     if (OpensChartMenu(*this, *event)) {
         return;
     }
-    if (plain && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
-                  event->key() == Qt::Key_Minus)) {
+    // + is Shift and = on most keyboards.
+    const bool shifted = event->modifiers() == Qt::ShiftModifier;
+    if ((plain || shifted) && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
+                               event->key() == Qt::Key_Minus)) {
         Widen(event->key() == Qt::Key_Minus ? -20 : 20);
         return;
     }
     if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        const size_t at = cursor_.value_or(n - 1);
-        cursor_ = event->key() == Qt::Key_Left ? (at > 0 ? at - 1 : 0)
-                                               : std::min(n - 1, cursor_ ? at + 1 : at);
+        // The first press lands on the last bar, where a trader looks first.
+        if (!cursor_) {
+            cursor_ = n - 1;
+        } else if (event->key() == Qt::Key_Left) {
+            cursor_ = *cursor_ > 0 ? *cursor_ - 1 : 0;
+        } else {
+            cursor_ = std::min(n - 1, *cursor_ + 1);
+        }
         ShowHint();
         update();
         return;
@@ -191,9 +199,14 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
         Pick({bar, firstPick_ && PriceOf(*firstPick_) <= chart_.bars[bar].low});
         return;
     }
-    if (event->key() == Qt::Key_Escape && plain && firstPick_) {
-        firstPick_.reset();
-        ShowHint();
+    if (event->key() == Qt::Key_Escape && plain) {
+        // Esc cancels a half-made pick, else closes the view as it does About and Help.
+        if (firstPick_) {
+            firstPick_.reset();
+            ShowHint();
+        } else {
+            close();
+        }
         return;
     }
     QWidget::keyPressEvent(event);
