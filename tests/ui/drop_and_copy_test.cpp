@@ -428,6 +428,22 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), bars[bars.size() - 2].low);
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high);
 
+    // A fall picked in time order: Up chooses the earlier bar's high, then Enter, and the later
+    // bar's low comes second.
+    const size_t top = highBar;  // where the cursor stands
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_TRUE(view->StatusLine()->text().contains("最高价")) << "the end chosen is shown";
+    QTest::keyClick(view, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(view, Qt::Key_Right);
+    }
+    EXPECT_TRUE(view->StatusLine()->text().contains("最低价"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()),
+              std::max(bars[top].high, bars[top + 3].low));
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()),
+              std::min(bars[top].high, bars[top + 3].low));
+
     view->close();
     EXPECT_TRUE(again->isVisible());
     again->trigger();

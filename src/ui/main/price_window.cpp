@@ -108,9 +108,10 @@ void PriceWindow::ShowHint() {
                                             ? std::optional(PriceOf(*firstPick_))
                                             : std::nullopt;
     const size_t shown = ShownBars();
-    status_->setText(cursor_ && *cursor_ < shown
-                         ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], first)
-                         : texts::PickHint(first));
+    status_->setText(
+        cursor_ && *cursor_ < shown
+            ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], cursorHigh_, first)
+            : texts::PickHint(first));
 }
 
 void PriceWindow::resizeEvent(QResizeEvent* event) {
@@ -148,21 +149,22 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void PriceWindow::Pick(PickedEnd end) {
+bool PriceWindow::Pick(PickedEnd end) {
     if (!firstPick_) {
         firstPick_ = end;
         ShowHint();
         update();
-        return;
+        return true;
     }
     if (firstPick_->bar == end.bar) {
         status_->setText(texts::SameBarPicked());
-        return;
+        return false;
     }
     const PickedEnd first = *firstPick_;
     firstPick_.reset();
     ShowHint();
     emit MovePicked(first, end);
+    return true;
 }
 
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
@@ -192,11 +194,18 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
         update();
         return;
     }
+    if (plain && cursor_ && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        cursorHigh_ = event->key() == Qt::Key_Up;
+        ShowHint();
+        return;
+    }
     if (plain && cursor_ && *cursor_ < n &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // The end away from the first pick: a high after a low, a low after a high.
-        const size_t bar = FirstShown() + *cursor_;
-        Pick({bar, firstPick_ && PriceOf(*firstPick_) <= chart_.bars[bar].low});
+        // The end the user chose; the next Enter takes the other kind of end.
+        if (Pick({FirstShown() + *cursor_, cursorHigh_})) {
+            cursorHigh_ = !cursorHigh_;
+            ShowHint();
+        }
         return;
     }
     if (event->key() == Qt::Key_Escape && plain) {

@@ -16,9 +16,10 @@ class Prompter;
 
 // The price view: a price history's last bars with the move and the levels in effect, in a
 // window of its own. It draws the layout the command line's --plot writes as SVG. Two clicks,
-// each near a bar's low or high, pick a move; Esc cancels a half-made pick. Left and Right
-// move a cursor bar, whose date and prices the line at the bottom shows, and Enter picks its
-// low or high (the end away from the first pick); otherwise that line says what a click does.
+// each near a bar's low or high, pick a move; Esc cancels a half-made pick, or closes the view.
+// Left and Right move a cursor bar, whose date and prices the line at the bottom shows, Up and
+// Down choose its high or low, and Enter picks that end (the next Enter the other kind);
+// otherwise that line says what a click does.
 // It shows the last 60 bars (more where the move began earlier); + and - (or Ctrl and the
 // wheel) widen and narrow that to all the bars kept. Its context menu is the level chart's.
 class PriceWindow : public QWidget {
@@ -60,7 +61,8 @@ protected:
 
 private:
     void ShowHint();
-    void Pick(PickedEnd end);
+    // False for a second end on the first end's bar, which the status line then says.
+    bool Pick(PickedEnd end);
     void Widen(int bars);
     double PriceOf(const PickedEnd& end) const;
     // The first of the bars shown, among Chart().bars.
@@ -70,6 +72,7 @@ private:
     QLabel* status_ = nullptr;
     std::optional<PickedEnd> firstPick_;
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
+    bool cursorHigh_ = false;       // Enter takes the cursor bar's high (else its low)
     std::optional<size_t> shown_;   // bars shown, once the user widened or narrowed the view
 };
 

@@ -80,13 +80,14 @@ QString PickHint(const std::optional<double>& firstPick) {
                      : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端");
 }
 
-QString CursorHint(const PriceBarShown& bar, const std::optional<double>& firstPick) {
+QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick) {
+    const QString end = high ? QStringLiteral("最高价") : QStringLiteral("最低价");
     return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5%6")
         .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
              Price(bar.close),
-             firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) +
-                             QStringLiteral("，Enter 选另一端")
-                       : QStringLiteral("；Enter 选这根K线"));
+             (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) + QStringLiteral("，")
+                        : QStringLiteral("；")) +
+                 QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）"));
 }
 
 QString SameBarPicked() {

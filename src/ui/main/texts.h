@@ -37,8 +37,8 @@ QString PriceViewTitle(const QString& file);
 
 // The price view's status line: what a click does next, with the first end picked so far.
 QString PickHint(const std::optional<double>& firstPick);
-// The same with the keyboard's cursor on a bar.
-QString CursorHint(const PriceBarShown& bar, const std::optional<double>& firstPick);
+// The same with the keyboard's cursor on a bar, at its high or its low.
+QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick);
 // A second pick on the bar of the first.
 QString SameBarPicked();
 
