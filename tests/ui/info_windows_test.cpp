@@ -154,14 +154,16 @@ TEST_F(InfoWindows, TheHelpWindowHoldsTheHelpTextAndKeepsWhatWasTyped) {
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     const QStringList lines = HelpTextLines();
-    ASSERT_EQ(lines.size(), 114);
+    ASSERT_EQ(lines.size(), 116);
     EXPECT_EQ(memo->toPlainText(), lines.join('\n'));
     EXPECT_EQ(lines[8], "一．软件由来：");
     EXPECT_EQ(lines[11], "二．使用说明：");
     EXPECT_TRUE(lines[14].contains("kestova-levels --where")) << "where the list is kept";
     EXPECT_TRUE(lines[15].contains("CSV")) << "dropping a price history";
-    EXPECT_TRUE(lines[16].isEmpty());
-    EXPECT_EQ(lines[17], "附录：网上找的股票黄金分割法的文章");
+    EXPECT_TRUE(lines[16].contains("走势")) << "the price view, picking and widening";
+    EXPECT_TRUE(lines[17].contains("复制")) << "the charts' menu";
+    EXPECT_TRUE(lines[18].isEmpty());
+    EXPECT_EQ(lines[19], "附录：网上找的股票黄金分割法的文章");
     EXPECT_EQ(lines.count(QString(103, '-')), 1);
     const qsizetype rule = lines.indexOf(QString(103, '-'));
     EXPECT_TRUE(lines[rule - 1].isEmpty());
