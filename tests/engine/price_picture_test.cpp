@@ -45,7 +45,7 @@ TEST(SvgOf, WritesShapesAndTextsWithShortCoordinates) {
               "<line x1=\"0\" y1=\"0\" x2=\"7\" y2=\"8\" stroke=\"rgb(255,0,0)\" "
               "stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n"
               "<text x=\"4\" y=\"9\" font-size=\"12\" fill=\"rgb(0,0,0)\" "
-              "text-anchor=\"end\">0.618 &lt;3&gt;</text>\n"
+              "text-anchor=\"end\" xml:space=\"preserve\">0.618 &lt;3&gt;</text>\n"
               "</svg>\n");
 }
 
@@ -212,6 +212,31 @@ TEST(LayoutPriceChart, LevelsTheModeGivesNoPriceAreLeftOut) {
     const auto labelled = std::count_if(picture.texts.begin(), picture.texts.end(),
                                         [](const PictureText& t) { return t.text == "0.5  13.5"; });
     EXPECT_EQ(labelled, 1);
+}
+
+// Every level line stands out from the plot, the white and the yellow ones too.
+TEST(LayoutPriceChart, EveryLevelLineStandsOutFromThePlot) {
+    PriceChart chart;
+    for (int i = 0; i < 5; ++i) {
+        const double p = 10 + i;
+        chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p + 1, p - 1, p});
+    }
+    for (int i = 0; i < 16; ++i) {
+        chart.labels.push_back(std::to_string(i));
+        chart.levels.push_back(9 + i * 0.4);
+    }
+    const Picture picture = LayoutPriceChart(chart, 600, 400, kWidth);
+    const Rgb plot = *picture.rects.front().fill;
+    int levelLines = 0;
+    for (const PictureLine& line : picture.lines) {
+        if (line.width == 1.5 && line.y1 == line.y2) {
+            ++levelLines;
+            EXPECT_GE(Contrast(line.color, plot), kLeastLineContrast)
+                << int(line.color.r) << "," << int(line.color.g) << "," << int(line.color.b);
+        }
+    }
+    EXPECT_EQ(levelLines, 16);
+    EXPECT_LT(Contrast(LevelColor(4), plot), kLeastLineContrast) << "white itself would not show";
 }
 
 }  // namespace

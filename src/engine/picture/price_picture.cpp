@@ -21,6 +21,7 @@ constexpr Rgb kGrid{160, 160, 160};
 constexpr double kCaptionHeight = 24;
 constexpr double kDateHeight = 26;
 constexpr double kTextSize = 11;
+constexpr Rgb kPlot{246, 246, 248};  // the plot's ground
 
 // A coordinate in SVG: at most two decimals, no trailing zeros.
 std::string Coordinate(double v) {
@@ -42,6 +43,28 @@ std::string Color(const Rgb& c) {
 }
 
 }  // namespace
+
+double Contrast(const Rgb& a, const Rgb& b) {
+    auto luminance = [](const Rgb& c) {
+        auto channel = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb Visible(Rgb color, const Rgb& ground) {
+    // A darker shade of the same hue, step by step, until the line stands out.
+    for (int step = 0; step < 20 && Contrast(color, ground) < kLeastLineContrast; ++step) {
+        color = {static_cast<uint8_t>(color.r * 0.9), static_cast<uint8_t>(color.g * 0.9),
+                 static_cast<uint8_t>(color.b * 0.9)};
+    }
+    return color;
+}
 
 Rgb LevelColor(int index) {
     static constexpr std::array<Rgb, 16> kPalette = {{
@@ -103,10 +126,25 @@ std::string XmlEscaped(const std::string& text) {
 }
 
 double EstimatedTextWidth(const std::string& text, double size) {
+    // The advances of the widest common sans-serif face (a box sized by them covers its text
+    // in the narrower ones too), in parts of the size; a CJK character is as wide as the size.
     double width = 0;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        width += u < 0x80 ? 0.6 * size : (u >= 0xC0 ? size : 0);  // continuation bytes: none
+        double advance = 0.64;  // digits, and most else
+        if (u >= 0x80) {
+            advance = u >= 0xC0 ? 1.0 : 0;  // continuation bytes: none
+        } else if (c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' || c == '!' ||
+                   c == '|' || c == 'i' || c == 'l' || c == 'j' || c == '\'') {
+            advance = 0.32;
+        } else if (c == '(' || c == ')' || c == '-' || c == 'f' || c == 't' || c == 'r') {
+            advance = 0.4;
+        } else if (c == '%' || c == 'm' || c == 'w' || c == 'M' || c == 'W') {
+            advance = 0.96;
+        } else if (c >= 'A' && c <= 'Z') {
+            advance = 0.7;
+        }
+        width += advance * size;
     }
     return width;
 }
@@ -203,7 +241,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     auto y = [&](double price) { return p.scale.Y(price); };
     auto x = [&](size_t i) { return p.scale.X(i); };
 
-    p.rects.push_back({left, top, right - left, bottom - top, kGrid, Rgb{246, 246, 248}});
+    p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
 
     // The price axis on the right, at round steps.
     for (const double v : axisTicks) {
@@ -268,13 +306,13 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             continue;
         }
         const Rgb color = LevelColor(static_cast<int>(i));
-        p.lines.push_back({left, y(level), right, y(level), color, 1.5, false});
+        p.lines.push_back({left, y(level), right, y(level), Visible(color, kPlot), 1.5, false});
         if (y(level) - lastLabel >= kTextSize + 4) {
             const std::string label = (i < chart.labels.size() ? chart.labels[i] : std::string()) +
                                       "  " + FormatLevel(level);
             const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
             p.texts.push_back(Text(right - 4, y(level) - 4, label, color, kTextSize, Anchor::End,
-                                   light ? Rgb{70, 70, 70} : Rgb{246, 246, 248}));
+                                   light ? Rgb{70, 70, 70} : kPlot));
             lastLabel = y(level);
         }
     }
@@ -334,7 +372,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     for (size_t line = 0; line < around.size(); ++line) {
         p.texts.push_back(Text(left + 4, y(close) - 4 + static_cast<double>(line) * (kTextSize + 5),
-                               around[line], kInk, kTextSize, Anchor::Start, Rgb{246, 246, 248}));
+                               around[line], kInk, kTextSize, Anchor::Start, kPlot));
     }
     return p;
 }
@@ -370,7 +408,7 @@ std::string SvgOf(const Picture& picture) {
                                                                        : "end";
         svg += "<text x=\"" + Coordinate(t.x) + "\" y=\"" + Coordinate(t.y) + "\" font-size=\"" +
                Coordinate(t.size) + "\" fill=\"" + Color(t.color) + "\" text-anchor=\"" + anchor +
-               "\">" + XmlEscaped(t.text) + "</text>\n";
+               "\" xml:space=\"preserve\">" + XmlEscaped(t.text) + "</text>\n";
     }
     svg += "</svg>\n";
     return svg;

@@ -23,6 +23,13 @@ struct Rgb {
 // The level chart's sixteen bar colours; the seventeenth level starts again at red.
 Rgb LevelColor(int index);
 
+// The contrast ratio of two colours, from 1 to 21, as WCAG reckons it.
+double Contrast(const Rgb& a, const Rgb& b);
+// How much a level line stands out from the plot at the least.
+inline constexpr double kLeastLineContrast = 1.5;
+// `color`, or a darker shade of its hue where it would not stand out from `ground`.
+Rgb Visible(Rgb color, const Rgb& ground);
+
 struct PictureRect {
     double x = 0, y = 0, width = 0, height = 0;
     Rgb stroke;
@@ -89,8 +96,9 @@ struct PriceChart {
 // The width of a text at a size in pixels.
 using TextWidth = std::function<double(const std::string& text, double size)>;
 
-// A sans-serif face's width of a UTF-8 text, near enough for placing labels where no font is
-// at hand: 0.6 of the size a Latin character, the size a wide (CJK) one.
+// A sans-serif face's width of a UTF-8 text, near enough for placing labels and sizing their
+// boxes where no font is at hand: the widest common face's advances for ASCII (0.64 of the
+// size a digit, 0.32 a blank or a point), the size for a wide (CJK) character.
 double EstimatedTextWidth(const std::string& text, double size);
 
 // Where a text's box stands: its left, top, width and height, for `textWidth`.
