@@ -35,8 +35,12 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
         return chart;
     }
     const double scale = chart.devicePixelRatio();
+    // Whole, on as many lines as it takes.
     const QFontMetrics metrics(font);
-    const int margin = metrics.height() + 8;
+    const int width = static_cast<int>(chart.width() / scale) - 12;
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignLeft, facts);
+    const int margin = needed.height() + 8;
     QImage picture(chart.width(), chart.height() + static_cast<int>(margin * scale),
                    chart.format());
     picture.setDevicePixelRatio(scale);
@@ -45,9 +49,8 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
     painter.drawImage(QPointF(0, 0), chart);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const QRectF caption(6, chart.height() / scale, chart.width() / scale - 12, margin);
-    painter.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(facts, Qt::ElideRight, static_cast<int>(caption.width())));
+    const QRectF caption(6, chart.height() / scale + 4, width, needed.height());
+    painter.drawText(caption, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, facts);
     return picture;
 }
 

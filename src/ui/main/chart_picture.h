@@ -20,8 +20,9 @@ class Prompter;
 QString ValuesForSpreadsheet(const QString& facts, const std::vector<QString>& labels,
                              const std::vector<double>& values);
 
-// The picture of a chart with a line of facts as a caption in a margin below it (the chart
-// alone when there are none).
+// The picture of a chart with a line of facts as a caption in a margin below it, whole, wrapped
+// where it is wider than the chart (the chart alone when there are none). `font` must hold the
+// facts' Chinese characters.
 QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font);
 
 // Gives `chart` the charts' context menu: 复制数值 copies what `values` makes, 复制图片 the

@@ -114,7 +114,8 @@ QString LevelChart::ValuesText() const {
 }
 
 QImage LevelChart::Picture() {
-    return WithCaption(grab().toImage(), facts_, axisFont_);
+    // The axis face has no Chinese characters: the caption is set in the Chinese face.
+    return WithCaption(grab().toImage(), facts_, UiFont(QStringLiteral("宋体"), 14));
 }
 
 bool LevelChart::event(QEvent* event) {
