@@ -27,6 +27,7 @@
 #include "picture/move_chart.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
+#include "text/date_reading.h"
 #include "text/delimited_text.h"
 #include "text/files.h"
 #include "text/line_reader.h"
@@ -320,6 +321,37 @@ struct ReadOutcome {
     bool badRowFirst = false;
 };
 
+// What a user can do about a row that stopped the run, where there is more to say.
+std::string WhatToDo(const BadRow& bad, const Options& options) {
+    switch (bad.kind) {
+        case BadRow::Kind::TooManyFields:
+        case BadRow::Kind::RepeatedDate:
+            return "; --skip-bad passes over such rows";
+        case BadRow::Kind::NotADate: {
+            if (options.dateFormat) {
+                break;
+            }
+            // The formats exports write that the reader does not know by itself.
+            for (const char* format :
+                 {"%d.%m.%Y %H:%M", "%d.%m.%y", "%Y%m%d%H%M%S", "%d/%m/%Y %H:%M:%S",
+                  "%m/%d/%Y %I:%M:%S %p", "%Y-%m-%d %H.%M", "%d-%m-%Y %H:%M", "%d %b %Y",
+                  "%b %d %Y", "%d%b%Y", "%Y/%m/%d %H%M", "%H:%M %d.%m.%Y"}) {
+                Moment moment = 0;
+                try {
+                    if (DateReader(format).Read(bad.field, {}, moment) == DateStatus::Read) {
+                        return std::string("; --date-format ") + format + " reads it";
+                    }
+                } catch (const Error&) {
+                }
+            }
+            return "; --date-format names the dates' format, for example %d.%m.%Y";
+        }
+        case BadRow::Kind::Other:
+            break;
+    }
+    return {};
+}
+
 // Reads every bar and writes each symbol's result: the work of one thread.
 void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run, Output& out,
                  Reports& reports, ReadOutcome& outcome, Plotter* plotter = nullptr) {
@@ -347,7 +379,8 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
             if (!options.skipBad) {
                 throw Error("line " + std::to_string(bad.line) + ": " +
-                            WithFinalPeriod(bad.message) + " Stopped here");
+                            WithFinalPeriod(bad.message) + " Stopped here" +
+                            WhatToDo(bad, options));
             }
             ++outcome.skipped;
             reports.Say("line " + std::to_string(bad.line) + ": " + WithFinalPeriod(bad.message));

@@ -90,6 +90,31 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
          "the line read as one, separated by semicolons, holds 'a', 'b', 'c', of which 'a', 'b', "
          "'c' are no column this program knows; name the columns by position with --columns, "
          "for example --columns date,open,high,low,close,volume.\n"},
+        {"a repeated date",
+         "date,high,low,close\n2024-01-02,11,9,10\n2024-01-02,11,9,10\n",
+         {},
+         "kestova-levels: line 3: 2024-01-02 repeats the date of the bar before it. Stopped here; "
+         "--skip-bad passes over such rows.\n"},
+        {"an extra column",
+         "date,high,low,close\n2024-01-02,11,9,10,7\n",
+         {},
+         "kestova-levels: line 2: expected 4 fields but found 5. Stopped here; --skip-bad passes "
+         "over such rows.\n"},
+        {"a thousands separator",
+         "date,high,low,close\n2024-01-02,1,500,9,10\n",
+         {},
+         "kestova-levels: line 2: expected 4 fields but found 5; a number with a thousands "
+         "separator must be quoted. Stopped here; --skip-bad passes over such rows.\n"},
+        {"a date in a format to give",
+         "date,high,low,close\n20220222143000,11,9,10\n",
+         {},
+         "kestova-levels: line 2: '20220222143000' is not a date. Stopped here; --date-format "
+         "%Y%m%d%H%M%S reads it.\n"},
+        {"a date of no format known",
+         "date,high,low,close\nabc,11,9,10\n",
+         {},
+         "kestova-levels: line 2: 'abc' is not a date. Stopped here; --date-format names the "
+         "dates' format, for example %d.%m.%Y.\n"},
         {"a price of 0 on a day that traded",
          "date,high,low,close\n2024-01-02,11,0,10\n",
          {},

@@ -314,9 +314,26 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         for (size_t i = columns; i < fields.size(); ++i) {
             if (!Trimmed(fields[i]).empty()) {
-                throw Error("expected " + std::to_string(columns) + " fields but found " +
-                            std::to_string(fields.size()) +
-                            "; a number with a thousands separator must be quoted");
+                // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
+                // extra field is an extra column.
+                bool thousands = false;
+                for (size_t k = 0; k + 1 < fields.size() && !thousands; ++k) {
+                    const std::string_view a = Trimmed(fields[k]);
+                    const std::string_view b = Trimmed(fields[k + 1]);
+                    const auto digits = [](std::string_view t) {
+                        return std::all_of(t.begin(), t.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+                    };
+                    thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
+                                digits(b.substr(0, 3)) &&
+                                (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
+                }
+                throw BadRow{
+                    line,
+                    "expected " + std::to_string(columns) + " fields but found " +
+                        std::to_string(fields.size()) +
+                        (thousands ? "; a number with a thousands separator must be quoted" : ""),
+                    false, BadRow::Kind::TooManyFields};
             }
         }
         // A day without trading has no price at all; only a row without a close can be one.
@@ -389,8 +406,10 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         const DateStatus status = dates_.Read(dateField, timeField, bar.moment);
         if (status == DateStatus::Invalid) {
-            throw Error("'" + bar.date + "' is not a date" +
-                        (dates_.HasFormat() ? " in the format --date-format gives" : ""));
+            throw BadRow{line,
+                         "'" + bar.date + "' is not a date" +
+                             (dates_.HasFormat() ? " in the format --date-format gives" : ""),
+                         false, BadRow::Kind::NotADate, bar.date};
         }
         if (status == DateStatus::Ambiguous || !waiting_.empty()) {
             if (status == DateStatus::Ambiguous) {
@@ -424,7 +443,8 @@ void HistoryReader::Place(PriceBar& bar) {
         }
         if (sameSymbol) {
             if (bar.moment == lastMoment_) {
-                throw Error(bar.date + " repeats the date of the bar before it");
+                throw BadRow{bar.line, bar.date + " repeats the date of the bar before it", false,
+                             BadRow::Kind::RepeatedDate};
             }
             const TimeOrder order =
                 bar.moment > lastMoment_ ? TimeOrder::OldestFirst : TimeOrder::NewestFirst;
@@ -469,7 +489,8 @@ bool HistoryReader::Next(PriceBar& bar) {
             bar = std::move(w.bar);
             if (!w.dateField.empty() &&
                 dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
-                throw BadRow{bar.line, "'" + bar.date + "' is not a date"};
+                throw BadRow{bar.line, "'" + bar.date + "' is not a date", false,
+                             BadRow::Kind::NotADate, bar.date};
             }
             Place(bar);
             return true;
