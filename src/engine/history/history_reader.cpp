@@ -296,7 +296,11 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
             splitter_ = FieldSplitter(separator);
         }
     }
-    const auto& fields = Fields(text);
+    const std::vector<std::string_view>* split = &splitter_.Split(text);
+    if (split->size() == 1) [[unlikely]] {
+        split = &Fields(text);  // a line wrapped whole in quotes, or no row at all
+    }
+    const std::vector<std::string_view>& fields = *split;
     if (splitter_.SawNonAscii() && !IsUtf8(text)) {
         throw BadRow{line, std::string("a field is not UTF-8 text; ") + kEncodingHint, true};
     }
