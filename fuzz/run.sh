@@ -14,7 +14,7 @@ for name in numbers ratio_list price ini_text batch history; do
     work=build/asan/fuzz/corpus/$name
     mkdir -p "$work"
     echo "== fuzz_$name for ${seconds}s"
-    if ! build/asan/fuzz/fuzz/fuzz_$name -max_total_time="$seconds" -max_len=4096 \
+    if ! build/asan/fuzz/fuzz_$name -max_total_time="$seconds" -max_len=4096 \
             -artifact_prefix="build/asan/fuzz/crash-$name-" -print_final_stats=1 \
             "$work" "fuzz/corpus/$name" 2> "build/asan/fuzz/$name.log"; then
         status=1
