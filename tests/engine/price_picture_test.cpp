@@ -239,5 +239,54 @@ TEST(LayoutPriceChart, EveryLevelLineStandsOutFromThePlot) {
     EXPECT_LT(Contrast(LevelColor(4), plot), kLeastLineContrast) << "white itself would not show";
 }
 
+// Labels never cover candles or each other: the level labels stand right of the last bar,
+// moved apart where their levels are close; the close's note stands above the plot.
+TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {
+    struct Case {
+        const char* name;
+        size_t bars;
+        double levelSpread;  // of the levels around the last close
+    } const cases[] = {{"3 bars", 3, 2},
+                       {"250 bars, levels packed near the close", 250, 0.05},
+                       {"60 bars", 60, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PriceChart chart;
+        unsigned seed = 7;
+        double price = 100;
+        for (size_t i = 0; i < c.bars; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            price += static_cast<double>((seed >> 16) % 5) - 2;
+            chart.bars.push_back(
+                {std::string("d").append(std::to_string(i)), price, price + 1, price - 1, price});
+        }
+        chart.highBar = static_cast<long>(c.bars) - 1;  // the swing ends on the last bar
+        for (int i = 0; i < 16; ++i) {
+            chart.labels.push_back(std::to_string(i));
+            chart.levels.push_back(price + (i - 8) * c.levelSpread);
+        }
+        const Picture picture = LayoutPriceChart(chart, 800, 500, kWidth);
+        std::vector<TextBox> labels;
+        for (const PictureText& t : picture.texts) {
+            const TextBox box = BoxOf(t, kWidth(t.text, t.size));
+            if (t.text.find("  ") != std::string::npos && t.box) {
+                EXPECT_GE(box.x, picture.scale.right) << t.text << " over the bars";
+                labels.push_back(box);
+            }
+            if (t.text.starts_with("close")) {
+                EXPECT_LE(t.y, picture.scale.top) << "the close's note crosses the plot";
+            }
+        }
+        EXPECT_EQ(labels.size(), 16u) << "every level is labelled";
+        for (size_t a = 0; a < labels.size(); ++a) {
+            for (size_t b = a + 1; b < labels.size(); ++b) {
+                const bool apart = labels[a].y + labels[a].height <= labels[b].y ||
+                                   labels[b].y + labels[b].height <= labels[a].y;
+                EXPECT_TRUE(apart) << a << " and " << b << " overlap";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestova

@@ -334,7 +334,8 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
         }
         const bool alone =
             std::none_of(picture.lines.begin(), picture.lines.end(), [&](const PictureLine& other) {
-                return &other != &line && std::fabs(other.y1 - line.y1) < 2 &&
+                // (A label's leader starts where the line ends: it covers none of it.)
+                return &other != &line && other.x1 < line.x2 && std::fabs(other.y1 - line.y1) < 2 &&
                        std::fabs(other.y2 - line.y2) < 2;
             });
         if (!alone) {

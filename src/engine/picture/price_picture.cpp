@@ -232,9 +232,61 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
     }
     axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
+    // The last close and the levels around it, in a band of their own above the plot: no
+    // candle is covered by it.
+    const double close = chart.bars.back().close;
+    std::vector<std::string> around{chart.words.close + " " + FormatLevel(close)};
+    // Among the levels drawn.
+    std::vector<double> placed;
+    std::vector<size_t> placedIndex;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (std::isfinite(levels[i])) {
+            placed.push_back(levels[i]);
+            placedIndex.push_back(i);
+        }
+    }
+    if (CanPlacePrice(close) && !placed.empty()) {
+        const PricePosition position = AroundPrice(close, placed);
+        auto name = [&](const std::string& role, const std::optional<size_t>& i) {
+            if (!i) {
+                return;
+            }
+            const double d = position.distance[*i];
+            const size_t level = placedIndex[*i];
+            const std::string part = role + " " + chart.labels[level] + " " +
+                                     FormatLevel(levels[level]) + " (" + (d > 0 ? "+" : "") +
+                                     FormatLevel(d) + ", " + (d > 0 ? "+" : "") +
+                                     FormatLevel(position.percent[*i]) + "%)";
+            // On the same line while it fits the picture, else on a line of its own below.
+            if (textWidth(around.back() + "  " + part, kTextSize) <= width - 24) {
+                around.back() += "  " + part;
+            } else {
+                around.push_back(part);
+            }
+        };
+        name(chart.words.support, position.support);
+        name(chart.words.resistance, position.resistance);
+    }
+    constexpr double kLine = kTextSize + 5;
+    for (size_t line = 0; line < around.size(); ++line) {
+        p.texts.push_back(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
+                               around[line], kInk, kTextSize, Anchor::Start));
+    }
+    // The levels' labels stand in a column of their own right of the last bar.
+    std::vector<std::string> levelLabels(levels.size());
+    double labelColumn = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (std::isfinite(levels[i])) {
+            levelLabels[i] = (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
+                             FormatLevel(levels[i]);
+            labelColumn = std::max(labelColumn, textWidth(levelLabels[i], kTextSize) + 14);
+        }
+    }
+    labelColumn = std::min(labelColumn, width * 0.3);
+
     const double left = 8;
-    const double top = kCaptionHeight + 4;
-    const double right = width - axisWidth - 14;
+    const double top = kCaptionHeight + 4 + static_cast<double>(around.size()) * kLine;
+    const double right = width - axisWidth - 14 - labelColumn;
     const double bottom = height - kDateHeight;
     const double slot = (right - left) / static_cast<double>(n);
     p.scale = {left, top, right, bottom, low, high, slot};
@@ -245,9 +297,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
 
     // The price axis on the right, at round steps.
     for (const double v : axisTicks) {
-        p.lines.push_back({left, y(v), right + 4, y(v), Rgb{215, 215, 215}, 1, false});
-        p.texts.push_back(
-            Text(right + 6, y(v) + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
+        p.lines.push_back(
+            {left, y(v), right + labelColumn + 4, y(v), Rgb{215, 215, 215}, 1, false});
+        p.texts.push_back(Text(right + labelColumn + 6, y(v) + 4, FormatLevel(v), kInk, kTextSize,
+                               Anchor::Start));
     }
     // Dates along the bottom, as many as fit side by side with a gap, centred on their bars;
     // one that would pass the picture's edge or crowd the one before is left out.
@@ -290,31 +343,37 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                            rising ? std::nullopt : std::optional<Rgb>(color)});
     }
 
-    // The levels across the bars, each labelled at its right end as the level chart prints it,
-    // on a box that stands out from its colour (dark behind light colours); a label too near
-    // the one above is left out, its line stays.
-    std::vector<size_t> order(levels.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    // The levels across the bars, each labelled in the column right of the bars as the level
+    // chart prints it, on a box that stands out from its colour (dark behind light colours).
+    // Labels too near each other are moved apart, a short leader joining each to its line.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (std::isfinite(levels[i])) {
+            order.push_back(i);
+        }
     }
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return levels[a] > levels[b]; });
-    double lastLabel = -1e300;
-    for (const size_t i : order) {
+    constexpr double kLabelStep = kTextSize * 1.3 + 1;  // a label box and a pixel
+    std::vector<double> labelY(order.size());           // the labels' middles, top to bottom
+    for (size_t k = 0; k < order.size(); ++k) {
+        labelY[k] = std::max(y(levels[order[k]]), k > 0 ? labelY[k - 1] + kLabelStep : top);
+    }
+    // Past the bottom: the lowest ones move up, as far as the top allows.
+    for (size_t k = order.size(); k-- > 0;) {
+        const double limit = k + 1 < order.size() ? labelY[k + 1] - kLabelStep : bottom;
+        labelY[k] = std::max(top, std::min(labelY[k], limit));
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
         const double level = levels[i];
-        if (!std::isfinite(level)) {
-            continue;
-        }
         const Rgb color = LevelColor(static_cast<int>(i));
-        p.lines.push_back({left, y(level), right, y(level), Visible(color, kPlot), 1.5, false});
-        if (y(level) - lastLabel >= kTextSize + 4) {
-            const std::string label = (i < chart.labels.size() ? chart.labels[i] : std::string()) +
-                                      "  " + FormatLevel(level);
-            const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
-            p.texts.push_back(Text(right - 4, y(level) - 4, label, color, kTextSize, Anchor::End,
-                                   light ? Rgb{70, 70, 70} : kPlot));
-            lastLabel = y(level);
-        }
+        const Rgb line = Visible(color, kPlot);
+        p.lines.push_back({left, y(level), right, y(level), line, 1.5, false});
+        p.lines.push_back({right, y(level), right + 6, labelY[k], line, 1, false});
+        const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
+        p.texts.push_back(Text(right + 8, labelY[k] + 4, levelLabels[i], color, kTextSize,
+                               Anchor::Start, light ? Rgb{70, 70, 70} : kPlot));
     }
 
     // The swing's low below its bar and its high above, with their dates, kept inside the plot.
@@ -335,45 +394,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     mark(chart.lowBar, true);
     mark(chart.highBar, false);
 
-    // The last close, and the levels around it.
-    const double close = chart.bars.back().close;
     p.lines.push_back({left, y(close), right, y(close), kInk, 1, true});
-    std::vector<std::string> around{chart.words.close + " " + FormatLevel(close)};
-    // Among the levels drawn.
-    std::vector<double> placed;
-    std::vector<size_t> placedIndex;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        if (std::isfinite(levels[i])) {
-            placed.push_back(levels[i]);
-            placedIndex.push_back(i);
-        }
-    }
-    if (CanPlacePrice(close) && !placed.empty()) {
-        const PricePosition position = AroundPrice(close, placed);
-        auto name = [&](const std::string& role, const std::optional<size_t>& i) {
-            if (!i) {
-                return;
-            }
-            const double d = position.distance[*i];
-            const size_t level = placedIndex[*i];
-            const std::string part = role + " " + chart.labels[level] + " " +
-                                     FormatLevel(levels[level]) + " (" + (d > 0 ? "+" : "") +
-                                     FormatLevel(d) + ", " + (d > 0 ? "+" : "") +
-                                     FormatLevel(position.percent[*i]) + "%)";
-            // On the same line while it fits the plot, else on a line of its own below.
-            if (textWidth(around.back() + "  " + part, kTextSize) <= right - left - 8) {
-                around.back() += "  " + part;
-            } else {
-                around.push_back(part);
-            }
-        };
-        name(chart.words.support, position.support);
-        name(chart.words.resistance, position.resistance);
-    }
-    for (size_t line = 0; line < around.size(); ++line) {
-        p.texts.push_back(Text(left + 4, y(close) - 4 + static_cast<double>(line) * (kTextSize + 5),
-                               around[line], kInk, kTextSize, Anchor::Start, kPlot));
-    }
     return p;
 }
 
