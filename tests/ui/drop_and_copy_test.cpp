@@ -650,5 +650,49 @@ TEST_F(DropAndCopy, TheChartSavesItsPictureAsPngOrJpegWhereItSavedLast) {
     EXPECT_TRUE(prompter.errors.empty());
 }
 
+// The save dialog: a name without an extension takes the type chosen in the dialog, a file of
+// the name it then gets is asked about, and the name offered says what is saved.
+TEST_F(DropAndCopy, TheSaveDialogTakesTheTypeChosenAndAsksBeforeReplacing) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* filter;
+        int answer;  // to "replace?", where asked
+        const char* saved;
+        const char* format;
+        size_t questions;  // asked so far
+    } const cases[] = {
+        {"the type chosen", "chart", "JPEG 图片 (*.jpg *.jpeg)", -1, "chart.jpg", "jpeg", 0},
+        {"an extension typed wins", "other.png", "JPEG 图片 (*.jpg *.jpeg)", -1, "other.png", "png",
+         0},
+        {"a file the extension names, kept", "chart", "JPEG 图片 (*.jpg *.jpeg)", -1, "chart.jpg",
+         "jpeg", 1},
+        {"a file the extension names, replaced", "chart", "PNG 图片 (*.png)", 0, "chart.png", "png",
+         1},
+        {"replaced once asked", "chart", "PNG 图片 (*.png)", 0, "chart.png", "png", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.savePath = QString::fromStdString((files.Path() / c.typed).string());
+        prompter.saveFilter = QString::fromUtf8(c.filter);
+        prompter.choice = c.answer;
+        Find<QAction>("savePicture")->trigger();
+        EXPECT_TRUE(prompter.errors.empty());
+        EXPECT_EQ(prompter.questions.size(), c.questions);
+        const QString saved = QString::fromStdString((files.Path() / c.saved).string());
+        EXPECT_EQ(QImageReader(saved).format(), c.format);
+    }
+    // Kept when the user says no: the JPEG of the first save is still there, not replaced.
+    EXPECT_EQ(QImageReader(QString::fromStdString((files.Path() / "chart.jpg").string())).format(),
+              "jpeg");
+    // After a drop, the name offered names the file and the mode.
+    Drop(Fixture("600519.csv"));
+    prompter.savePath.clear();
+    Find<QAction>("savePicture")->trigger();
+    EXPECT_TRUE(prompter.suggestedPaths.back().endsWith("/600519 回调支撑.png"))
+        << prompter.suggestedPaths.back().toStdString();
+    window->PriceView()->close();
+}
+
 }  // namespace
 }  // namespace kestova

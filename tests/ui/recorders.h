@@ -20,8 +20,12 @@ public:
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
     // Answers the save dialog with `savePath` at once (empty: the user cancels).
-    QString AskSavePath(const QString& suggested, const QString& /*filter*/) override {
+    QString AskSavePath(const QString& suggested, const QString& /*filter*/,
+                        QString* chosenFilter) override {
         suggestedPaths.push_back(suggested);
+        if (chosenFilter) {
+            *chosenFilter = saveFilter;
+        }
         return savePath;
     }
 
@@ -36,6 +40,7 @@ public:
     std::vector<QString> suggestedPaths;
     std::vector<QString> questions;
     QString savePath;
+    QString saveFilter;  // the type chosen in the dialog; empty: the first
     int choice = -1;
 };
 

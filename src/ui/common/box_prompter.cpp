@@ -35,8 +35,10 @@ int BoxPrompter::AskChoice(const QString& question, const QStringList& choices) 
     return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
-QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title_, suggested, filter);
+QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter,
+                                 QString* chosenFilter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title_, suggested, filter,
+                                        chosenFilter);
 }
 
 }  // namespace kestova

@@ -11,7 +11,8 @@ public:
     explicit BoxPrompter(QString title) : title_(std::move(title)) {}
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
-    QString AskSavePath(const QString& suggested, const QString& filter) override;
+    QString AskSavePath(const QString& suggested, const QString& filter,
+                        QString* chosenFilter) override;
     int AskChoice(const QString& question, const QStringList& choices) override;
 
 private:

@@ -20,8 +20,10 @@ public:
     // comes; callers pass it through ErrorBoxText.
     virtual void ShowError(const QString& text) = 0;
     // The standard dialog for saving a file, opened on `suggested`: the chosen path, or an
-    // empty text when the user cancels.
-    virtual QString AskSavePath(const QString& suggested, const QString& filter) = 0;
+    // empty text when the user cancels. `chosenFilter`, where given, takes the type the user
+    // chose in the dialog.
+    virtual QString AskSavePath(const QString& suggested, const QString& filter,
+                                QString* chosenFilter = nullptr) = 0;
     // A question with a button for each of `choices` and one to cancel: the index chosen, or
     // -1 when the user cancels.
     virtual int AskChoice(const QString& question, const QStringList& choices) = 0;

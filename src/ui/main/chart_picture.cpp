@@ -55,7 +55,7 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
 }
 
 void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
-                  std::function<QImage()> picture) {
+                  std::function<QImage()> picture, std::function<QString()> pictureName) {
     auto add = [&](const char* name, const QString& caption, std::function<void()> command) {
         auto* action = new QAction(caption, &chart);
         action->setObjectName(QLatin1String(name));
@@ -67,8 +67,9 @@ void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> v
         [values] { QGuiApplication::clipboard()->setText(values()); });
     add(names::kCopyPictureAction, texts::CopyPicture(),
         [picture] { QGuiApplication::clipboard()->setImage(picture()); });
-    add(names::kSavePictureAction, texts::SavePicture(),
-        [&prompter, picture] { SaveChartPicture(prompter, picture()); });
+    add(names::kSavePictureAction, texts::SavePicture(), [&prompter, picture, pictureName] {
+        SaveChartPicture(prompter, picture(), pictureName());
+    });
     chart.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -84,25 +85,36 @@ bool OpensChartMenu(QWidget& chart, const QKeyEvent& key) {
     return true;
 }
 
-void SaveChartPicture(Prompter& prompter, const QImage& picture) {
+void SaveChartPicture(Prompter& prompter, const QImage& picture, const QString& name) {
     static QString lastFolder;  // of the last save, from either chart
     QString folder = lastFolder;
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     }
-    QString path = prompter.AskSavePath(
-        folder.isEmpty() ? QStringLiteral("levels.png") : folder + QStringLiteral("/levels.png"),
-        QStringLiteral("PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg)"));
+    const QString png = texts::PngPictures();
+    const QString jpeg = texts::JpegPictures();
+    const QString suggested =
+        (name.isEmpty() ? QStringLiteral("levels") : name) + QStringLiteral(".png");
+    QString chosen;
+    QString path = prompter.AskSavePath(folder.isEmpty() ? suggested : folder + u'/' + suggested,
+                                        png + QStringLiteral(";;") + jpeg, &chosen);
     if (path.isEmpty()) {
         return;
     }
-    const bool jpeg = path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
-                      path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
-    if (!jpeg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".png");
+    bool asJpeg = path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+                  path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
+    if (!asJpeg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        // No extension typed: the type chosen in the dialog decides. The dialog asked about
+        // the name typed, not this one: a file of this name is asked about here.
+        asJpeg = chosen == jpeg;
+        path += asJpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
+        if (QFileInfo::exists(path) &&
+            prompter.AskChoice(texts::ReplaceFile(path), {texts::Replace()}) != 0) {
+            return;
+        }
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, jpeg ? "JPEG" : "PNG") ||
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, asJpeg ? "JPEG" : "PNG") ||
         !file.commit()) {
         throw Error("无法写入 " + path.toStdString() + "：" + file.errorString().toStdString());
     }

@@ -30,13 +30,15 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
 // shows its error in `prompter`'s error box. The Menu key and Shift+F10 open it too, once the
 // chart passes its key presses to OpensChartMenu.
 void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
-                  std::function<QImage()> picture);
+                  std::function<QImage()> picture, std::function<QString()> pictureName);
 // Opens the chart's context menu for the Menu key and Shift+F10: true when it did.
 bool OpensChartMenu(QWidget& chart, const QKeyEvent& key);
 
-// Asks through `prompter` where to save `picture` (in the folder of the last save of either
-// chart, else the pictures folder) and writes it there: as JPEG for a .jpg or .jpeg name, as
-// PNG otherwise (.png added where missing). Throws Error when it cannot be written.
-void SaveChartPicture(Prompter& prompter, const QImage& picture);
+// Asks through `prompter` where to save `picture`, suggesting `name` (what the picture shows)
+// in the folder of the last save of either chart, else the pictures folder, and writes it
+// there: as JPEG for a .jpg or .jpeg name, as PNG for .png; a name without either takes the
+// type chosen in the dialog, and a file of the name it then gets is asked about before it is
+// replaced. Throws Error when it cannot be written.
+void SaveChartPicture(Prompter& prompter, const QImage& picture, const QString& name);
 
 }  // namespace kestova

@@ -81,7 +81,8 @@ LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
 
 void LevelChart::AddContextMenu(Prompter& prompter) {
     AddChartMenu(
-        *this, prompter, [this] { return ValuesText(); }, [this] { return Picture(); });
+        *this, prompter, [this] { return ValuesText(); }, [this] { return Picture(); },
+        [this] { return pictureName_; });
 }
 
 void LevelChart::ClearBars() {

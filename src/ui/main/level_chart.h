@@ -36,6 +36,8 @@ public:
     // calculation; empty while nothing is computed. It heads the copied values and captions
     // the pictures.
     void SetFacts(const QString& facts) { facts_ = facts; }
+    // The name a saved picture is offered under, without its extension.
+    void SetPictureName(const QString& name) { pictureName_ = name; }
     const QString& Facts() const { return facts_; }
 
     // The facts line, then "比例<TAB>价位", then every bar as "ratio<TAB>level", the level in
@@ -65,6 +67,7 @@ protected:
 
 private:
     QString facts_;
+    QString pictureName_;
     std::vector<ChartBar> bars_;
     QFont axisFont_;
     QFont markFont_;

@@ -183,6 +183,11 @@ void MainWindow::ShowSession() {
     }
     const QString facts = texts::FactsLine(session_.Facts());
     chart_->SetFacts(facts);
+    chart_->SetPictureName(texts::PictureName(session_.Facts()));
+    if (priceWindow_) {
+        priceWindow_->SetPictureName(texts::PictureName(session_.Facts()) +
+                                     QStringLiteral(" 走势"));
+    }
     if (priceWindow_ && priceWindow_->isVisible()) {
         priceWindow_->SetChart(session_.Chart(facts.toStdString(), texts::Picture()));
     }

@@ -52,7 +52,8 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     setMinimumSize(480, 300);
     ShowHint();
     AddChartMenu(
-        *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); });
+        *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); },
+        [this] { return pictureName_; });
 }
 
 PriceChart PriceWindow::Shown() const {

@@ -37,6 +37,9 @@ public:
     PriceChart Shown() const;
     size_t ShownBars() const;
 
+    // The name a saved picture is offered under, without its extension.
+    void SetPictureName(const QString& name) { pictureName_ = name; }
+
     // The context menu's commands.
     QString ValuesText() const;
     QImage Snapshot();
@@ -69,6 +72,7 @@ private:
     size_t FirstShown() const { return chart_.bars.size() - ShownBars(); }
 
     PriceChart chart_;
+    QString pictureName_;
     QLabel* status_ = nullptr;
     std::optional<PickedEnd> firstPick_;
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown

@@ -2,6 +2,7 @@
 #include "texts.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "error.h"
 #include "numbers/number_format.h"
@@ -122,6 +123,36 @@ QString NulInStoredList(const std::string& path, long line) {
                " 第%1行的比例列表中有一个 NUL 字节，它后面的内容会被丢掉。"
                "请在“设置”中重新保存比例列表")
                .arg(line);
+}
+
+QString PictureName(const std::optional<MoveFacts>& facts) {
+    if (!facts) {
+        return QStringLiteral("levels");
+    }
+    QString name = QStringLiteral("黄金分割");
+    if (facts->source) {
+        name = QString::fromStdString(std::filesystem::path(facts->source->file).stem().string());
+        if (!facts->source->symbol.empty()) {
+            name += u' ' + QString::fromStdString(facts->source->symbol);
+        }
+    }
+    return name + u' ' + ModeCaption(facts->mode);
+}
+
+QString PngPictures() {
+    return QStringLiteral("PNG 图片 (*.png)");
+}
+
+QString JpegPictures() {
+    return QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+}
+
+QString ReplaceFile(const QString& path) {
+    return QStringLiteral("%1 已经存在。要替换它吗？").arg(path);
+}
+
+QString Replace() {
+    return QStringLiteral("替换");
 }
 
 QString WhichDayOrder(const QString& file, const QString& date) {

@@ -49,6 +49,13 @@ QString RefusedList(const QString& list);
 QString NoCalculator();
 // The stored list holds a NUL byte.
 QString NulInStoredList(const std::string& path, long line);
+// The name a picture of these levels is offered under: the file (and symbol) and the mode.
+QString PictureName(const std::optional<MoveFacts>& facts);
+// The save dialog's picture types, the question before replacing a file and its answer.
+QString PngPictures();
+QString JpegPictures();
+QString ReplaceFile(const QString& path);
+QString Replace();
 // The question a file of dates such as 03/04/2024 asks, and its two answers.
 QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
