@@ -354,7 +354,8 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
     }
     const QString facts = texts::FactsLine(session_.Facts());
     priceWindow_->ShowChart(session_.Chart(facts.toStdString(), texts::Picture()),
-                            QString::fromStdString(session_.History()->file));
+                            QString::fromStdString(session_.History()->file),
+                            QString::fromStdString(session_.History()->swing.symbol));
     showPriceViewAction_->setVisible(true);
     ShowSession();
     if (history->skippedRows > 0) {

@@ -2,10 +2,12 @@
 #include "price_window.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -222,16 +224,35 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void PriceWindow::ShowChart(PriceChart chart, const QString& fileName) {
-    setWindowTitle(texts::PriceViewTitle(fileName));
+void PriceWindow::ShowChart(PriceChart chart, const QString& fileName, const QString& symbol) {
+    setWindowTitle(texts::PriceViewTitle(fileName, symbol));
     chart_ = std::move(chart);
     firstPick_.reset();
     cursor_.reset();
     shown_.reset();
     ShowHint();
+    if (!isVisible()) {
+        FitToScreen();
+    }
     show();
     raise();
     update();
+}
+
+void PriceWindow::FitToScreen() {
+    // At a large scale on a small screen the view's size would pass the screen's edge: it is
+    // made smaller, down to its minimum, and kept on the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - 16, area.height() - 40);  // a window manager's frame
+    resize(std::max(minimumWidth(), std::min(width(), room.width())),
+           std::max(minimumHeight(), std::min(height(), room.height())));
+    if (!area.contains(QRect(pos(), size()))) {
+        move(area.topLeft());
+    }
 }
 
 void PriceWindow::SetChart(PriceChart chart) {

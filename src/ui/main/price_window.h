@@ -28,8 +28,9 @@ class PriceWindow : public QWidget {
 public:
     explicit PriceWindow(Prompter& prompter);
 
-    // Shows `chart`, drawn from the file `fileName`, from its default stretch of bars.
-    void ShowChart(PriceChart chart, const QString& fileName);
+    // Shows `chart`, drawn from the file `fileName` (of the symbol `symbol`, in a file of
+    // many), from its default stretch of bars, on the screen.
+    void ShowChart(PriceChart chart, const QString& fileName, const QString& symbol = {});
     // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
     const PriceChart& Chart() const { return chart_; }
@@ -64,6 +65,7 @@ protected:
 
 private:
     void ShowHint();
+    void FitToScreen();
     // False for a second end on the first end's bar, which the status line then says.
     bool Pick(PickedEnd end);
     void Widen(int bars);

@@ -63,8 +63,8 @@ PictureWords Picture() {
     return {"低", "高", "收盘", "支撑", "阻力"};
 }
 
-QString PriceViewTitle(const QString& file) {
-    return QStringLiteral("走势 — ") + file;
+QString PriceViewTitle(const QString& file, const QString& symbol) {
+    return QStringLiteral("走势 — ") + file + (symbol.isEmpty() ? QString() : u' ' + symbol);
 }
 
 namespace {

@@ -32,8 +32,8 @@ FactsWords Facts();
 QString FactsLine(const std::optional<MoveFacts>& facts);
 // The words the price view prints in its picture.
 PictureWords Picture();
-// The price view's title: "走势 — <file>".
-QString PriceViewTitle(const QString& file);
+// The price view's title: "走势 — <file>", and the symbol of a file of many.
+QString PriceViewTitle(const QString& file, const QString& symbol);
 
 // The price view's status line: what a click does next, with the first end picked so far.
 QString PickHint(const std::optional<double>& firstPick);
