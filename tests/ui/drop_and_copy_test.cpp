@@ -685,11 +685,17 @@ TEST_F(DropAndCopy, TheSaveDialogTakesTheTypeChosenAndAsksBeforeReplacing) {
     // Kept when the user says no: the JPEG of the first save is still there, not replaced.
     EXPECT_EQ(QImageReader(QString::fromStdString((files.Path() / "chart.jpg").string())).format(),
               "jpeg");
-    // After a drop, the name offered names the file and the mode.
+}
+
+// The name a picture is offered under says what it shows: the file and the mode.
+TEST_F(DropAndCopy, ThePictureIsOfferedUnderTheNameOfWhatItShows) {
     Drop(Fixture("600519.csv"));
     prompter.savePath.clear();
     Find<QAction>("savePicture")->trigger();
     EXPECT_TRUE(prompter.suggestedPaths.back().endsWith("/600519 回调支撑.png"))
+        << prompter.suggestedPaths.back().toStdString();
+    window->PriceView()->findChild<QAction*>(names::kSavePictureAction)->trigger();
+    EXPECT_TRUE(prompter.suggestedPaths.back().endsWith("/600519 回调支撑 走势.png"))
         << prompter.suggestedPaths.back().toStdString();
     window->PriceView()->close();
 }

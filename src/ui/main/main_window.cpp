@@ -96,7 +96,12 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     commandBar_->CalculateButton()->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // A file still being read is read to its end: no thread outlives the window.
+    for (auto& [ticket, reader] : readers_) {
+        reader.join();
+    }
+}
 
 template <typename F>
 void MainWindow::Run(F&& handler) {
@@ -292,32 +297,38 @@ void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
         readingHistory_ = true;
     }
     const QPointer<MainWindow> window(this);
-    std::thread([window, ticket, path, dayOrder] {
-        std::optional<HistoryMove> history;
-        std::optional<Error> error;
-        try {
-            history = FirstSymbolSwing(path.toStdString(), dayOrder);
-        } catch (const Error& e) {
-            error = e;
-        } catch (const std::exception& e) {
-            error = Error(e.what());
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [window, ticket, path, history = std::move(history),
-             error = std::move(error)]() mutable {
-                if (window) {
-                    window->Run([&] {
-                        window->TakeHistory(ticket, path, std::move(history), std::move(error));
-                    });
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    readers_.emplace(ticket, std::thread([window, ticket, path, dayOrder] {
+                         std::optional<HistoryMove> history;
+                         std::optional<Error> error;
+                         try {
+                             history = FirstSymbolSwing(path.toStdString(), dayOrder);
+                         } catch (const Error& e) {
+                             error = e;
+                         } catch (const std::exception& e) {
+                             error = Error(e.what());
+                         }
+                         QMetaObject::invokeMethod(
+                             qApp,
+                             [window, ticket, path, history = std::move(history),
+                              error = std::move(error)]() mutable {
+                                 if (window) {
+                                     window->Run([&] {
+                                         window->TakeHistory(ticket, path, std::move(history),
+                                                             std::move(error));
+                                     });
+                                 }
+                             },
+                             Qt::QueuedConnection);
+                     }));
 }
 
 void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                              std::optional<HistoryMove> history, std::optional<Error> error) {
+    // The reader that sent this is done: it ends as soon as it has.
+    if (const auto reader = readers_.find(ticket); reader != readers_.end()) {
+        reader->second.join();
+        readers_.erase(reader);
+    }
     if (ticket != historyTicket_) {
         return;  // a later drop replaced this one
     }

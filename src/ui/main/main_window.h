@@ -4,9 +4,11 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "error.h"
 #include "history/session.h"
@@ -103,8 +105,9 @@ private:
     Shell& shell_;
 
     Session session_;
-    std::string loadedVersion_;  // of data.ini when it was last read
-    quint64 historyTicket_ = 0;  // the latest drop's number
+    std::string loadedVersion_;               // of data.ini when it was last read
+    quint64 historyTicket_ = 0;               // the latest drop's number
+    std::map<quint64, std::thread> readers_;  // the threads reading dropped files, by ticket
     bool readingHistory_ = false;
 
     QAction* clearAction_ = nullptr;
