@@ -113,13 +113,11 @@ void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepRepo
                             std::to_string(bad.line) + " were written");
             }
             ++outcome.skipped;
+            std::string report = SkippedRowLine(bad.line, bad.message);
             if (keepReports) {
-                outcome.reports.push_back("kestova-levels: " +
-                                          EscapeControls("line " + std::to_string(bad.line) + ": " +
-                                                         WithFinalPeriod(bad.message)) +
-                                          "\n");
+                outcome.reports.push_back(std::move(report));
             } else {
-                ReportSkippedRow(bad.line, bad.message);
+                std::fwrite(report.data(), 1, report.size(), stderr);
             }
         }
     }

@@ -97,7 +97,7 @@ public:
     Reports(Output& out, bool keep) : out_(out), keep_(keep) {}
     // `text` as a line of standard error, its control characters escaped.
     void Say(const std::string& text) {
-        std::string line = "kestova-levels: " + EscapeControls(text) + "\n";
+        std::string line = LineToSay(text);
         if (keep_) {
             kept_.push_back(std::move(line));
             return;
@@ -120,15 +120,10 @@ public:
     // `input` is the history being read: the picture never takes its place.
     Plotter(const Options& options, std::string file, std::FILE* input)
         : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {
-        const std::string lower = [&] {
-            std::string text = path_;
-            for (char& c : text) {
-                c = AsciiLower(c);
-            }
-            return text;
-        }();
-        for (const char* picture : {".png", ".jpg", ".jpeg", ".gif", ".bmp"}) {
-            if (lower.ends_with(picture)) {
+        for (const std::string_view picture : {".png", ".jpg", ".jpeg", ".gif", ".bmp"}) {
+            if (path_.size() >= picture.size() &&
+                SameIgnoringAsciiCase(std::string_view(path_).substr(path_.size() - picture.size()),
+                                      picture)) {
                 throw UsageError{"--plot writes SVG: name the file .svg (" + path_ +
                                  " would hold SVG text under another picture's name)"};
             }
@@ -424,10 +419,9 @@ int Finish(const Input& in, const ReadOutcome& total) {
         throw Error(in.name + " holds no usable bar");
     }
     if (total.daysWithoutTrading > 0) {
-        const std::string note = "kestova-levels: " + std::to_string(total.daysWithoutTrading) +
-                                 (total.daysWithoutTrading == 1 ? " row" : " rows") +
-                                 " without prices (days without trading) passed over\n";
-        std::fwrite(note.data(), 1, note.size(), stderr);
+        Say(std::to_string(total.daysWithoutTrading) +
+            (total.daysWithoutTrading == 1 ? " row" : " rows") +
+            " without prices (days without trading) passed over");
     }
     return total.skipped > 0 ? 1 : 0;
 }
@@ -505,8 +499,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         return std::nullopt;  // runs of blanks: the boundary search splits on one character
     }
     for (const std::string& note : header->TakeNotes()) {
-        const std::string line = "kestova-levels: " + EscapeControls(note) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        Say(note);
     }
     const HistoryLayout layout = header->Layout();
     const Format format = FormatFor(options, true);

@@ -58,20 +58,21 @@ std::optional<std::string> EncodingOf(const Input& input, const std::optional<st
             return std::nullopt;
         }
     }
-    const std::string note = "kestova-levels: " +
-                             EscapeControls(input.name +
-                                            " is not UTF-8 text: read as GB18030 (--encoding "
-                                            "names another)") +
-                             "\n";
-    std::fwrite(note.data(), 1, note.size(), stderr);
+    Say(input.name + " is not UTF-8 text: read as GB18030 (--encoding names another)");
     return "GB18030";
 }
 
-void ReportSkippedRow(long line, const std::string& message) {
-    const std::string report =
-        "kestova-levels: " +
-        EscapeControls("line " + std::to_string(line) + ": " + WithFinalPeriod(message)) + "\n";
-    std::fwrite(report.data(), 1, report.size(), stderr);
+std::string LineToSay(std::string_view text) {
+    return "kestova-levels: " + EscapeControls(text) + "\n";
+}
+
+void Say(std::string_view text) {
+    const std::string line = LineToSay(text);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string SkippedRowLine(long line, const std::string& message) {
+    return LineToSay("line " + std::to_string(line) + ": " + WithFinalPeriod(message));
 }
 
 }  // namespace kestova::cli

@@ -110,12 +110,7 @@ RatioList LoadRatioList(const Options& options) {
     const std::optional<std::string> stored = ReadStoredRatioText(ini);
     if (options.ini && !stored) {
         // A file named on purpose that holds no list (a wrong file, a binary one) is said so.
-        const std::string note = "kestova-levels: " +
-                                 EscapeControls(ini.string() +
-                                                " holds no list ([molv] num=...); the built-in "
-                                                "list is used") +
-                                 "\n";
-        std::fwrite(note.data(), 1, note.size(), stderr);
+        Say(ini.string() + " holds no list ([molv] num=...); the built-in list is used");
     }
     try {
         return ParseRatioList(RatioTextInEffect(stored, kDefaultRatioText));
@@ -140,7 +135,7 @@ int RunSingle(const Options& options) {
 // The message on standard error, whole and with its control characters escaped: a NUL byte
 // does not cut it, an escape sequence does not reach the terminal.
 void Fail(const std::string& message, bool usage) {
-    std::string text = "kestova-levels: " + EscapeControls(WithFinalPeriod(message)) + "\n";
+    std::string text = LineToSay(WithFinalPeriod(message));
     if (usage) {
         text += "Try 'kestova-levels --help' for more information.\n";
     }

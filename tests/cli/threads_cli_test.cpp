@@ -123,6 +123,16 @@ TEST_F(CliTest, RandomFilesGiveTheSameBytesOnAnyNumberOfThreads) {
     }
 }
 
+// The peak memory of every run of the program so far stays below `kilobytes`; not measured
+// where the sanitizer's own keeping of freed memory would be counted.
+void ExpectEveryRunSoFarBelow(long kilobytes) {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(usage.ru_maxrss, kilobytes) << "kilobytes at the most, of every run so far";
+    }
+}
+
 // A market of `symbols` symbols named with `prefix`, 28 bars each; `dateFirst` puts the date
 // column before the symbol's.
 std::string Market(const std::string& prefix, int symbols, bool dateFirst) {
@@ -192,11 +202,7 @@ TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
         SCOPED_TRACE(args[0]);
         const Result r = Run(args);
         EXPECT_EQ(r.status, 1) << r.err;  // the long row is skipped
-        rusage usage{};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
-        if (kMemoryIsMeasurable) {
-            EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
-        }
+        ExpectEveryRunSoFarBelow(24 << 10);
     }
 }
 
@@ -266,11 +272,7 @@ TEST_F(CliTest, LongSymbolNamesAreNotKeptToTheEnd) {
             {"--history", market.string(), "--format", "jsonl", "--ratios", "0.5", "--jobs", jobs},
             "", {std::string("/dev/null")});
         EXPECT_EQ(r.status, 0) << r.err;
-        rusage usage{};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
-        if (kMemoryIsMeasurable) {
-            EXPECT_LT(usage.ru_maxrss, 24 << 10) << "kilobytes at the most, of every run so far";
-        }
+        ExpectEveryRunSoFarBelow(24 << 10);
     }
 }
 

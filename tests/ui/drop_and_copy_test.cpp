@@ -360,9 +360,10 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
 TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    const Picture picture = view->Layout();
     const auto& bars = view->Chart().bars;
+    // Where a price of a bar stands in the view as it is drawn now.
     auto at = [&](size_t bar, double price) {
+        const Picture picture = view->Layout();
         return QPoint(static_cast<int>(picture.scale.X(bar)),
                       static_cast<int>(std::lround(picture.scale.Y(price))));
     };
@@ -391,15 +392,9 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
         << view->Chart().caption;
     EXPECT_NE(view->Chart().caption.find("低点日期 " + bars[3].date), std::string::npos);
 
-    // The same bar twice is no move: said, and the first end stays picked. (The new levels
-    // moved the price scale.)
-    const Picture now = view->Layout();
-    auto atNow = [&](size_t bar, double price) {
-        return QPoint(static_cast<int>(now.scale.X(bar)),
-                      static_cast<int>(std::lround(now.scale.Y(price))));
-    };
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, atNow(5, bars[5].low));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, atNow(5, bars[5].high));
+    // The same bar twice is no move: said, and the first end stays picked.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(5, bars[5].low));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(5, bars[5].high));
     EXPECT_TRUE(view->StatusLine()->text().startsWith("两端不能是同一根K线"))
         << view->StatusLine()->text().toStdString();
     QTest::keyClick(view, Qt::Key_Escape);

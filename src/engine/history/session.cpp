@@ -61,10 +61,14 @@ Mode Session::ModeForMove() const {
     return FittingMode(move_ ? move_->direction : Direction::Up);
 }
 
+void Session::ComputeMove(double offset) {
+    Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
+}
+
 void Session::TakeHistory(LoadedHistory history, double offset) {
     move_ = history.swing.move;
     history_ = std::move(history);
-    Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
+    ComputeMove(offset);
 }
 
 void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
@@ -90,7 +94,7 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
     Swing move{std::move(a), std::move(b), Direction::Up};
     move.direction = move.low.bar <= move.high.bar ? Direction::Up : Direction::Down;
     move_ = std::move(move);
-    Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
+    ComputeMove(offset);
 }
 
 std::optional<MoveFacts> Session::Facts() const {

@@ -109,6 +109,8 @@ public:
 
 private:
     void Compute(Mode mode, double low, double high, double offset);
+    // The levels of the history's move in effect, in ModeForMove().
+    void ComputeMove(double offset);
 
     std::string ratioText_;
     RatioList ratios_;

@@ -354,8 +354,6 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
         LoadedHistory{std::filesystem::path(path.toStdString()).filename().string(),
                       std::move(history->swing)},
         ToDouble(commandBar_->OffsetField()->Value()));
-    commandBar_->LowField()->SetExactValue(session_.Low());
-    commandBar_->HighField()->SetExactValue(session_.High());
     if (!priceWindow_) {
         priceWindow_ = std::make_unique<PriceWindow>(prompter_);
         connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
@@ -363,12 +361,10 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                     Run([=, this] { TakeMovePicked(first, second); });
                 });
     }
-    const QString facts = texts::FactsLine(session_.Facts());
-    priceWindow_->ShowChart(session_.Chart(facts.toStdString(), texts::Picture()),
-                            QString::fromStdString(session_.History()->file),
-                            QString::fromStdString(session_.History()->swing.symbol));
+    priceWindow_->OpenHistory(QString::fromStdString(session_.History()->file),
+                              QString::fromStdString(session_.History()->swing.symbol));
     showPriceViewAction_->setVisible(true);
-    ShowSession();
+    ShowMove();
     if (history->skippedRows > 0) {
         prompter_.ShowMessage(
             texts::RowsSkipped(history->skippedRows, history->firstSkipped.line,
@@ -378,6 +374,10 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
 
 void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
     session_.PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
+    ShowMove();
+}
+
+void MainWindow::ShowMove() {
     commandBar_->LowField()->SetExactValue(session_.Low());
     commandBar_->HighField()->SetExactValue(session_.High());
     ShowSession();

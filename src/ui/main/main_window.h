@@ -94,8 +94,10 @@ private:
     void ArrangeChildren();
     void BuildModeMenu();
     void ApplyRatios(std::string text, RatioList ratios);
-    // Shows the session's move and levels: the fields, the level chart and the price view.
+    // Shows the session's levels: the level chart and the price view.
     void ShowSession();
+    // Shows a history's move in effect: its prices in the fields, then ShowSession.
+    void ShowMove();
     QAction* AddAction(const char* name, const QString& caption, void (MainWindow::*handler)());
     template <typename F>
     void Run(F&& handler);

@@ -224,9 +224,9 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void PriceWindow::ShowChart(PriceChart chart, const QString& fileName, const QString& symbol) {
+void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     setWindowTitle(texts::PriceViewTitle(fileName, symbol));
-    chart_ = std::move(chart);
+    chart_ = {};
     firstPick_.reset();
     cursor_.reset();
     shown_.reset();

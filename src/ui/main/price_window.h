@@ -28,9 +28,10 @@ class PriceWindow : public QWidget {
 public:
     explicit PriceWindow(Prompter& prompter);
 
-    // Shows `chart`, drawn from the file `fileName` (of the symbol `symbol`, in a file of
-    // many), from its default stretch of bars, on the screen.
-    void ShowChart(PriceChart chart, const QString& fileName, const QString& symbol = {});
+    // Shows the view of a new history, the file `fileName` (of the symbol `symbol`, in a file
+    // of many), from its default stretch of bars and without a half-made pick, on the screen;
+    // SetChart then gives it its chart.
+    void OpenHistory(const QString& fileName, const QString& symbol = {});
     // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
     const PriceChart& Chart() const { return chart_; }
