@@ -14,6 +14,7 @@
 #include "clickable_label.h"
 #include "contact.h"
 #include "fonts.h"
+#include "light_palette.h"
 #include "object_names.h"
 #include "prompter.h"
 #include "shell.h"
@@ -43,8 +44,10 @@ ClickableLabel* AddLink(QWidget* parent, const char* name, const QString& text, 
     QFont font = link->font();
     font.setUnderline(true);
     link->setFont(font);
+    // Blue as designed, lighter where the desktop's window colour is dark.
     QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
+    palette.setColor(QPalette::WindowText,
+                     ReadableOn(Qt::blue, parent->palette().color(QPalette::Window)));
     link->setPalette(palette);
     link->setCursor(Qt::PointingHandCursor);
     link->MakeKeyboardLink();

@@ -18,6 +18,7 @@
 #include "gradient_panel.h"
 #include "help_window.h"
 #include "level_chart.h"
+#include "light_palette.h"
 #include "menu_button.h"
 #include "numbers/number_reading.h"
 #include "object_names.h"
@@ -44,9 +45,8 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     setObjectName(QLatin1String(names::kMainWindow));
     setWindowTitle(QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
     setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    // White as designed, with its own dark text whatever the desktop's palette.
+    setPalette(LightPalette());
     setAutoFillBackground(true);
     resize(714, 500);
 

@@ -15,6 +15,7 @@
 
 #include "chart_picture.h"
 #include "fonts.h"
+#include "light_palette.h"
 #include "numbers/number_format.h"
 #include "object_names.h"
 #include "picture/move_chart.h"
@@ -45,6 +46,7 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     setObjectName(QLatin1String(names::kPriceView));
     setAttribute(Qt::WA_QuitOnClose, false);
     setCursor(Qt::CrossCursor);
+    setPalette(LightPalette());  // the plot is painted white
     setFocusPolicy(Qt::StrongFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QLatin1String(names::kPriceViewStatus));
