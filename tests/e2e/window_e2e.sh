@@ -14,6 +14,7 @@ for tool in Xvfb xdotool xwininfo xprop import compare dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"  # the files opened are remembered here, not for the user
 apps=()
 cleanup() {
     [ ${#apps[@]} -gt 0 ] && kill "${apps[@]}" 2>/dev/null
@@ -159,6 +160,28 @@ saved '^num=0.191,.*,2,3$' || fail "typing after a click on 设置 did not reach
 [ -z "$(xdotool search --onlyvisible --name '^关于$' 2>/dev/null)" ] || fail "typing after 设置 opened the About window"
 stop_program
 
+# A file named on the command line opens as a drop does; a second start hands its file to the
+# window already running, which opens it, and ends: one window.
+data="$here/../cli/data"
+dir="$work/argument"
+mkdir -p "$dir"
+cp "$exe" "$dir/kestova"
+cp "$levels" "$dir/kestova-levels"
+dbus-run-session -- "$dir/kestova" "$data/510300_fund.csv" >"$dir/log" 2>&1 &
+apps+=($!)
+win=$(wait_for_window "$title") || fail "kestova FILE showed no window"
+app=$(xdotool getwindowpid "$win") || fail "the window has no process id"
+apps+=("$app")
+wait_for_window "走势 — 510300_fund\.csv.*" >/dev/null || fail "kestova FILE opened no price view of FILE"
+timeout 10 "$dir/kestova" "$data/600519.csv" >>"$dir/log" 2>&1 ||
+    fail "a second start did not hand its file to the running window"
+wait_for_window "走势 — 600519\.csv.*" >/dev/null ||
+    fail "the running window did not open the file a second start handed over"
+[ "$(xdotool search --name "^$title\$" | wc -l)" -eq 1 ] || fail "a second start opened a second window"
+grep -q "/600519\.csv$" "$XDG_STATE_HOME/kestova/recent-files" 2>/dev/null ||
+    fail "the file opened was not remembered"
+stop_program
+
 # A scale that would put the window past the screen (1024 x 768 at twice the size) is lowered
 # until the window fits.
 QT_SCALE_FACTOR=2 start_program scaled
@@ -205,4 +228,4 @@ if command -v openbox >/dev/null; then
     framed="; the framed window is centred"
 fi
 
-echo "PASS: keyboard and mouse give the same chart ($changed pixels changed); the list was saved and kestova-levels beside the window reads it; Esc closes About; Shift+F10 opens the chart's menu; Enter after 设置 runs OK; scale 2 fits the screen${framed:-}"
+echo "PASS: keyboard and mouse give the same chart ($changed pixels changed); the list was saved and kestova-levels beside the window reads it; Esc closes About; Shift+F10 opens the chart's menu; Enter after 设置 runs OK; a file by argument and by a second start opens in one window; scale 2 fits the screen${framed:-}"

@@ -47,11 +47,6 @@ protected:
         QApplication::sendEvent(window.get(), &drop);
         WaitForTheFile();
     }
-    // A fixture of the command line's tests (tests/cli/data), by its file name.
-    static std::string Fixture(const char* name) {
-        const char* tests = std::getenv("KESTOVA_TESTS");
-        return std::string(tests ? tests : "") + "/cli/data/" + name;
-    }
     // Drops `path` and waits for the price view it opens.
     PriceWindow* DropAndView(const std::filesystem::path& path) {
         Drop(path);
@@ -59,10 +54,6 @@ protected:
         EXPECT_NE(view, nullptr);
         EXPECT_TRUE(view && QTest::qWaitForWindowExposed(view));
         return view;
-    }
-    // The file is read on a thread of its own: the window answers meanwhile.
-    void WaitForTheFile() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingHistory(); }, 10000));
     }
     testing_support::ScratchDir files;
 };
@@ -494,9 +485,12 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
               QColor(70, 70, 70))
         << label->text;
 
-    // The level chart's menu: values with what was computed, the picture.
+    // The level chart's menu: values with what was computed, the picture, then opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4]->text(), "打开价格文件…");
+    EXPECT_EQ(actions[5]->text(), "最近打开");
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();
@@ -611,7 +605,8 @@ TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
         });
         watch.start(5);
         QTest::keyClick(chart, key, modifiers);
-        EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…"}));
+        EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…", "", "打开价格文件…",
+                                      "最近打开"}));
     }
 }
 

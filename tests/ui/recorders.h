@@ -29,6 +29,12 @@ public:
         return savePath;
     }
 
+    // Answers the open dialog with `openPath` at once (empty: the user cancels).
+    QString AskOpenPath(const QString& folder, const QString& /*filter*/) override {
+        openFolders.push_back(folder);
+        return openPath;
+    }
+
     // Answers a question with `choice` at once (-1: the user cancels).
     int AskChoice(const QString& question, const QStringList& /*choices*/) override {
         questions.push_back(question);
@@ -39,6 +45,8 @@ public:
     std::vector<QString> errors;
     std::vector<QString> suggestedPaths;
     std::vector<QString> questions;
+    std::vector<QString> openFolders;
+    QString openPath;
     QString savePath;
     QString saveFilter;  // the type chosen in the dialog; empty: the first
     int choice = -1;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "case_tables.h"
 #include "level_chart.h"
@@ -61,6 +63,16 @@ protected:
     }
 
     QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+    // A fixture of the command line's tests (tests/cli/data), by its file name.
+    static std::string Fixture(const char* name) {
+        const char* tests = std::getenv("KESTOVA_TESTS");
+        return std::string(tests ? tests : "") + "/cli/data/" + name;
+    }
+    // A price file is read on a thread of its own: the window answers meanwhile.
+    void WaitForTheFile() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingHistory(); }, 10000));
+    }
     PriceEdit* Field(const char* name) const { return Find<PriceEdit>(name); }
 
     // Types into a field as a user would: click into it (which empties it), type, leave it.

@@ -41,4 +41,8 @@ QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter
                                         chosenFilter);
 }
 
+QString BoxPrompter::AskOpenPath(const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title_, folder, filter);
+}
+
 }  // namespace kestova

@@ -13,6 +13,7 @@ public:
     void ShowError(const QString& text) override;
     QString AskSavePath(const QString& suggested, const QString& filter,
                         QString* chosenFilter) override;
+    QString AskOpenPath(const QString& folder, const QString& filter) override;
     int AskChoice(const QString& question, const QStringList& choices) override;
 
 private:

@@ -43,6 +43,9 @@ inline constexpr const char* kSavePictureAction = "savePicture";
 inline constexpr const char* kPriceView = "priceView";
 inline constexpr const char* kPriceViewStatus = "priceViewStatus";
 inline constexpr const char* kShowPriceViewAction = "showPriceView";
+inline constexpr const char* kOpenHistoryAction = "openHistory";
+inline constexpr const char* kRecentFilesMenu = "recentFiles";
+inline constexpr const char* kClearRecentAction = "clearRecent";
 
 // The settings panel.
 inline constexpr const char* kSettingsPanel = "setdlg";

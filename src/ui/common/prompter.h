@@ -24,6 +24,9 @@ public:
     // chose in the dialog.
     virtual QString AskSavePath(const QString& suggested, const QString& filter,
                                 QString* chosenFilter = nullptr) = 0;
+    // The standard dialog for opening a file, in `folder`: the chosen path, or an empty text
+    // when the user cancels.
+    virtual QString AskOpenPath(const QString& folder, const QString& filter) = 0;
     // A question with a button for each of `choices` and one to cancel: the index chosen, or
     // -1 when the user cancels.
     virtual int AskChoice(const QString& question, const QStringList& choices) = 0;

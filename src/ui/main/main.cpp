@@ -19,6 +19,7 @@
 #include "fonts.h"
 #include "main_window.h"
 #include "ratios/ratio_store.h"
+#include "single_instance.h"
 #include "system_shell.h"
 #include "version.h"
 
@@ -145,6 +146,14 @@ int main(int argc, char** argv) {
         return status;
     }
 
+    // One window: a second start hands its file to the first and ends.
+    const QString instanceName = kestova::SingleInstance::DefaultName();
+    if (kestova::SingleInstance::HandOver(instanceName, file.value_or(QString()))) {
+        return 0;
+    }
+    kestova::SingleInstance instance;
+    instance.Listen(instanceName);
+
     kestova::SystemShell shell;
     kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
 
@@ -156,5 +165,16 @@ int main(int argc, char** argv) {
     if (file) {
         window.OpenHistory(*file);
     }
+    QObject::connect(&instance, &kestova::SingleInstance::Asked, &window,
+                     [&window](const QString& asked) {
+                         if (window.isMinimized()) {
+                             window.showNormal();
+                         }
+                         window.raise();
+                         window.activateWindow();
+                         if (!asked.isEmpty()) {
+                             window.OpenHistory(asked);
+                         }
+                     });
     return app.exec();
 }

@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -79,6 +81,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     connect(showPriceViewAction_, &QAction::triggered, this,
             [this] { Run([this] { ShowPriceViewAgain(); }); });
     chart_->addAction(showPriceViewAction_);
+    AddOpenCommands(*chart_, false);
     setAcceptDrops(true);
     ArrangeChildren();
 
@@ -360,10 +363,12 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                 [this](PickedEnd first, PickedEnd second) {
                     Run([=, this] { TakeMovePicked(first, second); });
                 });
+        AddOpenCommands(*priceWindow_, true);
     }
     priceWindow_->OpenHistory(QString::fromStdString(session_.History()->file),
                               QString::fromStdString(session_.History()->swing.symbol));
     showPriceViewAction_->setVisible(true);
+    recent_.Add(path);
     ShowMove();
     if (history->skippedRows > 0) {
         prompter_.ShowMessage(
@@ -390,6 +395,66 @@ void MainWindow::ShowPriceViewAgain() {
         priceWindow_->activateWindow();
         ShowSession();
     }
+}
+
+void MainWindow::AddOpenCommands(QWidget& chart, bool withShortcut) {
+    auto* separator = new QAction(&chart);
+    separator->setSeparator(true);
+    chart.addAction(separator);
+    auto* open = new QAction(texts::OpenHistory(), &chart);
+    open->setObjectName(QLatin1String(names::kOpenHistoryAction));
+    if (withShortcut) {
+        open->setShortcut(QKeySequence::Open);
+        open->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(open, &QAction::triggered, this, [this] { Run([this] { OpenHistoryFile(); }); });
+    chart.addAction(open);
+    auto* recent = new QMenu(texts::RecentFiles(), &chart);
+    recent->setObjectName(QLatin1String(names::kRecentFilesMenu));
+    // Filled as it opens: another window may have opened a file meanwhile.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(*recent); });
+    chart.addAction(recent->menuAction());
+}
+
+void MainWindow::FillRecentMenu(QMenu& menu) {
+    menu.clear();
+    const QStringList files = recent_.Files();
+    for (const QString& file : files) {
+        // The name first, the folder after it: what tells two files apart.
+        QAction* item = menu.addAction(QFileInfo(file).fileName() + QStringLiteral("  (") +
+                                       QDir::toNativeSeparators(QFileInfo(file).path()) + u')');
+        item->setData(file);
+        connect(item, &QAction::triggered, this,
+                [this, file] { Run([this, file] { OpenRecentFile(file); }); });
+    }
+    if (files.isEmpty()) {
+        menu.addAction(QStringLiteral("（无）"))->setEnabled(false);
+        return;
+    }
+    menu.addSeparator();
+    QAction* clear = menu.addAction(texts::ClearRecentFiles());
+    clear->setObjectName(QLatin1String(names::kClearRecentAction));
+    connect(clear, &QAction::triggered, this, [this] { recent_.Clear(); });
+}
+
+void MainWindow::OpenHistoryFile() {
+    QString folder = recent_.LastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    const QString path = prompter_.AskOpenPath(folder, texts::PriceFiles());
+    if (!path.isEmpty()) {
+        ReadHistory(path);
+    }
+}
+
+void MainWindow::OpenRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        recent_.Remove(path);
+        prompter_.ShowMessage(texts::RecentFileGone(path));
+        return;
+    }
+    ReadHistory(path);
 }
 
 void MainWindow::ShowAbout() {

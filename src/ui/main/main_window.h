@@ -12,6 +12,7 @@
 
 #include "error.h"
 #include "history/session.h"
+#include "recent_files.h"
 
 class QAction;
 class QMenu;
@@ -88,6 +89,13 @@ private:
                      std::optional<Error> error);
     void TakeMovePicked(PickedEnd first, PickedEnd second);
     void ShowPriceViewAgain();
+    // 打开价格文件…: the open dialog, in the folder of the file opened last.
+    void OpenHistoryFile();
+    void OpenRecentFile(const QString& path);
+    // Gives a chart's menu 打开价格文件… and 最近打开 (Ctrl+O in the price view, a window of
+    // the program's own; the main window has no keyboard shortcuts).
+    void AddOpenCommands(QWidget& chart, bool withShortcut);
+    void FillRecentMenu(QMenu& menu);
 
     // Reads data.ini again when it is no longer the version last read.
     void ReloadIfStoreChanged();
@@ -111,6 +119,7 @@ private:
     quint64 historyTicket_ = 0;               // the latest drop's number
     std::map<quint64, std::thread> readers_;  // the threads reading dropped files, by ticket
     bool readingHistory_ = false;
+    RecentFiles recent_{RecentFiles::DefaultPath()};
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;

@@ -36,6 +36,26 @@ QString SavePicture() {
     return QStringLiteral("保存图片…");
 }
 
+QString OpenHistory() {
+    return QStringLiteral("打开价格文件…");
+}
+
+QString RecentFiles() {
+    return QStringLiteral("最近打开");
+}
+
+QString ClearRecentFiles() {
+    return QStringLiteral("清除列表");
+}
+
+QString PriceFiles() {
+    return QStringLiteral("价格文件 (*.csv *.txt *.tsv *.CSV *.TXT *.TSV);;所有文件 (*)");
+}
+
+QString RecentFileGone(const QString& path) {
+    return QStringLiteral("找不到文件 %1，已从最近打开中移除。").arg(path);
+}
+
 QString ShowPriceView() {
     return QStringLiteral("显示走势");
 }

@@ -25,6 +25,13 @@ QString CopyValues();
 QString CopyPicture();
 QString SavePicture();
 QString ShowPriceView();
+QString OpenHistory();
+QString RecentFiles();
+QString ClearRecentFiles();
+// The open dialog's file types.
+QString PriceFiles();
+// A recent file that is there no longer.
+QString RecentFileGone(const QString& path);
 
 // The words of the facts line that heads copied values and captions pictures.
 FactsWords Facts();

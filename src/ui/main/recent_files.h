@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestova {
+
+// The price files opened last, newest first, in a file of their own under the user's XDG
+// state folder: one absolute path per line. It is read again each time it is asked for, so
+// that two windows share it. Never in data.ini, which the command line reads.
+class RecentFiles {
+public:
+    static constexpr int kMost = 8;
+
+    explicit RecentFiles(QString listPath) : listPath_(std::move(listPath)) {}
+    // $XDG_STATE_HOME/kestova/recent-files, else ~/.local/state/kestova/recent-files.
+    static QString DefaultPath();
+
+    QStringList Files() const;
+    // Puts `file` first (once), keeps the newest kMost. A list that cannot be written is left
+    // as it was: remembering is a convenience, never in the way of opening.
+    void Add(const QString& file);
+    void Remove(const QString& file);
+    void Clear();
+    // The folder of the newest file, empty when there is none.
+    QString LastFolder() const;
+
+private:
+    void Write(const QStringList& files) const;
+
+    QString listPath_;
+};
+
+}  // namespace kestova

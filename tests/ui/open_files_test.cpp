@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 打开价格文件… and 最近打开: a price file opened from the charts' menus, as a drop opens it,
+// and the files opened last offered again.
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <filesystem>
+
+#include "price_window.h"
+#include "recent_files.h"
+#include "window_fixture.h"
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+
+class OpenFiles : public WindowTest {
+protected:
+    void SetUp() override {
+        RecentFiles(RecentFiles::DefaultPath()).Clear();
+        Start();
+        ShowActive();
+    }
+    void TearDown() override {
+        RecentFiles(RecentFiles::DefaultPath()).Clear();
+        WindowTest::TearDown();
+    }
+    // Opens `path` through the chart's 打开价格文件… and waits for it.
+    void OpenThroughDialog(const std::string& path) {
+        prompter.openPath = QString::fromStdString(path);
+        Action(names::kOpenHistoryAction)->trigger();
+        WaitForTheFile();
+    }
+    // The chart's 最近打开, filled as when it opens: its items' files.
+    QStringList RecentMenu() {
+        QMenu* menu = Find<QMenu>(names::kRecentFilesMenu);
+        emit menu->aboutToShow();
+        QStringList listed;
+        for (QAction* item : menu->actions()) {
+            if (item->data().isValid()) {
+                listed.append(item->data().toString());
+            }
+        }
+        return listed;
+    }
+    void TriggerRecent(const QString& file) {
+        QMenu* menu = Find<QMenu>(names::kRecentFilesMenu);
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions()) {
+            if (item->data().toString() == file) {
+                item->trigger();
+                WaitForTheFile();
+                return;
+            }
+        }
+        ADD_FAILURE() << "not in the menu: " << file.toStdString();
+    }
+    static QString Absolute(const std::string& path) {
+        return QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    }
+    testing_support::ScratchDir files;
+
+    void CloseView() {
+        if (window->PriceView()) {
+            window->PriceView()->close();
+        }
+    }
+};
+
+TEST_F(OpenFiles, AFileOpenedFromTheMenuIsReadAsADropAndRemembered) {
+    const std::string fund = Fixture("510300_fund.csv");
+    OpenThroughDialog(fund);
+    EXPECT_EQ(Field(names::kLowField)->text(), "3.859");
+    EXPECT_EQ(Field(names::kHighField)->text(), "4.607");
+    ASSERT_NE(window->PriceView(), nullptr);
+    EXPECT_TRUE(window->PriceView()->windowTitle().contains("510300_fund.csv"));
+    EXPECT_EQ(RecentMenu(), QStringList{Absolute(fund)});
+
+    // The dialog opens next in the folder of the file opened last; cancelling it changes
+    // nothing.
+    prompter.openPath.clear();
+    Action(names::kOpenHistoryAction)->trigger();
+    ASSERT_EQ(prompter.openFolders.size(), 2u);
+    EXPECT_EQ(prompter.openFolders[1], QFileInfo(Absolute(fund)).absolutePath());
+    EXPECT_EQ(Field(names::kLowField)->text(), "3.859");
+
+    // The settings file, which the command line reads, never holds the list.
+    EXPECT_FALSE(ini.Exists() && ini.Read().find("510300") != std::string::npos);
+    CloseView();
+}
+
+TEST_F(OpenFiles, TheRecentListIsNewestFirstOnceEachAndAtMostEight) {
+    const std::string fund = Fixture("510300_fund.csv");
+    const std::string moutai = Fixture("600519.csv");
+    OpenThroughDialog(fund);
+    OpenThroughDialog(moutai);
+    EXPECT_EQ(RecentMenu(), (QStringList{Absolute(moutai), Absolute(fund)}));
+    // Opened again from the list, a file comes first again and its move fills the fields.
+    TriggerRecent(Absolute(fund));
+    EXPECT_EQ(Field(names::kLowField)->text(), "3.859");
+    EXPECT_EQ(RecentMenu(), (QStringList{Absolute(fund), Absolute(moutai)}));
+    // A failed file is not remembered.
+    prompter.openPath = QString::fromStdString((files.Path() / "none.csv").string());
+    Action(names::kOpenHistoryAction)->trigger();
+    WaitForTheFile();
+    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(RecentMenu().size(), 2);
+
+    RecentFiles list(RecentFiles::DefaultPath());
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = std::string("h").append(std::to_string(i)).append(".csv");
+        list.Add(QString::fromStdString(files.Write(name, "x").string()));
+    }
+    const QStringList shown = RecentMenu();
+    ASSERT_EQ(shown.size(), RecentFiles::kMost);
+    EXPECT_TRUE(shown.front().endsWith("h9.csv"));
+    EXPECT_TRUE(shown.back().endsWith("h2.csv"));
+
+    Action(names::kClearRecentAction)->trigger();
+    EXPECT_TRUE(RecentMenu().isEmpty());
+    CloseView();
+}
+
+TEST_F(OpenFiles, ARecentFileThatIsGoneIsSaidAndLeftOut) {
+    const std::filesystem::path gone = files.Write("gone.csv", "x");
+    RecentFiles(RecentFiles::DefaultPath()).Add(QString::fromStdString(gone.string()));
+    std::filesystem::remove(gone);
+    TriggerRecent(QString::fromStdString(gone.string()));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].contains("gone.csv"));
+    EXPECT_TRUE(RecentMenu().isEmpty());
+}
+
+TEST_F(OpenFiles, AListThatCannotBeWrittenNeverStopsAFileOpening) {
+    // The state folder is a file: nothing can be kept under it.
+    const std::filesystem::path blocker = files.Write("state", "");
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(blocker.string()));
+    window.reset();
+    Start();
+    OpenThroughDialog(Fixture("510300_fund.csv"));
+    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_EQ(Field(names::kHighField)->text(), "4.607");
+    EXPECT_TRUE(prompter.errors.empty());
+    CloseView();
+}
+
+TEST_F(OpenFiles, CtrlOOpensTheDialogFromThePriceViewOnly) {
+    OpenThroughDialog(Fixture("510300_fund.csv"));
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keySequence(view, QKeySequence::Open);
+    EXPECT_EQ(prompter.openFolders.size(), 2u);
+    view->close();
+    // The main window keeps no keyboard shortcuts.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence::Open);
+    EXPECT_EQ(prompter.openFolders.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kestova
