@@ -36,13 +36,19 @@ CommandBar::CommandBar(const CommandBarActions& actions, QWidget* parent)
     : FlatGroupBox(QStringLiteral("设置"), parent) {
     setObjectName(QLatin1String(names::kCommandBar));
 
-    AddLabel(this, names::kLowLabel, QStringLiteral("低点"), QRect(8, 20, 28, 13))
-        ->setFont(FixedTextFont(QStringLiteral("宋体"), 13));
+    QLabel* lowLabel = AddLabel(this, names::kLowLabel, QStringLiteral("低点"), {8, 20, 28, 13});
+    lowLabel->setFont(FixedTextFont(QStringLiteral("宋体"), 13));
     lowField_ = AddPriceField(this, names::kLowField, QRect(40, 16, 50, 21));
-    AddLabel(this, names::kHighLabel, QStringLiteral("高点"), QRect(104, 20, 28, 13));
+    QLabel* highLabel =
+        AddLabel(this, names::kHighLabel, QStringLiteral("高点"), QRect(104, 20, 28, 13));
     highField_ = AddPriceField(this, names::kHighField, QRect(136, 16, 50, 21));
-    AddLabel(this, names::kOffsetLabel, QStringLiteral("附加点"), QRect(197, 20, 44, 13));
+    QLabel* offsetLabel =
+        AddLabel(this, names::kOffsetLabel, QStringLiteral("附加点"), QRect(197, 20, 44, 13));
     offsetField_ = AddPriceField(this, names::kOffsetField, QRect(240, 16, 50, 21));
+    // A screen reader names each field by its label.
+    lowLabel->setBuddy(lowField_);
+    highLabel->setBuddy(highField_);
+    offsetLabel->setBuddy(offsetField_);
     lowField_->SetKeyPressHandler([this](QChar key) { return MoveToHighFieldOnEnter(key); });
 
     QToolButton* clearButton =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -39,12 +40,29 @@ namespace {
 
 constexpr int kBannerWidth = 64;
 
+// A plain top-level widget is a "client" to a screen reader; the main window and the price
+// view are windows, each a frame to the desktop.
+QAccessibleInterface* WindowsAreFrames(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() &&
+        (className == QLatin1String("kestova::MainWindow") ||
+         className == QLatin1String("kestova::PriceWindow"))) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
                        QWidget* parent)
     : QWidget(parent), iniPath_(std::move(iniPath)), prompter_(prompter), shell_(shell) {
     setObjectName(QLatin1String(names::kMainWindow));
+    static const bool framesKnown = [] {
+        QAccessible::installFactory(&WindowsAreFrames);
+        return true;
+    }();
+    (void)framesKnown;
     setWindowTitle(QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
     setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
     // White as designed, with its own dark text whatever the desktop's palette.
@@ -73,6 +91,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
     chart_ = new LevelChart(body_);
     chart_->setObjectName(QLatin1String(names::kChart));
+    chart_->setAccessibleName(texts::LevelChartName());
     chart_->AddContextMenu(prompter_);
     // The price view comes back from the chart's menu while a history is loaded.
     showPriceViewAction_ = new QAction(texts::ShowPriceView(), chart_);
@@ -191,6 +210,8 @@ void MainWindow::ShowSession() {
     }
     const QString facts = texts::FactsLine(session_.Facts());
     chart_->SetFacts(facts);
+    // What the bars show, for a screen reader: the facts and every ratio with its level.
+    chart_->setAccessibleDescription(chart_->ValuesText());
     chart_->SetPictureName(texts::PictureName(session_.Facts()));
     if (priceWindow_) {
         priceWindow_->SetPictureName(texts::PictureName(session_.Facts()) +

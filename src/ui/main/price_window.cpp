@@ -259,6 +259,7 @@ void PriceWindow::FitToScreen() {
 
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
+    setAccessibleDescription(ValuesText());
     if (cursor_ && *cursor_ >= ShownBars()) {
         cursor_.reset();
     }

@@ -56,6 +56,10 @@ QString RecentFileGone(const QString& path) {
     return QStringLiteral("找不到文件 %1，已从最近打开中移除。").arg(path);
 }
 
+QString LevelChartName() {
+    return QStringLiteral("黄金分割价位");
+}
+
 QString ShowPriceView() {
     return QStringLiteral("显示走势");
 }

@@ -25,6 +25,8 @@ QString CopyValues();
 QString CopyPicture();
 QString SavePicture();
 QString ShowPriceView();
+// The level chart's name for a screen reader.
+QString LevelChartName();
 QString OpenHistory();
 QString RecentFiles();
 QString ClearRecentFiles();

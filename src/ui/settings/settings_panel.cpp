@@ -43,6 +43,7 @@ protected:
 SettingsPanel::SettingsPanel(QAction* okAction, QAction* cancelAction, QWidget* parent)
     : QFrame(parent), okAction_(okAction), cancelAction_(cancelAction) {
     setObjectName(QLatin1String(names::kSettingsPanel));
+    setAccessibleName(QStringLiteral("设置黄金分割点"));
     resize(kWidth, kHeight);
 }
 
@@ -69,6 +70,7 @@ void SettingsPanel::BuildControls() {
     close->setFocusPolicy(Qt::NoFocus);
     close->setFont(UiFont(QStringLiteral("黑体"), 13, true));
     close->setGeometry(357 - 25, 0, 25, 19);
+    close->setAccessibleName(QStringLiteral("关闭"));
     // The action's caption is "取消"; this button keeps its "×" when the action changes.
     connect(cancelAction_, &QAction::changed, close,
             [close] { close->setText(QStringLiteral("×")); });
@@ -84,6 +86,8 @@ void SettingsPanel::BuildControls() {
     editor_->SetKeyPressHandler(&SettingsPanel::FilterListCharacter);
     // A list of any length: the default limit of 32,767 characters would cut a long list.
     editor_->setMaxLength(std::numeric_limits<int>::max());
+    editor_->setAccessibleName(QStringLiteral("黄金分割比例"));
+    editor_->setAccessibleDescription(hint->text());
 
     QToolButton* ok = MakeActionButton(okAction_, this, names::kOkButton, {88, 96, 75, 25}, false);
     QToolButton* cancel =
