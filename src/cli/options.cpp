@@ -57,6 +57,15 @@ Options ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::optional<std::string> inlineValue;
+        if (arg == "--") {
+            // The options end here; the program takes no other arguments (files come with
+            // --history and --batch).
+            if (i + 1 < argc) {
+                throw UsageError{"unexpected argument '" + std::string(argv[i + 1]) +
+                                 "' (files are read with --history FILE or --batch FILE)"};
+            }
+            break;
+        }
         if (arg.starts_with("--")) {
             if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
                 inlineValue = std::string(arg.substr(eq + 1));

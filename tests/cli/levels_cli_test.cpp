@@ -37,6 +37,8 @@ TEST_F(CliTest, PrintsTheDefaultListsLevelsAsATable) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kDefaultListLow10High15Table);
     EXPECT_EQ(r.err, "");
+    // "--" ends the options, as for any command.
+    EXPECT_EQ(Run({"--low", "10", "--high", "15", "--"}).out, kDefaultListLow10High15Table);
 }
 
 TEST_F(CliTest, CsvHoldsValuesThatReadBackExactly) {
@@ -223,6 +225,10 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
         {"unknown option",
          {"--low", "1", "--high", "2", "--verbose"},
          "unknown argument '--verbose'",
+         true},
+        {"argument after the options' end",
+         {"--low", "1", "--high", "2", "--", "prices.csv"},
+         "unexpected argument 'prices.csv' (files are read with --history FILE or --batch FILE)",
          true},
         {"unknown mode",
          {"--low", "1", "--high", "2", "--mode", "up"},
