@@ -285,6 +285,24 @@ TEST(FormatLevel, WritesGroupedThousandsAndAtMostThreeDecimals) {
     EXPECT_EQ(FormatLevel(1234.5, ",", "."), "1.234,5");
 }
 
+// A level written with the decimals of the file's prices: grouped, padded, rounded half away.
+TEST(FormatLevel, WithDecimalsWritesExactlyThatMany) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } const cases[] = {
+        {1620, 2, "1,620.00"},          {4.1, 3, "4.100"},
+        {3.8595, 3, "3.860"},           {-0.0001, 2, "0.00"},
+        {999.996, 2, "1,000.00"},       {1234567.891, 4, "1,234,567.8910"},
+        {10.0 + 5 * 0.618, 2, "13.09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatLevel(c.value, c.decimals), c.text);
+    }
+}
+
 TEST(ToDouble, ReportsOverflow) {
     EXPECT_EQ(ErrorOf([] { ToDouble(1e309L); }), "Floating point overflow");
     EXPECT_EQ(ToDouble(1e-400L), 0.0);

@@ -288,5 +288,71 @@ TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {
     }
 }
 
+// The price axis fits the bars: a tick about every 60 pixels at any height, far levels as
+// tags at its edge (every level where asked), a tag for the last close; candles keep their
+// width when there are few, a hollow body has no wick through it, and a dashed line joins the
+// move's ends.
+TEST(LayoutPriceChart, TheAxisFitsTheBarsAndTagsWhatLiesBeyond) {
+    PriceChart chart = ThreeBars();
+    chart.labels = {"0.5", "1", "1.618"};
+    chart.levels = {12, 15, 30};  // 30 lies far above the bars
+    chart.decimals = 2;
+    auto axisLabels = [](const Picture& p) {
+        return std::count_if(p.texts.begin(), p.texts.end(), [&](const PictureText& t) {
+            return t.x > p.scale.right + 20 && !t.box;
+        });
+    };
+    const Picture shortPicture = LayoutPriceChart(chart, 600, 300, kWidth);
+    const Picture tallPicture = LayoutPriceChart(chart, 600, 900, kWidth);
+    EXPECT_GE(axisLabels(tallPicture), axisLabels(shortPicture) + 3);
+    for (const Picture* p : {&shortPicture, &tallPicture}) {
+        // Round steps (1, 2, 5) put a tick every 24 to 150 pixels.
+        const double height = p->scale.bottom - p->scale.top;
+        EXPECT_GE(axisLabels(*p), static_cast<long>(height / 150));
+        EXPECT_LE(axisLabels(*p), static_cast<long>(height / 24) + 1);
+    }
+
+    const Picture& p = tallPicture;
+    EXPECT_LT(p.scale.high, 20) << "the far level squashes the candles";
+    const PictureText* far = TextStarting(p, "▲ 1.618  30.00");
+    ASSERT_NE(far, nullptr);
+    EXPECT_GE(far->y, p.scale.top);
+    EXPECT_EQ(std::count_if(p.lines.begin(), p.lines.end(),
+                            [](const PictureLine& l) { return l.width == 1.5 && l.y1 == l.y2; }),
+              2)
+        << "a line for each level on the axis, none for the tag";
+    EXPECT_NE(TextStarting(p, "0.5  12.00"), nullptr) << "the file's two decimals";
+    const PictureText* closeTag = TextStarting(p, "12.50");
+    ASSERT_NE(closeTag, nullptr);
+    EXPECT_NEAR(closeTag->y - 4, p.scale.Y(12.5), 1e-9);
+    ASSERT_TRUE(closeTag->box.has_value());
+
+    chart.fitLevels = true;
+    const Picture all = LayoutPriceChart(chart, 600, 900, kWidth);
+    EXPECT_GE(all.scale.high, 30);
+    EXPECT_EQ(TextStarting(all, "▲"), nullptr);
+
+    // Three bars on 600 pixels: bodies of a candle's width; the rising first bar's wick stops
+    // at its body.
+    for (const PictureRect& body : std::vector<PictureRect>(p.rects.begin() + 1, p.rects.end())) {
+        EXPECT_LE(body.width, 15);
+    }
+    const PictureRect& hollow = p.rects[1];
+    const double middle = hollow.x + hollow.width / 2;
+    for (const PictureLine& l : p.lines) {
+        if (l.x1 == middle && l.x2 == middle) {
+            const double a = std::min(l.y1, l.y2), b = std::max(l.y1, l.y2);
+            EXPECT_TRUE(b <= hollow.y + 1e-9 || a >= hollow.y + hollow.height - 1e-9)
+                << "a wick through the hollow body";
+        }
+    }
+    const auto joining = std::find_if(p.lines.begin(), p.lines.end(), [&](const PictureLine& l) {
+        return l.dashed && l.x1 == p.scale.X(0) && l.x2 == p.scale.X(1);
+    });
+    ASSERT_NE(joining, p.lines.end());
+    EXPECT_DOUBLE_EQ(joining->y1, p.scale.Y(9));
+    EXPECT_DOUBLE_EQ(joining->y2, p.scale.Y(15));
+}
+
 }  // namespace
 }  // namespace kestova

@@ -314,6 +314,16 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
     PickMode(Mode::Rise);
     EXPECT_NEAR(view->Chart().levels[4], 1995, 1e-9) << "(1 + 0.5) x 1330 once 低点上涨 is picked";
     PickMode(Mode::Rebound);
+    // The levels past the bars (1.382 and beyond) are tags at the axis's edge, until the
+    // menu's 显示全部价位 fits the axis to them.
+    auto tags = [&] {
+        const Picture p = view->Layout();
+        return std::count_if(p.texts.begin(), p.texts.end(),
+                             [](const PictureText& t) { return t.text.starts_with("▲"); });
+    };
+    EXPECT_GT(tags(), 0);
+    view->findChild<QAction*>(QLatin1String(names::kFitLevelsAction))->trigger();
+    EXPECT_EQ(tags(), 0);
     // A pixel test: each level line stands where the shared layout puts it, in its colour
     // (where no other line is drawn over it).
     const Picture picture = view->Layout();
@@ -487,10 +497,11 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
 
     // The level chart's menu: values with what was computed, the picture, then opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 6);
-    EXPECT_TRUE(actions[3]->isSeparator());
-    EXPECT_EQ(actions[4]->text(), "打开价格文件…");
-    EXPECT_EQ(actions[5]->text(), "最近打开");
+    ASSERT_EQ(actions.size(), 7);
+    EXPECT_EQ(actions[3]->text(), "显示全部价位");
+    EXPECT_TRUE(actions[4]->isSeparator());
+    EXPECT_EQ(actions[5]->text(), "打开价格文件…");
+    EXPECT_EQ(actions[6]->text(), "最近打开");
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();

@@ -156,11 +156,10 @@ TEST_F(OpenFiles, CtrlOOpensTheDialogFromThePriceViewOnly) {
     QTest::keySequence(view, QKeySequence::Open);
     EXPECT_EQ(prompter.openFolders.size(), 2u);
     view->close();
-    // The main window keeps no keyboard shortcuts.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keySequence(window.get(), QKeySequence::Open);
-    EXPECT_EQ(prompter.openFolders.size(), 2u);
+    // The main window keeps no keyboard shortcuts: none of its actions has one.
+    for (const QAction* action : window->findChildren<QAction*>()) {
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
 }
 
 }  // namespace

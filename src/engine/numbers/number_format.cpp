@@ -120,8 +120,12 @@ int DecimalsOf(double value, int least, int most) {
     return std::clamp(decimals, least, most);
 }
 
-std::string FormatLevel(double value, std::string_view decimalSeparator,
-                        std::string_view groupSeparator) {
+namespace {
+
+// Grouped thousands; `decimals` places exactly, or (below 0) at most three, trailing zeros
+// dropped.
+std::string GroupedLevel(double value, int decimals, std::string_view decimalSeparator,
+                         std::string_view groupSeparator) {
     if (!std::isfinite(value)) {
         return NonFinite(value);
     }
@@ -129,10 +133,15 @@ std::string FormatLevel(double value, std::string_view decimalSeparator,
     char buf[64];
     const auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    FixedParts parts = RoundDigits(FromScientific(std::string_view(buf, res.ptr - buf)), 3);
+    FixedParts parts = RoundDigits(FromScientific(std::string_view(buf, res.ptr - buf)),
+                                   decimals < 0 ? 3 : decimals);
     const bool negative = value < 0 && !IsZero(parts);
-    while (!parts.fraction.empty() && parts.fraction.back() == '0') {
-        parts.fraction.pop_back();
+    if (decimals < 0) {
+        while (!parts.fraction.empty() && parts.fraction.back() == '0') {
+            parts.fraction.pop_back();
+        }
+    } else {
+        parts.fraction.resize(static_cast<size_t>(decimals), '0');
     }
     std::string out = negative ? "-" : "";
     const size_t len = parts.integer.size();
@@ -147,6 +156,17 @@ std::string FormatLevel(double value, std::string_view decimalSeparator,
         out += parts.fraction;
     }
     return out;
+}
+
+}  // namespace
+
+std::string FormatLevel(double value, std::string_view decimalSeparator,
+                        std::string_view groupSeparator) {
+    return GroupedLevel(value, -1, decimalSeparator, groupSeparator);
+}
+
+std::string FormatLevel(double value, int decimals) {
+    return GroupedLevel(value, decimals, ".", ",");
 }
 
 char* WriteShortest(char* out, double value) {

@@ -20,6 +20,8 @@ int DecimalsOf(double value, int least, int most);
 // "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
 std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
                         std::string_view groupSeparator = ",");
+// "#,##0.00" with `decimals` places: a level written as a file writes its prices.
+std::string FormatLevel(double value, int decimals);
 
 // Writes the shortest text that reads back as exactly `value`, in plain decimal notation for
 // magnitudes from 1e-6 to 1e21 (what std::to_chars gives with chars_format::fixed) and in

@@ -9,6 +9,7 @@ PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swi
     PriceChart chart;
     const long start = barsRead - static_cast<long>(bars.size());
     chart.bars = std::move(bars);
+    chart.decimals = DecimalsOfPrices(chart.bars);
     const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
     chart.lowBar = among(move.low.bar);
     chart.highBar = among(move.high.bar);

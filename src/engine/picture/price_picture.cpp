@@ -173,6 +173,21 @@ PictureText Text(double x, double y, std::string text, Rgb color, double size,
 
 }  // namespace
 
+int DecimalsOfPrices(const std::vector<PriceBarShown>& bars) {
+    int decimals = 2;
+    for (const PriceBarShown& bar : bars) {
+        for (const double v : {bar.open, bar.high, bar.low, bar.close}) {
+            if (std::isfinite(v)) {
+                decimals = std::max(decimals, DecimalsOf(v, 2, 4));
+            }
+        }
+        if (decimals == 4) {
+            break;
+        }
+    }
+    return decimals;
+}
+
 Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                          const TextWidth& textWidth) {
     using Anchor = PictureText::Anchor;
@@ -186,6 +201,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     if (n == 0) {
         return p;
     }
+    // Prices as the file writes them; the axis's round numbers as they are.
+    auto price = [&](double v) {
+        return chart.decimals > 0 ? FormatLevel(v, chart.decimals) : FormatLevel(v);
+    };
     // The levels drawn: a level its mode gives no price for (a rise or a fall by a ratio of 1
     // or more) has no line and no name.
     std::vector<double> levels = chart.levels;
@@ -194,17 +213,19 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             levels[i] = std::numeric_limits<double>::quiet_NaN();
         }
     }
-    // The price scale: every bar and every level, with a margin.
+    // The price scale: every bar (and every level, where asked), with a margin.
     double low = chart.bars.front().low;
     double high = chart.bars.front().high;
     for (const PriceBarShown& bar : chart.bars) {
         low = std::min(low, bar.low);
         high = std::max(high, bar.high);
     }
-    for (const double level : levels) {
-        if (std::isfinite(level)) {
-            low = std::min(low, level);
-            high = std::max(high, level);
+    if (chart.fitLevels) {
+        for (const double level : levels) {
+            if (std::isfinite(level)) {
+                low = std::min(low, level);
+                high = std::max(high, level);
+            }
         }
     }
     // A margin of a twentieth of the span; a flat (or all but flat) series is shown over a
@@ -219,23 +240,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double pad = (high - low) * 0.05;
     low -= pad;
     high += pad;
-    // The price axis's ticks, at round steps.
-    const auto step = static_cast<double>(AxisStep((high - low) / 6, magnitude));
-    std::vector<double> axisTicks;
-    if (step > 0) {
-        for (double k = std::ceil(low / step); k * step <= high && axisTicks.size() < 100; k += 1) {
-            axisTicks.push_back(k * step);
-        }
-    }
-    double axisWidth = 0;
-    for (const double v : axisTicks) {
-        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
-    }
-    axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
     // The last close and the levels around it, in a band of their own above the plot: no
     // candle is covered by it.
     const double close = chart.bars.back().close;
-    std::vector<std::string> around{chart.words.close + " " + FormatLevel(close)};
+    std::vector<std::string> around{chart.words.close + " " + price(close)};
     // Among the levels drawn.
     std::vector<double> placed;
     std::vector<size_t> placedIndex;
@@ -253,10 +261,9 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             }
             const double d = position.distance[*i];
             const size_t level = placedIndex[*i];
-            const std::string part = role + " " + chart.labels[level] + " " +
-                                     FormatLevel(levels[level]) + " (" + (d > 0 ? "+" : "") +
-                                     FormatLevel(d) + ", " + (d > 0 ? "+" : "") +
-                                     FormatLevel(position.percent[*i]) + "%)";
+            const std::string part = role + " " + chart.labels[level] + " " + price(levels[level]) +
+                                     " (" + (d > 0 ? "+" : "") + FormatLevel(d) + ", " +
+                                     (d > 0 ? "+" : "") + FormatLevel(position.percent[*i]) + "%)";
             // On the same line while it fits the picture, else on a line of its own below.
             if (textWidth(around.back() + "  " + part, kTextSize) <= width - 24) {
                 around.back() += "  " + part;
@@ -272,35 +279,61 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         p.texts.push_back(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
                                around[line], kInk, kTextSize, Anchor::Start));
     }
-    // The levels' labels stand in a column of their own right of the last bar.
+    const double top = kCaptionHeight + 4 + static_cast<double>(around.size()) * kLine;
+    const double bottom = height - kDateHeight;
+    // The price axis's ticks at round steps, about one per 60 pixels of height.
+    const double tickCount = std::max(2.0, std::floor((bottom - top) / 60));
+    const auto step = static_cast<double>(AxisStep((high - low) / tickCount, magnitude));
+    std::vector<double> axisTicks;
+    if (step > 0) {
+        for (double k = std::ceil(low / step); k * step <= high && axisTicks.size() < 100; k += 1) {
+            axisTicks.push_back(k * step);
+        }
+    }
+    const std::string closeTag = price(close);
+    double axisWidth = textWidth(closeTag, kTextSize) + 4;
+    for (const double v : axisTicks) {
+        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
+    }
+    axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
+    // The levels' labels stand in a column of their own right of the last bar; a level beyond
+    // the axis is a tag at its edge, an arrow saying which way it lies.
     std::vector<std::string> levelLabels(levels.size());
+    std::vector<int> beyond(levels.size());  // -1 below the axis, +1 above it
     double labelColumn = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         if (std::isfinite(levels[i])) {
-            levelLabels[i] = (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
-                             FormatLevel(levels[i]);
+            beyond[i] = levels[i] > high ? 1 : levels[i] < low ? -1 : 0;
+            levelLabels[i] = std::string(beyond[i] > 0   ? "▲ "
+                                         : beyond[i] < 0 ? "▼ "
+                                                         : "") +
+                             (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
+                             price(levels[i]);
             labelColumn = std::max(labelColumn, textWidth(levelLabels[i], kTextSize) + 14);
         }
     }
     labelColumn = std::min(labelColumn, width * 0.3);
 
     const double left = 8;
-    const double top = kCaptionHeight + 4 + static_cast<double>(around.size()) * kLine;
     const double right = width - axisWidth - 14 - labelColumn;
-    const double bottom = height - kDateHeight;
     const double slot = (right - left) / static_cast<double>(n);
     p.scale = {left, top, right, bottom, low, high, slot};
-    auto y = [&](double price) { return p.scale.Y(price); };
+    auto y = [&](double v) { return p.scale.Y(v); };
     auto x = [&](size_t i) { return p.scale.X(i); };
 
     p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
 
-    // The price axis on the right, at round steps.
+    // The price axis on the right, at round steps; the last close's tag covers the tick
+    // labels it meets.
+    const double axisX = right + labelColumn + 6;
+    constexpr double kTagHeight = kTextSize * 1.3;
     for (const double v : axisTicks) {
         p.lines.push_back(
             {left, y(v), right + labelColumn + 4, y(v), Rgb{215, 215, 215}, 1, false});
-        p.texts.push_back(Text(right + labelColumn + 6, y(v) + 4, FormatLevel(v), kInk, kTextSize,
-                               Anchor::Start));
+        if (std::fabs(y(v) - y(close)) >= kTagHeight) {
+            p.texts.push_back(
+                Text(axisX, y(v) + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
+        }
     }
     // Dates along the bottom, as many as fit side by side with a gap, centred on their bars;
     // one that would pass the picture's edge or crowd the one before is left out.
@@ -314,7 +347,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     for (size_t k = 0; k < ticks; ++k) {
         const size_t i = ticks == 1 ? n - 1 : k * (n - 1) / (ticks - 1);
         const double half = textWidth(chart.bars[i].date, kTextSize) / 2;
-        if (x(i) - half < 0 || x(i) + half > width || x(i) - half < lastEnd + 12) {
+        if (x(i) - half < 2 || x(i) + half > width - 2 || x(i) - half < lastEnd + 12) {
             continue;
         }
         lastEnd = x(i) + half;
@@ -323,8 +356,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             Text(x(i), bottom + 16, chart.bars[i].date, kInk, kTextSize, Anchor::Middle));
     }
 
-    // The bars: candles where the file has opens, else a line through the closes.
+    // The bars: candles where the file has opens, else a line through the closes. A few bars
+    // keep a candle's width: wide bodies hide nothing but look like another kind of chart.
     const bool candles = !std::isnan(chart.bars.front().open);
+    const double body = std::min(slot * 0.7, 15.0);
     for (size_t i = 0; i < n; ++i) {
         const PriceBarShown& bar = chart.bars[i];
         if (!candles) {
@@ -336,10 +371,16 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         }
         const bool rising = bar.close >= bar.open;
         const Rgb color = rising ? kRising : kFalling;
-        p.lines.push_back({x(i), y(bar.high), x(i), y(bar.low), color, 1, false});
         const double bodyTop = y(std::max(bar.open, bar.close));
         const double bodyHeight = std::max(1.0, std::fabs(y(bar.open) - y(bar.close)));
-        p.rects.push_back({x(i) - slot * 0.35, bodyTop, slot * 0.7, bodyHeight, color,
+        if (rising) {
+            // Hollow: the wick stops at the body.
+            p.lines.push_back({x(i), y(bar.high), x(i), bodyTop, color, 1, false});
+            p.lines.push_back({x(i), bodyTop + bodyHeight, x(i), y(bar.low), color, 1, false});
+        } else {
+            p.lines.push_back({x(i), y(bar.high), x(i), y(bar.low), color, 1, false});
+        }
+        p.rects.push_back({x(i) - body / 2, bodyTop, body, bodyHeight, color,
                            rising ? std::nullopt : std::optional<Rgb>(color)});
     }
 
@@ -357,7 +398,8 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     constexpr double kLabelStep = kTextSize * 1.3 + 1;  // a label box and a pixel
     std::vector<double> labelY(order.size());           // the labels' middles, top to bottom
     for (size_t k = 0; k < order.size(); ++k) {
-        labelY[k] = std::max(y(levels[order[k]]), k > 0 ? labelY[k - 1] + kLabelStep : top);
+        const double at = std::clamp(y(levels[order[k]]), top, bottom);
+        labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : top);
     }
     // Past the bottom: the lowest ones move up, as far as the top allows.
     for (size_t k = order.size(); k-- > 0;) {
@@ -369,32 +411,45 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         const double level = levels[i];
         const Rgb color = LevelColor(static_cast<int>(i));
         const Rgb line = Visible(color, kPlot);
-        p.lines.push_back({left, y(level), right, y(level), line, 1.5, false});
-        p.lines.push_back({right, y(level), right + 6, labelY[k], line, 1, false});
+        if (beyond[i] == 0) {
+            p.lines.push_back({left, y(level), right, y(level), line, 1.5, false});
+            p.lines.push_back({right, y(level), right + 6, labelY[k], line, 1, false});
+        }
         const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
         p.texts.push_back(Text(right + 8, labelY[k] + 4, levelLabels[i], color, kTextSize,
                                Anchor::Start, light ? Rgb{70, 70, 70} : kPlot));
     }
 
-    // The swing's low below its bar and its high above, with their dates, kept inside the plot.
+    // The swing's low below its bar and its high above, with their dates, kept inside the
+    // plot, and a dashed line joining them.
+    auto inView = [&](long bar) { return bar >= 0 && static_cast<size_t>(bar) < n; };
+    if (inView(chart.lowBar) && inView(chart.highBar)) {
+        const auto lowAt = static_cast<size_t>(chart.lowBar);
+        const auto highAt = static_cast<size_t>(chart.highBar);
+        p.lines.push_back({x(lowAt), y(chart.bars[lowAt].low), x(highAt),
+                           y(chart.bars[highAt].high), Rgb{90, 90, 90}, 1, true});
+    }
     auto mark = [&](long bar, bool isLow) {
-        if (bar < 0 || static_cast<size_t>(bar) >= n) {
+        if (!inView(bar)) {
             return;
         }
         const PriceBarShown& shown = chart.bars[static_cast<size_t>(bar)];
-        const double price = isLow ? shown.low : shown.high;
-        const std::string text = (isLow ? chart.words.low : chart.words.high) + " " +
-                                 FormatLevel(price) + " " + shown.date;
+        const double end = isLow ? shown.low : shown.high;
+        const std::string text =
+            (isLow ? chart.words.low : chart.words.high) + " " + price(end) + " " + shown.date;
         const double half = textWidth(text, kTextSize) / 2;
         const double at = std::clamp(x(static_cast<size_t>(bar)), left + half + 2,
                                      std::max(left + half + 2, right - half - 2));
         p.texts.push_back(
-            Text(at, y(price) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
+            Text(at, y(end) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
     };
     mark(chart.lowBar, true);
     mark(chart.highBar, false);
 
     p.lines.push_back({left, y(close), right, y(close), kInk, 1, true});
+    // The last close's tag on the price axis, white on the close line's ink.
+    p.texts.push_back(
+        Text(axisX, y(close) + 4, closeTag, Rgb{255, 255, 255}, kTextSize, Anchor::Start, kInk));
     return p;
 }
 

@@ -91,7 +91,15 @@ struct PriceChart {
     std::vector<bool> drawn;          // per level: false where the mode gives it no price
     std::string caption;              // what was computed, above the chart
     PictureWords words;
+    // The decimals prices are written with, as the file writes them (0: "#,##0.###").
+    int decimals = 0;
+    // The price axis takes in every level; else it fits the bars, and a level beyond them is
+    // a tag at the plot's edge, so that far levels do not squash the candles.
+    bool fitLevels = false;
 };
+
+// The decimals of a history's prices, 2 to 4: what its levels are written with.
+int DecimalsOfPrices(const std::vector<PriceBarShown>& bars);
 
 // The width of a text at a size in pixels.
 using TextWidth = std::function<double(const std::string& text, double size)>;
@@ -108,7 +116,8 @@ struct TextBox {
 TextBox BoxOf(const PictureText& text, double width);
 
 // Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
-// hollow red and falling bars filled green, as Chinese charts draw them.
+// hollow red and falling bars filled green, as Chinese charts draw them. The price axis has a
+// tick about every 60 pixels and a tag for the last close; a dashed line joins the move's ends.
 Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                          const TextWidth& textWidth);
 

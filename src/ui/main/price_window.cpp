@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "price_window.h"
 
+#include <QAction>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -58,10 +59,18 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     AddChartMenu(
         *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); },
         [this] { return pictureName_; });
+    // Levels far beyond the bars are tags at the axis's edge unless the user asks for all.
+    fitLevelsAction_ = new QAction(texts::FitAllLevels(), this);
+    fitLevelsAction_->setObjectName(QLatin1String(names::kFitLevelsAction));
+    fitLevelsAction_->setCheckable(true);
+    connect(fitLevelsAction_, &QAction::toggled, this, [this] { update(); });
+    addAction(fitLevelsAction_);
 }
 
 PriceChart PriceWindow::Shown() const {
-    return LastBarsOf(chart_, ShownBars());
+    PriceChart shown = LastBarsOf(chart_, ShownBars());
+    shown.fitLevels = fitLevelsAction_->isChecked();
+    return shown;
 }
 
 size_t PriceWindow::ShownBars() const {

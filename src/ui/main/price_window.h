@@ -8,6 +8,7 @@
 #include "history/session.h"
 #include "picture/price_picture.h"
 
+class QAction;
 class QLabel;
 
 namespace kestova {
@@ -77,6 +78,7 @@ private:
     PriceChart chart_;
     QString pictureName_;
     QLabel* status_ = nullptr;
+    QAction* fitLevelsAction_ = nullptr;
     std::optional<PickedEnd> firstPick_;
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
     bool cursorHigh_ = false;       // Enter takes the cursor bar's high (else its low)

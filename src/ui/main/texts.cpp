@@ -36,6 +36,10 @@ QString SavePicture() {
     return QStringLiteral("保存图片…");
 }
 
+QString FitAllLevels() {
+    return QStringLiteral("显示全部价位");
+}
+
 QString OpenHistory() {
     return QStringLiteral("打开价格文件…");
 }

@@ -28,6 +28,8 @@ QString ShowPriceView();
 // The level chart's name for a screen reader.
 QString LevelChartName();
 QString OpenHistory();
+// The price view's choice of an axis that takes in every level.
+QString FitAllLevels();
 QString RecentFiles();
 QString ClearRecentFiles();
 // The open dialog's file types.
