@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -355,6 +356,69 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
         ++checked;
     }
     EXPECT_GE(checked, 8);
+}
+
+// The pointer over a bar says its prices; the stretch shown moves to older bars and back; a
+// move's end dragged to another bar takes that bar's price, the levels following at once.
+TEST_F(DropAndCopy, ThePriceViewFollowsThePointerMovesBackAndDragsTheMovesEnds) {
+    PriceWindow* view = DropAndView(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    const auto& bars = view->Chart().bars;
+    auto at = [&](size_t shownBar, double price) {
+        const Picture picture = view->Layout();
+        return QPoint(static_cast<int>(picture.scale.X(shownBar)),
+                      static_cast<int>(std::lround(picture.scale.Y(price))));
+    };
+    auto status = [&] { return view->StatusLine()->text().toStdString(); };
+
+    // The pointer: the bar's date and close, and the price where the pointer stands.
+    const QPoint over = at(7, bars[7].high);
+    QMouseEvent hover(QEvent::MouseMove, over, view->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &hover);
+    EXPECT_TRUE(view->StatusLine()->text().startsWith(QString::fromStdString(bars[7].date)))
+        << status();
+    EXPECT_NE(status().find("指针处 "), std::string::npos) << status();
+
+    // Narrowed to 20 of the 25 bars, the view moves five bars back and forth: Shift+Left,
+    // Shift+Right, and a drag of the plot.
+    QTest::keyClick(view, Qt::Key_Minus);
+    ASSERT_EQ(view->ShownBars(), 20u);
+    EXPECT_EQ(view->Shown().bars.front().date, bars[5].date);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->Shown().bars.front().date, bars[0].date) << "no further back than the first";
+    EXPECT_EQ(view->Shown().bars.back().date, bars[19].date);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->Shown().bars.back().date, bars[24].date);
+    const double slot = view->Layout().scale.slot;
+    const QPoint from = at(10, bars[10].high + 30);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(view, from + QPoint(static_cast<int>(step * slot * 0.75), 0));
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier,
+                        from + QPoint(static_cast<int>(3 * slot), 0));
+    EXPECT_EQ(view->Shown().bars.front().date, bars[2].date) << "dragged three bars right";
+    EXPECT_FALSE(view->StatusLine()->text().startsWith("已选")) << "a drag picks nothing";
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+
+    // The low's handle dragged two bars to the left: the low is that bar's low now.
+    const long first = static_cast<long>(view->Chart().bars.size() - view->ShownBars());
+    const auto lowShown = static_cast<size_t>(view->Chart().lowBar - first);
+    const size_t target = lowShown - 2;
+    const PriceBarShown targetBar = bars[static_cast<size_t>(first) + target];
+    const QPoint handle = at(lowShown, bars[static_cast<size_t>(view->Chart().lowBar)].low);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+    const QPoint to(at(target, targetBar.low).x(), handle.y());
+    QTest::mouseMove(view, handle + QPoint(-3, 0));
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(view->Chart().lowBar, first + static_cast<long>(target));
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), targetBar.low);
+    const double high = static_cast<double>(Field(names::kHighField)->Value());
+    EXPECT_NEAR(view->Chart().levels[4], high - (high - targetBar.low) * 0.5, 1e-9);
+    EXPECT_NE(view->Chart().caption.find("低点日期 " + targetBar.date), std::string::npos);
+    view->close();
 }
 
 // Two clicks in the price view, each near a bar's low or high, pick the swing by hand.

@@ -25,11 +25,22 @@ size_t DefaultShownBars(const PriceChart& chart) {
 }
 
 PriceChart LastBarsOf(const PriceChart& chart, size_t count) {
+    const size_t n = chart.bars.size();
+    return StretchOf(chart, n - std::min(n, count), count);
+}
+
+PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
     PriceChart shown = chart;
     const size_t n = chart.bars.size();
-    const auto cut = static_cast<long>(n - std::min(n, count));
-    shown.bars.erase(shown.bars.begin(), shown.bars.begin() + cut);
-    const auto among = [&](long bar) { return bar >= cut ? bar - cut : -1L; };
+    first = std::min(first, n);
+    const size_t end = first + std::min(count, n - first);
+    shown.bars.assign(chart.bars.begin() + static_cast<long>(first),
+                      chart.bars.begin() + static_cast<long>(end));
+    const auto among = [&](long bar) {
+        return bar >= static_cast<long>(first) && bar < static_cast<long>(end)
+                   ? bar - static_cast<long>(first)
+                   : -1L;
+    };
     shown.lowBar = among(chart.lowBar);
     shown.highBar = among(chart.highBar);
     return shown;

@@ -26,5 +26,8 @@ size_t DefaultShownBars(const PriceChart& chart);
 
 // The chart's last `count` bars (all, where it holds fewer), the move's ends counted among them.
 PriceChart LastBarsOf(const PriceChart& chart, size_t count);
+// `count` bars of the chart from its bar `first` on (fewer where it ends before), the move's
+// ends counted among them (-1 where outside).
+PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count);
 
 }  // namespace kestova

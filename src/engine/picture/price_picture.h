@@ -61,6 +61,14 @@ struct PriceScale {
     double slot = 0;                                  // the width each bar takes
     double X(size_t bar) const { return left + (static_cast<double>(bar) + 0.5) * slot; }
     double Y(double price) const { return bottom - (price - low) / (high - low) * (bottom - top); }
+    // The price at the height `y`, and the bar at `x` (none outside the plot's bars).
+    double PriceAt(double y) const { return low + (bottom - y) / (bottom - top) * (high - low); }
+    std::optional<size_t> BarAt(double x, size_t bars) const {
+        if (slot <= 0 || x < left || x >= left + slot * static_cast<double>(bars)) {
+            return std::nullopt;
+        }
+        return static_cast<size_t>((x - left) / slot);
+    }
 };
 
 struct Picture {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -49,6 +50,7 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     setCursor(Qt::CrossCursor);
     setPalette(LightPalette());  // the plot is painted white
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     status_ = new QLabel(this);
     status_->setObjectName(QLatin1String(names::kPriceViewStatus));
     status_->setFont(FontOf(12));
@@ -68,7 +70,7 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
 }
 
 PriceChart PriceWindow::Shown() const {
-    PriceChart shown = LastBarsOf(chart_, ShownBars());
+    PriceChart shown = StretchOf(chart_, FirstShown(), ShownBars());
     shown.fitLevels = fitLevelsAction_->isChecked();
     return shown;
 }
@@ -85,6 +87,20 @@ void PriceWindow::Widen(int bars) {
     const long next = static_cast<long>(ShownBars()) + bars;
     shown_ = static_cast<size_t>(
         std::clamp(next, std::min(20L, static_cast<long>(n)), static_cast<long>(n)));
+    later_ = std::min(later_, n - *shown_);
+    cursor_.reset();
+    ShowHint();
+    update();
+}
+
+void PriceWindow::Pan(long bars) {
+    const size_t n = chart_.bars.size();
+    const auto most = static_cast<long>(n - ShownBars());
+    const long later = std::clamp(static_cast<long>(later_) - bars, 0L, std::max(0L, most));
+    if (static_cast<size_t>(later) == later_) {
+        return;
+    }
+    later_ = static_cast<size_t>(later);
     cursor_.reset();
     ShowHint();
     update();
@@ -122,6 +138,15 @@ void PriceWindow::ShowHint() {
                                             ? std::optional(PriceOf(*firstPick_))
                                             : std::nullopt;
     const size_t shown = ShownBars();
+    if (pointer_ && shown > 0) {
+        const PriceScale scale = Layout().scale;
+        const std::optional<size_t> bar = scale.BarAt(pointer_->x(), shown);
+        if (bar && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
+            status_->setText(texts::PointerLine(chart_.bars[FirstShown() + *bar],
+                                                scale.PriceAt(pointer_->y()), first));
+            return;
+        }
+    }
     status_->setText(
         cursor_ && *cursor_ < shown
             ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], cursorHigh_, first)
@@ -153,14 +178,109 @@ std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
     return std::nullopt;
 }
 
+std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
+    const PriceChart shown = Shown();
+    const PriceScale scale = Layout().scale;
+    for (const bool high : {true, false}) {
+        const long bar = high ? shown.highBar : shown.lowBar;
+        if (bar < 0) {
+            continue;
+        }
+        const PriceBarShown& b = shown.bars[static_cast<size_t>(bar)];
+        const double x = scale.X(static_cast<size_t>(bar));
+        if (std::fabs(at.x() - x) <= std::max(scale.slot / 2, kPickDistance) &&
+            std::fabs(at.y() - scale.Y(high ? b.high : b.low)) <= kPickDistance) {
+            return PickedEnd{FirstShown() + static_cast<size_t>(bar), high};
+        }
+    }
+    return std::nullopt;
+}
+
+void PriceWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressedAt_ = event->position();
+    dragged_ = false;
+    laterAtPress_ = later_;
+    if (const std::optional<PickedEnd> anchor = AnchorAt(pressedAt_)) {
+        drag_ = Drag::Anchor;
+        anchor_ = *anchor;
+    } else {
+        const PriceScale scale = Layout().scale;
+        const bool inPlot = pressedAt_.x() >= scale.left && pressedAt_.x() <= scale.right &&
+                            pressedAt_.y() >= scale.top && pressedAt_.y() <= scale.bottom;
+        drag_ = inPlot ? Drag::Plot : Drag::None;
+    }
+}
+
+void PriceWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::None) {
+        // Hovering: the bar and the price under the pointer, and a crosshair.
+        pointer_ = at;
+        setCursor(AnchorAt(at) ? Qt::SizeAllCursor : Qt::CrossCursor);
+        ShowHint();
+        update();
+        return;
+    }
+    pointer_.reset();
+    if (!dragged_ && QLineF(pressedAt_, at).length() < 4) {
+        return;  // still a click
+    }
+    dragged_ = true;
+    if (drag_ == Drag::Anchor) {
+        DragAnchorTo(at.x());
+        return;
+    }
+    // The plot follows the pointer: dragged right, older bars come in from the left.
+    setCursor(Qt::ClosedHandCursor);
+    const double slot = Layout().scale.slot;
+    if (slot > 0) {
+        const auto bars = std::lround((at.x() - pressedAt_.x()) / slot);
+        Pan(static_cast<long>(later_) - static_cast<long>(laterAtPress_) - bars);
+    }
+}
+
+void PriceWindow::DragAnchorTo(double x) {
+    const std::optional<size_t> bar = Layout().scale.BarAt(x, ShownBars());
+    if (!bar) {
+        return;
+    }
+    const PickedEnd moved{FirstShown() + *bar, anchor_.high};
+    const long other = anchor_.high ? chart_.lowBar : chart_.highBar;
+    if (moved.bar == anchor_.bar || other < 0 || moved.bar == static_cast<size_t>(other)) {
+        return;
+    }
+    anchor_ = moved;
+    firstPick_.reset();
+    // The levels follow at once: the window takes the new move and gives back its chart.
+    emit MovePicked(PickedEnd{static_cast<size_t>(other), !anchor_.high}, moved);
+}
+
 void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    const bool click = !dragged_;
+    drag_ = Drag::None;
+    dragged_ = false;
+    setCursor(Qt::CrossCursor);
+    if (!click) {
+        return;
+    }
     if (const std::optional<PickedEnd> end = EndAt(event->position())) {
         Pick(*end);
     }
+}
+
+void PriceWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointer_.reset();
+    ShowHint();
+    update();
 }
 
 bool PriceWindow::Pick(PickedEnd end) {
@@ -190,6 +310,10 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     }
     // + is Shift and = on most keyboards.
     const bool shifted = event->modifiers() == Qt::ShiftModifier;
+    if (shifted && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        Pan(event->key() == Qt::Key_Left ? -10 : 10);
+        return;
+    }
     if ((plain || shifted) && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
                                event->key() == Qt::Key_Minus)) {
         Widen(event->key() == Qt::Key_Minus ? -20 : 20);
@@ -241,6 +365,7 @@ void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     firstPick_.reset();
     cursor_.reset();
     shown_.reset();
+    later_ = 0;
     ShowHint();
     if (!isVisible()) {
         FitToScreen();
@@ -272,6 +397,7 @@ void PriceWindow::SetChart(PriceChart chart) {
     if (cursor_ && *cursor_ >= ShownBars()) {
         cursor_.reset();
     }
+    later_ = std::min(later_, chart_.bars.size() - ShownBars());
     ShowHint();
     update();
 }
@@ -297,11 +423,22 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(pen);
         painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
     }
+    const PriceScale& scale = picture.scale;
     if (cursor_ && *cursor_ < ShownBars()) {
         QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
         painter.setPen(pen);
-        const double x = picture.scale.X(*cursor_);
-        painter.drawLine(QPointF(x, picture.scale.top), QPointF(x, picture.scale.bottom));
+        const double x = scale.X(*cursor_);
+        painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+    }
+    // The crosshair: on the bar under the pointer, at the pointer's height.
+    if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
+        if (const std::optional<size_t> bar = scale.BarAt(pointer_->x(), ShownBars())) {
+            painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+            const double x = scale.X(*bar);
+            painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+            painter.drawLine(QPointF(scale.left, pointer_->y()),
+                             QPointF(scale.right, pointer_->y()));
+        }
     }
     for (const PictureText& t : picture.texts) {
         painter.setFont(FontOf(t.size));

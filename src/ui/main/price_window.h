@@ -22,7 +22,11 @@ class Prompter;
 // Down choose its high or low, and Enter picks that end (the next Enter the other kind);
 // otherwise that line says what a click does.
 // It shows the last 60 bars (more where the move began earlier); + and - (or Ctrl and the
-// wheel) widen and narrow that to all the bars kept. Its context menu is the level chart's.
+// wheel) widen and narrow that to all the bars kept, Shift+Left and Shift+Right (or a drag of
+// the plot) move it to older or newer bars. The move's two ends are handles: dragged, an end
+// snaps to the nearest bar's low or high and the levels follow. Under the pointer the line at
+// the bottom gives the bar's date and prices and the price at the pointer. Its context menu is
+// the level chart's.
 class PriceWindow : public QWidget {
     Q_OBJECT
 
@@ -60,7 +64,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -71,9 +78,15 @@ private:
     // False for a second end on the first end's bar, which the status line then says.
     bool Pick(PickedEnd end);
     void Widen(int bars);
+    // Moves the stretch shown by `bars`: to newer bars above 0, to older ones below.
+    void Pan(long bars);
+    // The move's end (the low or the high) whose handle stands at `at`.
+    std::optional<PickedEnd> AnchorAt(QPointF at) const;
+    // Drags the anchor being dragged to the bar at `x`.
+    void DragAnchorTo(double x);
     double PriceOf(const PickedEnd& end) const;
     // The first of the bars shown, among Chart().bars.
-    size_t FirstShown() const { return chart_.bars.size() - ShownBars(); }
+    size_t FirstShown() const { return chart_.bars.size() - ShownBars() - later_; }
 
     PriceChart chart_;
     QString pictureName_;
@@ -83,6 +96,15 @@ private:
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
     bool cursorHigh_ = false;       // Enter takes the cursor bar's high (else its low)
     std::optional<size_t> shown_;   // bars shown, once the user widened or narrowed the view
+    size_t later_ = 0;              // bars newer than those shown, once the user moved back
+    // A press of the left button: where, and what a drag from there moves.
+    enum class Drag { None, Plot, Anchor };
+    Drag drag_ = Drag::None;
+    QPointF pressedAt_;
+    bool dragged_ = false;
+    size_t laterAtPress_ = 0;
+    PickedEnd anchor_;                // the end dragged, while an anchor is
+    std::optional<QPointF> pointer_;  // over the plot, while no button is down
 };
 
 }  // namespace kestova
