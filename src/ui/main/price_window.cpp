@@ -143,7 +143,8 @@ void PriceWindow::ShowHint() {
         const std::optional<size_t> bar = scale.BarAt(pointer_->x(), shown);
         if (bar && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
             status_->setText(texts::PointerLine(chart_.bars[FirstShown() + *bar],
-                                                scale.PriceAt(pointer_->y()), first));
+                                                scale.PriceAt(pointer_->y()), chart_.decimals,
+                                                first));
             return;
         }
     }

@@ -119,11 +119,13 @@ QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<doub
                  QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）"));
 }
 
-QString PointerLine(const PriceBarShown& bar, double pointerPrice,
+QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick) {
     return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5  指针处 %6%7")
         .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
-             Price(bar.close), Price(pointerPrice),
+             Price(bar.close),
+             QString::fromStdString(decimals > 0 ? FormatLevel(pointerPrice, decimals)
+                                                 : FormatLevel(pointerPrice)),
              firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) : QString());
 }
 

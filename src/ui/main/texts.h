@@ -50,8 +50,9 @@ QString PriceViewTitle(const QString& file, const QString& symbol);
 QString PickHint(const std::optional<double>& firstPick);
 // The same with the keyboard's cursor on a bar, at its high or its low.
 QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick);
-// The same with the pointer over a bar: its date and prices, and the price at the pointer.
-QString PointerLine(const PriceBarShown& bar, double pointerPrice,
+// The same with the pointer over a bar: its date and prices, and the price at the pointer
+// with `decimals` places (those of the file's prices).
+QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick);
 // A second pick on the bar of the first.
 QString SameBarPicked();
