@@ -75,7 +75,8 @@ TEST(ColumnNamed, KnowsTheNamesOfCommonExports) {
         {"股票代码", Column::Symbol},   {"offset", Column::Offset},
         {"Adj Close", Column::Unknown}, {"Adj. Close*", Column::Unknown},
         {"成交量", Column::Unknown},    {"成交额", Column::Unknown},
-        {"名称", Column::Unknown},      {"turnover", Column::Unknown},
+        {"名称", Column::Name},         {"turnover", Column::Unknown},
+        {"NAME", Column::Name},         {"证券名称", Column::Name},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

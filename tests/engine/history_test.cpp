@@ -544,5 +544,40 @@ TEST(LineReader, AFileCutShortWhileReadIsAnError) {
     EXPECT_EQ(error, "Cannot read cut.csv: the file was cut short while it was read");
 }
 
+// A file of many symbols, with their names: the first is read unless another is asked for,
+// and every symbol is listed with its name for the window to offer.
+TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
+    testing_support::ScratchDir scratch;
+    const auto path = scratch.Write("market.csv",
+                                    "代码,名称,日期,开盘,最高,最低,收盘\n"
+                                    "600519,贵州茅台,2024-01-02,10,11,9,10\n"
+                                    "600519,贵州茅台,2024-01-03,10,15,10,14\n"
+                                    "000001,平安银行,2024-01-02,20,21,19,20\n"
+                                    "000001,平安银行,2024-01-03,20,20,12,13\n"
+                                    "bad row\n"
+                                    "300750,宁德时代,2024-01-02,30,33,29,31\n");
+    const HistoryMove first = FirstSymbolSwing(path.string());
+    EXPECT_EQ(first.swing.symbol, "600519");
+    EXPECT_EQ(first.name, "贵州茅台");
+    EXPECT_DOUBLE_EQ(first.swing.move.high.price, 15);
+    EXPECT_EQ(first.skippedRows, 0) << "a bad row past the symbol read is not its";
+    ASSERT_EQ(first.symbols.size(), 3u);
+    EXPECT_EQ(first.symbols[1].symbol, "000001");
+    EXPECT_EQ(first.symbols[1].name, "平安银行");
+    EXPECT_EQ(first.symbols[2].name, "宁德时代");
+
+    const HistoryMove second = FirstSymbolSwing(path.string(), DayOrder::Unknown, "000001");
+    EXPECT_EQ(second.swing.symbol, "000001");
+    EXPECT_EQ(second.name, "平安银行");
+    EXPECT_DOUBLE_EQ(second.swing.move.low.price, 12);
+    EXPECT_DOUBLE_EQ(second.swing.move.high.price, 21);
+    EXPECT_EQ(second.swing.lastBars.size(), 2u);
+    EXPECT_EQ(second.symbols.size(), 3u);
+
+    EXPECT_EQ(testing_support::ErrorOf(
+                  [&] { FirstSymbolSwing(path.string(), DayOrder::Unknown, "999999"); }),
+              path.string() + " holds no rows of 999999");
+}
+
 }  // namespace
 }  // namespace kestova

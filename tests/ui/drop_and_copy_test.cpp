@@ -561,7 +561,8 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
 
     // The level chart's menu: values with what was computed, the picture, then opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 7);
+    ASSERT_EQ(actions.size(), 8);
+    EXPECT_FALSE(actions[7]->isVisible()) << "其他代码 in a file of one symbol";
     EXPECT_EQ(actions[3]->text(), "显示全部价位");
     EXPECT_TRUE(actions[4]->isSeparator());
     EXPECT_EQ(actions[5]->text(), "打开价格文件…");

@@ -162,5 +162,39 @@ TEST_F(OpenFiles, CtrlOOpensTheDialogFromThePriceViewOnly) {
     }
 }
 
+// A file of many symbols: the view names the symbol shown with its name and offers the
+// others; one chosen is read from the same file.
+TEST_F(OpenFiles, TheViewOffersTheOtherSymbolsOfAFileOfMany) {
+    const std::filesystem::path market = files.Write("market.csv",
+                                                     "代码,名称,日期,开盘,最高,最低,收盘\n"
+                                                     "600519,贵州茅台,2024-01-02,10,11,9,10\n"
+                                                     "600519,贵州茅台,2024-01-03,10,15,10,14\n"
+                                                     "000001,平安银行,2024-01-02,20,21,19,20\n"
+                                                     "000001,平安银行,2024-01-03,20,20,12,13\n");
+    OpenThroughDialog(market.string());
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->windowTitle().endsWith("600519 贵州茅台"))
+        << view->windowTitle().toStdString();
+    auto* others = view->findChild<QMenu*>(QLatin1String(names::kOtherSymbolsMenu));
+    ASSERT_NE(others, nullptr);
+    EXPECT_TRUE(others->menuAction()->isVisible());
+    emit others->aboutToShow();
+    const QList<QAction*> items = others->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "600519  贵州茅台");
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(items[1]->text(), "000001  平安银行");
+    EXPECT_FALSE(items[1]->isChecked());
+
+    items[1]->trigger();
+    WaitForTheFile();
+    EXPECT_EQ(Field(names::kLowField)->text(), "12.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "21.00");
+    EXPECT_TRUE(view->windowTitle().endsWith("000001 平安银行"));
+    EXPECT_NE(view->Chart().caption.find("000001"), std::string::npos) << view->Chart().caption;
+    CloseView();
+}
+
 }  // namespace
 }  // namespace kestova

@@ -244,6 +244,7 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
     layout_.close = *close;
     layout_.open = FindColumn(header, Column::Open);
     layout_.symbol = FindColumn(header, Column::Symbol);
+    layout_.name = FindColumn(header, Column::Name);
 }
 
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
@@ -390,6 +391,9 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
             bar.symbol.assign(symbol);
         } else {
             bar.symbol.clear();
+        }
+        if (layout_.name) [[unlikely]] {
+            bar.name.assign(Trimmed(fields[*layout_.name]));
         }
         const std::string_view dateField = fields[layout_.date];
         const std::string_view timeField =

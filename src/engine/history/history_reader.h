@@ -38,6 +38,7 @@ struct HistoryLayout {
     std::optional<size_t> low;
     std::optional<size_t> open;
     std::optional<size_t> symbol;
+    std::optional<size_t> name;  // the security's name, where the file gives it
 };
 
 struct HistoryOptions {

@@ -14,8 +14,9 @@ struct PriceBar {
     double high = 0;
     double low = 0;
     double close = 0;
-    long line = 0;    // where the row stands in the file
-    double open = 0;  // read only when asked for (HistoryOptions::readOpen); NaN without one
+    long line = 0;          // where the row stands in the file
+    double open = 0;        // read only when asked for (HistoryOptions::readOpen); NaN without one
+    std::string name = {};  // the security's name, where the file has a column of names
 };
 
 // The order of one symbol's rows.

@@ -339,12 +339,14 @@ Error RowError(const std::string& path, const BadRow& bad) {
 }
 
 HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
-                               const HistoryOptions& options) {
+                               const HistoryOptions& options,
+                               const std::optional<std::string>& wanted) {
     HistoryReader reader(in, path, options);
     SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
     HistoryMove move;
     PriceBar bar;
-    std::optional<std::string> symbol;
+    std::optional<std::string> symbol;  // the one read
+    bool ended = false;                 // its rows are over: the rest only lists symbols
     LastBars kept;
     for (;;) {
         try {
@@ -356,20 +358,43 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                 throw;  // the file is read again in another encoding
             }
             // Read past, as the command line's --skip-bad does, and counted.
-            if (move.skippedRows++ == 0) {
+            if (!ended && move.skippedRows++ == 0) {
                 move.firstSkipped = bad;
             }
             continue;
+        } catch (const Error&) {
+            if (ended) {
+                break;  // a fault past the symbol read: the list ends there
+            }
+            throw;
+        }
+        if (!reader.HasSymbols()) {
+            // One instrument: every row is its.
+        } else if (move.symbols.empty() || move.symbols.back().symbol != bar.symbol) {
+            if (move.symbols.size() == kListedSymbols && ended) {
+                break;
+            }
+            if (move.symbols.size() < kListedSymbols) {
+                move.symbols.push_back({bar.symbol, bar.name});
+            }
+        }
+        if (ended || (wanted && bar.symbol != *wanted)) {
+            continue;
         }
         if (symbol && bar.symbol != *symbol) {
-            break;
+            ended = true;
+            continue;
         }
         symbol = bar.symbol;
+        move.name = bar.name;
         swing.Add(bar, reader.Order());
         kept.Add(bar, reader.Order());
     }
     std::optional<SwingResult> result = swing.Result();
     if (!result) {
+        if (wanted) {
+            throw Error(path + " holds no rows of " + *wanted);
+        }
         if (move.skippedRows > 0) {
             throw RowError(path, move.firstSkipped);  // nothing but bad rows
         }
@@ -383,17 +408,19 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
 
 }  // namespace
 
-HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder) {
+HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
+                             const std::optional<std::string>& wanted) {
     const FileHandle in = OpenRegularFile(path);
     // Exports of Chinese trading software are GB18030: a file that is not UTF-8 is read again
     // in that encoding.
     try {
-        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder});
+        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder}, wanted);
     } catch (const EncodingError&) {
     } catch (const BadRow&) {
     }
     std::rewind(in.get());
-    return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}, dayOrder});
+    return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}, dayOrder},
+                              wanted);
 }
 
 }  // namespace kestova

@@ -59,8 +59,9 @@ std::string CsvField(std::string_view field);
 
 // What a column of a batch or a price history holds, by the name in its header.
 enum class Column {
-    Unknown,  // ignored: volume, turnover, names, adjusted prices...
+    Unknown,  // ignored: volume, turnover, adjusted prices...
     Symbol,
+    Name,  // the security's name beside its code: 名称, name
     Date,
     Time,
     Open,

@@ -311,7 +311,8 @@ void MainWindow::OpenHistory(const QString& path) {
     Run([this, path] { ReadHistory(path); });
 }
 
-void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
+void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder,
+                             const std::optional<std::string>& symbol) {
     // The file is read on a thread of its own, so that a large one leaves the window
     // answering; a later drop replaces one still being read. Nothing changes until the whole
     // file has been read.
@@ -321,11 +322,11 @@ void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
         readingHistory_ = true;
     }
     const QPointer<MainWindow> window(this);
-    readers_.emplace(ticket, std::thread([window, ticket, path, dayOrder] {
+    readers_.emplace(ticket, std::thread([window, ticket, path, dayOrder, symbol] {
                          std::optional<HistoryMove> history;
                          std::optional<Error> error;
                          try {
-                             history = FirstSymbolSwing(path.toStdString(), dayOrder);
+                             history = FirstSymbolSwing(path.toStdString(), dayOrder, symbol);
                          } catch (const Error& e) {
                              error = e;
                          } catch (const std::exception& e) {
@@ -333,12 +334,12 @@ void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
                          }
                          QMetaObject::invokeMethod(
                              qApp,
-                             [window, ticket, path, history = std::move(history),
+                             [window, ticket, path, symbol, history = std::move(history),
                               error = std::move(error)]() mutable {
                                  if (window) {
                                      window->Run([&] {
-                                         window->TakeHistory(ticket, path, std::move(history),
-                                                             std::move(error));
+                                         window->TakeHistory(ticket, path, symbol,
+                                                             std::move(history), std::move(error));
                                      });
                                  }
                              },
@@ -347,6 +348,7 @@ void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder) {
 }
 
 void MainWindow::TakeHistory(quint64 ticket, const QString& path,
+                             const std::optional<std::string>& symbol,
                              std::optional<HistoryMove> history, std::optional<Error> error) {
     // The reader that sent this is done: it ends as soon as it has.
     if (const auto reader = readers_.find(ticket); reader != readers_.end()) {
@@ -365,7 +367,7 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
             texts::WhichDayOrder(QString::fromStdString(d.at(0)), QString::fromStdString(d.at(1))),
             {texts::MonthFirst(), texts::DayFirst()});
         if (order >= 0) {
-            ReadHistory(path, order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst);
+            ReadHistory(path, order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst, symbol);
         }
         return;
     }
@@ -385,9 +387,20 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                     Run([=, this] { TakeMovePicked(first, second); });
                 });
         AddOpenCommands(*priceWindow_, true);
+        auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());
+        others->setObjectName(QLatin1String(names::kOtherSymbolsMenu));
+        connect(others, &QMenu::aboutToShow, this, [this, others] { FillSymbolsMenu(*others); });
+        symbolsMenuAction_ = others->menuAction();
+        priceWindow_->addAction(symbolsMenuAction_);
     }
-    priceWindow_->OpenHistory(QString::fromStdString(session_.History()->file),
-                              QString::fromStdString(session_.History()->swing.symbol));
+    historyPath_ = path;
+    symbols_ = std::move(history->symbols);
+    symbolsMenuAction_->setVisible(symbols_.size() > 1);
+    QString symbolShown = QString::fromStdString(session_.History()->swing.symbol);
+    if (!history->name.empty()) {
+        symbolShown += u' ' + QString::fromStdString(history->name);
+    }
+    priceWindow_->OpenHistory(QString::fromStdString(session_.History()->file), symbolShown);
     showPriceViewAction_->setVisible(true);
     recent_.Add(path);
     ShowMove();
@@ -456,6 +469,24 @@ void MainWindow::FillRecentMenu(QMenu& menu) {
     QAction* clear = menu.addAction(texts::ClearRecentFiles());
     clear->setObjectName(QLatin1String(names::kClearRecentAction));
     connect(clear, &QAction::triggered, this, [this] { recent_.Clear(); });
+}
+
+void MainWindow::FillSymbolsMenu(QMenu& menu) {
+    menu.clear();
+    const std::string shown = session_.History() ? session_.History()->swing.symbol : "";
+    for (const SymbolName& s : symbols_) {
+        QAction* item = menu.addAction(
+            QString::fromStdString(s.name.empty() ? s.symbol : s.symbol + "  " + s.name));
+        item->setCheckable(true);
+        item->setChecked(s.symbol == shown);
+        item->setData(QString::fromStdString(s.symbol));
+        connect(item, &QAction::triggered, this, [this, symbol = s.symbol] {
+            Run([this, symbol] { ReadHistory(historyPath_, DayOrder::Unknown, symbol); });
+        });
+    }
+    if (symbols_.size() == kListedSymbols) {
+        menu.addAction(texts::MoreSymbols(kListedSymbols))->setEnabled(false);
+    }
 }
 
 void MainWindow::OpenHistoryFile() {

@@ -84,9 +84,13 @@ private:
     void ShowHelp();
     // Reads a dropped price history on a thread of its own; TakeHistory takes it back on this
     // thread.
-    void ReadHistory(const QString& path, DayOrder dayOrder = DayOrder::Unknown);
-    void TakeHistory(quint64 ticket, const QString& path, std::optional<HistoryMove> history,
-                     std::optional<Error> error);
+    // `symbol`: that symbol of a file of many, else its first.
+    void ReadHistory(const QString& path, DayOrder dayOrder = DayOrder::Unknown,
+                     const std::optional<std::string>& symbol = std::nullopt);
+    void TakeHistory(quint64 ticket, const QString& path, const std::optional<std::string>& symbol,
+                     std::optional<HistoryMove> history, std::optional<Error> error);
+    // The price view's 其他代码: the symbols of the file shown, the one shown checked.
+    void FillSymbolsMenu(QMenu& menu);
     void TakeMovePicked(PickedEnd first, PickedEnd second);
     void ShowPriceViewAgain();
     // 打开价格文件…: the open dialog, in the folder of the file opened last.
@@ -120,6 +124,9 @@ private:
     std::map<quint64, std::thread> readers_;  // the threads reading dropped files, by ticket
     bool readingHistory_ = false;
     RecentFiles recent_{RecentFiles::DefaultPath()};
+    QString historyPath_;              // the file the price view shows
+    std::vector<SymbolName> symbols_;  // its symbols, where it holds many
+    QAction* symbolsMenuAction_ = nullptr;
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;

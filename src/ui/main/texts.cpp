@@ -40,6 +40,14 @@ QString FitAllLevels() {
     return QStringLiteral("显示全部价位");
 }
 
+QString OtherSymbols() {
+    return QStringLiteral("其他代码");
+}
+
+QString MoreSymbols(size_t listed) {
+    return QStringLiteral("（只列出前 %1 个代码）").arg(listed);
+}
+
 QString OpenHistory() {
     return QStringLiteral("打开价格文件…");
 }

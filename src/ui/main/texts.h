@@ -28,6 +28,9 @@ QString ShowPriceView();
 // The level chart's name for a screen reader.
 QString LevelChartName();
 QString OpenHistory();
+// The price view's list of the other symbols of a file of many, and what it leaves out.
+QString OtherSymbols();
+QString MoreSymbols(size_t listed);
 // The price view's choice of an axis that takes in every level.
 QString FitAllLevels();
 QString RecentFiles();
