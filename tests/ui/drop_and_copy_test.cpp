@@ -433,8 +433,18 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
                       static_cast<int>(std::lround(picture.scale.Y(price))));
     };
     const QString hint = view->StatusLine()->text();
+    const QImage before = view->grab().toImage();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(3, bars[3].low));
     EXPECT_TRUE(view->StatusLine()->text().startsWith("已选")) << "the first end is picked";
+    // It leaves a mark: a ring around the end picked.
+    const QImage marked = view->grab().toImage();
+    // (Looked for off the crosshair's two lines, which pass through the point clicked.)
+    int changed = 0;
+    for (const QPoint corner : {QPoint(4, 4), QPoint(-4, 4), QPoint(4, -4), QPoint(-4, -4)}) {
+        const QPoint p = at(3, bars[3].low) + corner;
+        changed += marked.pixelColor(p) != before.pixelColor(p) ? 1 : 0;
+    }
+    EXPECT_GE(changed, 3) << "no mark at the first end";
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(view->StatusLine()->text(), hint) << "Esc cancels the half-made pick";
 

@@ -352,6 +352,7 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
         if (firstPick_) {
             firstPick_.reset();
             ShowHint();
+            update();
         } else {
             close();
         }
@@ -430,6 +431,14 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(pen);
         const double x = scale.X(*cursor_);
         painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+    }
+    // The first end of a pick, until the second is picked: a ring around it.
+    if (firstPick_ && firstPick_->bar >= FirstShown() &&
+        firstPick_->bar - FirstShown() < ShownBars()) {
+        painter.setPen(QPen(QColor(0, 0, 0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(
+            QPointF(scale.X(firstPick_->bar - FirstShown()), scale.Y(PriceOf(*firstPick_))), 6, 6);
     }
     // The crosshair: on the bar under the pointer, at the pointer's height.
     if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
