@@ -33,6 +33,7 @@ struct BatchJob {
           csv(*options.format == Format::Csv),
           skipBad(options.skipBad),
           defaultOffset(options.offset ? ReadNumber(*options.offset) : 0),
+          scale(options.scale),
           jsonLabels(JsonStringArray(list.labels)) {
         for (const std::string& label : list.labels) {
             csvLabels.push_back(CsvField(label));
@@ -50,6 +51,7 @@ struct BatchJob {
     bool csv;
     bool skipBad;
     double defaultOffset;
+    Scale scale;
     std::string jsonLabels;
     std::vector<std::string> csvLabels;
     std::string header;  // of CSV output
@@ -79,7 +81,7 @@ void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepRepo
             try {
                 for (size_t c = 0; c < job.modes.size(); ++c) {
                     BarValuesInto(job.modes[c], job.ratios.values, row.low, row.high, offset,
-                                  columns[c]);
+                                  columns[c], job.scale);
                 }
             } catch (const Error& e) {
                 throw BadRow{rows.Line(), e.Message()};

@@ -151,19 +151,21 @@ public:
     bool Draws(const std::string& symbol) const { return target_ && *target_ == symbol; }
     const std::optional<std::string>& Target() const { return target_; }
 
-    void Draw(const RatioList& ratios, Mode mode, double offset, const SwingResult& found,
-              const std::string& symbol) {
+    void Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
+              const SwingResult& found, const std::string& symbol) {
         const Swing& move = found.move;
         PriceChart chart = ChartOfMove(kept_.OldestFirst(), found.bars, move);
         chart = LastBarsOf(chart, DefaultShownBars(chart));
         chart.labels = ratios.labels;
-        chart.levels = BarValues(mode, ratios.values, move.low.price, move.high.price, offset);
+        chart.levels =
+            BarValues(mode, ratios.values, move.low.price, move.high.price, offset, scale);
+        chart.logScale = scale == Scale::Log;
         for (const double ratio : ratios.values) {
             chart.drawn.push_back(GivesPrice(mode, ratio));
         }
         chart.caption =
             FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
-                                MoveSource{file_, symbol, move.low.date, move.high.date}},
+                                MoveSource{file_, symbol, move.low.date, move.high.date}, scale},
                       FactsWords{});
         const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
         if (path_ == "-") {
@@ -234,7 +236,7 @@ public:
             result.emplace(ComputeLevels(
                 ratios_, std::move(modes), move.low.price, move.high.price, offset_,
                 CanPlacePrice(facts.price) ? std::optional(facts.price) : std::nullopt,
-                FittingMode(move.direction)));
+                FittingMode(move.direction), options_.scale));
         } catch (const Error& e) {
             const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
             if (!options_.skipBad) {
@@ -247,7 +249,7 @@ public:
         if (plotter_ && plotter_->Draws(symbol)) {
             const bool oneMode = options_.modesGiven && options_.modes.size() == 1;
             plotter_->Draw(ratios_, oneMode ? options_.modes.front() : FittingMode(move.direction),
-                           offset_, *found, symbol);
+                           offset_, options_.scale, *found, symbol);
         }
         switch (format_) {
             case Format::Csv:

@@ -79,6 +79,9 @@ void WriteTable(Output& out, const SingleResult& r) {
         out << "price: " << FormatLevel(h.price)
             << (h.priceIsLastClose ? " (the last close)\n" : "\n");
     }
+    if (r.scale == Scale::Log) {
+        out << "scale: log (rebound and pullback levels spaced by ratio of price)\n";
+    }
     std::vector<std::vector<std::string>> rows(1, {"ratio"});
     for (const Mode mode : r.modes) {
         rows[0].emplace_back(ModeName(mode));
@@ -168,6 +171,9 @@ void WriteJson(Output& out, const SingleResult& r) {
     }
     WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
                     r.columns);
+    if (r.scale == Scale::Log) {
+        out << ",\"scale\":\"log\"";
+    }
     if (r.position) {
         auto index = [&](const std::optional<size_t>& i) {
             out << (i ? std::to_string(*i) : std::string("null"));
@@ -191,10 +197,10 @@ void WriteJson(Output& out, const SingleResult& r) {
 
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
                            double offset, std::optional<double> price,
-                           std::optional<Mode> positionMode) {
-    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, 0, {}};
+                           std::optional<Mode> positionMode, Scale scale) {
+    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, 0, {}, scale};
     for (const Mode mode : result.modes) {
-        result.columns.push_back(BarValues(mode, list.values, low, high, offset));
+        result.columns.push_back(BarValues(mode, list.values, low, high, offset, scale));
     }
     if (price && !result.columns.empty()) {
         size_t column = 0;

@@ -36,13 +36,14 @@ struct SingleResult {
     std::optional<PricePosition> position;
     size_t positionColumn = 0;  // the column the position is taken among
     std::optional<HistoryFacts> history;
+    Scale scale = Scale::Linear;
 };
 
 // Computes the columns of the move from `low` to `high`, and the position of the price among
 // the column of `positionMode` (the first column when that mode is not shown).
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
                            double offset, std::optional<double> price,
-                           std::optional<Mode> positionMode = {});
+                           std::optional<Mode> positionMode = {}, Scale scale = Scale::Linear);
 
 // An aligned table, levels rounded as the chart shows them; a history's move above it.
 void WriteTable(Output& out, const SingleResult& r);

@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  kestova-levels --low L --high H [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
-    "                 [--price P] [--format table|csv|json]\n"
+    "                 [--price P] [--scale linear|log] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME] [--jobs N] [--bom]\n"
     "  kestova-levels --history FILE|- [--lookback N | --swing P] [--mode M] [--price P]\n"
@@ -52,6 +52,9 @@ constexpr const char* kUsage =
     "  --price P      a current price (with a single --mode): adds the distance from P to\n"
     "                 each level and marks the support and resistance around P\n"
     "  --format F     table (default), csv or json; with --batch csv (default) or jsonl\n"
+    "  --scale S      linear (default) or log: rebound and pullback levels spaced by\n"
+    "                 ratio of price, low x (high/low)^r and high x (low/high)^r, for long\n"
+    "                 moves (a low above 0); rise and fall stay as they are\n"
     "  --batch FILE   CSV rows symbol,low,high[,offset] from FILE or - (standard input);\n"
     "                 a first line symbol,low,high[,offset] (any case) is a header;\n"
     "                 a line may be 1 MiB long\n"
@@ -125,7 +128,8 @@ int RunSingle(const Options& options) {
     const double offset = options.offset ? ReadNumber(*options.offset) : 0;
     const std::optional<double> price = PriceOption(options);
     const RatioList list = LoadRatioList(options);
-    const SingleResult result = ComputeLevels(list, options.modes, low, high, offset, price);
+    const SingleResult result =
+        ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt, options.scale);
     Output out(stdout);
     WriteLevels(out, result, *options.format);
     out.Finish();

@@ -96,6 +96,12 @@ Options ParseOptions(int argc, char** argv) {
             options.modesGiven = true;
         } else if (arg == "--format") {
             options.format = ParseFormat(value());
+        } else if (arg == "--scale") {
+            const std::string scale = value();
+            if (scale != "linear" && scale != "log") {
+                throw UsageError{"unknown scale '" + scale + "' (linear or log)"};
+            }
+            options.scale = scale == "log" ? Scale::Log : Scale::Linear;
         } else if (arg == "--skip-bad") {
             flag();
             options.skipBad = true;

@@ -31,6 +31,7 @@ struct Options {
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;
+    Scale scale = Scale::Linear;  // of rebound and pullback levels
     bool skipBad = false;
     bool bom = false;  // a UTF-8 byte-order mark first, for spreadsheets
     bool help = false;

@@ -426,6 +426,16 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
         EXPECT_GT(fs::file_size(png), 1000u);
     }
 
+    // Log levels: said in the caption, the levels those of the log scale.
+    const Result log =
+        Run({"--history", kHistory, "--ratios", "0.5", "--scale", "log", "--plot", svg.string()});
+    ASSERT_EQ(log.status, 0) << log.err;
+    EXPECT_NE(log.out.find("scale: log"), std::string::npos) << log.out;
+    const std::string logPicture = Slurp(svg);
+    EXPECT_NE(logPicture.find(">pullback log  low 1330  high 1910"), std::string::npos);
+    EXPECT_NE(logPicture.find(">0.5  1,593.83</text>"), std::string::npos)
+        << "1910 x (1330/1910)^0.5";
+
     // A file of many symbols: --symbol chooses, else the first is drawn and said so.
     const Result first = Run({"--history", kMarket, "--plot", svg.string()});
     EXPECT_EQ(first.status, 0);

@@ -41,6 +41,23 @@ TEST_F(CliTest, PrintsTheDefaultListsLevelsAsATable) {
     EXPECT_EQ(Run({"--low", "10", "--high", "15", "--"}).out, kDefaultListLow10High15Table);
 }
 
+// --scale log spaces rebound and pullback levels by ratio of price and says so.
+TEST_F(CliTest, LogLevelsSaySoInTheTableAndInJson) {
+    const Result table = Run({"--low", "10", "--high", "1000", "--mode", "rebound", "--scale",
+                              "log", "--ratios", "0.5,1/3"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "scale: log (rebound and pullback levels spaced by ratio of price)\n"
+              "ratio  rebound\n"
+              "  0.5      100\n"
+              "  1/3   46.416\n");
+    const Result json = Run({"--low", "10", "--high", "40", "--mode", "pullback", "--scale", "log",
+                             "--ratios", "0.5", "--format", "json"});
+    EXPECT_EQ(json.out,
+              "{\"low\":10,\"high\":40,\"offset\":0,\"ratios\":[\"0.5\"],"
+              "\"pullback\":[20],\"scale\":\"log\"}\n");
+}
+
 TEST_F(CliTest, CsvHoldsValuesThatReadBackExactly) {
     const Result r = Run({"--low", "10", "--high", "15", "--offset", "0.5", "--format", "csv",
                           "--ratios", "0.382,\"0.5\",1/3,1"});
@@ -229,6 +246,14 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
         {"argument after the options' end",
          {"--low", "1", "--high", "2", "--", "prices.csv"},
          "unexpected argument 'prices.csv' (files are read with --history FILE or --batch FILE)",
+         true},
+        {"log levels of a low of 0",
+         {"--low", "0", "--high", "2", "--mode", "pullback", "--scale", "log"},
+         "log levels need a low and a high above 0.",
+         false},
+        {"unknown scale",
+         {"--low", "1", "--high", "2", "--scale", "ln"},
+         "unknown scale 'ln' (linear or log)",
          true},
         {"unknown mode",
          {"--low", "1", "--high", "2", "--mode", "up"},

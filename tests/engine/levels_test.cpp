@@ -79,5 +79,37 @@ TEST(BarValues, OverflowIsAllOrNothing) {
                      0);
 }
 
+// Log levels: rebound low x (high/low)^r and pullback high x (low/high)^r, against exact
+// values; rise and fall are as on the linear scale.
+TEST(BarValues, LogLevelsAreSpacedByRatioOfPrice) {
+    const std::vector<double> ratios{0, 0.5, 1, 2, 1.0 / 3};
+    struct Case {
+        Mode mode;
+        double low, high, offset;
+        std::vector<double> levels;
+    } const cases[] = {
+        {Mode::Rebound, 10, 1000, 0, {10, 100, 1000, 100000, 46.415888336127786}},
+        {Mode::Pullback, 10, 1000, 0, {1000, 100, 10, 0.1, 215.44346900318837}},
+        {Mode::Rebound, 4, 16, 1, {5, 9, 17, 65, 7.3496042078727974}},
+        {Mode::Rise, 10, 1000, 0, {10, 15, 0, 0, 13.333333333333334}},
+        {Mode::Fall, 10, 1000, 0, {1000, 500, 0, 0, 666.66666666666663}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(ModeName(c.mode)) + " " + std::to_string(c.high));
+        const std::vector<double> got =
+            BarValues(c.mode, ratios, c.low, c.high, c.offset, Scale::Log);
+        ASSERT_EQ(got.size(), c.levels.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i], c.levels[i], 1e-12 * std::max(1.0, c.levels[i])) << i;
+        }
+    }
+    for (const double low : {0.0, -5.0}) {
+        EXPECT_EQ(testing_support::ErrorOf(
+                      [&] { BarValues(Mode::Pullback, ratios, low, 10, 0, Scale::Log); }),
+                  kLogNeedsPrices);
+    }
+    EXPECT_NO_THROW(BarValues(Mode::Rise, ratios, 0, 10, 0, Scale::Log)) << "rise has no log form";
+}
+
 }  // namespace
 }  // namespace kestova

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +104,23 @@ TEST_F(SessionTest, AnOverflowChangesNoLevel) {
     session.Calculate(Mode::Rebound, 10, 20, 0);
     EXPECT_THROW(session.Calculate(Mode::Rise, 1.7e308, 1.7e308, 0), Error);
     EXPECT_EQ(session.Levels(), (std::vector<double>{15, 20}));
+}
+
+// The log scale recomputes what is shown, names itself in the facts and draws its axis by
+// ratio; one it cannot compute leaves everything as it was.
+TEST_F(SessionTest, TheLogScaleFollowsTheLevelsShownAndSaysSo) {
+    session.TakeHistory(History(), 0);  // a rise from 10 to 20: the pullback
+    session.SetScale(Scale::Log);
+    EXPECT_NEAR(session.Levels()[0], 20 * std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}).rfind("pullback log  low 10", 0), 0u);
+    EXPECT_TRUE(session.Chart("", {}).logScale);
+    session.SetScale(Scale::Linear);
+    EXPECT_EQ(session.Levels()[0], 15);
+
+    session.Calculate(Mode::Rebound, -1, 20, 0);
+    EXPECT_THROW(session.SetScale(Scale::Log), Error);
+    EXPECT_EQ(session.LevelScale(), Scale::Linear);
+    EXPECT_EQ(session.Levels()[0], 9.5);
 }
 
 }  // namespace

@@ -126,5 +126,37 @@ TEST_F(Computation, WithoutRatiosAPickChangesNothingAndClearOnlyTheFields) {
     EXPECT_TRUE(prompter.errors.empty());
 }
 
+// 对数 in the chart's menu: rebound and pullback levels by ratio of price, said in the facts;
+// refused with a Chinese message for a low of 0, the choice then left as it was.
+TEST_F(Computation, TheLogChoiceSpacesLevelsByRatioOfPrice) {
+    window->LoadRatios();
+    TypeInto(names::kLowField, "10");
+    TypeInto(names::kHighField, "1000");
+    PickMode(Mode::Rebound);
+    const double linear = BarValues()[4];  // the 0.5 level
+    EXPECT_DOUBLE_EQ(linear, 505);
+    QAction* log = Action(names::kLogScaleAction);
+    log->trigger();
+    EXPECT_TRUE(log->isChecked());
+    EXPECT_NEAR(BarValues()[4], 100, 1e-9);
+    EXPECT_TRUE(window->Chart()->Facts().startsWith("反弹阻力 对数  低点 10"))
+        << window->Chart()->Facts().toStdString();
+    PickMode(Mode::Pullback);
+    EXPECT_NEAR(BarValues()[4], 100, 1e-9) << "the pullback's middle is the same";
+
+    TypeInto(names::kLowField, "0");
+    PickMode(Mode::Rebound);
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.errors[0], "对数价位要求低点和高点都大于0.");  // the error box's stop
+    log->trigger();                                                   // back to linear: allowed
+    EXPECT_FALSE(log->isChecked());
+    PickMode(Mode::Rebound);
+    EXPECT_DOUBLE_EQ(BarValues()[4], 500);
+    log->trigger();
+    EXPECT_FALSE(log->isChecked()) << "refused: left as it was";
+    EXPECT_EQ(prompter.errors.size(), 2u);
+    EXPECT_DOUBLE_EQ(BarValues()[4], 500);
+}
+
 }  // namespace
 }  // namespace kestova

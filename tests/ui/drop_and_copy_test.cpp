@@ -571,12 +571,13 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
 
     // The level chart's menu: values with what was computed, the picture, then opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 8);
-    EXPECT_FALSE(actions[7]->isVisible()) << "其他代码 in a file of one symbol";
+    ASSERT_EQ(actions.size(), 9);
     EXPECT_EQ(actions[3]->text(), "显示全部价位");
-    EXPECT_TRUE(actions[4]->isSeparator());
-    EXPECT_EQ(actions[5]->text(), "打开价格文件…");
-    EXPECT_EQ(actions[6]->text(), "最近打开");
+    EXPECT_EQ(actions[4]->text(), "对数");
+    EXPECT_TRUE(actions[5]->isSeparator());
+    EXPECT_EQ(actions[6]->text(), "打开价格文件…");
+    EXPECT_EQ(actions[7]->text(), "最近打开");
+    EXPECT_FALSE(actions[8]->isVisible()) << "其他代码 in a file of one symbol";
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();
@@ -691,8 +692,8 @@ TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
         });
         watch.start(5);
         QTest::keyClick(chart, key, modifiers);
-        EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…", "", "打开价格文件…",
-                                      "最近打开"}));
+        EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…", "对数", "",
+                                      "打开价格文件…", "最近打开"}));
     }
 }
 

@@ -9,6 +9,10 @@ namespace kestova {
 
 std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
     std::string text = words.modes[static_cast<size_t>(facts.mode)];
+    if (facts.scale == Scale::Log &&
+        (facts.mode == Mode::Rebound || facts.mode == Mode::Pullback)) {
+        text.append(" ").append(words.log);
+    }
     auto add = [&](const std::string& word, const std::string& value) {
         text.append("  ").append(word).append(" ").append(value);
     };
@@ -45,8 +49,18 @@ void Session::Compute(Mode mode, double low, double high, double offset) {
     low_ = low;
     high_ = high;
     offset_ = offset;
-    levels_ = BarValues(mode, ratios_.values, low, high, offset);
+    levels_ = BarValues(mode, ratios_.values, low, high, offset, scale_);
     computed_ = mode;
+}
+
+void Session::SetScale(Scale scale) {
+    if (computed_) {
+        // Computed first: a refused scale leaves the levels as they were.
+        std::vector<double> levels =
+            BarValues(*computed_, ratios_.values, low_, high_, offset_, scale);
+        levels_ = std::move(levels);
+    }
+    scale_ = scale;
 }
 
 void Session::ClearLevels() {
@@ -101,7 +115,7 @@ std::optional<MoveFacts> Session::Facts() const {
     if (!computed_) {
         return std::nullopt;
     }
-    MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt};
+    MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt, scale_};
     if (history_ && move_ && move_->low.price == low_ && move_->high.price == high_) {
         facts.source =
             MoveSource{history_->file, history_->swing.symbol, move_->low.date, move_->high.date};
@@ -123,6 +137,7 @@ PriceChart Session::Chart(std::string caption, PictureWords words) const {
     }
     chart.caption = std::move(caption);
     chart.words = std::move(words);
+    chart.logScale = scale_ == Scale::Log;
     return chart;
 }
 

@@ -38,6 +38,7 @@ struct MoveFacts {
     double high = 0;
     double offset = 0;
     std::optional<MoveSource> source;
+    Scale scale = Scale::Linear;
 };
 
 // The words a line of facts is written in; the window passes its own.
@@ -50,6 +51,7 @@ struct FactsWords {
     std::string symbol = "symbol";
     std::string lowDate = "low date";
     std::string highDate = "high date";
+    std::string log = "log";  // after the mode, for levels spaced by ratio of price
 };
 
 // The facts in one line: the mode, then each fact as "word value", two blanks apart; numbers
@@ -77,6 +79,10 @@ public:
     void Calculate(Mode mode, double low, double high, double offset);
     // Every level back to 0; the inputs stay.
     void ClearLevels();
+    // How rebound and pullback levels are spaced; levels already computed follow. Throws
+    // Error for log levels of a low or a high at or below 0, and then changes nothing.
+    void SetScale(Scale scale);
+    Scale LevelScale() const { return scale_; }
 
     // A history's move becomes the low and the high, its levels computed in ModeForMove().
     void TakeHistory(LoadedHistory history, double offset);
@@ -120,6 +126,7 @@ private:
     std::vector<double> levels_;
     std::optional<Mode> computed_;
     std::optional<Mode> lastPicked_;  // by the user, from the calculation menu
+    Scale scale_ = Scale::Linear;
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
 };

@@ -222,7 +222,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     if (chart.fitLevels) {
         for (const double level : levels) {
-            if (std::isfinite(level)) {
+            if (std::isfinite(level) && (!chart.logScale || level > 0)) {
                 low = std::min(low, level);
                 high = std::max(high, level);
             }
@@ -237,9 +237,17 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         low = middle - least / 2;
         high = middle + least / 2;
     }
-    const double pad = (high - low) * 0.05;
-    low -= pad;
-    high += pad;
+    // A log axis holds prices above 0 alone, its margin a twentieth of the span's ratio.
+    const bool log = chart.logScale && low > 0;
+    if (log) {
+        const double pad = std::pow(high / low, 0.05);
+        low /= pad;
+        high *= pad;
+    } else {
+        const double pad = (high - low) * 0.05;
+        low -= pad;
+        high += pad;
+    }
     // The last close and the levels around it, in a band of their own above the plot: no
     // candle is covered by it.
     const double close = chart.bars.back().close;
@@ -317,7 +325,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double left = 8;
     const double right = width - axisWidth - 14 - labelColumn;
     const double slot = (right - left) / static_cast<double>(n);
-    p.scale = {left, top, right, bottom, low, high, slot};
+    p.scale = {left, top, right, bottom, low, high, slot, log};
     auto y = [&](double v) { return p.scale.Y(v); };
     auto x = [&](size_t i) { return p.scale.X(i); };
 
@@ -398,7 +406,8 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     constexpr double kLabelStep = kTextSize * 1.3 + 1;  // a label box and a pixel
     std::vector<double> labelY(order.size());           // the labels' middles, top to bottom
     for (size_t k = 0; k < order.size(); ++k) {
-        const double at = std::clamp(y(levels[order[k]]), top, bottom);
+        const size_t i = order[k];
+        const double at = beyond[i] > 0 ? top : beyond[i] < 0 ? bottom : y(levels[i]);
         labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : top);
     }
     // Past the bottom: the lowest ones move up, as far as the top allows.

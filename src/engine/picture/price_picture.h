@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,10 +60,18 @@ struct PriceScale {
     double left = 0, top = 0, right = 0, bottom = 0;  // the plot
     double low = 0, high = 0;                         // the prices at its bottom and top
     double slot = 0;                                  // the width each bar takes
+    bool log = false;  // prices by ratio: equal heights are equal percentages
     double X(size_t bar) const { return left + (static_cast<double>(bar) + 0.5) * slot; }
-    double Y(double price) const { return bottom - (price - low) / (high - low) * (bottom - top); }
+    double Y(double price) const {
+        const double part =
+            log ? std::log(price / low) / std::log(high / low) : (price - low) / (high - low);
+        return bottom - part * (bottom - top);
+    }
     // The price at the height `y`, and the bar at `x` (none outside the plot's bars).
-    double PriceAt(double y) const { return low + (bottom - y) / (bottom - top) * (high - low); }
+    double PriceAt(double y) const {
+        const double part = (bottom - y) / (bottom - top);
+        return log ? low * std::pow(high / low, part) : low + part * (high - low);
+    }
     std::optional<size_t> BarAt(double x, size_t bars) const {
         if (slot <= 0 || x < left || x >= left + slot * static_cast<double>(bars)) {
             return std::nullopt;
@@ -104,6 +113,8 @@ struct PriceChart {
     // The price axis takes in every level; else it fits the bars, and a level beyond them is
     // a tag at the plot's edge, so that far levels do not squash the candles.
     bool fitLevels = false;
+    // The price axis by ratio of price, as log levels are spaced.
+    bool logScale = false;
 };
 
 // The decimals of a history's prices, 2 to 4: what its levels are written with.

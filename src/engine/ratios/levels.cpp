@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratios/levels.h"
 
+#include <cmath>
+#include <string>
+
+#include "error.h"
 #include "numbers/number_reading.h"
 
 namespace kestova {
@@ -8,7 +12,10 @@ namespace kestova {
 namespace {
 
 // One ratio's level in extended precision; 0 where the mode does not apply.
-long double Level(Mode mode, long double r, long double lo, long double hi) {
+long double Level(Mode mode, long double r, long double lo, long double hi, Scale scale) {
+    if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback)) {
+        return mode == Mode::Rebound ? lo * std::pow(hi / lo, r) : hi * std::pow(lo / hi, r);
+    }
     switch (mode) {
         case Mode::Rise:
             return r < 1 ? (1 + r) * lo : 0;
@@ -38,18 +45,26 @@ std::string_view ModeName(Mode mode) {
     return "";
 }
 
+std::string_view ScaleName(Scale scale) {
+    return scale == Scale::Log ? "log" : "linear";
+}
+
 std::vector<double> BarValues(Mode mode, std::span<const double> ratios, double low, double high,
-                              double offset) {
+                              double offset, Scale scale) {
     std::vector<double> values(ratios.size(), 0.0);
-    BarValuesInto(mode, ratios, low, high, offset, values);
+    BarValuesInto(mode, ratios, low, high, offset, values, scale);
     return values;
 }
 
 void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
-                   double offset, std::span<double> out) {
+                   double offset, std::span<double> out, Scale scale) {
+    if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback) &&
+        !(low > 0 && high > 0)) {
+        throw Error(std::string(kLogNeedsPrices));
+    }
     for (size_t i = 0; i < ratios.size(); ++i) {
         // The level is stored as a double before the offset is added, as the chart does.
-        const double level = ToDouble(Level(mode, ratios[i], low, high));
+        const double level = ToDouble(Level(mode, ratios[i], low, high, scale));
         out[i] = ToDouble(static_cast<long double>(level) + offset);
     }
 }

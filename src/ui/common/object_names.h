@@ -45,6 +45,7 @@ inline constexpr const char* kPriceViewStatus = "priceViewStatus";
 inline constexpr const char* kShowPriceViewAction = "showPriceView";
 inline constexpr const char* kOpenHistoryAction = "openHistory";
 inline constexpr const char* kFitLevelsAction = "fitLevels";
+inline constexpr const char* kLogScaleAction = "logScale";
 inline constexpr const char* kOtherSymbolsMenu = "otherSymbols";
 inline constexpr const char* kRecentFilesMenu = "recentFiles";
 inline constexpr const char* kClearRecentAction = "clearRecent";

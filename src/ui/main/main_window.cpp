@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <optional>
@@ -100,6 +101,12 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     connect(showPriceViewAction_, &QAction::triggered, this,
             [this] { Run([this] { ShowPriceViewAgain(); }); });
     chart_->addAction(showPriceViewAction_);
+    logScaleAction_ = new QAction(texts::LogScale(), this);
+    logScaleAction_->setObjectName(QLatin1String(names::kLogScaleAction));
+    logScaleAction_->setCheckable(true);
+    connect(logScaleAction_, &QAction::toggled, this,
+            [this](bool log) { Run([this, log] { ChooseScale(log); }); });
+    chart_->addAction(logScaleAction_);
     AddOpenCommands(*chart_, false);
     setAcceptDrops(true);
     ArrangeChildren();
@@ -196,10 +203,29 @@ void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
     ShowSession();
 }
 
+namespace {
+
+// Runs `compute`, saying the log scale's refusal in the window's words.
+template <typename F>
+void InWindowWords(F&& compute) {
+    try {
+        compute();
+    } catch (const Error& e) {
+        if (e.Message() == kLogNeedsPrices) {
+            throw Error(texts::LogNeedsPrices().toStdString());
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 void MainWindow::Calculate(Mode mode) {
-    session_.Calculate(mode, ToDouble(commandBar_->LowField()->Value()),
-                       ToDouble(commandBar_->HighField()->Value()),
-                       ToDouble(commandBar_->OffsetField()->Value()));
+    InWindowWords([&] {
+        session_.Calculate(mode, ToDouble(commandBar_->LowField()->Value()),
+                           ToDouble(commandBar_->HighField()->Value()),
+                           ToDouble(commandBar_->OffsetField()->Value()));
+    });
     ShowSession();
 }
 
@@ -386,6 +412,7 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                 [this](PickedEnd first, PickedEnd second) {
                     Run([=, this] { TakeMovePicked(first, second); });
                 });
+        priceWindow_->addAction(logScaleAction_);
         AddOpenCommands(*priceWindow_, true);
         auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());
         others->setObjectName(QLatin1String(names::kOtherSymbolsMenu));
@@ -507,6 +534,18 @@ void MainWindow::OpenRecentFile(const QString& path) {
         return;
     }
     ReadHistory(path);
+}
+
+void MainWindow::ChooseScale(bool log) {
+    try {
+        InWindowWords([&] { session_.SetScale(log ? Scale::Log : Scale::Linear); });
+    } catch (const Error&) {
+        // Refused (a low at or below 0): the choice goes back as it was, then the error box.
+        const QSignalBlocker quiet(logScaleAction_);
+        logScaleAction_->setChecked(!log);
+        throw;
+    }
+    ShowSession();
 }
 
 void MainWindow::ShowAbout() {

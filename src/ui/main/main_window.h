@@ -93,6 +93,8 @@ private:
     void FillSymbolsMenu(QMenu& menu);
     void TakeMovePicked(PickedEnd first, PickedEnd second);
     void ShowPriceViewAgain();
+    // 对数: rebound and pullback levels by ratio of price, or back by difference.
+    void ChooseScale(bool log);
     // 打开价格文件…: the open dialog, in the folder of the file opened last.
     void OpenHistoryFile();
     void OpenRecentFile(const QString& path);
@@ -136,6 +138,7 @@ private:
     QAction* okAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QAction* showPriceViewAction_ = nullptr;
+    QAction* logScaleAction_ = nullptr;  // 对数, in both charts' menus
 
     QWidget* body_ = nullptr;
     CommandBar* commandBar_ = nullptr;

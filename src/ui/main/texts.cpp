@@ -48,6 +48,14 @@ QString MoreSymbols(size_t listed) {
     return QStringLiteral("（只列出前 %1 个代码）").arg(listed);
 }
 
+QString LogScale() {
+    return QStringLiteral("对数");
+}
+
+QString LogNeedsPrices() {
+    return QStringLiteral("对数价位要求低点和高点都大于0");
+}
+
 QString OpenHistory() {
     return QStringLiteral("打开价格文件…");
 }
@@ -88,6 +96,7 @@ FactsWords Facts() {
     words.symbol = "代码";
     words.lowDate = "低点日期";
     words.highDate = "高点日期";
+    words.log = "对数";
     return words;
 }
 

@@ -28,6 +28,10 @@ QString ShowPriceView();
 // The level chart's name for a screen reader.
 QString LevelChartName();
 QString OpenHistory();
+// The charts' choice of log levels.
+QString LogScale();
+// Log levels of a low or a high at or below 0.
+QString LogNeedsPrices();
 // The price view's list of the other symbols of a file of many, and what it leaves out.
 QString OtherSymbols();
 QString MoreSymbols(size_t listed);
