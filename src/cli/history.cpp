@@ -2,9 +2,11 @@
 #include "history.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -55,6 +57,31 @@ SwingRule RuleFrom(const Options& options) {
         rule.lookback = kDefaultLookback;
     }
     return rule;
+}
+
+// A screen of a market: --near P (percent) or --crossed N (bars); checked before any reading.
+struct Screen {
+    std::optional<double> nearPercent;
+    std::optional<long> crossedBars;
+    bool Any() const { return nearPercent || crossedBars; }
+};
+
+Screen ScreenFrom(const Options& options) {
+    Screen screen;
+    if (options.near) {
+        const double percent = ReadNumber(*options.near);
+        if (!(percent > 0)) {
+            throw UsageError{"--near takes a percentage above 0"};
+        }
+        screen.nearPercent = percent;
+    }
+    if (options.crossed) {
+        screen.crossedBars = ReadWholeNumber(*options.crossed);
+        if (*screen.crossedBars < 1) {
+            throw UsageError{"--crossed takes a number of bars above 0"};
+        }
+    }
+    return screen;
 }
 
 // --columns: the names of the columns by position.
@@ -194,6 +221,7 @@ public:
           format_(format),
           symbols_(symbols),
           rule_(RuleFrom(options)),
+          screen_(ScreenFrom(options)),
           price_(PriceOption(options)) {
         if (options.offset) {
             offset_ = ReadNumber(*options.offset);
@@ -201,6 +229,25 @@ public:
     }
 
     const SwingRule& Rule() const { return rule_; }
+    bool Screens() const { return screen_.Any(); }
+
+    // A bar of the symbol being read, for --crossed: its last closes are kept, N + 1 of them.
+    void AddBar(const PriceBar& bar, TimeOrder order) {
+        const auto most = static_cast<size_t>(screen_.crossedBars.value_or(0) + 1);
+        if (order == TimeOrder::NewestFirst) {
+            newestFirst_ = true;
+        }
+        if (newestFirst_) {
+            if (closes_.size() < most) {
+                closes_.push_back({bar.close, bar.date});  // the newest come first
+            }
+            return;
+        }
+        closes_.push_back({bar.close, bar.date});
+        if (closes_.size() > most) {
+            closes_.pop_front();
+        }
+    }
     void SetPlotter(Plotter* plotter) { plotter_ = plotter; }
 
     // Prints the levels of `symbol`'s move; false when it has none or they cannot be computed
@@ -221,6 +268,12 @@ public:
             return false;
         }
         const Swing& move = found->move;
+        if (screen_.Any()) {
+            const bool wrote = WriteScreen(out, reports, symbol, line, *found, who);
+            closes_.clear();
+            newestFirst_ = false;
+            return wrote;
+        }
         HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
                            move,
                            found->inProgress,
@@ -280,6 +333,127 @@ public:
         return true;
     }
 
+    // The screen's row of a symbol, where it has one. False where its levels cannot be
+    // computed (said, or thrown as for the levels).
+    bool WriteScreen(Output& out, Reports& reports, const std::string& symbol, long line,
+                     const SwingResult& found, const std::string& who) {
+        const Swing& move = found.move;
+        const Mode mode =
+            options_.modesGiven ? options_.modes.front() : FittingMode(move.direction);
+        std::vector<double> levels;
+        try {
+            levels = BarValues(mode, ratios_.values, move.low.price, move.high.price, offset_,
+                               options_.scale);
+        } catch (const Error& e) {
+            const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
+            if (!options_.skipBad) {
+                throw Error(why);
+            }
+            reports.Say(WithFinalPeriod(why));
+            return false;
+        }
+        const bool csv = format_ == Format::Csv;
+        auto header = [&](const char* text) {
+            if (csv && !wroteResult_) {
+                out << text;
+                headerBytes_ = std::string_view(text).size();
+            }
+            wroteResult_ = true;
+        };
+        auto field = [&](const char* name, bool first = false) {
+            if (!csv) {
+                out << (first ? "{\"" : ",\"") << name << "\":";
+            } else if (!first) {
+                out << ',';
+            }
+        };
+        auto text = [&](const std::string& value) {
+            out << (csv ? CsvField(value) : JsonString(value));
+        };
+        if (screen_.nearPercent) {
+            const double price = price_.value_or(found.lastClose);
+            std::optional<size_t> nearest;
+            for (size_t i = 0; i < levels.size(); ++i) {
+                if (GivesPrice(mode, ratios_.values[i]) &&
+                    (!nearest ||
+                     std::fabs(levels[i] - price) < std::fabs(levels[*nearest] - price))) {
+                    nearest = i;
+                }
+            }
+            if (!nearest || !CanPlacePrice(price)) {
+                return true;
+            }
+            const double distance = levels[*nearest] - price;
+            const double percent = distance / price * 100;
+            if (!(std::fabs(percent) <= *screen_.nearPercent)) {
+                return true;
+            }
+            header("symbol,mode,ratio,level,price,distance,distance_pct,side\n");
+            field("symbol", true);
+            text(symbol);
+            field("mode");
+            text(std::string(ModeName(mode)));
+            field("ratio");
+            text(ratios_.labels[*nearest]);
+            field("level");
+            out.Number(levels[*nearest]);
+            field("price");
+            out.Number(price);
+            field("distance");
+            out.Number(distance);
+            field("distance_pct");
+            out.Number(percent);
+            field("side");
+            text(price >= levels[*nearest] ? "above" : "below");
+            out << (csv ? "\n" : "}\n");
+            return true;
+        }
+        // --crossed: the latest bar whose close went past a level, and the last level it
+        // passed.
+        std::vector<std::pair<double, std::string>> closes(closes_.begin(), closes_.end());
+        if (newestFirst_) {
+            std::reverse(closes.begin(), closes.end());
+        }
+        for (size_t j = closes.size(); j-- > 1;) {
+            const double before = closes[j - 1].first;
+            const double after = closes[j].first;
+            std::optional<size_t> passed;
+            for (size_t i = 0; i < levels.size(); ++i) {
+                if (!GivesPrice(mode, ratios_.values[i])) {
+                    continue;
+                }
+                const double level = levels[i];
+                const bool up = before < level && after >= level;
+                const bool down = before > level && after <= level;
+                if ((up && (!passed || level > levels[*passed])) ||
+                    (down && (!passed || level < levels[*passed]))) {
+                    passed = i;
+                }
+            }
+            if (!passed) {
+                continue;
+            }
+            header("symbol,mode,ratio,level,date,close,direction\n");
+            field("symbol", true);
+            text(symbol);
+            field("mode");
+            text(std::string(ModeName(mode)));
+            field("ratio");
+            text(ratios_.labels[*passed]);
+            field("level");
+            out.Number(levels[*passed]);
+            field("date");
+            text(closes[j].second);
+            field("close");
+            out.Number(after);
+            field("direction");
+            text(after > before ? "up" : "down");
+            out << (csv ? "\n" : "}\n");
+            return true;
+        }
+        return true;
+    }
+
     // The one symbol's JSON object of a file with a symbol column, once it has been read.
     void WriteOnlyResult(Output& out) {
         if (onlyResult_) {
@@ -297,6 +471,9 @@ private:
     Format format_;
     bool symbols_;
     SwingRule rule_;
+    Screen screen_;
+    std::deque<std::pair<double, std::string>> closes_;  // --crossed: the symbol's last closes
+    bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
     double offset_ = 0;
     Plotter* plotter_ = nullptr;
@@ -393,6 +570,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             outcome.symbols.push_back(std::hash<std::string>{}(symbol));
         }
         finder->Add(bar, reader.Order());
+        if (run.Screens()) {
+            run.AddBar(bar, reader.Order());
+        }
         if (plotter) {
             plotter->Add(bar, reader.Order());
         }
@@ -405,6 +585,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
 }
 
 Format FormatFor(const Options& options, bool symbols) {
+    if (options.near || options.crossed) {
+        return *options.format;  // csv or jsonl, a row per symbol found, for one symbol too
+    }
     Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
     // JSON is one object: a file with a symbol column may still hold one symbol alone.
     if (symbols && format != Format::Csv && format != Format::Jsonl && format != Format::Json) {
@@ -432,6 +615,7 @@ int Finish(const Input& in, const ReadOutcome& total) {
 int RunOnOneThread(const Options& options, const RatioList& ratios) {
     const Input in = OpenInput(*options.history);
     RuleFrom(options);  // the arguments are checked before any reading
+    ScreenFrom(options);
     PriceOption(options);
     std::optional<HistoryReader> reader;
     try {
@@ -483,6 +667,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     }
     const Input in = OpenInput(path);
     RuleFrom(options);  // the arguments are checked before any reading
+    ScreenFrom(options);
     PriceOption(options);
     struct stat st {};
     if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -611,13 +796,81 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     return Finish(in, total);
 }
 
-}  // namespace
+// The distance in percent a screen's row gives (CSV or a JSON line), for --sort distance.
+double PercentOf(std::string_view row, bool csv) {
+    if (csv) {
+        // The last two fields, distance_pct and side, hold no comma.
+        const size_t side = row.rfind(',');
+        const size_t percent = side == std::string_view::npos ? side : row.rfind(',', side - 1);
+        if (percent == std::string_view::npos) {
+            return 0;
+        }
+        return std::strtod(std::string(row.substr(percent + 1, side - percent - 1)).c_str(),
+                           nullptr);
+    }
+    const size_t at = row.find("\"distance_pct\":");
+    return at == std::string_view::npos ? 0 : std::strtod(row.data() + at + 15, nullptr);
+}
 
-int RunHistory(const Options& options, const RatioList& ratios) {
+int Run(const Options& options, const RatioList& ratios) {
     if (const std::optional<int> status = RunOnThreads(options, ratios)) {
         return *status;
     }
     return RunOnOneThread(options, ratios);
+}
+
+// --sort distance: the screen is written to a scratch file, then its rows in the order of
+// their distance (the nearest first, the file's order among equals).
+int RunSorted(const Options& options, const RatioList& ratios) {
+    const FileHandle scratch = ScratchFile();
+    std::fflush(stdout);
+    const int saved = ::dup(::fileno(stdout));
+    if (saved < 0 || ::dup2(::fileno(scratch.get()), ::fileno(stdout)) < 0) {
+        throw Error(std::string("cannot order the rows: ") + std::strerror(errno));
+    }
+    int status = 0;
+    try {
+        status = Run(options, ratios);
+    } catch (...) {
+        std::fflush(stdout);
+        ::dup2(saved, ::fileno(stdout));
+        ::close(saved);
+        throw;
+    }
+    std::fflush(stdout);
+    ::dup2(saved, ::fileno(stdout));
+    ::close(saved);
+    std::rewind(scratch.get());
+    std::string text;
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, scratch.get())) > 0;) {
+        text.append(buffer, n);
+    }
+    const bool csv = *options.format == Format::Csv;
+    std::vector<std::string_view> rows;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t stop = end == std::string::npos ? text.size() : end + 1;
+        rows.emplace_back(text.data() + start, stop - start);
+        start = stop;
+    }
+    // A byte-order mark and the header stay first.
+    const auto first = rows.begin() + (csv && !rows.empty() ? 1 : 0);
+    std::stable_sort(first, rows.end(), [&](std::string_view a, std::string_view b) {
+        return std::fabs(PercentOf(a, csv)) < std::fabs(PercentOf(b, csv));
+    });
+    Output out(stdout);
+    for (const std::string_view row : rows) {
+        out << row;
+    }
+    out.Finish();
+    return status;
+}
+
+}  // namespace
+
+int RunHistory(const Options& options, const RatioList& ratios) {
+    return options.sort ? RunSorted(options, ratios) : Run(options, ratios);
 }
 
 }  // namespace kestova::cli

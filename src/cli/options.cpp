@@ -48,7 +48,9 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--history", &Options::history}, {"--lookback", &Options::lookback},
     {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat},
     {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
-    {"--columns", &Options::columns}, {"--symbol", &Options::symbol}};
+    {"--columns", &Options::columns}, {"--symbol", &Options::symbol},
+    {"--near", &Options::near},       {"--crossed", &Options::crossed},
+    {"--sort", &Options::sort}};
 
 }  // namespace
 
@@ -145,7 +147,34 @@ Options ParseOptions(int argc, char** argv) {
         if (options.symbol && !options.plot) {
             throw UsageError{"--symbol chooses what --plot draws; give --plot too"};
         }
+        if (options.near && options.crossed) {
+            throw UsageError{"--near and --crossed are two screens; give one"};
+        }
+        if ((options.near || options.crossed) && options.plot) {
+            throw UsageError{"a screen (--near, --crossed) draws no picture; --plot goes alone"};
+        }
+        if ((options.near || options.crossed) && options.format && *options.format != Format::Csv &&
+            *options.format != Format::Jsonl) {
+            throw UsageError{"a screen (--near, --crossed) writes csv or jsonl"};
+        }
+        if (options.sort && (*options.sort != "distance" || !options.near)) {
+            throw UsageError{*options.sort == "distance"
+                                 ? std::string("--sort distance orders the rows of --near")
+                                 : "unknown order '" + *options.sort + "' (distance)"};
+        }
+        if (options.near || options.crossed) {
+            options.format = options.format.value_or(Format::Csv);
+            if (options.modesGiven && options.modes.size() != 1) {
+                throw UsageError{"a screen takes one --mode (or the one that fits each move)"};
+            }
+        }
         return options;  // the format's default depends on the file's columns
+    }
+    if (options.near || options.crossed || options.sort) {
+        throw UsageError{std::string(options.near      ? "--near"
+                                     : options.crossed ? "--crossed"
+                                                       : "--sort") +
+                         " screens a --history"};
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||
         options.columns) {

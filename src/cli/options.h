@@ -28,6 +28,9 @@ struct Options {
     std::optional<std::string> plot;        // an SVG file to draw the history's move in
     std::optional<std::string> symbol;      // the symbol --plot draws
     std::optional<std::string> columns;     // the history's columns by position
+    std::optional<std::string> near;        // a screen: symbols within this percent of a level
+    std::optional<std::string> crossed;     // a screen: symbols that crossed a level lately
+    std::optional<std::string> sort;        // the screen's order: distance
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;
