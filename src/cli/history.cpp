@@ -84,6 +84,22 @@ Screen ScreenFrom(const Options& options) {
     return screen;
 }
 
+// --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
+std::optional<Moment> AsOfFrom(const Options& options) {
+    if (!options.asOf) {
+        return std::nullopt;
+    }
+    const std::string& text = *options.asOf;
+    Moment moment = 0;
+    if (DateReader().Read(text, {}, moment) != DateStatus::Read) {
+        throw UsageError{"--as-of takes a date such as 2024-09-30, not '" + text + "'"};
+    }
+    const bool digits =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool exact = text.find(':') != std::string::npos || (digits && text.size() >= 9);
+    return exact ? moment : moment + 24 * 3600 * 1000 - 1;
+}
+
 // --columns: the names of the columns by position.
 std::optional<std::vector<std::string>> Columns(const Options& options) {
     if (!options.columns) {
@@ -222,6 +238,7 @@ public:
           symbols_(symbols),
           rule_(RuleFrom(options)),
           screen_(ScreenFrom(options)),
+          asOf_(AsOfFrom(options)),
           price_(PriceOption(options)) {
         if (options.offset) {
             offset_ = ReadNumber(*options.offset);
@@ -230,6 +247,8 @@ public:
 
     const SwingRule& Rule() const { return rule_; }
     bool Screens() const { return screen_.Any(); }
+    // Whether the bar counts: none after --as-of.
+    bool Takes(const PriceBar& bar) const { return !asOf_ || bar.moment <= *asOf_; }
 
     // A bar of the symbol being read, for --crossed: its last closes are kept, N + 1 of them.
     void AddBar(const PriceBar& bar, TimeOrder order) {
@@ -254,13 +273,14 @@ public:
     // (then says why, or throws when the file is of one symbol or rows are not skipped).
     // `line` is the symbol's last line.
     bool Finish(Output& out, Reports& reports, const std::string& symbol, long line,
-                SymbolSwing& finder) {
+                SymbolSwing& finder, long taken) {
         const std::optional<SwingResult> found = finder.Result();
         const std::string who = symbols_ ? symbol + ": " : std::string();
         if (!found) {
             const std::string why =
-                who + (rule_.zigzagPercent ? "no leg turned back by " + *options_.swing + " % yet"
-                                           : std::string("no bars"));
+                who + (taken == 0 && asOf_   ? "no bar on or before " + *options_.asOf
+                       : rule_.zigzagPercent ? "no leg turned back by " + *options_.swing + " % yet"
+                                             : std::string("no bars"));
             if (!symbols_) {
                 throw Error(why);
             }
@@ -472,6 +492,7 @@ private:
     bool symbols_;
     SwingRule rule_;
     Screen screen_;
+    std::optional<Moment> asOf_;
     std::deque<std::pair<double, std::string>> closes_;  // --crossed: the symbol's last closes
     bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
@@ -532,6 +553,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
     std::optional<SymbolSwing> finder;
     std::string symbol;
     long lastLine = 0;
+    long taken = 0;  // bars of the symbol up to --as-of
     PriceBar bar;
     // What the reader passed over (title and closing lines) is said where it stands.
     auto sayNotes = [&] {
@@ -562,13 +584,19 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
         }
         ++outcome.bars;
         if (!finder || bar.symbol != symbol) {
-            if (finder && !run.Finish(out, reports, symbol, lastLine, *finder)) {
+            if (finder && !run.Finish(out, reports, symbol, lastLine, *finder, taken)) {
                 ++outcome.skipped;
             }
             finder.emplace(run.Rule());
             symbol = bar.symbol;
+            taken = 0;
             outcome.symbols.push_back(std::hash<std::string>{}(symbol));
         }
+        lastLine = bar.line;
+        if (!run.Takes(bar)) {
+            continue;  // after --as-of: as if the file ended before it
+        }
+        ++taken;
         finder->Add(bar, reader.Order());
         if (run.Screens()) {
             run.AddBar(bar, reader.Order());
@@ -576,9 +604,8 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
         if (plotter) {
             plotter->Add(bar, reader.Order());
         }
-        lastLine = bar.line;
     }
-    if (finder && !run.Finish(out, reports, symbol, lastLine, *finder)) {
+    if (finder && !run.Finish(out, reports, symbol, lastLine, *finder, taken)) {
         ++outcome.skipped;
     }
     outcome.daysWithoutTrading = reader.DaysWithoutTrading();
@@ -616,6 +643,7 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     const Input in = OpenInput(*options.history);
     RuleFrom(options);  // the arguments are checked before any reading
     ScreenFrom(options);
+    AsOfFrom(options);
     PriceOption(options);
     std::optional<HistoryReader> reader;
     try {
@@ -668,6 +696,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
     const Input in = OpenInput(path);
     RuleFrom(options);  // the arguments are checked before any reading
     ScreenFrom(options);
+    AsOfFrom(options);
     PriceOption(options);
     struct stat st {};
     if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||

@@ -46,13 +46,27 @@ const char* DirectionName(Direction d) {
     return d == Direction::Up ? "up" : "down";
 }
 
+// The zigzag rule confirms ends; the lookback rule's moves say nothing of it.
+bool Confirms(const Swing& s) {
+    return s.lowConfirmed || s.highConfirmed;
+}
+
 std::string SwingText(const Swing& s) {
     const bool up = s.direction == Direction::Up;
     const SwingPoint& from = up ? s.low : s.high;
     const SwingPoint& to = up ? s.high : s.low;
-    return std::string(DirectionName(s.direction)) + " from " + FormatLevel(from.price) + " (" +
-           from.date + ", bar " + std::to_string(from.bar) + ") to " + FormatLevel(to.price) +
-           " (" + to.date + ", bar " + std::to_string(to.bar) + "), " + std::to_string(s.Length()) +
+    auto end = [&](const SwingPoint& p, const std::optional<SwingPoint>& confirmed) {
+        std::string text = FormatLevel(p.price) + " (" + p.date + ", bar " + std::to_string(p.bar);
+        if (Confirms(s)) {
+            text += confirmed ? "; confirmed " + confirmed->date + ", bar " +
+                                    std::to_string(confirmed->bar)
+                              : std::string("; unconfirmed");
+        }
+        return text + ")";
+    };
+    return std::string(DirectionName(s.direction)) + " from " +
+           end(from, up ? s.lowConfirmed : s.highConfirmed) + " to " +
+           end(to, up ? s.highConfirmed : s.lowConfirmed) + ", " + std::to_string(s.Length()) +
            " bars";
 }
 
@@ -64,7 +78,22 @@ void WriteSwingJson(Output& out, const Swing& s) {
     out.Number(s.high.price);
     out << ",\"high_date\":" << JsonString(s.high.date)
         << ",\"high_bar\":" << std::to_string(s.high.bar)
-        << ",\"bars\":" << std::to_string(s.Length()) << '}';
+        << ",\"bars\":" << std::to_string(s.Length());
+    if (Confirms(s)) {
+        // The bar each end became known on; null for an end not yet confirmed.
+        auto confirmed = [&](const char* name, const std::optional<SwingPoint>& p) {
+            out << ",\"" << name << "\":";
+            if (p) {
+                out << "{\"date\":" << JsonString(p->date) << ",\"bar\":" << std::to_string(p->bar)
+                    << '}';
+            } else {
+                out << "null";
+            }
+        };
+        confirmed("low_confirmed", s.lowConfirmed);
+        confirmed("high_confirmed", s.highConfirmed);
+    }
+    out << '}';
 }
 
 }  // namespace
@@ -109,7 +138,8 @@ std::string CsvHeader(const SingleResult& r) {
     std::string header;
     if (h) {
         header = std::string(h->symbol ? "symbol," : "") +
-                 "direction,low_date,low,high_date,high,price,";
+                 "direction,low_date,low,high_date,high," +
+                 (Confirms(h->move) ? "low_confirmed,high_confirmed," : "") + "price,";
     }
     header += "ratio";
     for (const Mode mode : r.modes) {
@@ -133,7 +163,12 @@ void WriteCsv(Output& out, const SingleResult& r, bool header) {
         }
         prefix += std::string(DirectionName(h->move.direction)) + "," + CsvField(h->move.low.date) +
                   "," + ShortestText(h->move.low.price) + "," + CsvField(h->move.high.date) + "," +
-                  ShortestText(h->move.high.price) + "," + ShortestText(h->price) + ",";
+                  ShortestText(h->move.high.price) + ",";
+        if (Confirms(h->move)) {
+            prefix += CsvField(h->move.lowConfirmed ? h->move.lowConfirmed->date : "") + "," +
+                      CsvField(h->move.highConfirmed ? h->move.highConfirmed->date : "") + ",";
+        }
+        prefix += ShortestText(h->price) + ",";
     }
     for (size_t i = 0; i < r.list.labels.size(); ++i) {
         out << prefix << CsvField(r.list.labels[i]);

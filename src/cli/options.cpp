@@ -50,7 +50,7 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
     {"--columns", &Options::columns}, {"--symbol", &Options::symbol},
     {"--near", &Options::near},       {"--crossed", &Options::crossed},
-    {"--sort", &Options::sort}};
+    {"--sort", &Options::sort},       {"--as-of", &Options::asOf}};
 
 }  // namespace
 
@@ -175,6 +175,9 @@ Options ParseOptions(int argc, char** argv) {
                                      : options.crossed ? "--crossed"
                                                        : "--sort") +
                          " screens a --history"};
+    }
+    if (options.asOf) {
+        throw UsageError{"--as-of goes with --history"};
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||
         options.columns) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "cli_fixture.h"
+#include "numbers/number_format.h"
 
 namespace kestova::cli_testing {
 namespace {
@@ -68,11 +69,21 @@ TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
 TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // Each end says the bar it became known on, the first that turned back 5 % from it: the
+    // low on the first bar 5 % above 1330, the high on the first 5 % below 1910. The leg in
+    // progress ends on a bar not yet confirmed.
     EXPECT_EQ(r.out.substr(0, r.out.find("price:")),
-              "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
-              "25 bars read\n"
-              "in progress: down from 1,910 (2024-10-08, bar 19) to 1,590 (2024-10-15, bar 24), "
-              "6 bars\n");
+              "move: up from 1,330 (2024-09-18, bar 10; confirmed 2024-09-24, bar 14) to 1,910 "
+              "(2024-10-08, bar 19; confirmed 2024-10-09, bar 20), 10 bars; 25 bars read\n"
+              "in progress: down from 1,910 (2024-10-08, bar 19; confirmed 2024-10-09, bar 20) to "
+              "1,590 (2024-10-15, bar 24; unconfirmed), 6 bars\n");
+    const Result csv = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5", "--format",
+                            "csv", "--mode", "pullback"});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n', csv.out.find('\n') + 1)),
+              "direction,low_date,low,high_date,high,low_confirmed,high_confirmed,price,ratio,"
+              "pullback,distance,distance_pct,role\n"
+              "up,2024-09-18,1330,2024-10-08,1910,2024-09-24,2024-10-09,1598,0.5,1620,22,"
+              "1.376720901126408,resistance");
     const Result none = Run({"--history", kHistory, "--swing", "60"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
@@ -151,6 +162,68 @@ TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
               "up,2024-01-02,9,2024-01-04,15,14,0.5,12,12,-2,-14.285714285714286,support\n");
 }
 
+// --as-of DATE sees the bars up to DATE alone: for every DATE of random histories, oldest or
+// newest first, by either rule, the answer is the answer of the file cut at DATE. No pivot is
+// reported before it could be known.
+TEST_F(CliTest, AsOfADateGivesTheAnswerOfTheFileCutThere) {
+    unsigned seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 1000;
+    };
+    for (int history = 0; history < 3; ++history) {
+        std::vector<std::string> rows;
+        std::vector<std::string> dates;
+        double price = 100;
+        for (int day = 1; day <= 22; ++day) {
+            price *= 1 + (static_cast<double>(next()) - 500) / 4000;
+            const double high = price * (1 + static_cast<double>(next() % 40) / 1000);
+            const double low = price * (1 - static_cast<double>(next() % 40) / 1000);
+            dates.push_back(
+                std::string("2024-03-").append(day < 10 ? "0" : "").append(std::to_string(day)));
+            rows.push_back(dates.back() + "," + ShortestText(high) + "," + ShortestText(low) + "," +
+                           ShortestText(price) + "\n");
+        }
+        for (const bool newestFirst : {false, true}) {
+            auto file = [&](size_t count, const std::string& name) {
+                std::string text = "date,high,low,close\n";
+                for (size_t i = 0; i < count; ++i) {
+                    text += rows[newestFirst ? count - 1 - i : i];
+                }
+                return Write(name, text).string();
+            };
+            const std::string whole = file(rows.size(), "whole.csv");
+            for (size_t k = 1; k <= rows.size(); ++k) {
+                const std::string cut = file(k, "cut.csv");
+                for (const std::vector<std::string>& rule :
+                     {std::vector<std::string>{}, {"--swing", "4"}}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "history " << history << ", "
+                                 << (newestFirst ? "newest" : "oldest") << " first, as of "
+                                 << dates[k - 1] << ", " << (rule.empty() ? "lookback" : "zigzag"));
+                    std::vector<std::string> asOf{"--history", whole, "--format", "json",
+                                                  "--ratios",  "0.5", "--as-of",  dates[k - 1]};
+                    asOf.insert(asOf.end(), rule.begin(), rule.end());
+                    std::vector<std::string> onCut{"--history", cut,        "--format",
+                                                   "json",      "--ratios", "0.5"};
+                    onCut.insert(onCut.end(), rule.begin(), rule.end());
+                    const Result a = Run(asOf);
+                    const Result b = Run(onCut);
+                    EXPECT_EQ(a.status, b.status);
+                    EXPECT_EQ(a.out, b.out);
+                    EXPECT_EQ(a.err, b.err);
+                }
+            }
+        }
+    }
+    const Result before = Run({"--history", kHistory, "--as-of", "2020-01-01"});
+    EXPECT_EQ(before.status, 2);
+    EXPECT_EQ(before.err, "kestova-levels: no bar on or before 2020-01-01.\n");
+    const Result unclear = Run({"--history", kHistory, "--as-of", "03/04/2024"});
+    EXPECT_EQ(unclear.status, 2);
+    EXPECT_EQ(unclear.err.rfind("kestova-levels: --as-of takes a date such as 2024-09-30", 0), 0u);
+}
+
 TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
     // The same bars as kHistory, newest first, dated 8-Oct-24, with an adjusted close and a
     // quoted volume with a thousands separator.
@@ -172,6 +245,11 @@ TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
                 QJsonObject move = o[side].toObject();
                 move.remove("low_date");
                 move.remove("high_date");
+                for (const char* end : {"low_confirmed", "high_confirmed"}) {
+                    QJsonObject confirmed = move[end].toObject();
+                    confirmed.remove("date");
+                    move[end] = confirmed;
+                }
                 o[side] = move;
             }
             return o;

@@ -218,15 +218,18 @@ void ZigzagSwing::Add(const PriceBar& bar) {
             if (index == 0 || high.price >= firstHigh_.price) {
                 firstHigh_ = high;
             }
+            // The first leg's start is known on the bar that leaves it far enough.
             if (firstLow_.bar < firstHigh_.bar &&
                 firstHigh_.price >= firstLow_.price * (1 + fraction_)) {
                 trend_ = Trend::Rising;
                 pivot_ = firstLow_;
+                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index};
                 extreme_ = firstHigh_;
             } else if (firstHigh_.bar < firstLow_.bar &&
                        firstLow_.price <= firstHigh_.price * (1 - fraction_)) {
                 trend_ = Trend::Falling;
                 pivot_ = firstHigh_;
+                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index};
                 extreme_ = firstLow_;
             }
             break;
@@ -246,9 +249,13 @@ void ZigzagSwing::Add(const PriceBar& bar) {
             if (beyond) {
                 extreme_ = ahead;
             } else if (turned) {
-                completed_ = rising ? Swing{pivot_, extreme_, Direction::Up}
-                                    : Swing{extreme_, pivot_, Direction::Down};
+                // This bar confirms the leg's extreme: the leg is complete.
+                const SwingPoint confirmed{bar.close, bar.date, index};
+                completed_ =
+                    rising ? Swing{pivot_, extreme_, Direction::Up, pivotConfirmed_, confirmed}
+                           : Swing{extreme_, pivot_, Direction::Down, confirmed, pivotConfirmed_};
                 pivot_ = extreme_;
+                pivotConfirmed_ = confirmed;
                 extreme_ = back;
                 trend_ = rising ? Trend::Falling : Trend::Rising;
             } else if (ahead.price == extreme_.price) {
@@ -265,8 +272,10 @@ std::optional<SwingResult> ZigzagSwing::Result() const {
     }
     SwingResult result;
     result.move = *completed_;
-    result.inProgress = trend_ == Trend::Rising ? Swing{pivot_, extreme_, Direction::Up}
-                                                : Swing{extreme_, pivot_, Direction::Down};
+    result.inProgress =
+        trend_ == Trend::Rising
+            ? Swing{pivot_, extreme_, Direction::Up, pivotConfirmed_, std::nullopt}
+            : Swing{extreme_, pivot_, Direction::Down, std::nullopt, pivotConfirmed_};
     result.lastClose = lastClose_;
     result.bars = bars_;
     return result;

@@ -31,6 +31,11 @@ struct Swing {
     SwingPoint low;
     SwingPoint high;
     Direction direction = Direction::Up;
+    // The zigzag rule: the bar on which each end became known, the first that turned back by
+    // the rule's percentage from it; nothing for an end not yet confirmed (the leg in
+    // progress) and for the lookback rule.
+    std::optional<SwingPoint> lowConfirmed = {};
+    std::optional<SwingPoint> highConfirmed = {};
     // The bars from its first extreme to its last, both counted.
     long Length() const {
         return (low.bar > high.bar ? low.bar - high.bar : high.bar - low.bar) + 1;
@@ -141,9 +146,10 @@ private:
     long bars_ = 0;
     double lastClose_ = 0;
     enum class Trend { Unknown, Rising, Falling } trend_ = Trend::Unknown;
-    SwingPoint pivot_;     // where the current leg started
-    SwingPoint extreme_;   // the current leg's extreme so far
-    SwingPoint firstLow_;  // before the first leg: the extremes so far
+    SwingPoint pivot_;           // where the current leg started
+    SwingPoint pivotConfirmed_;  // the bar that confirmed it
+    SwingPoint extreme_;         // the current leg's extreme so far
+    SwingPoint firstLow_;        // before the first leg: the extremes so far
     SwingPoint firstHigh_;
     std::optional<Swing> completed_;
 };
