@@ -40,6 +40,7 @@ struct BatchJob {
         }
         header = "symbol,ratio";
         for (const Mode mode : modes) {
+            names.emplace_back(ModeName(mode));
             header += ',';
             header += ModeName(mode);
         }
@@ -54,7 +55,8 @@ struct BatchJob {
     Scale scale;
     std::string jsonLabels;
     std::vector<std::string> csvLabels;
-    std::string header;  // of CSV output
+    std::string header;              // of CSV output
+    std::vector<std::string> names;  // of the modes' columns
 };
 
 // What writing the rows of the input, or of one part of it, came to.
@@ -103,7 +105,7 @@ void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepRepo
                 }
             } else {
                 out << "{\"symbol\":" << JsonString(row.symbol) << ',';
-                WriteJsonLevels(out, row.low, row.high, offset, job.jsonLabels, job.modes, columns);
+                WriteJsonLevels(out, row.low, row.high, offset, job.jsonLabels, job.names, columns);
                 out << "}\n";
             }
             outcome.wroteRow = true;

@@ -243,6 +243,9 @@ public:
         if (options.offset) {
             offset_ = ReadNumber(*options.offset);
         }
+        if (options.from) {
+            from_ = ReadNumber(*options.from);
+        }
     }
 
     const SwingRule& Rule() const { return rule_; }
@@ -306,10 +309,18 @@ public:
                                       : ModesFor(options_, move.direction);
         std::optional<SingleResult> result;
         try {
-            result.emplace(ComputeLevels(
-                ratios_, std::move(modes), move.low.price, move.high.price, offset_,
-                CanPlacePrice(facts.price) ? std::optional(facts.price) : std::nullopt,
-                FittingMode(move.direction), options_.scale));
+            const std::optional<double> placed =
+                CanPlacePrice(facts.price) ? std::optional(facts.price) : std::nullopt;
+            if (from_) {
+                // The move projected from the third price, in its own direction.
+                result.emplace(ComputeProjection(ratios_, move.low.price, move.high.price, offset_,
+                                                 *from_, {move.direction == Direction::Up},
+                                                 placed));
+            } else {
+                result.emplace(ComputeLevels(ratios_, std::move(modes), move.low.price,
+                                             move.high.price, offset_, placed,
+                                             FittingMode(move.direction), options_.scale));
+            }
         } catch (const Error& e) {
             const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
             if (!options_.skipBad) {
@@ -497,6 +508,7 @@ private:
     bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
     double offset_ = 0;
+    std::optional<double> from_;  // --from
     Plotter* plotter_ = nullptr;
     std::optional<SingleResult> onlyResult_;
     bool wroteResult_ = false;

@@ -112,8 +112,12 @@ void WriteTable(Output& out, const SingleResult& r) {
         out << "scale: log (rebound and pullback levels spaced by ratio of price)\n";
     }
     std::vector<std::vector<std::string>> rows(1, {"ratio"});
-    for (const Mode mode : r.modes) {
-        rows[0].emplace_back(ModeName(mode));
+    if (r.from) {
+        out << "projected from " << FormatLevel(*r.from) << " by the move of "
+            << FormatLevel(r.high - r.low) << '\n';
+    }
+    for (const std::string& name : r.names) {
+        rows[0].push_back(name);
     }
     if (r.position) {
         rows[0].insert(rows[0].end(), {"distance", "distance%", "role"});
@@ -142,9 +146,9 @@ std::string CsvHeader(const SingleResult& r) {
                  (Confirms(h->move) ? "low_confirmed,high_confirmed," : "") + "price,";
     }
     header += "ratio";
-    for (const Mode mode : r.modes) {
+    for (const std::string& name : r.names) {
         header += ',';
-        header += ModeName(mode);
+        header += name;
     }
     header += r.position || h ? ",distance,distance_pct,role\n" : "\n";
     return header;
@@ -204,8 +208,12 @@ void WriteJson(Output& out, const SingleResult& r) {
         }
         out << ",\"bars\":" << std::to_string(h.bars) << ',';
     }
-    WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.modes,
+    WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.names,
                     r.columns);
+    if (r.from) {
+        out << ",\"from\":";
+        out.Number(*r.from);
+    }
     if (r.scale == Scale::Log) {
         out << ",\"scale\":\"log\"";
     }
@@ -216,7 +224,7 @@ void WriteJson(Output& out, const SingleResult& r) {
         out << ",\"price\":";
         out.Number(r.position->price);
         if (r.history) {
-            out << ",\"price_levels\":\"" << ModeName(r.modes[r.positionColumn]) << '"';
+            out << ",\"price_levels\":\"" << r.names[r.positionColumn] << '"';
         }
         out << ",\"distance\":";
         out.Numbers(r.position->distance);
@@ -233,9 +241,10 @@ void WriteJson(Output& out, const SingleResult& r) {
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
                            double offset, std::optional<double> price,
                            std::optional<Mode> positionMode, Scale scale) {
-    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, 0, {}, scale};
+    SingleResult result{low, high, offset, list, std::move(modes), {}, {}, {}, 0, {}, scale, {}};
     for (const Mode mode : result.modes) {
         result.columns.push_back(BarValues(mode, list.values, low, high, offset, scale));
+        result.names.emplace_back(ModeName(mode));
     }
     if (price && !result.columns.empty()) {
         size_t column = 0;
@@ -245,6 +254,20 @@ SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, doubl
         }
         result.position = AroundPrice(*price, result.columns[column]);
         result.positionColumn = column;
+    }
+    return result;
+}
+
+SingleResult ComputeProjection(const RatioList& list, double low, double high, double offset,
+                               double from, const std::vector<bool>& rises,
+                               std::optional<double> price) {
+    SingleResult result{low, high, offset, list, {}, {}, {}, {}, 0, {}, Scale::Linear, from};
+    for (const bool rise : rises) {
+        result.columns.push_back(ProjectionValues(list.values, low, high, from, rise, offset));
+        result.names.emplace_back(rise ? "projection_up" : "projection_down");
+    }
+    if (price) {
+        result.position = AroundPrice(*price, result.columns.front());
     }
     return result;
 }

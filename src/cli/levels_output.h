@@ -33,10 +33,12 @@ struct SingleResult {
     const RatioList& list;
     std::vector<Mode> modes;
     std::vector<std::vector<double>> columns;
+    std::vector<std::string> names;  // the columns': the modes', or projection_up and _down
     std::optional<PricePosition> position;
     size_t positionColumn = 0;  // the column the position is taken among
     std::optional<HistoryFacts> history;
     Scale scale = Scale::Linear;
+    std::optional<double> from;  // the columns are projections from this price
 };
 
 // Computes the columns of the move from `low` to `high`, and the position of the price among
@@ -44,6 +46,12 @@ struct SingleResult {
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,
                            double offset, std::optional<double> price,
                            std::optional<Mode> positionMode = {}, Scale scale = Scale::Linear);
+
+// Projections from `from` after the move from `low` to `high`: a column per direction in
+// `rises` (true: up), and the position of the price among the first.
+SingleResult ComputeProjection(const RatioList& list, double low, double high, double offset,
+                               double from, const std::vector<bool>& rises,
+                               std::optional<double> price);
 
 // An aligned table, levels rounded as the chart shows them; a history's move above it.
 void WriteTable(Output& out, const SingleResult& r);

@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  kestova-levels --low L --high H [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
-    "                 [--price P] [--scale linear|log] [--format table|csv|json]\n"
+    "                 [--price P] [--scale linear|log] [--from C] [--format table|csv|json]\n"
     "  kestova-levels --batch FILE|- [--offset A] [--mode M] [--ratios TEXT] [--ini PATH]\n"
     "                 [--format csv|jsonl] [--skip-bad] [--encoding NAME] [--jobs N] [--bom]\n"
     "  kestova-levels --history FILE|- [--lookback N | --swing P] [--mode M] [--price P]\n"
@@ -98,6 +98,9 @@ constexpr const char* kUsage =
     "                 leg in progress ends unconfirmed\n"
     "  --as-of DATE   with --history: the bars up to DATE alone (a date without a time\n"
     "                 takes in its day), as if the file ended there: no look-ahead\n"
+    "  --from C       with --low/--high or --history: targets projected from C after\n"
+    "                 the move, C + (high - low) x r (up) and C - (high - low) x r (down);\n"
+    "                 a history's move projects in its own direction\n"
     "  --near P       with --history: a screen, one row per symbol whose price (the last\n"
     "                 close, or --price) lies within P % of a level of its move (the mode\n"
     "                 that fits it, or --mode): the nearest level, the distance and the\n"
@@ -141,8 +144,12 @@ int RunSingle(const Options& options) {
     const double offset = options.offset ? ReadNumber(*options.offset) : 0;
     const std::optional<double> price = PriceOption(options);
     const RatioList list = LoadRatioList(options);
+    // Projected from a third price: both ways, the rise's first (a price is placed among it).
     const SingleResult result =
-        ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt, options.scale);
+        options.from ? ComputeProjection(list, low, high, offset, ReadNumber(*options.from),
+                                         {true, false}, price)
+                     : ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt,
+                                     options.scale);
     Output out(stdout);
     WriteLevels(out, result, *options.format);
     out.Finish();

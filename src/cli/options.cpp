@@ -50,7 +50,8 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
     {"--columns", &Options::columns}, {"--symbol", &Options::symbol},
     {"--near", &Options::near},       {"--crossed", &Options::crossed},
-    {"--sort", &Options::sort},       {"--as-of", &Options::asOf}};
+    {"--sort", &Options::sort},       {"--as-of", &Options::asOf},
+    {"--from", &Options::from}};
 
 }  // namespace
 
@@ -135,6 +136,12 @@ Options ParseOptions(int argc, char** argv) {
     if (options.dateFormat && options.dateFormat->empty()) {
         throw UsageError{"--date-format takes a format, %d/%m/%Y for example"};
     }
+    if (options.from && (options.batch || options.modesGiven || options.scale == Scale::Log ||
+                         options.near || options.crossed || options.plot)) {
+        throw UsageError{
+            "--from projects the move from a third price; it takes no --batch, --mode, "
+            "--scale log, screen or --plot"};
+    }
     if (options.history) {
         if (options.low || options.high || options.batch) {
             throw UsageError{
@@ -212,7 +219,7 @@ Options ParseOptions(int argc, char** argv) {
             throw UsageError{"jsonl is the format of --batch; use json"};
         }
         options.format = f;
-        if (options.price && options.modes.size() != 1) {
+        if (options.price && options.modes.size() != 1 && !options.from) {
             throw UsageError{"--price needs a single --mode"};
         }
     }

@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::string> crossed;     // a screen: symbols that crossed a level lately
     std::optional<std::string> sort;        // the screen's order: distance
     std::optional<std::string> asOf;        // the history's bars up to this date alone
+    std::optional<std::string> from;        // projections from this price, after the move
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;

@@ -142,9 +142,9 @@ inline std::string JsonStringArray(const std::vector<std::string>& items) {
 
 // The levels of one move as members of a JSON object, its braces left to the caller:
 // "low", "high", "offset", "ratios" (the labels, already as a JSON array), then one array per
-// mode shown, named after the mode.
+// column shown, named after its mode (or projection_up, projection_down).
 inline void WriteJsonLevels(Output& out, double low, double high, double offset,
-                            std::string_view ratiosJson, const std::vector<Mode>& modes,
+                            std::string_view ratiosJson, const std::vector<std::string>& names,
                             const std::vector<std::vector<double>>& columns) {
     out << "\"low\":";
     out.Number(low);
@@ -153,8 +153,8 @@ inline void WriteJsonLevels(Output& out, double low, double high, double offset,
     out << ",\"offset\":";
     out.Number(offset);
     out << ",\"ratios\":" << ratiosJson;
-    for (size_t c = 0; c < modes.size(); ++c) {
-        out << ",\"" << ModeName(modes[c]) << "\":";
+    for (size_t c = 0; c < names.size(); ++c) {
+        out << ",\"" << names[c] << "\":";
         out.Numbers(columns[c]);
     }
 }

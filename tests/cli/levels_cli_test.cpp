@@ -41,6 +41,26 @@ TEST_F(CliTest, PrintsTheDefaultListsLevelsAsATable) {
     EXPECT_EQ(Run({"--low", "10", "--high", "15", "--"}).out, kDefaultListLow10High15Table);
 }
 
+// --from C projects the move from a third price, both ways from --low/--high, in the move's
+// own direction from a history.
+TEST_F(CliTest, FromProjectsTheMoveFromAThirdPrice) {
+    const Result table =
+        Run({"--low", "10", "--high", "15", "--from", "12", "--ratios", "0.618,1,1.618"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "projected from 12 by the move of 5\n"
+              "ratio  projection_up  projection_down\n"
+              "0.618          15.09             8.91\n"
+              "    1             17                7\n"
+              "1.618          20.09             3.91\n");
+    const Result history =
+        Run({"--history", kHistory, "--from", "1598", "--ratios", "0.618,1", "--format", "json"});
+    EXPECT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(history.out.find("\"projection_up\":[1956.44,2178],\"from\":1598"), std::string::npos)
+        << history.out;
+    EXPECT_EQ(history.out.find("projection_down"), std::string::npos) << "a rise projects up";
+}
+
 // --scale log spaces rebound and pullback levels by ratio of price and says so.
 TEST_F(CliTest, LogLevelsSaySoInTheTableAndInJson) {
     const Result table = Run({"--low", "10", "--high", "1000", "--mode", "rebound", "--scale",
@@ -254,6 +274,15 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
         {"unknown scale",
          {"--low", "1", "--high", "2", "--scale", "ln"},
          "unknown scale 'ln' (linear or log)",
+         true},
+        {"projection from 0",
+         {"--low", "1", "--high", "2", "--from", "0"},
+         "a projection starts from a price above 0.",
+         false},
+        {"projection of a batch",
+         {"--batch", "-", "--from", "3"},
+         "--from projects the move from a third price; it takes no --batch, --mode, --scale log, "
+         "screen or --plot.",
          true},
         {"unknown mode",
          {"--low", "1", "--high", "2", "--mode", "up"},

@@ -111,5 +111,35 @@ TEST(BarValues, LogLevelsAreSpacedByRatioOfPrice) {
     EXPECT_NO_THROW(BarValues(Mode::Rise, ratios, 0, 10, 0, Scale::Log)) << "rise has no log form";
 }
 
+// Projection from a third point C: C + (B - A) x r after a rise, C - (B - A) x r after a fall.
+TEST(ProjectionValues, ProjectTheMoveFromTheThirdPointInItsDirection) {
+    const std::vector<double> ratios{0, 0.618, 1, 1.618};
+    struct Case {
+        double low, high, from, offset;
+        bool rise;
+        std::vector<double> levels;
+    } const cases[] = {
+        {10, 15, 12, 0, true, {12, 15.09, 17, 20.09}},
+        {10, 15, 12, 0, false, {12, 8.91, 7, 3.91}},
+        {10, 15, 12, 0.5, true, {12.5, 15.59, 17.5, 20.59}},
+        {1330, 1910, 1598, 0, true, {1598, 1956.44, 2178, 2536.44}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> got =
+            ProjectionValues(ratios, c.low, c.high, c.from, c.rise, c.offset);
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i], c.levels[i], 1e-9) << c.from << (c.rise ? " up " : " down ") << i;
+        }
+    }
+    for (const double from : {0.0, -1.0}) {
+        EXPECT_EQ(
+            testing_support::ErrorOf([&] { ProjectionValues(ratios, 10, 15, from, true, 0); }),
+            kProjectionNeedsStart);
+    }
+    EXPECT_EQ(testing_support::ErrorOf(
+                  [&] { ProjectionValues(std::vector<double>{2}, 0, 1e308, 1e308, true, 0); }),
+              "Floating point overflow");
+}
+
 }  // namespace
 }  // namespace kestova

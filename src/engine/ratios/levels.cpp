@@ -45,6 +45,21 @@ std::string_view ModeName(Mode mode) {
     return "";
 }
 
+std::vector<double> ProjectionValues(std::span<const double> ratios, double low, double high,
+                                     double from, bool rise, double offset) {
+    if (!(from > 0)) {
+        throw Error(std::string(kProjectionNeedsStart));
+    }
+    std::vector<double> values(ratios.size());
+    const long double span = static_cast<long double>(high) - low;
+    for (size_t i = 0; i < ratios.size(); ++i) {
+        const long double step = span * ratios[i];
+        const double level = ToDouble(rise ? from + step : from - step);
+        values[i] = ToDouble(static_cast<long double>(level) + offset);
+    }
+    return values;
+}
+
 std::string_view ScaleName(Scale scale) {
     return scale == Scale::Log ? "log" : "linear";
 }

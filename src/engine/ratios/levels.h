@@ -40,6 +40,15 @@ inline bool GivesPrice(Mode mode, double ratio) {
     return (mode != Mode::Rise && mode != Mode::Fall) || ratio < 1;
 }
 
+// Targets projected from a third point: after the move from the low to the high (or back), a
+// pullback to `from`, the targets are from + (high - low) x r for a rise and
+// from - (high - low) x r for a fall, plus the offset. Throws Error(kProjectionNeedsStart) for
+// a start at or below 0, and "Floating point overflow" as BarValues does.
+inline constexpr std::string_view kProjectionNeedsStart =
+    "a projection starts from a price above 0";
+std::vector<double> ProjectionValues(std::span<const double> ratios, double low, double high,
+                                     double from, bool rise, double offset);
+
 // BarValues into a buffer of the ratios' size, for callers that compute many rows without
 // allocating. On an overflow `out` may hold some new values; the caller discards them.
 void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
