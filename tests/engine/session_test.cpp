@@ -123,5 +123,21 @@ TEST_F(SessionTest, TheLogScaleFollowsTheLevelsShownAndSaysSo) {
     EXPECT_EQ(session.Levels()[0], 9.5);
 }
 
+// A third price projects the move: the levels, the facts and the chart follow, until a mode
+// is picked again.
+TEST_F(SessionTest, AProjectionFromAThirdPriceLastsUntilAModeIsPicked) {
+    session.TakeHistory(History(), 1);        // a rise from 10 to 20
+    session.Project(PickedEnd{5, false}, 1);  // from the last bar's low, 16
+    EXPECT_EQ(session.Levels(), (std::vector<double>{16 + 5 + 1, 16 + 10 + 1}));
+    EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}),
+              "projection  low 10  high 20  offset 1  from 16  file f.csv  symbol 600519  low date "
+              "d1  high date d4");
+    EXPECT_EQ(session.Chart("", {}).drawn, (std::vector<bool>{true, true}));
+    session.Calculate(Mode::Rebound, 10, 20, 0);
+    EXPECT_FALSE(session.ProjectedFrom().has_value());
+    EXPECT_EQ(session.Levels()[0], 15);
+    EXPECT_THROW(session.Project(PickedEnd{99, false}, 0), Error);
+}
+
 }  // namespace
 }  // namespace kestova

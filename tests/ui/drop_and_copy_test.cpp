@@ -467,6 +467,13 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
         << view->Chart().caption;
     EXPECT_NE(view->Chart().caption.find("低点日期 " + bars[3].date), std::string::npos);
 
+    // The next click would set the price the move is projected from; Esc passes it by.
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("已选出走势"))
+        << view->StatusLine()->text().toStdString();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(view->StatusLine()->text(), hint);
+    EXPECT_TRUE(view->isVisible());
+
     // The same bar twice is no move: said, and the first end stays picked.
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(5, bars[5].low));
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(5, bars[5].high));
@@ -498,6 +505,20 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     const size_t highBar = bars.size() - 7;
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), bars[bars.size() - 2].low);
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high);
+
+    // The next Enter sets the price the move is projected from, the low of the bar the cursor
+    // stands on: the move fell (its high came first), so the targets are C - (H - L) x r.
+    QTest::keyClick(view, Qt::Key_Return);
+    const double c = bars[highBar].low;
+    const double span = bars[highBar].high - bars[bars.size() - 2].low;
+    const QString facts = window->Chart()->Facts();
+    EXPECT_TRUE(facts.startsWith("投影  低点")) << facts.toStdString();
+    EXPECT_TRUE(facts.contains(QStringLiteral("起点 ") + QString::number(c)))
+        << facts.toStdString();
+    EXPECT_NEAR(BarValues()[4], c - span * 0.5, 1e-9);
+    EXPECT_NEAR(view->Chart().levels[4], c - span * 0.5, 1e-9);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high)
+        << "the move stays";
 
     // A fall picked in time order: Up chooses the earlier bar's high, then Enter, and the later
     // bar's low comes second.

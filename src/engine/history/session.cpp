@@ -8,8 +8,8 @@
 namespace kestova {
 
 std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
-    std::string text = words.modes[static_cast<size_t>(facts.mode)];
-    if (facts.scale == Scale::Log &&
+    std::string text = facts.from ? words.projection : words.modes[static_cast<size_t>(facts.mode)];
+    if (!facts.from && facts.scale == Scale::Log &&
         (facts.mode == Mode::Rebound || facts.mode == Mode::Pullback)) {
         text.append(" ").append(words.log);
     }
@@ -19,6 +19,9 @@ std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
     add(words.low, ShortestText(facts.low));
     add(words.high, ShortestText(facts.high));
     add(words.offset, ShortestText(facts.offset));
+    if (facts.from) {
+        add(words.from, ShortestText(*facts.from));
+    }
     if (facts.source) {
         add(words.file, facts.source->file);
         if (!facts.source->symbol.empty()) {
@@ -46,6 +49,7 @@ void Session::Calculate(Mode mode, double low, double high, double offset) {
 }
 
 void Session::Compute(Mode mode, double low, double high, double offset) {
+    from_.reset();
     low_ = low;
     high_ = high;
     offset_ = offset;
@@ -54,7 +58,7 @@ void Session::Compute(Mode mode, double low, double high, double offset) {
 }
 
 void Session::SetScale(Scale scale) {
-    if (computed_) {
+    if (computed_ && !from_) {  // a projection is the same on both
         // Computed first: a refused scale leaves the levels as they were.
         std::vector<double> levels =
             BarValues(*computed_, ratios_.values, low_, high_, offset_, scale);
@@ -66,6 +70,22 @@ void Session::SetScale(Scale scale) {
 void Session::ClearLevels() {
     levels_.assign(ratios_.values.size(), 0);
     computed_.reset();
+    from_.reset();
+}
+
+void Session::Project(PickedEnd from, double offset) {
+    if (!history_ || !move_ || from.bar >= history_->swing.lastBars.size()) {
+        throw Error("no move to project");
+    }
+    const PriceBarShown& bar = history_->swing.lastBars[from.bar];
+    const double start = from.high ? bar.high : bar.low;
+    levels_ = ProjectionValues(ratios_.values, move_->low.price, move_->high.price, start,
+                               move_->direction == Direction::Up, offset);
+    low_ = move_->low.price;
+    high_ = move_->high.price;
+    offset_ = offset;
+    computed_ = ModeForMove();
+    from_ = start;
 }
 
 Mode Session::ModeForMove() const {
@@ -115,7 +135,7 @@ std::optional<MoveFacts> Session::Facts() const {
     if (!computed_) {
         return std::nullopt;
     }
-    MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt, scale_};
+    MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt, scale_, from_};
     if (history_ && move_ && move_->low.price == low_ && move_->high.price == high_) {
         facts.source =
             MoveSource{history_->file, history_->swing.symbol, move_->low.date, move_->high.date};
@@ -132,7 +152,7 @@ PriceChart Session::Chart(std::string caption, PictureWords words) const {
     if (computed_) {
         chart.levels = levels_;
         for (const double ratio : ratios_.values) {
-            chart.drawn.push_back(GivesPrice(*computed_, ratio));
+            chart.drawn.push_back(from_ || GivesPrice(*computed_, ratio));
         }
     }
     chart.caption = std::move(caption);

@@ -39,6 +39,7 @@ struct MoveFacts {
     double offset = 0;
     std::optional<MoveSource> source;
     Scale scale = Scale::Linear;
+    std::optional<double> from = {};  // the levels are the move projected from this price
 };
 
 // The words a line of facts is written in; the window passes its own.
@@ -51,7 +52,9 @@ struct FactsWords {
     std::string symbol = "symbol";
     std::string lowDate = "low date";
     std::string highDate = "high date";
-    std::string log = "log";  // after the mode, for levels spaced by ratio of price
+    std::string log = "log";                // after the mode, for levels spaced by ratio of price
+    std::string projection = "projection";  // in place of the mode, with the third price
+    std::string from = "from";
 };
 
 // The facts in one line: the mode, then each fact as "word value", two blanks apart; numbers
@@ -90,6 +93,12 @@ public:
     // its levels computed in ModeForMove(). Throws Error for ends outside the bars.
     void PickMove(PickedEnd first, PickedEnd second, double offset);
 
+    // The history's move projected from the price of `from` (a bar's low or high among the
+    // last bars): the levels become C + (high - low) x r after a rise, C - ... after a fall.
+    // A mode picked, a new move or a new list ends it. Throws Error without a history's move.
+    void Project(PickedEnd from, double offset);
+    const std::optional<double>& ProjectedFrom() const { return from_; }
+
     // The mode of the levels; nothing while they are 0.
     const std::optional<Mode>& Computed() const { return computed_; }
     // The mode a history's move is computed in: the one picked last, else the one that fits
@@ -127,6 +136,7 @@ private:
     std::optional<Mode> computed_;
     std::optional<Mode> lastPicked_;  // by the user, from the calculation menu
     Scale scale_ = Scale::Linear;
+    std::optional<double> from_;  // the projection's start, while the levels are one
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
 };

@@ -412,6 +412,12 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                 [this](PickedEnd first, PickedEnd second) {
                     Run([=, this] { TakeMovePicked(first, second); });
                 });
+        connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
+            Run([=, this] {
+                session_.Project(from, ToDouble(commandBar_->OffsetField()->Value()));
+                ShowSession();
+            });
+        });
         priceWindow_->addAction(logScaleAction_);
         AddOpenCommands(*priceWindow_, true);
         auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());

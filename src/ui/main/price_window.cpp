@@ -148,6 +148,10 @@ void PriceWindow::ShowHint() {
             return;
         }
     }
+    if (projecting_ && !(cursor_ && *cursor_ < shown)) {
+        status_->setText(texts::ProjectionHint());
+        return;
+    }
     status_->setText(
         cursor_ && *cursor_ < shown
             ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], cursorHigh_, first)
@@ -285,6 +289,12 @@ void PriceWindow::leaveEvent(QEvent* event) {
 }
 
 bool PriceWindow::Pick(PickedEnd end) {
+    if (projecting_) {
+        projecting_ = false;
+        ShowHint();
+        emit ProjectionPicked(end);
+        return true;
+    }
     if (!firstPick_) {
         firstPick_ = end;
         ShowHint();
@@ -297,6 +307,7 @@ bool PriceWindow::Pick(PickedEnd end) {
     }
     const PickedEnd first = *firstPick_;
     firstPick_.reset();
+    projecting_ = true;
     ShowHint();
     emit MovePicked(first, end);
     return true;
@@ -349,8 +360,9 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape && plain) {
         // Esc cancels a half-made pick, else closes the view as it does About and Help.
-        if (firstPick_) {
+        if (firstPick_ || projecting_) {
             firstPick_.reset();
+            projecting_ = false;
             ShowHint();
             update();
         } else {
@@ -365,6 +377,7 @@ void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     setWindowTitle(texts::PriceViewTitle(fileName, symbol));
     chart_ = {};
     firstPick_.reset();
+    projecting_ = false;
     cursor_.reset();
     shown_.reset();
     later_ = 0;

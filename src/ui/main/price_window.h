@@ -20,7 +20,8 @@ class Prompter;
 // each near a bar's low or high, pick a move; Esc cancels a half-made pick, or closes the view.
 // Left and Right move a cursor bar, whose date and prices the line at the bottom shows, Up and
 // Down choose its high or low, and Enter picks that end (the next Enter the other kind);
-// otherwise that line says what a click does.
+// otherwise that line says what a click does. The pick after the two that make a move sets the
+// price the move is projected from (Esc passes it by).
 // It shows the last 60 bars (more where the move began earlier); + and - (or Ctrl and the
 // wheel) widen and narrow that to all the bars kept, Shift+Left and Shift+Right (or a drag of
 // the plot) move it to older or newer bars. The move's two ends are handles: dragged, an end
@@ -61,6 +62,8 @@ public:
 signals:
     // Both ends of a move picked by hand, in the order picked; bars count among Chart().bars.
     void MovePicked(PickedEnd first, PickedEnd second);
+    // The pick after the two that made a move: the price the move is projected from.
+    void ProjectionPicked(PickedEnd from);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,6 +96,7 @@ private:
     QLabel* status_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     std::optional<PickedEnd> firstPick_;
+    bool projecting_ = false;       // a move was just picked: the next pick is a projection's start
     std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
     bool cursorHigh_ = false;       // Enter takes the cursor bar's high (else its low)
     std::optional<size_t> shown_;   // bars shown, once the user widened or narrowed the view

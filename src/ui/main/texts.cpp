@@ -97,6 +97,8 @@ FactsWords Facts() {
     words.lowDate = "低点日期";
     words.highDate = "高点日期";
     words.log = "对数";
+    words.projection = "投影";
+    words.from = "起点";
     return words;
 }
 
@@ -144,6 +146,10 @@ QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
              QString::fromStdString(decimals > 0 ? FormatLevel(pointerPrice, decimals)
                                                  : FormatLevel(pointerPrice)),
              firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) : QString());
+}
+
+QString ProjectionHint() {
+    return QStringLiteral("已选出走势；再点击一根K线的最高或最低点作为投影起点，Esc 不投影");
 }
 
 QString SameBarPicked() {

@@ -61,6 +61,8 @@ QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<doub
 // with `decimals` places (those of the file's prices).
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick);
+// After a move was picked: the next pick sets the price it is projected from.
+QString ProjectionHint();
 // A second pick on the bar of the first.
 QString SameBarPicked();
 
