@@ -401,6 +401,17 @@ public:
         auto text = [&](const std::string& value) {
             out << (csv ? CsvField(value) : JsonString(value));
         };
+        // Every row begins with the symbol, the mode and the level found.
+        auto lead = [&](size_t level) {
+            field("symbol", true);
+            text(symbol);
+            field("mode");
+            text(std::string(ModeName(mode)));
+            field("ratio");
+            text(ratios_.labels[level]);
+            field("level");
+            out.Number(levels[level]);
+        };
         if (screen_.nearPercent) {
             const double price = price_.value_or(found.lastClose);
             std::optional<size_t> nearest;
@@ -420,14 +431,7 @@ public:
                 return true;
             }
             header("symbol,mode,ratio,level,price,distance,distance_pct,side\n");
-            field("symbol", true);
-            text(symbol);
-            field("mode");
-            text(std::string(ModeName(mode)));
-            field("ratio");
-            text(ratios_.labels[*nearest]);
-            field("level");
-            out.Number(levels[*nearest]);
+            lead(*nearest);
             field("price");
             out.Number(price);
             field("distance");
@@ -465,14 +469,7 @@ public:
                 continue;
             }
             header("symbol,mode,ratio,level,date,close,direction\n");
-            field("symbol", true);
-            text(symbol);
-            field("mode");
-            text(std::string(ModeName(mode)));
-            field("ratio");
-            text(ratios_.labels[*passed]);
-            field("level");
-            out.Number(levels[*passed]);
+            lead(*passed);
             field("date");
             text(closes[j].second);
             field("close");
