@@ -196,5 +196,28 @@ TEST_F(OpenFiles, TheViewOffersTheOtherSymbolsOfAFileOfMany) {
     CloseView();
 }
 
+// The day order the user gave for a file holds for its other symbols: not asked again.
+TEST_F(OpenFiles, AnotherSymbolOfTheFileIsReadInTheDayOrderGiven) {
+    const std::filesystem::path market = files.Write("dates.csv",
+                                                     "代码,日期,最高,最低,收盘\n"
+                                                     "A,03/04/2024,11,9,10\n"
+                                                     "A,05/04/2024,15,10,14\n"
+                                                     "B,03/04/2024,21,19,20\n"
+                                                     "B,05/04/2024,20,12,13\n");
+    prompter.choice = 1;  // day first: 3 April, 5 April
+    OpenThroughDialog(market.string());
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    WaitForTheFile();
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    auto* others = view->findChild<QMenu*>(QLatin1String(names::kOtherSymbolsMenu));
+    emit others->aboutToShow();
+    others->actions().at(1)->trigger();
+    WaitForTheFile();
+    EXPECT_EQ(prompter.questions.size(), 1u) << "asked again";
+    EXPECT_EQ(Field(names::kLowField)->text(), "12.00");
+    CloseView();
+}
+
 }  // namespace
 }  // namespace kestova

@@ -289,8 +289,9 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     const double top = kCaptionHeight + 4 + static_cast<double>(around.size()) * kLine;
     const double bottom = height - kDateHeight;
-    // The price axis's ticks at round steps, about one per 60 pixels of height.
-    const double tickCount = std::max(2.0, std::floor((bottom - top) / 60));
+    // The price axis's ticks at round steps, about one per 60 pixels of height: a round step
+    // is up to 2.5 times the one asked for, so a tick is asked for every 45 pixels.
+    const double tickCount = std::max(2.0, std::floor((bottom - top) / 45));
     const auto step = static_cast<double>(AxisStep((high - low) / tickCount, magnitude));
     std::vector<double> axisTicks;
     if (step > 0) {

@@ -343,6 +343,7 @@ void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder,
     // answering; a later drop replaces one still being read. Nothing changes until the whole
     // file has been read.
     const quint64 ticket = ++historyTicket_;
+    readingDayOrder_ = dayOrder;
     if (!readingHistory_) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         readingHistory_ = true;
@@ -427,6 +428,7 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
         priceWindow_->addAction(symbolsMenuAction_);
     }
     historyPath_ = path;
+    historyDayOrder_ = readingDayOrder_;
     symbols_ = std::move(history->symbols);
     symbolsMenuAction_->setVisible(symbols_.size() > 1);
     QString symbolShown = QString::fromStdString(session_.History()->swing.symbol);
@@ -514,7 +516,8 @@ void MainWindow::FillSymbolsMenu(QMenu& menu) {
         item->setChecked(s.symbol == shown);
         item->setData(QString::fromStdString(s.symbol));
         connect(item, &QAction::triggered, this, [this, symbol = s.symbol] {
-            Run([this, symbol] { ReadHistory(historyPath_, DayOrder::Unknown, symbol); });
+            // In the day order the user gave for the file, if asked: not asked again.
+            Run([this, symbol] { ReadHistory(historyPath_, historyDayOrder_, symbol); });
         });
     }
     if (symbols_.size() == kListedSymbols) {

@@ -126,8 +126,10 @@ private:
     std::map<quint64, std::thread> readers_;  // the threads reading dropped files, by ticket
     bool readingHistory_ = false;
     RecentFiles recent_{RecentFiles::DefaultPath()};
-    QString historyPath_;              // the file the price view shows
-    std::vector<SymbolName> symbols_;  // its symbols, where it holds many
+    QString historyPath_;                           // the file the price view shows
+    DayOrder readingDayOrder_ = DayOrder::Unknown;  // of the file being read
+    DayOrder historyDayOrder_ = DayOrder::Unknown;  // of historyPath_, as the user said
+    std::vector<SymbolName> symbols_;               // its symbols, where it holds many
     QAction* symbolsMenuAction_ = nullptr;
 
     QAction* clearAction_ = nullptr;
