@@ -14,9 +14,31 @@ def check_history(work, program, reference):
     ours = pd.read_csv(f"{work}/{reference}.csv", dtype={"symbol": str}, keep_default_na=False)
     peer = pd.read_csv(f"{work}/{program}.csv", dtype={"symbol": str}, keep_default_na=False)
     assert len(ours) == len(peer), (program, len(ours), len(peer))
-    for col in ["symbol", "direction", "low_date", "high_date", "ratio"]:
+    for col in ["symbol", "direction", "ratio"]:
         same = ours[col].astype(str) == peer[col].astype(str)
         assert same.all(), (program, col, ours[~same].head(3), peer[~same].head(3))
+    # Where the 60-bar window cuts a move (its first end on the window's first bar), kestova
+    # follows it back to where it began; the peers, like the floor, take the window as it is.
+    # Such a symbol must agree on the move's last end and reach back earlier on its first,
+    # to a lower low (higher high); it is then left out of the other comparisons.
+    followed = pd.Series(False, index=ours.index)
+    if program != "before":
+        up = ours["direction"] == "up"
+
+        def date(frame, end):
+            return pd.to_datetime(frame[end + "_date"])
+
+        earlier = np.where(up, date(ours, "low") < date(peer, "low"),
+                           date(ours, "high") < date(peer, "high"))
+        last_same = np.where(up, ours["high_date"].astype(str) == peer["high_date"].astype(str),
+                             ours["low_date"].astype(str) == peer["low_date"].astype(str))
+        beyond = np.where(up, ours["low"] <= peer["low"], ours["high"] >= peer["high"])
+        followed = pd.Series(earlier & last_same & beyond, index=ours.index)
+    for col in ["low_date", "high_date"]:
+        same = (ours[col].astype(str) == peer[col].astype(str)) | followed
+        assert same.all(), (program, col, ours[~same].head(3), peer[~same].head(3))
+    check_history.followed[program] = ours.loc[followed, "symbol"].nunique()
+    ours, peer = ours[~followed], peer[~followed]
     if program == "before":
         return 0.0  # an earlier kestova placed the price among other levels after a fall
     # A level within rounding of the price may be support in one program and resistance in
@@ -33,6 +55,9 @@ def check_history(work, program, reference):
         worst = max(worst, float(np.max(np.abs(a - b) / np.maximum(np.abs(b), scale))))
     assert worst <= 1e-12, (program, worst)
     return worst
+
+
+check_history.followed = {}
 
 
 def check_batch(work, program, reference):
@@ -65,6 +90,8 @@ def main(kind, work, rounds, symbols, bars, programs):
     for p in programs:
         floor = times.get("floor")
         agreement = "reference" if p == reference else f"{worst[p]:.2g}"
+        if check_history.followed.get(p):
+            agreement += f", {check_history.followed[p]:,} symbols followed back"
         print(f"{p:<12}{times[p]:>10.3f}{memory[p]:>10.1f}{times[p] / times[reference]:>13.2f}"
               f"{times[p] / floor if floor else float('nan'):>9.2f}  {agreement}")
 

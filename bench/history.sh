@@ -5,7 +5,9 @@
 # with --peers in DuckDB and Polars too (installed from the npm registry into a scratch folder).
 # Runs are interleaved round by round; the medians and their ratios are printed. Every peer's
 # output is checked against kestova's: the same low, high and direction for every symbol, the
-# levels within 1e-12 of the price's scale.
+# levels within 1e-12 of the price's scale. The peers take the 60-bar window as it is; where
+# it cuts a move, kestova follows the move back: such symbols must agree on the move's last
+# end and reach back to an earlier, lower low (higher high), and are counted apart.
 # Usage: bench/history.sh [--peers] [SYMBOLS] [BARS] [ROUNDS] [iso|mon]
 #        (default 5000 250 5 iso); KESTOVA_LEVELS names another kestova-levels to time, and
 #        KESTOVA_BEFORE one more to time beside it.
