@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -29,6 +30,19 @@ namespace kestova {
 namespace {
 
 using testing_support::WindowTest;
+
+// The format a picture file is in, by its first bytes: "png", "jpeg" or "".
+std::string FormatOnDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "";
+    }
+    const QByteArray head = file.read(4);
+    if (head.startsWith("\x89PNG")) {
+        return "png";
+    }
+    return head.startsWith("\xFF\xD8\xFF") ? "jpeg" : "";
+}
 
 class DropAndCopy : public WindowTest {
 protected:
@@ -778,11 +792,10 @@ TEST_F(DropAndCopy, TheSaveDialogTakesTheTypeChosenAndAsksBeforeReplacing) {
         EXPECT_TRUE(prompter.errors.empty());
         EXPECT_EQ(prompter.questions.size(), c.questions);
         const QString saved = QString::fromStdString((files.Path() / c.saved).string());
-        EXPECT_EQ(QImageReader(saved).format(), c.format);
+        EXPECT_EQ(FormatOnDisk(saved), c.format);
     }
     // Kept when the user says no: the JPEG of the first save is still there, not replaced.
-    EXPECT_EQ(QImageReader(QString::fromStdString((files.Path() / "chart.jpg").string())).format(),
-              "jpeg");
+    EXPECT_EQ(FormatOnDisk(QString::fromStdString((files.Path() / "chart.jpg").string())), "jpeg");
 }
 
 // The name a picture is offered under says what it shows: the file and the mode.
