@@ -250,6 +250,9 @@ public:
 
     const SwingRule& Rule() const { return rule_; }
     bool Screens() const { return screen_.Any(); }
+    // The file's name column, where it has one: a screen's rows give each symbol's name.
+    void SetNames(bool names) { names_ = names; }
+    void SetName(const std::string& name) { name_ = name; }
     // Whether the bar counts: none after --as-of.
     bool Takes(const PriceBar& bar) const { return !asOf_ || bar.moment <= *asOf_; }
 
@@ -384,10 +387,13 @@ public:
             return false;
         }
         const bool csv = format_ == Format::Csv;
-        auto header = [&](const char* text) {
+        auto header = [&](std::string text) {
+            if (names_) {
+                text.insert(text.find(',') + 1, "name,");
+            }
             if (csv && !wroteResult_) {
                 out << text;
-                headerBytes_ = std::string_view(text).size();
+                headerBytes_ = text.size();
             }
             wroteResult_ = true;
         };
@@ -405,6 +411,10 @@ public:
         auto lead = [&](size_t level) {
             field("symbol", true);
             text(symbol);
+            if (names_) {
+                field("name");
+                text(name_);
+            }
             field("mode");
             text(std::string(ModeName(mode)));
             field("ratio");
@@ -501,6 +511,8 @@ private:
     SwingRule rule_;
     Screen screen_;
     std::optional<Moment> asOf_;
+    bool names_ = false;
+    std::string name_;                                   // of the symbol being read
     std::deque<std::pair<double, std::string>> closes_;  // --crossed: the symbol's last closes
     bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
@@ -598,6 +610,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             }
             finder.emplace(run.Rule());
             symbol = bar.symbol;
+            run.SetName(bar.name);
             taken = 0;
             outcome.symbols.push_back(std::hash<std::string>{}(symbol));
         }
@@ -663,6 +676,7 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
         throw Error(e.Message());
     }
     HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
+    run.SetNames(reader->Layout().name.has_value());
     std::optional<Plotter> plotter;
     if (options.plot) {
         plotter.emplace(options, std::filesystem::path(in.name).filename().string(), in.file.get());
@@ -773,6 +787,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         HistoryReader reader(file.get(), in.name, historyOptions, layout,
                              parts[i].end - parts[i].begin, parts[i].firstLine);
         HistoryRun run(options, ratios, format, true);
+        run.SetNames(layout.name.has_value());
         Output out(part.output.get(), ScratchFileName());
         Reports reports(out, true);
         try {

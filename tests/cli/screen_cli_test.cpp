@@ -43,25 +43,30 @@ TEST_F(CliTest, NearListsTheSymbolsWithinPercentOfALevel) {
     const std::string file = Write("market.csv", kThreeRises).string();
     const Result csv = Run(Args(file, {"--near", "1"}));
     EXPECT_EQ(csv.status, 0) << csv.err;
+    // The file's names stand beside the codes.
     EXPECT_EQ(csv.out,
-              "symbol,mode,ratio,level,price,distance,distance_pct,side\n"
-              "A,pullback,0.5,15,15.1,-0.09999999999999964,-0.6622516556291367,above\n"
-              "C,pullback,0.5,15,15.05,-0.05000000000000071,-0.33222591362126713,above\n");
+              "symbol,name,mode,ratio,level,price,distance,distance_pct,side\n"
+              "A,甲,pullback,0.5,15,15.1,-0.09999999999999964,-0.6622516556291367,above\n"
+              "C,丙,pullback,0.5,15,15.05,-0.05000000000000071,-0.33222591362126713,above\n");
     // Nearest first, in JSON lines too; a wider screen takes B (17 is 4.8 % above 16.18).
     const Result sorted =
         Run(Args(file, {"--near", "5", "--sort", "distance", "--format", "jsonl"}));
     EXPECT_EQ(sorted.status, 0) << sorted.err;
     const std::vector<std::string> rows = Lines(sorted.out);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].rfind("{\"symbol\":\"C\",\"mode\":\"pullback\",\"ratio\":\"0.5\"", 0), 0u);
+    EXPECT_EQ(rows[0].rfind(
+                  "{\"symbol\":\"C\",\"name\":\"丙\",\"mode\":\"pullback\",\"ratio\":\"0.5\"", 0),
+              0u);
     EXPECT_EQ(rows[1].rfind("{\"symbol\":\"A\"", 0), 0u);
-    EXPECT_EQ(rows[2].rfind("{\"symbol\":\"B\",\"mode\":\"pullback\",\"ratio\":\"0.382\"", 0), 0u);
+    EXPECT_EQ(rows[2].rfind(
+                  "{\"symbol\":\"B\",\"name\":\"乙\",\"mode\":\"pullback\",\"ratio\":\"0.382\"", 0),
+              0u);
     EXPECT_NE(rows[2].find("\"side\":\"above\"}"), std::string::npos);
     // --price places one price for every symbol; --mode chooses the levels.
     const Result rebound =
         Run(Args(file, {"--near", "0.5", "--mode", "rebound", "--price", "13.8"}));
     EXPECT_EQ(Lines(rebound.out).size(), 4u) << rebound.out;
-    EXPECT_NE(rebound.out.find("B,rebound,0.382,13.82,13.8,"), std::string::npos);
+    EXPECT_NE(rebound.out.find("B,乙,rebound,0.382,13.82,13.8,"), std::string::npos);
     EXPECT_NE(rebound.out.find(",below\n"), std::string::npos);
 }
 
@@ -70,10 +75,10 @@ TEST_F(CliTest, CrossedNamesTheLevelTheDateAndTheWay) {
     const Result r = Run(Args(file, {"--crossed", "2"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "symbol,mode,ratio,level,date,close,direction\n"
-              "A,pullback,0.382,16.18,2024-01-03,15.1,down\n"
-              "B,pullback,0.382,16.18,2024-01-02,20,up\n"
-              "C,pullback,0.382,16.18,2024-01-03,15.05,down\n");
+              "symbol,name,mode,ratio,level,date,close,direction\n"
+              "A,甲,pullback,0.382,16.18,2024-01-03,15.1,down\n"
+              "B,乙,pullback,0.382,16.18,2024-01-02,20,up\n"
+              "C,丙,pullback,0.382,16.18,2024-01-03,15.05,down\n");
     // Within the last bar alone B crossed nothing; newest first, the same answer.
     std::string newestFirst = "代码,日期,开盘,最高,最低,收盘\n";
     const std::vector<std::string> lines = Lines(kThreeRises);
