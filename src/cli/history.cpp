@@ -38,51 +38,29 @@
 namespace kestova::cli {
 namespace {
 
-SwingRule RuleFrom(const Options& options) {
-    SwingRule rule;
-    if (options.swing) {
-        const double percent = ReadNumber(*options.swing);
-        if (!(percent > 0)) {
-            throw UsageError{"--swing takes a percentage above 0"};
-        }
-        rule.zigzagPercent = percent;
-    } else if (options.lookback && *options.lookback == "all") {
-        rule.lookback = 0;
-    } else if (options.lookback) {
-        rule.lookback = ReadWholeNumber(*options.lookback);
-        if (rule.lookback < 1) {
-            throw UsageError{"--lookback takes a number of bars above 0, or all"};
-        }
-    } else {
-        rule.lookback = kDefaultLookback;
+// A percentage or a count of bars that must be above 0, or the option's usage error.
+double PercentAbove0(const std::string& text, const char* option) {
+    const double percent = ReadNumber(text);
+    if (!(percent > 0)) {
+        throw UsageError{std::string(option) + " takes a percentage above 0"};
     }
-    return rule;
+    return percent;
 }
 
-// A screen of a market: --near P (percent) or --crossed N (bars); checked before any reading.
+long BarsAbove0(const std::string& text, const char* option, const char* orElse = "") {
+    const long bars = ReadWholeNumber(text);
+    if (bars < 1) {
+        throw UsageError{std::string(option) + " takes a number of bars above 0" + orElse};
+    }
+    return bars;
+}
+
+// A screen of a market: --near P (percent) or --crossed N (bars).
 struct Screen {
     std::optional<double> nearPercent;
     std::optional<long> crossedBars;
     bool Any() const { return nearPercent || crossedBars; }
 };
-
-Screen ScreenFrom(const Options& options) {
-    Screen screen;
-    if (options.near) {
-        const double percent = ReadNumber(*options.near);
-        if (!(percent > 0)) {
-            throw UsageError{"--near takes a percentage above 0"};
-        }
-        screen.nearPercent = percent;
-    }
-    if (options.crossed) {
-        screen.crossedBars = ReadWholeNumber(*options.crossed);
-        if (*screen.crossedBars < 1) {
-            throw UsageError{"--crossed takes a number of bars above 0"};
-        }
-    }
-    return screen;
-}
 
 // --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
 std::optional<Moment> AsOfFrom(const Options& options) {
@@ -98,6 +76,45 @@ std::optional<Moment> AsOfFrom(const Options& options) {
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const bool exact = text.find(':') != std::string::npos || (digits && text.size() >= 9);
     return exact ? moment : moment + 24 * 3600 * 1000 - 1;
+}
+
+// What a history run's options ask, read once, before the file is read: every thread's run
+// shares it.
+struct HistorySettings {
+    SwingRule rule;
+    Screen screen;
+    std::optional<Moment> asOf;
+    std::optional<double> price;
+    double offset = 0;
+    std::optional<double> from;  // --from: projections from this price
+};
+
+HistorySettings SettingsFrom(const Options& options) {
+    HistorySettings settings;
+    if (options.swing) {
+        settings.rule.zigzagPercent = PercentAbove0(*options.swing, "--swing");
+    } else if (options.lookback && *options.lookback == "all") {
+        settings.rule.lookback = 0;
+    } else if (options.lookback) {
+        settings.rule.lookback = BarsAbove0(*options.lookback, "--lookback", ", or all");
+    } else {
+        settings.rule.lookback = kDefaultLookback;
+    }
+    if (options.near) {
+        settings.screen.nearPercent = PercentAbove0(*options.near, "--near");
+    }
+    if (options.crossed) {
+        settings.screen.crossedBars = BarsAbove0(*options.crossed, "--crossed");
+    }
+    settings.asOf = AsOfFrom(options);
+    settings.price = PriceOption(options);
+    if (options.offset) {
+        settings.offset = ReadNumber(*options.offset);
+    }
+    if (options.from) {
+        settings.from = ReadNumber(*options.from);
+    }
+    return settings;
 }
 
 // --columns: the names of the columns by position.
@@ -231,22 +248,18 @@ private:
 
 class HistoryRun {
 public:
-    HistoryRun(const Options& options, const RatioList& ratios, Format format, bool symbols)
+    HistoryRun(const Options& options, const HistorySettings& settings, const RatioList& ratios,
+               Format format, bool symbols)
         : options_(options),
           ratios_(ratios),
           format_(format),
           symbols_(symbols),
-          rule_(RuleFrom(options)),
-          screen_(ScreenFrom(options)),
-          asOf_(AsOfFrom(options)),
-          price_(PriceOption(options)) {
-        if (options.offset) {
-            offset_ = ReadNumber(*options.offset);
-        }
-        if (options.from) {
-            from_ = ReadNumber(*options.from);
-        }
-    }
+          rule_(settings.rule),
+          screen_(settings.screen),
+          asOf_(settings.asOf),
+          price_(settings.price),
+          offset_(settings.offset),
+          from_(settings.from) {}
 
     const SwingRule& Rule() const { return rule_; }
     bool Screens() const { return screen_.Any(); }
@@ -516,7 +529,7 @@ private:
     std::deque<std::pair<double, std::string>> closes_;  // --crossed: the symbol's last closes
     bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
-    double offset_ = 0;
+    double offset_;
     std::optional<double> from_;  // --from
     Plotter* plotter_ = nullptr;
     std::optional<SingleResult> onlyResult_;
@@ -661,12 +674,9 @@ int Finish(const Input& in, const ReadOutcome& total) {
 }
 
 // The whole input on this thread.
-int RunOnOneThread(const Options& options, const RatioList& ratios) {
+int RunOnOneThread(const Options& options, const HistorySettings& settings,
+                   const RatioList& ratios) {
     const Input in = OpenInput(*options.history);
-    RuleFrom(options);  // the arguments are checked before any reading
-    ScreenFrom(options);
-    AsOfFrom(options);
-    PriceOption(options);
     std::optional<HistoryReader> reader;
     try {
         reader.emplace(in.file.get(), in.name,
@@ -675,7 +685,8 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
     } catch (const EncodingError& e) {
         throw Error(e.Message());
     }
-    HistoryRun run(options, ratios, FormatFor(options, reader->HasSymbols()), reader->HasSymbols());
+    HistoryRun run(options, settings, ratios, FormatFor(options, reader->HasSymbols()),
+                   reader->HasSymbols());
     run.SetNames(reader->Layout().name.has_value());
     std::optional<Plotter> plotter;
     if (options.plot) {
@@ -708,7 +719,8 @@ int RunOnOneThread(const Options& options, const RatioList& ratios) {
 // the input cannot be split (a pipe, one symbol, a small file without --jobs), or when a part
 // met what only the whole file settles (a symbol that comes back in a later part, dates whose
 // day order an earlier part shows): then one thread reads it all again.
-std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios) {
+std::optional<int> RunOnThreads(const Options& options, const HistorySettings& settings,
+                                const RatioList& ratios) {
     const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
     const std::string& path = *options.history;
     // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
@@ -717,10 +729,6 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         return std::nullopt;
     }
     const Input in = OpenInput(path);
-    RuleFrom(options);  // the arguments are checked before any reading
-    ScreenFrom(options);
-    AsOfFrom(options);
-    PriceOption(options);
     struct stat st {};
     if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
         (!options.jobs && st.st_size < (1 << 20))) {
@@ -786,7 +794,7 @@ std::optional<int> RunOnThreads(const Options& options, const RatioList& ratios)
         const FileHandle file = ReadAt(fd, parts[i].begin);
         HistoryReader reader(file.get(), in.name, historyOptions, layout,
                              parts[i].end - parts[i].begin, parts[i].firstLine);
-        HistoryRun run(options, ratios, format, true);
+        HistoryRun run(options, settings, ratios, format, true);
         run.SetNames(layout.name.has_value());
         Output out(part.output.get(), ScratchFileName());
         Reports reports(out, true);
@@ -865,16 +873,16 @@ double PercentOf(std::string_view row, bool csv) {
     return at == std::string_view::npos ? 0 : std::strtod(row.data() + at + 15, nullptr);
 }
 
-int Run(const Options& options, const RatioList& ratios) {
-    if (const std::optional<int> status = RunOnThreads(options, ratios)) {
+int Run(const Options& options, const HistorySettings& settings, const RatioList& ratios) {
+    if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {
         return *status;
     }
-    return RunOnOneThread(options, ratios);
+    return RunOnOneThread(options, settings, ratios);
 }
 
 // --sort distance: the screen is written to a scratch file, then its rows in the order of
 // their distance (the nearest first, the file's order among equals).
-int RunSorted(const Options& options, const RatioList& ratios) {
+int RunSorted(const Options& options, const HistorySettings& settings, const RatioList& ratios) {
     const FileHandle scratch = ScratchFile();
     std::fflush(stdout);
     const int saved = ::dup(::fileno(stdout));
@@ -883,7 +891,7 @@ int RunSorted(const Options& options, const RatioList& ratios) {
     }
     int status = 0;
     try {
-        status = Run(options, ratios);
+        status = Run(options, settings, ratios);
     } catch (...) {
         std::fflush(stdout);
         ::dup2(saved, ::fileno(stdout));
@@ -923,7 +931,9 @@ int RunSorted(const Options& options, const RatioList& ratios) {
 }  // namespace
 
 int RunHistory(const Options& options, const RatioList& ratios) {
-    return options.sort ? RunSorted(options, ratios) : Run(options, ratios);
+    // The arguments are checked before any reading.
+    const HistorySettings settings = SettingsFrom(options);
+    return options.sort ? RunSorted(options, settings, ratios) : Run(options, settings, ratios);
 }
 
 }  // namespace kestova::cli
