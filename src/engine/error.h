@@ -17,6 +17,7 @@ enum class ErrorKind {
     BadRow,           // details: the file, the line's number, what is wrong with it (English)
     DayOrderUnknown,  // details: the file, the first date that reads either way
     NoHeader,         // details: the file, the line, the separator's name, the fields found
+    LogNeedsPrices,   // log levels of a low or a high at or below 0
 };
 
 // The one exception type of the program. Its message is the exact text the user sees

@@ -75,7 +75,7 @@ void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double
                    double offset, std::span<double> out, Scale scale) {
     if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback) &&
         !(low > 0 && high > 0)) {
-        throw Error(std::string(kLogNeedsPrices));
+        throw Error(ErrorKind::LogNeedsPrices, std::string(kLogNeedsPrices), {});
     }
     for (size_t i = 0; i < ratios.size(); ++i) {
         // The level is stored as a double before the offset is added, as the chart does.

@@ -211,7 +211,7 @@ void InWindowWords(F&& compute) {
     try {
         compute();
     } catch (const Error& e) {
-        if (e.Message() == kLogNeedsPrices) {
+        if (e.Kind() == ErrorKind::LogNeedsPrices) {
             throw Error(texts::LogNeedsPrices().toStdString());
         }
         throw;

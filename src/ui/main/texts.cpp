@@ -263,6 +263,7 @@ QString HistoryFailed(const Error& error) {
                        "价格文件 %1 第%2行不是能认出的表头：%3。表头要写明日期和收盘价"
                        "两列（例如 日期、开盘、最高、最低、收盘）。")
                 .arg(detail(0), detail(1), detail(3));
+        case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
         case ErrorKind::Other:
             break;
     }
