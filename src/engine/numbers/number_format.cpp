@@ -166,7 +166,7 @@ std::string FormatLevel(double value, std::string_view decimalSeparator,
 }
 
 std::string FormatLevel(double value, int decimals) {
-    return GroupedLevel(value, decimals, ".", ",");
+    return GroupedLevel(value, decimals > 0 ? decimals : -1, ".", ",");
 }
 
 char* WriteShortest(char* out, double value) {

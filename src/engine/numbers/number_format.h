@@ -20,7 +20,8 @@ int DecimalsOf(double value, int least, int most);
 // "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
 std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
                         std::string_view groupSeparator = ",");
-// "#,##0.00" with `decimals` places: a level written as a file writes its prices.
+// "#,##0.00" with `decimals` places: a level written as a file writes its prices; with 0 (the
+// file's decimals unknown), "#,##0.###" as above.
 std::string FormatLevel(double value, int decimals);
 
 // Writes the shortest text that reads back as exactly `value`, in plain decimal notation for

@@ -202,9 +202,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         return p;
     }
     // Prices as the file writes them; the axis's round numbers as they are.
-    auto price = [&](double v) {
-        return chart.decimals > 0 ? FormatLevel(v, chart.decimals) : FormatLevel(v);
-    };
+    auto price = [&](double v) { return FormatLevel(v, chart.decimals); };
     // The levels drawn: a level its mode gives no price for (a rise or a fall by a ratio of 1
     // or more) has no line and no name.
     std::vector<double> levels = chart.levels;

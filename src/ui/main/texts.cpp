@@ -128,24 +128,30 @@ QString PickHint(const std::optional<double>& firstPick) {
                      : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端");
 }
 
+namespace {
+
+// A bar's date and prices, as the status line gives them.
+QString BarLine(const PriceBarShown& bar) {
+    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5")
+        .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
+             Price(bar.close));
+}
+
+}  // namespace
+
 QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick) {
     const QString end = high ? QStringLiteral("最高价") : QStringLiteral("最低价");
-    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5%6")
-        .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
-             Price(bar.close),
-             (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) + QStringLiteral("，")
-                        : QStringLiteral("；")) +
-                 QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）"));
+    return BarLine(bar) +
+           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) + QStringLiteral("，")
+                      : QStringLiteral("；")) +
+           QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）");
 }
 
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick) {
-    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5  指针处 %6%7")
-        .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
-             Price(bar.close),
-             QString::fromStdString(decimals > 0 ? FormatLevel(pointerPrice, decimals)
-                                                 : FormatLevel(pointerPrice)),
-             firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) : QString());
+    return BarLine(bar) + QStringLiteral("  指针处 ") +
+           QString::fromStdString(FormatLevel(pointerPrice, decimals)) +
+           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) : QString());
 }
 
 QString ProjectionHint() {
