@@ -213,20 +213,17 @@ public:
 
     void Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
               const SwingResult& found, const std::string& symbol) {
-        const Swing& move = found.move;
-        PriceChart chart = ChartOfMove(kept_.OldestFirst(), found.bars, move);
+        // The window's session builds the chart, so that the picture is the price view's.
+        Session session;
+        session.SetRatios("", ratios);
+        session.SetScale(scale);
+        SwingResult shown = found;
+        shown.symbol = symbol;
+        shown.lastBars = kept_.OldestFirst();
+        session.TakeHistory(LoadedHistory{file_, std::move(shown)}, offset);
+        session.Calculate(mode, found.move.low.price, found.move.high.price, offset);
+        PriceChart chart = session.Chart(FactsText(*session.Facts(), FactsWords{}), {});
         chart = LastBarsOf(chart, DefaultShownBars(chart));
-        chart.labels = ratios.labels;
-        chart.levels =
-            BarValues(mode, ratios.values, move.low.price, move.high.price, offset, scale);
-        chart.logScale = scale == Scale::Log;
-        for (const double ratio : ratios.values) {
-            chart.drawn.push_back(GivesPrice(mode, ratio));
-        }
-        chart.caption =
-            FactsText(MoveFacts{mode, move.low.price, move.high.price, offset,
-                                MoveSource{file_, symbol, move.low.date, move.high.date}, scale},
-                      FactsWords{});
         const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
         if (path_ == "-") {
             Output out(stdout);
