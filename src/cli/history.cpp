@@ -335,18 +335,12 @@ public:
                                              FittingMode(move.direction), options_.scale));
             }
         } catch (const Error& e) {
-            const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
-            if (!options_.skipBad) {
-                throw Error(why);
-            }
-            reports.Say(WithFinalPeriod(why));
-            return false;
+            return Unusable(reports, who, line, e);
         }
         result->history = std::move(facts);
         if (plotter_ && plotter_->Draws(symbol)) {
-            const bool oneMode = options_.modesGiven && options_.modes.size() == 1;
-            plotter_->Draw(ratios_, oneMode ? options_.modes.front() : FittingMode(move.direction),
-                           offset_, options_.scale, *found, symbol);
+            plotter_->Draw(ratios_, OneModeFor(move.direction), offset_, options_.scale, *found,
+                           symbol);
         }
         switch (format_) {
             case Format::Csv:
@@ -377,24 +371,36 @@ public:
         return true;
     }
 
+    // The one mode a picture or a screen takes: the one --mode gives, else the one that fits
+    // the move.
+    Mode OneModeFor(Direction direction) const {
+        const bool oneMode = options_.modesGiven && options_.modes.size() == 1;
+        return oneMode ? options_.modes.front() : FittingMode(direction);
+    }
+
+    // A symbol whose levels cannot be computed: the run stops there, or with --skip-bad it
+    // is said and passed over (false).
+    bool Unusable(Reports& reports, const std::string& who, long line, const Error& e) const {
+        const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
+        if (!options_.skipBad) {
+            throw Error(why);
+        }
+        reports.Say(WithFinalPeriod(why));
+        return false;
+    }
+
     // The screen's row of a symbol, where it has one. False where its levels cannot be
     // computed (said, or thrown as for the levels).
     bool WriteScreen(Output& out, Reports& reports, const std::string& symbol, long line,
                      const SwingResult& found, const std::string& who) {
         const Swing& move = found.move;
-        const Mode mode =
-            options_.modesGiven ? options_.modes.front() : FittingMode(move.direction);
+        const Mode mode = OneModeFor(move.direction);
         std::vector<double> levels;
         try {
             levels = BarValues(mode, ratios_.values, move.low.price, move.high.price, offset_,
                                options_.scale);
         } catch (const Error& e) {
-            const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
-            if (!options_.skipBad) {
-                throw Error(why);
-            }
-            reports.Say(WithFinalPeriod(why));
-            return false;
+            return Unusable(reports, who, line, e);
         }
         const bool csv = format_ == Format::Csv;
         auto header = [&](std::string text) {
