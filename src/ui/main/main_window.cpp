@@ -408,24 +408,7 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
                       std::move(history->swing)},
         ToDouble(commandBar_->OffsetField()->Value()));
     if (!priceWindow_) {
-        priceWindow_ = std::make_unique<PriceWindow>(prompter_);
-        connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
-                [this](PickedEnd first, PickedEnd second) {
-                    Run([=, this] { TakeMovePicked(first, second); });
-                });
-        connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
-            Run([=, this] {
-                session_.Project(from, ToDouble(commandBar_->OffsetField()->Value()));
-                ShowSession();
-            });
-        });
-        priceWindow_->addAction(logScaleAction_);
-        AddOpenCommands(*priceWindow_, true);
-        auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());
-        others->setObjectName(QLatin1String(names::kOtherSymbolsMenu));
-        connect(others, &QMenu::aboutToShow, this, [this, others] { FillSymbolsMenu(*others); });
-        symbolsMenuAction_ = others->menuAction();
-        priceWindow_->addAction(symbolsMenuAction_);
+        CreatePriceView();
     }
     historyPath_ = path;
     historyDayOrder_ = readingDayOrder_;
@@ -444,6 +427,28 @@ void MainWindow::TakeHistory(quint64 ticket, const QString& path,
             texts::RowsSkipped(history->skippedRows, history->firstSkipped.line,
                                QString::fromStdString(history->firstSkipped.message)));
     }
+}
+
+void MainWindow::CreatePriceView() {
+    priceWindow_ = std::make_unique<PriceWindow>(prompter_);
+    connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
+            [this](PickedEnd first, PickedEnd second) {
+                Run([=, this] { TakeMovePicked(first, second); });
+            });
+    connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
+        Run([=, this] {
+            session_.Project(from, ToDouble(commandBar_->OffsetField()->Value()));
+            ShowSession();
+        });
+    });
+    // Its menu: the chart's commands, 对数, opening files and the file's other symbols.
+    priceWindow_->addAction(logScaleAction_);
+    AddOpenCommands(*priceWindow_, true);
+    auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());
+    others->setObjectName(QLatin1String(names::kOtherSymbolsMenu));
+    connect(others, &QMenu::aboutToShow, this, [this, others] { FillSymbolsMenu(*others); });
+    symbolsMenuAction_ = others->menuAction();
+    priceWindow_->addAction(symbolsMenuAction_);
 }
 
 void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {

@@ -91,6 +91,8 @@ private:
                      std::optional<HistoryMove> history, std::optional<Error> error);
     // The price view's 其他代码: the symbols of the file shown, the one shown checked.
     void FillSymbolsMenu(QMenu& menu);
+    // The price view, made with the first history, wired to the session and given its menu.
+    void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second);
     void ShowPriceViewAgain();
     // 对数: rebound and pullback levels by ratio of price, or back by difference.
