@@ -77,8 +77,7 @@ void Session::Project(PickedEnd from, double offset) {
     if (!history_ || !move_ || from.bar >= history_->swing.lastBars.size()) {
         throw Error("no move to project");
     }
-    const PriceBarShown& bar = history_->swing.lastBars[from.bar];
-    const double start = from.high ? bar.high : bar.low;
+    const double start = from.PriceOn(history_->swing.lastBars[from.bar]);
     levels_ = ProjectionValues(ratios_.values, move_->low.price, move_->high.price, start,
                                move_->direction == Direction::Up, offset);
     low_ = move_->low.price;
@@ -116,8 +115,7 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
     }
     const long start = swing.bars - static_cast<long>(bars.size());
     auto point = [&](const PickedEnd& end) {
-        const PriceBarShown& bar = bars[end.bar];
-        return SwingPoint{end.high ? bar.high : bar.low, bar.date,
+        return SwingPoint{end.PriceOn(bars[end.bar]), bars[end.bar].date,
                           start + static_cast<long>(end.bar)};
     };
     SwingPoint a = point(first);

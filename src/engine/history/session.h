@@ -65,6 +65,8 @@ std::string FactsText(const MoveFacts& facts, const FactsWords& words);
 struct PickedEnd {
     size_t bar = 0;
     bool high = false;
+    // Its price on its bar.
+    double PriceOn(const PriceBarShown& on) const { return high ? on.high : on.low; }
 };
 
 class Session {

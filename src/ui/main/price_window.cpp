@@ -129,8 +129,7 @@ QImage PriceWindow::Snapshot() {
 }
 
 double PriceWindow::PriceOf(const PickedEnd& end) const {
-    const PriceBarShown& bar = chart_.bars.at(end.bar);
-    return end.high ? bar.high : bar.low;
+    return end.PriceOn(chart_.bars.at(end.bar));
 }
 
 void PriceWindow::ShowHint() {
@@ -191,11 +190,11 @@ std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
         if (bar < 0) {
             continue;
         }
-        const PriceBarShown& b = shown.bars[static_cast<size_t>(bar)];
+        const PickedEnd end{FirstShown() + static_cast<size_t>(bar), high};
         const double x = scale.X(static_cast<size_t>(bar));
         if (std::fabs(at.x() - x) <= std::max(scale.slot / 2, kPickDistance) &&
-            std::fabs(at.y() - scale.Y(high ? b.high : b.low)) <= kPickDistance) {
-            return PickedEnd{FirstShown() + static_cast<size_t>(bar), high};
+            std::fabs(at.y() - scale.Y(PriceOf(end))) <= kPickDistance) {
+            return end;
         }
     }
     return std::nullopt;
