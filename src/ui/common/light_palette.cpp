@@ -2,18 +2,15 @@
 #include "light_palette.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "picture/price_picture.h"
 
 namespace kestova {
 namespace {
 
-double Linear(double channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor& c) {
-    return 0.2126 * Linear(c.red()) + 0.7152 * Linear(c.green()) + 0.0722 * Linear(c.blue());
+Rgb RgbOf(const QColor& c) {
+    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+            static_cast<uint8_t>(c.blue())};
 }
 
 }  // namespace
@@ -40,13 +37,13 @@ QPalette LightPalette() {
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return Contrast(RgbOf(a), RgbOf(b));
 }
 
 QColor ReadableOn(const QColor& wanted, const QColor& background, double least) {
-    const bool lighten = Luminance(background) < 0.18;
+    // Lighter on a ground that black text would not stand out from.
+    const bool lighten =
+        ContrastRatio(background, Qt::white) > ContrastRatio(background, Qt::black);
     QColor c = wanted.toHsl();
     for (int step = 0; step < 40 && ContrastRatio(c, background) < least; ++step) {
         const int l = c.lightness() + (lighten ? 8 : -8);
