@@ -238,10 +238,10 @@ void MainWindow::ShowSession() {
     chart_->SetFacts(facts);
     // What the bars show, for a screen reader: the facts and every ratio with its level.
     chart_->setAccessibleDescription(chart_->ValuesText());
-    chart_->SetPictureName(texts::PictureName(session_.Facts()));
+    const QString pictureName = texts::PictureName(session_.Facts());
+    chart_->SetPictureName(pictureName);
     if (priceWindow_) {
-        priceWindow_->SetPictureName(texts::PictureName(session_.Facts()) +
-                                     QStringLiteral(" 走势"));
+        priceWindow_->SetPictureName(pictureName + QStringLiteral(" 走势"));
     }
     if (priceWindow_ && priceWindow_->isVisible()) {
         priceWindow_->SetChart(session_.Chart(facts.toStdString(), texts::Picture()));
