@@ -29,6 +29,7 @@
 #include "picture/move_chart.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
+#include "screen.h"
 #include "text/date_reading.h"
 #include "text/delimited_text.h"
 #include "text/files.h"
@@ -54,13 +55,6 @@ long BarsAbove0(const std::string& text, const char* option, const char* orElse 
     }
     return bars;
 }
-
-// A screen of a market: --near P (percent) or --crossed N (bars).
-struct Screen {
-    std::optional<double> nearPercent;
-    std::optional<long> crossedBars;
-    bool Any() const { return nearPercent || crossedBars; }
-};
 
 // --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
 std::optional<Moment> AsOfFrom(const Options& options) {
@@ -252,38 +246,33 @@ public:
           format_(format),
           symbols_(symbols),
           rule_(settings.rule),
-          screen_(settings.screen),
+          screen_(settings.screen.Any()
+                      ? std::optional<ScreenRows>(std::in_place, settings.screen, format)
+                      : std::nullopt),
           asOf_(settings.asOf),
           price_(settings.price),
           offset_(settings.offset),
           from_(settings.from) {}
 
     const SwingRule& Rule() const { return rule_; }
-    bool Screens() const { return screen_.Any(); }
+    bool Screens() const { return screen_.has_value(); }
     // The file's name column, where it has one: a screen's rows give each symbol's name.
-    void SetNames(bool names) { names_ = names; }
-    void SetName(const std::string& name) { name_ = name; }
-    // Whether the bar counts: none after --as-of.
-    bool Takes(const PriceBar& bar) const { return !asOf_ || bar.moment <= *asOf_; }
-
-    // A bar of the symbol being read, for --crossed: its last closes are kept, N + 1 of them.
-    void AddBar(const PriceBar& bar, TimeOrder order) {
-        const auto most = static_cast<size_t>(screen_.crossedBars.value_or(0) + 1);
-        if (order == TimeOrder::NewestFirst) {
-            newestFirst_ = true;
+    void SetNames(bool names) {
+        if (screen_) {
+            screen_->SetNames(names);
         }
-        if (newestFirst_) {
-            if (closes_.size() < most) {
-                closes_.push_back({bar.close, bar.date});  // the newest come first
-            }
-            return;
-        }
-        closes_.push_back({bar.close, bar.date});
-        if (closes_.size() > most) {
-            closes_.pop_front();
+    }
+    // A symbol's first bar comes.
+    void StartSymbol(const std::string& name) {
+        if (screen_) {
+            screen_->StartSymbol(name);
         }
     }
     void SetPlotter(Plotter* plotter) { plotter_ = plotter; }
+    // Whether the bar counts: none after --as-of.
+    bool Takes(const PriceBar& bar) const { return !asOf_ || bar.moment <= *asOf_; }
+    // A bar of the symbol being read, for a screen.
+    void AddBar(const PriceBar& bar, TimeOrder order) { screen_->AddBar(bar, order); }
 
     // Prints the levels of `symbol`'s move; false when it has none or they cannot be computed
     // (then says why, or throws when the file is of one symbol or rows are not skipped).
@@ -304,11 +293,8 @@ public:
             return false;
         }
         const Swing& move = found->move;
-        if (screen_.Any()) {
-            const bool wrote = WriteScreen(out, reports, symbol, line, *found, who);
-            closes_.clear();
-            newestFirst_ = false;
-            return wrote;
+        if (screen_) {
+            return WriteScreen(out, reports, symbol, line, *found, who);
         }
         HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
                            move,
@@ -402,109 +388,7 @@ public:
         } catch (const Error& e) {
             return Unusable(reports, who, line, e);
         }
-        const bool csv = format_ == Format::Csv;
-        auto header = [&](std::string text) {
-            if (names_) {
-                text.insert(text.find(',') + 1, "name,");
-            }
-            if (csv && !wroteResult_) {
-                out << text;
-                headerBytes_ = text.size();
-            }
-            wroteResult_ = true;
-        };
-        auto field = [&](const char* name, bool first = false) {
-            if (!csv) {
-                out << (first ? "{\"" : ",\"") << name << "\":";
-            } else if (!first) {
-                out << ',';
-            }
-        };
-        auto text = [&](const std::string& value) {
-            out << (csv ? CsvField(value) : JsonString(value));
-        };
-        // Every row begins with the symbol, the mode and the level found.
-        auto lead = [&](size_t level) {
-            field("symbol", true);
-            text(symbol);
-            if (names_) {
-                field("name");
-                text(name_);
-            }
-            field("mode");
-            text(std::string(ModeName(mode)));
-            field("ratio");
-            text(ratios_.labels[level]);
-            field("level");
-            out.Number(levels[level]);
-        };
-        if (screen_.nearPercent) {
-            const double price = price_.value_or(found.lastClose);
-            std::optional<size_t> nearest;
-            for (size_t i = 0; i < levels.size(); ++i) {
-                if (GivesPrice(mode, ratios_.values[i]) &&
-                    (!nearest ||
-                     std::fabs(levels[i] - price) < std::fabs(levels[*nearest] - price))) {
-                    nearest = i;
-                }
-            }
-            if (!nearest || !CanPlacePrice(price)) {
-                return true;
-            }
-            const double distance = levels[*nearest] - price;
-            const double percent = distance / price * 100;
-            if (!(std::fabs(percent) <= *screen_.nearPercent)) {
-                return true;
-            }
-            header("symbol,mode,ratio,level,price,distance,distance_pct,side\n");
-            lead(*nearest);
-            field("price");
-            out.Number(price);
-            field("distance");
-            out.Number(distance);
-            field("distance_pct");
-            out.Number(percent);
-            field("side");
-            text(price >= levels[*nearest] ? "above" : "below");
-            out << (csv ? "\n" : "}\n");
-            return true;
-        }
-        // --crossed: the latest bar whose close went past a level, and the last level it
-        // passed.
-        std::vector<std::pair<double, std::string>> closes(closes_.begin(), closes_.end());
-        if (newestFirst_) {
-            std::reverse(closes.begin(), closes.end());
-        }
-        for (size_t j = closes.size(); j-- > 1;) {
-            const double before = closes[j - 1].first;
-            const double after = closes[j].first;
-            std::optional<size_t> passed;
-            for (size_t i = 0; i < levels.size(); ++i) {
-                if (!GivesPrice(mode, ratios_.values[i])) {
-                    continue;
-                }
-                const double level = levels[i];
-                const bool up = before < level && after >= level;
-                const bool down = before > level && after <= level;
-                if ((up && (!passed || level > levels[*passed])) ||
-                    (down && (!passed || level < levels[*passed]))) {
-                    passed = i;
-                }
-            }
-            if (!passed) {
-                continue;
-            }
-            header("symbol,mode,ratio,level,date,close,direction\n");
-            lead(*passed);
-            field("date");
-            text(closes[j].second);
-            field("close");
-            out.Number(after);
-            field("direction");
-            text(after > before ? "up" : "down");
-            out << (csv ? "\n" : "}\n");
-            return true;
-        }
+        screen_->Finish(out, symbol, mode, ratios_, levels, price_.value_or(found.lastClose));
         return true;
     }
 
@@ -516,8 +400,8 @@ public:
     }
 
     // Whether a result was written; the CSV header's length when one was.
-    bool WroteResult() const { return wroteResult_; }
-    uintmax_t HeaderBytes() const { return headerBytes_; }
+    bool WroteResult() const { return wroteResult_ || (screen_ && screen_->WroteRow()); }
+    uintmax_t HeaderBytes() const { return screen_ ? screen_->HeaderBytes() : headerBytes_; }
 
 private:
     const Options& options_;
@@ -525,12 +409,8 @@ private:
     Format format_;
     bool symbols_;
     SwingRule rule_;
-    Screen screen_;
+    std::optional<ScreenRows> screen_;
     std::optional<Moment> asOf_;
-    bool names_ = false;
-    std::string name_;                                   // of the symbol being read
-    std::deque<std::pair<double, std::string>> closes_;  // --crossed: the symbol's last closes
-    bool newestFirst_ = false;                           // the symbol's rows are newest first
     std::optional<double> price_;
     double offset_;
     std::optional<double> from_;  // --from
@@ -626,7 +506,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, HistoryRun& run,
             }
             finder.emplace(run.Rule());
             symbol = bar.symbol;
-            run.SetName(bar.name);
+            run.StartSymbol(bar.name);
             taken = 0;
             outcome.symbols.push_back(std::hash<std::string>{}(symbol));
         }

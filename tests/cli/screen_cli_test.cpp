@@ -96,6 +96,24 @@ TEST_F(CliTest, CrossedNamesTheLevelTheDateAndTheWay) {
     EXPECT_EQ(lastBar.out.find("B,"), std::string::npos);
 }
 
+// A symbol without a move (no leg turned yet) leaves nothing behind for the next: B's closes
+// (17, 18, 17) stay above its levels, and A's last close (16) is not B's.
+TEST_F(CliTest, CrossedLooksAtTheSymbolsOwnClosesAlone) {
+    const std::string file = Write("market.csv",
+                                   "symbol,date,open,high,low,close\n"
+                                   "A,2024-01-01,16,16.5,15.5,16\n"
+                                   "A,2024-01-02,16,16.5,15.5,16\n"
+                                   "A,2024-01-03,16,16.5,15.5,16\n"
+                                   "A,2024-01-04,16,16.5,15.5,16\n"
+                                   "B,2024-01-01,17,17.5,10,17\n"
+                                   "B,2024-01-02,17,20,17,18\n"
+                                   "B,2024-01-03,18,18,13,17\n")
+                                 .string();
+    const Result r = Run(Args(file, {"--crossed", "5", "--swing", "30", "--skip-bad"}));
+    EXPECT_EQ(r.out, "") << "a crossing from A's close to B's";
+    EXPECT_EQ(r.err.find("B:"), std::string::npos) << r.err;
+}
+
 TEST_F(CliTest, ScreensGiveTheSameRowsOnAnyNumberOfThreads) {
     std::string market = "symbol,date,open,high,low,close\n";
     unsigned seed = 31;

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "history/price_bar.h"
+#include "options.h"
+#include "output.h"
+#include "ratios/levels.h"
+#include "ratios/ratio_list.h"
+
+namespace kestova::cli {
+
+// A screen of a market: --near P (percent) or --crossed N (bars).
+struct Screen {
+    std::optional<double> nearPercent;
+    std::optional<long> crossedBars;
+    bool Any() const { return nearPercent || crossedBars; }
+};
+
+// The rows of a screen, a symbol at a time, in csv (one header) or jsonl: --near writes the
+// level nearest the price where it lies within the percentage, --crossed the last level the
+// close crossed in the last N bars. A file with a column of names gives each symbol's name.
+class ScreenRows {
+public:
+    ScreenRows(const Screen& screen, Format format) : screen_(screen), format_(format) {}
+
+    void SetNames(bool names) { names_ = names; }
+    // A symbol's first bar comes: what was kept of the one before is forgotten.
+    void StartSymbol(const std::string& name);
+    // A bar of the symbol being read: --crossed keeps its last N + 1 closes.
+    void AddBar(const PriceBar& bar, TimeOrder order);
+    // The symbol's row, where it has one, from `levels` (of `mode`, one per ratio) and
+    // `price`.
+    void Finish(Output& out, const std::string& symbol, Mode mode, const RatioList& ratios,
+                const std::vector<double>& levels, double price);
+
+    bool WroteRow() const { return wroteRow_; }
+    uintmax_t HeaderBytes() const { return headerBytes_; }
+
+private:
+    Screen screen_;
+    Format format_;
+    bool names_ = false;
+    std::string name_;                                   // of the symbol being read
+    std::deque<std::pair<double, std::string>> closes_;  // --crossed: its last closes
+    bool newestFirst_ = false;                           // its rows are newest first
+    bool wroteRow_ = false;
+    uintmax_t headerBytes_ = 0;
+};
+
+}  // namespace kestova::cli
