@@ -79,7 +79,7 @@ BENCHMARK(BM_ParseList2047Bytes);
 void BM_BarValues(benchmark::State& state) {
     const RatioList list = ParseRatioList(RatioText(static_cast<size_t>(state.range(0))));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BarValues(Mode::Rebound, list.values, 10, 15, 0));
+        benchmark::DoNotOptimize(LevelValues(Mode::Rebound, list.values, 10, 15, 0));
     }
 }
 BENCHMARK(BM_BarValues)->Arg(16)->Arg(1000);
@@ -113,14 +113,14 @@ void BM_ChartLayout(benchmark::State& state) {
     Window w(static_cast<size_t>(state.range(0)));
     w.window->ModeMenu()->actions().at(2)->trigger();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(w.window->Chart()->Layout());
+        benchmark::DoNotOptimize(w.window->LevelChartWidget()->Layout());
     }
 }
 BENCHMARK(BM_ChartLayout)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ModePickAndRepaint(benchmark::State& state) {
     Window w(static_cast<size_t>(state.range(0)));
-    LevelChart* chart = w.window->Chart();
+    LevelChart* chart = w.window->LevelChartWidget();
     QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
     const QList<QAction*> modes = w.window->ModeMenu()->actions();
     int i = 0;

@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
         } catch (const kestova::BadRow& bad) {
-            if (bad.line <= lastBad || bad.line > lines || bad.message.empty()) {
+            if (bad.Line() <= lastBad || bad.Line() > lines || bad.Message().empty()) {
                 std::abort();
             }
-            lastBad = bad.line;
+            lastBad = bad.Line();
         }
     }
     std::fclose(in);

@@ -62,7 +62,7 @@ bool ReadAll(const std::string& text, long lines, Read& out) {
                 out.bars.push_back(bar);
                 out.orders.push_back(reader.Order());
             } catch (const kestova::BadRow& bad) {
-                if (bad.line < 1 || bad.line > lines || bad.message.empty()) {
+                if (bad.Line() < 1 || bad.Line() > lines || bad.Message().empty()) {
                     std::abort();
                 }
             }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "error.h"
 #include "file_parts.h"
 #include "input.h"
+#include "messages.h"
 #include "numbers/number_reading.h"
 #include "output.h"
+#include "parallel_run.h"
 #include "ratios/levels.h"
 #include "text/batch_input.h"
 #include "text/delimited_text.h"
@@ -59,20 +62,13 @@ struct BatchJob {
     std::vector<std::string> names;  // of the modes' columns
 };
 
-// What writing the rows of the input, or of one part of it, came to.
-struct BatchOutcome {
-    long skipped = 0;
-    bool wroteRow = false;
-    std::vector<std::string> reports;  // kept for standard error, when a part is read apart
-    std::optional<std::string> stop;   // the error that ended the part
-};
-
-// Writes the levels of every row of `rows`. Reports of skipped rows go to standard error at
-// once, or into the outcome when `keepReports`.
-void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepReports,
-               BatchOutcome& outcome) {
+// Writes the levels of every row of `rows`; says each row passed over. Returns the rows
+// passed over; a bad row that is not passed over ends it (thrown as it is).
+long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& reports,
+               bool& wroteRow) {
     const size_t n = job.ratios.values.size();
     std::vector<std::vector<double>> columns(job.modes.size(), std::vector<double>(n));
+    long skipped = 0;
     BatchRow row;
     for (;;) {
         try {
@@ -82,16 +78,16 @@ void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepRepo
             const double offset = row.offset.value_or(job.defaultOffset);
             try {
                 for (size_t c = 0; c < job.modes.size(); ++c) {
-                    BarValuesInto(job.modes[c], job.ratios.values, row.low, row.high, offset,
-                                  columns[c], job.scale);
+                    LevelValuesInto(job.modes[c], job.ratios.values, row.low, row.high, offset,
+                                    columns[c], job.scale);
                 }
             } catch (const Error& e) {
-                throw BadRow{rows.Line(), e.Message()};
+                throw BadRow(rows.Line(), e.Message());
             }
             if (job.csv) {
                 // The CSV header comes with the first row (or at the very end): an input that
                 // cannot be read at all leaves no output behind.
-                if (!outcome.wroteRow) {
+                if (!wroteRow) {
                     out << job.header;
                 }
                 const std::string symbol = CsvField(row.symbol);
@@ -108,23 +104,22 @@ void WriteRows(const BatchJob& job, BatchInput& rows, Output& out, bool keepRepo
                 WriteJsonLevels(out, row.low, row.high, offset, job.jsonLabels, job.names, columns);
                 out << "}\n";
             }
-            outcome.wroteRow = true;
+            wroteRow = true;
         } catch (const BadRow& bad) {
-            out.Flush();
             if (!job.skipBad) {
-                throw Error("line " + std::to_string(bad.line) + ": " +
-                            WithFinalPeriod(bad.message) + " Stopped here; the rows before line " +
-                            std::to_string(bad.line) + " were written");
+                throw;
             }
-            ++outcome.skipped;
-            std::string report = SkippedRowLine(bad.line, bad.message);
-            if (keepReports) {
-                outcome.reports.push_back(std::move(report));
-            } else {
-                std::fwrite(report.data(), 1, report.size(), stderr);
-            }
+            ++skipped;
+            reports.Say(PassedOver(bad));
         }
     }
+    return skipped;
+}
+
+// A bad row that stopped a batch, as the command line says it.
+[[noreturn]] void StopAt(const BadRow& bad, const Given& given) {
+    throw Error(StoppedAt(bad, given) + "; the rows before line " + std::to_string(bad.Line()) +
+                " were written");
 }
 
 // Where the rows of a file start: after a first line that names the columns, else at the
@@ -155,10 +150,11 @@ std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
 }
 
 // The file split at line starts, each part on its own thread, written out in the file's order:
-// the same bytes as one thread writes. Nothing for a pipe or a small file without --jobs.
+// the same bytes as one thread writes. Nothing for a pipe or a small file without --jobs, or
+// when the parts' output finds no room in scratch files (one thread needs none).
 std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     const std::string& path = *options.batch;
-    const int jobs = std::min(JobsOption(options).value_or(ProcessorCount()), 64);
+    const int jobs = ThreadsFor(JobsOption(options));
     // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
     if (jobs < 2 || path == "-" || (options.encoding && IsWideEncoding(*options.encoding))) {
         return std::nullopt;
@@ -177,58 +173,34 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     if (parts.size() < 2) {
         return std::nullopt;
     }
-    // The first part writes straight to the output, as one thread would; the others to
-    // scratch files, copied after it.
-    struct Part {
-        FileHandle output;
-        BatchOutcome outcome;
-    };
-    std::vector<Part> done(parts.size());
-    try {
-        for (size_t i = 1; i < done.size(); ++i) {
-            done[i].output = ScratchFile();
-        }
-    } catch (const Error&) {
-        return std::nullopt;  // no room for scratch files: one thread needs none
-    }
-    RunInParallel(parts.size(), [&](size_t i) {
-        Part& part = done[i];
+    std::vector<long> skipped(parts.size());
+    ParallelRun run(parts.size(), jobs);
+    const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
         const FileHandle file = ReadAt(fd, parts[i].begin);
         BatchInput rows(file.get(), in.name, options.encoding, parts[i].end - parts[i].begin,
                         parts[i].firstLine);
-        Output out(i == 0 ? stdout : part.output.get(), i == 0 ? "the output" : ScratchFileName());
-        try {
-            WriteRows(job, rows, out, i != 0, part.outcome);
-        } catch (const Error& e) {
-            part.outcome.stop = e.Message();
-        }
-        out.Finish();
+        end.headerBytes = job.csv ? job.header.size() : 0;
+        skipped[i] = WriteRows(job, rows, out, reports, end.wroteOutput);
     });
-    long skipped = 0;
-    // A CSV part that wrote a row begins with the header, which only the first such part keeps;
-    // JSON lines have none.
-    bool headerWritten = !job.csv;
-    for (size_t i = 0; i < done.size(); ++i) {
-        Part& part = done[i];
-        if (i > 0) {
-            CopyFile(part.output.get(), stdout,
-                     job.csv && headerWritten && part.outcome.wroteRow ? job.header.size() : 0);
-            for (const std::string& line : part.outcome.reports) {
-                std::fwrite(line.data(), 1, line.size(), stderr);
-            }
-        }
-        headerWritten = headerWritten || part.outcome.wroteRow;
-        if (part.outcome.stop) {
-            throw Error(*part.outcome.stop);
-        }
-        skipped += part.outcome.skipped;
+    if (!held) {
+        return std::nullopt;
     }
+    const Given given{.encoding = options.encoding.has_value()};
+    try {
+        run.WriteAll();
+    } catch (const BadRow& bad) {
+        StopAt(bad, given);
+    }
+    // A CSV without a single row still has its header.
+    const bool wroteRow = std::any_of(run.Ends().begin(), run.Ends().end(),
+                                      [](const TaskEnd& end) { return end.wroteOutput; });
     Output out(stdout);
-    if (!headerWritten) {
+    if (job.csv && !wroteRow) {
         out << job.header;
     }
     out.Finish();
-    return skipped > 0 ? 1 : 0;
+    const long total = std::accumulate(skipped.begin(), skipped.end(), 0L);
+    return total > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -242,13 +214,20 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     const Input in = OpenInput(*options.batch);
     BatchInput rows(in.file.get(), in.name, options.encoding);
     Output out(stdout);
-    BatchOutcome outcome;
-    WriteRows(job, rows, out, false, outcome);
-    if (job.csv && !outcome.wroteRow) {
+    Reports reports(out);
+    bool wroteRow = false;
+    long skipped = 0;
+    try {
+        skipped = WriteRows(job, rows, out, reports, wroteRow);
+    } catch (const BadRow& bad) {
+        out.Flush();
+        StopAt(bad, Given{.encoding = options.encoding.has_value()});
+    }
+    if (job.csv && !wroteRow) {
         out << job.header;
     }
     out.Finish();
-    return outcome.skipped > 0 ? 1 : 0;
+    return skipped > 0 ? 1 : 0;
 }
 
 }  // namespace kestova::cli

@@ -2,8 +2,6 @@
 #include "file_parts.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "error.h"
 
@@ -209,109 +205,6 @@ FileHandle ReadAt(int fd, uintmax_t offset) {
     // The reader asks for large blocks: a buffer as large lets each go to the file in one read.
     std::setvbuf(stream, cursor->buffer.data(), _IOFBF, cursor->buffer.size());
     return FileHandle(stream);
-}
-
-std::string ScratchFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
-
-std::string ScratchFileName() {
-    return "a scratch file in " + ScratchFolder() +
-           " (TMPDIR names another folder; --jobs 1 needs none)";
-}
-
-FileHandle ScratchFile() {
-    std::string name = ScratchFolder() + "/kestova-levels.XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(errno));
-    }
-    ::unlink(name.c_str());  // gone once closed, however the run ends
-    FileHandle file(::fdopen(fd, "w+b"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(error));
-    }
-    return file;
-}
-
-void CopyFile(std::FILE* from, std::FILE* to, uintmax_t skip) {
-    if (std::fflush(from) != 0 || std::fflush(to) != 0) {
-        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
-    }
-    // In the kernel where it can: the bytes never pass through this process.
-    struct stat st {};
-    if (::fstat(::fileno(from), &st) == 0) {
-        auto offset = static_cast<off_t>(skip);
-        while (offset < st.st_size) {
-            const ssize_t sent = ::sendfile(::fileno(to), ::fileno(from), &offset,
-                                            static_cast<size_t>(st.st_size - offset));
-            if (sent <= 0) {
-                if (sent < 0 && errno != EINVAL && errno != ENOSYS) {
-                    throw Error(std::string("cannot write the output: ") + std::strerror(errno));
-                }
-                break;
-            }
-        }
-        if (offset >= st.st_size) {
-            return;
-        }
-        skip = static_cast<uintmax_t>(offset);
-    }
-    if (::fseeko(from, static_cast<off_t>(skip), SEEK_SET) != 0) {
-        throw CannotRead("a scratch file", std::strerror(errno));
-    }
-    std::vector<char> block(1 << 20);
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), from);
-        if (got == 0) {
-            if (std::ferror(from)) {
-                throw CannotRead("a scratch file", std::strerror(errno));
-            }
-            return;
-        }
-        if (std::fwrite(block.data(), 1, got, to) != got) {
-            throw Error(std::string("cannot write the output: ") + std::strerror(errno));
-        }
-    }
-}
-
-void RunInParallel(size_t count, const std::function<void(size_t)>& work) {
-    std::vector<std::exception_ptr> failures(count);
-    auto guarded = [&](size_t i) {
-        try {
-            work(i);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (size_t i = 1; i < count; ++i) {
-        threads.emplace_back(guarded, i);
-    }
-    if (count > 0) {
-        guarded(0);
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
-}
-
-int ProcessorCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace kestova::cli

@@ -12,7 +12,7 @@
 #include "text/files.h"
 
 // A seekable input read by several threads: split at line starts into parts that are read on
-// their own, each writing to a scratch file, and written out in the file's order.
+// their own.
 namespace kestova::cli {
 
 // Bytes [begin, end) of a file; `firstLine` is the number of the line at `begin`.
@@ -35,20 +35,5 @@ std::vector<FilePart> SplitFile(int fd, const std::string& name, uintmax_t start
 // A stream of its own over the file open as `fd`, from `offset`: every part reads the one file
 // that was opened, whatever takes its name meanwhile. The stream leaves `fd` open.
 FileHandle ReadAt(int fd, uintmax_t offset);
-// The folder scratch files are made in: TMPDIR, else /tmp.
-std::string ScratchFolder();
-// What a scratch file is called in messages: where it is, and how to choose another folder.
-std::string ScratchFileName();
-// A scratch file in ScratchFolder(), gone once closed; throws Error when none can be made.
-FileHandle ScratchFile();
-// Writes the whole of `from` (from its start) to `to`, skipping its first `skip` bytes.
-void CopyFile(std::FILE* from, std::FILE* to, uintmax_t skip = 0);
-
-// Runs `work(i)` for i in [0, count) on `count` threads and waits for all of them; then
-// rethrows the first exception one of them threw, by index.
-void RunInParallel(size_t count, const std::function<void(size_t)>& work);
-
-// The number of processors this process may run on.
-int ProcessorCount();
 
 }  // namespace kestova::cli

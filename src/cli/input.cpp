@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "error.h"
+#include "messages.h"
 #include "text/text_check.h"
 
 namespace kestova::cli {
@@ -60,19 +61,6 @@ std::optional<std::string> EncodingOf(const Input& input, const std::optional<st
     }
     Say(input.name + " is not UTF-8 text: read as GB18030 (--encoding names another)");
     return "GB18030";
-}
-
-std::string LineToSay(std::string_view text) {
-    return "kestova-levels: " + EscapeControls(text) + "\n";
-}
-
-void Say(std::string_view text) {
-    const std::string line = LineToSay(text);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-std::string SkippedRowLine(long line, const std::string& message) {
-    return LineToSay("line " + std::to_string(line) + ": " + WithFinalPeriod(message));
 }
 
 }  // namespace kestova::cli

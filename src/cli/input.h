@@ -33,13 +33,4 @@ void RequireReadableFile(const std::string& path);
 // UTF-8 (as Chinese trading software exports), which is said on standard error; else UTF-8.
 std::optional<std::string> EncodingOf(const Input& input, const std::optional<std::string>& asked);
 
-// `text` as a line of standard error: "kestova-levels: " before it, its control characters
-// escaped, so a NUL byte does not cut it and an escape sequence does not reach the terminal.
-std::string LineToSay(std::string_view text);
-// Writes LineToSay(text) to standard error.
-void Say(std::string_view text);
-
-// A bad row that --skip-bad passes over, as a line of standard error.
-std::string SkippedRowLine(long line, const std::string& message);
-
 }  // namespace kestova::cli

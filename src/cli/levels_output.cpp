@@ -243,7 +243,7 @@ SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, doubl
                            std::optional<Mode> positionMode, Scale scale) {
     SingleResult result{low, high, offset, list, std::move(modes), {}, {}, {}, 0, {}, scale, {}};
     for (const Mode mode : result.modes) {
-        result.columns.push_back(BarValues(mode, list.values, low, high, offset, scale));
+        result.columns.push_back(LevelValues(mode, list.values, low, high, offset, scale));
         result.names.emplace_back(ModeName(mode));
     }
     if (price && !result.columns.empty()) {

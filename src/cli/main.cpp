@@ -16,6 +16,7 @@
 #include "history.h"
 #include "input.h"
 #include "levels_output.h"
+#include "messages.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
 #include "options.h"
@@ -126,16 +127,19 @@ RatioList LoadRatioList(const Options& options) {
     if (options.ini) {
         RequireReadableFile(ini.string());
     }
-    const std::optional<std::string> stored = ReadStoredRatioText(ini);
-    if (options.ini && !stored) {
-        // A file named on purpose that holds no list (a wrong file, a binary one) is said so.
-        Say(ini.string() + " holds no list ([molv] num=...); the built-in list is used");
-    }
+    LoadedRatios loaded;
     try {
-        return ParseRatioList(RatioTextInEffect(stored, kDefaultRatioText));
+        loaded = LoadRatios(ini, kDefaultRatioText);
+    } catch (const NulInStoredList&) {
+        throw;
     } catch (const Error& e) {
         throw Error(ini.string() + ": " + e.Message());  // which file holds the list
     }
+    if (options.ini && !loaded.stored) {
+        // A file named on purpose that holds no list (a wrong file, a binary one) is said so.
+        Say(ini.string() + " holds no list ([molv] num=...); the built-in list is used");
+    }
+    return std::move(loaded.list);
 }
 
 int RunSingle(const Options& options) {
@@ -208,9 +212,9 @@ int main(int argc, char** argv) {
         }
         return RunSingle(options);
     } catch (const UsageError& e) {
-        Fail(e.message, true);
+        Fail(e.Message(), true);
     } catch (const kestova::Error& e) {
-        Fail(e.Message(), false);
+        Fail(WithRemedy(e), false);
     } catch (const std::exception& e) {
         Fail(e.what(), false);
     }

@@ -2,12 +2,15 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "numbers/number_reading.h"
 #include "ratios/price_position.h"
+#include "text/delimited_text.h"
+#include "text/text_check.h"
 
 namespace kestova::cli {
 namespace {
@@ -22,8 +25,8 @@ std::vector<Mode> ParseModes(std::string_view text) {
             return {mode};
         }
     }
-    throw UsageError{"unknown mode '" + std::string(text) +
-                     "' (rise, fall, rebound, pullback, 0-3 or all)"};
+    throw UsageError("unknown mode '" + std::string(text) +
+                     "' (rise, fall, rebound, pullback, 0-3 or all)");
 }
 
 Format ParseFormat(std::string_view text) {
@@ -36,7 +39,7 @@ Format ParseFormat(std::string_view text) {
             return format;
         }
     }
-    throw UsageError{"unknown format '" + std::string(text) + "' (table, csv, json or jsonl)"};
+    throw UsageError("unknown format '" + std::string(text) + "' (table, csv, json or jsonl)");
 }
 
 // Options whose value is kept as text, read later by the run that needs it.
@@ -53,7 +56,118 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--sort", &Options::sort},       {"--as-of", &Options::asOf},
     {"--from", &Options::from}};
 
+// A number an option gives; a text that is none is the option's usage error.
+double NumberOption(const std::string& text, const char* option) {
+    try {
+        return ReadNumber(text);
+    } catch (const Error& e) {
+        throw UsageError(std::string(option) + ": " + e.Message());
+    }
+}
+
+// A percentage or a count of bars that must be above 0, or the option's usage error.
+double PercentAbove0(const std::string& text, const char* option) {
+    const double percent = NumberOption(text, option);
+    if (!(percent > 0)) {
+        throw UsageError(std::string(option) + " takes a percentage above 0");
+    }
+    return percent;
+}
+
+long BarsAbove0(const std::string& text, const char* option, const char* orElse = "") {
+    long bars = 0;
+    try {
+        bars = ReadWholeNumber(text);
+    } catch (const Error& e) {
+        throw UsageError(std::string(option) + ": " + e.Message());
+    }
+    if (bars < 1) {
+        throw UsageError(std::string(option) + " takes a number of bars above 0" + orElse);
+    }
+    return bars;
+}
+
+// --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
+std::optional<Moment> AsOfFrom(const Options& options) {
+    if (!options.asOf) {
+        return std::nullopt;
+    }
+    const std::string& text = *options.asOf;
+    Moment moment = 0;
+    if (DateReader().Read(text, {}, moment) != DateStatus::Read) {
+        throw UsageError("--as-of takes a date such as 2024-09-30, not '" + text + "'");
+    }
+    const bool digits =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool exact = text.find(':') != std::string::npos || (digits && text.size() >= 9);
+    return exact ? moment : moment + 24 * 3600 * 1000 - 1;
+}
+
+// --columns: the names of the columns by position.
+std::optional<std::vector<std::string>> ColumnsFrom(const Options& options) {
+    if (!options.columns) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    FieldSplitter splitter;
+    for (const std::string_view name : splitter.Split(*options.columns)) {
+        names.emplace_back(Trimmed(name));
+    }
+    const auto named = [&](Column column) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return ColumnNamed(n) == column; });
+    };
+    if (!named(Column::Date) || !named(Column::Close)) {
+        throw UsageError(
+            "--columns names the columns by position and needs date and close, for "
+            "example date,open,high,low,close,volume");
+    }
+    return names;
+}
+
 }  // namespace
+
+HistorySettings HistorySettingsFrom(const Options& options) {
+    HistorySettings settings;
+    if (options.swing) {
+        settings.rule.zigzagPercent = PercentAbove0(*options.swing, "--swing");
+    } else if (options.lookback && *options.lookback == "all") {
+        settings.rule.lookback = 0;
+    } else if (options.lookback) {
+        settings.rule.lookback = BarsAbove0(*options.lookback, "--lookback", ", or all");
+    } else {
+        settings.rule.lookback = kDefaultLookback;
+    }
+    if (options.near) {
+        settings.screen.nearPercent = PercentAbove0(*options.near, "--near");
+    }
+    if (options.crossed) {
+        settings.screen.crossedBars = BarsAbove0(*options.crossed, "--crossed");
+    }
+    settings.screen.sortByDistance = options.sort.has_value();
+    settings.asOf = AsOfFrom(options);
+    settings.price = PriceOption(options);
+    if (options.offset) {
+        settings.offset = NumberOption(*options.offset, "--offset");
+    }
+    if (options.from) {
+        const double from = NumberOption(*options.from, "--from");
+        // A start so large that its distances in percent leave the double range is no price.
+        if (!(from > 0) || !std::isfinite(from * 1e4)) {
+            throw UsageError("--from takes a price above 0, the start of the projection");
+        }
+        settings.from = from;
+    }
+    settings.columns = ColumnsFrom(options);
+    if (options.dateFormat) {
+        try {
+            DateReader check(options.dateFormat);
+        } catch (const Error& e) {
+            throw UsageError("--date-format: " + e.Message());
+        }
+    }
+    return settings;
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -64,8 +178,8 @@ Options ParseOptions(int argc, char** argv) {
             // The options end here; the program takes no other arguments (files come with
             // --history and --batch).
             if (i + 1 < argc) {
-                throw UsageError{"unexpected argument '" + std::string(argv[i + 1]) +
-                                 "' (files are read with --history FILE or --batch FILE)"};
+                throw UsageError("unexpected argument '" + std::string(argv[i + 1]) +
+                                 "' (files are read with --history FILE or --batch FILE)");
             }
             break;
         }
@@ -81,13 +195,13 @@ Options ParseOptions(int argc, char** argv) {
                 return *inlineValue;
             }
             if (i + 1 >= argc) {
-                throw UsageError{"option " + std::string(arg) + " needs a value"};
+                throw UsageError("option " + std::string(arg) + " needs a value");
             }
             return argv[++i];
         };
         auto flag = [&] {
             if (inlineValue) {
-                throw UsageError{"option " + std::string(arg) + " takes no value"};
+                throw UsageError("option " + std::string(arg) + " takes no value");
             }
         };
         const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
@@ -102,7 +216,7 @@ Options ParseOptions(int argc, char** argv) {
         } else if (arg == "--scale") {
             const std::string scale = value();
             if (scale != "linear" && scale != "log") {
-                throw UsageError{"unknown scale '" + scale + "' (linear or log)"};
+                throw UsageError("unknown scale '" + scale + "' (linear or log)");
             }
             options.scale = scale == "log" ? Scale::Log : Scale::Linear;
         } else if (arg == "--skip-bad") {
@@ -121,7 +235,7 @@ Options ParseOptions(int argc, char** argv) {
             flag();
             options.version = true;
         } else {
-            throw UsageError{"unknown argument '" + std::string(arg) + "'"};
+            throw UsageError("unknown argument '" + std::string(arg) + "'");
         }
     }
     if (options.modes.empty()) {
@@ -131,96 +245,96 @@ Options ParseOptions(int argc, char** argv) {
         return options;
     }
     if (options.encoding && options.encoding->empty()) {
-        throw UsageError{"--encoding takes the name of an encoding, GB18030 for example"};
+        throw UsageError("--encoding takes the name of an encoding, GB18030 for example");
     }
     if (options.dateFormat && options.dateFormat->empty()) {
-        throw UsageError{"--date-format takes a format, %d/%m/%Y for example"};
+        throw UsageError("--date-format takes a format, %d/%m/%Y for example");
     }
     if (options.from && (options.batch || options.modesGiven || options.scale == Scale::Log ||
                          options.near || options.crossed || options.plot)) {
-        throw UsageError{
+        throw UsageError(
             "--from projects the move from a third price; it takes no --batch, --mode, "
-            "--scale log, screen or --plot"};
+            "--scale log, screen or --plot");
     }
     if (options.history) {
         if (options.low || options.high || options.batch) {
-            throw UsageError{
+            throw UsageError(
                 "--history finds the low and the high; it takes no --low, --high "
-                "or --batch"};
+                "or --batch");
         }
         if (options.lookback && options.swing) {
-            throw UsageError{"--lookback and --swing are two rules; give one"};
+            throw UsageError("--lookback and --swing are two rules; give one");
         }
         if (options.symbol && !options.plot) {
-            throw UsageError{"--symbol chooses what --plot draws; give --plot too"};
+            throw UsageError("--symbol chooses what --plot draws; give --plot too");
         }
         if (options.near && options.crossed) {
-            throw UsageError{"--near and --crossed are two screens; give one"};
+            throw UsageError("--near and --crossed are two screens; give one");
         }
         if ((options.near || options.crossed) && options.plot) {
-            throw UsageError{"a screen (--near, --crossed) draws no picture; --plot goes alone"};
+            throw UsageError("a screen (--near, --crossed) draws no picture; --plot goes alone");
         }
         if ((options.near || options.crossed) && options.format && *options.format != Format::Csv &&
             *options.format != Format::Jsonl) {
-            throw UsageError{"a screen (--near, --crossed) writes csv or jsonl"};
+            throw UsageError("a screen (--near, --crossed) writes csv or jsonl");
         }
         if (options.sort && (*options.sort != "distance" || !options.near)) {
-            throw UsageError{*options.sort == "distance"
+            throw UsageError(*options.sort == "distance"
                                  ? std::string("--sort distance orders the rows of --near")
-                                 : "unknown order '" + *options.sort + "' (distance)"};
+                                 : "unknown order '" + *options.sort + "' (distance)");
         }
         if (options.near || options.crossed) {
             options.format = options.format.value_or(Format::Csv);
             if (options.modesGiven && options.modes.size() != 1) {
-                throw UsageError{"a screen takes one --mode (or the one that fits each move)"};
+                throw UsageError("a screen takes one --mode (or the one that fits each move)");
             }
         }
         return options;  // the format's default depends on the file's columns
     }
     if (options.near || options.crossed || options.sort) {
-        throw UsageError{std::string(options.near      ? "--near"
+        throw UsageError(std::string(options.near      ? "--near"
                                      : options.crossed ? "--crossed"
                                                        : "--sort") +
-                         " screens a --history"};
+                         " screens a --history");
     }
     if (options.asOf) {
-        throw UsageError{"--as-of goes with --history"};
+        throw UsageError("--as-of goes with --history");
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||
         options.columns) {
-        throw UsageError{std::string(options.lookback     ? "--lookback"
+        throw UsageError(std::string(options.lookback     ? "--lookback"
                                      : options.swing      ? "--swing"
                                      : options.dateFormat ? "--date-format"
                                      : options.plot       ? "--plot"
                                      : options.symbol     ? "--symbol"
                                                           : "--columns") +
-                         " goes with --history"};
+                         " goes with --history");
     }
     if (options.batch) {
         if (options.low || options.high || options.price) {
-            throw UsageError{
-                "--batch takes low and high from its rows, not from --low, --high or --price"};
+            throw UsageError(
+                "--batch takes low and high from its rows, not from --low, --high or --price");
         }
         const Format f = options.format.value_or(Format::Csv);
         if (f != Format::Csv && f != Format::Jsonl) {
-            throw UsageError{"--batch writes csv or jsonl"};
+            throw UsageError("--batch writes csv or jsonl");
         }
         options.format = f;
     } else {
         if (!options.low || !options.high) {
-            throw UsageError{"--low and --high are required (or --batch)"};
+            throw UsageError("--low and --high are required (or --batch)");
         }
         if (options.skipBad || options.encoding) {  // (--history returned above)
-            throw UsageError{std::string(options.skipBad ? "--skip-bad" : "--encoding") +
-                             " goes with --batch or --history"};
+            throw UsageError(std::string(options.skipBad ? "--skip-bad" : "--encoding") +
+                             " goes with --batch or --history");
         }
         const Format f = options.format.value_or(Format::Table);
         if (f == Format::Jsonl) {
-            throw UsageError{"jsonl is the format of --batch; use json"};
+            throw UsageError("jsonl is the format of --batch; use json");
         }
         options.format = f;
         if (options.price && options.modes.size() != 1 && !options.from) {
-            throw UsageError{"--price needs a single --mode"};
+            throw UsageError("--price needs a single --mode");
         }
     }
     return options;
@@ -230,9 +344,14 @@ std::optional<int> JobsOption(const Options& options) {
     if (!options.jobs) {
         return std::nullopt;
     }
-    const int jobs = ReadWholeNumber(*options.jobs);
+    int jobs = 0;
+    try {
+        jobs = ReadWholeNumber(*options.jobs);
+    } catch (const Error& e) {
+        throw UsageError("--jobs: " + e.Message());
+    }
     if (jobs < 1) {
-        throw UsageError{"--jobs takes a number of threads above 0"};
+        throw UsageError("--jobs takes a number of threads above 0");
     }
     return jobs;
 }
@@ -241,9 +360,9 @@ std::optional<double> PriceOption(const Options& options) {
     if (!options.price) {
         return std::nullopt;
     }
-    const double price = ReadNumber(*options.price);
+    const double price = NumberOption(*options.price, "--price");
     if (!CanPlacePrice(price)) {
-        throw UsageError{std::string("--price: ") + kZeroPriceMessage};
+        throw UsageError(std::string("--price: ") + kZeroPriceMessage);
     }
     return price;
 }

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
+#include "history/swing.h"
 #include "ratios/levels.h"
+#include "text/date_reading.h"
 
 namespace kestova::cli {
 
@@ -45,8 +48,9 @@ struct Options {
 };
 
 // A mistake in the command line; reported with a hint to --help.
-struct UsageError {
-    std::string message;
+class UsageError : public Error {
+public:
+    explicit UsageError(const std::string& message) : Error(ErrorKind::Usage, message) {}
 };
 
 // Throws UsageError.
@@ -57,5 +61,29 @@ std::optional<int> JobsOption(const Options& options);
 
 // The price --price gives, if any; throws UsageError for one that cannot be placed among levels.
 std::optional<double> PriceOption(const Options& options);
+
+// A screen of a market: --near P (percent) or --crossed N (bars).
+struct Screen {
+    std::optional<double> nearPercent;
+    std::optional<long> crossedBars;
+    bool sortByDistance = false;  // --sort distance
+    bool Any() const { return nearPercent || crossedBars; }
+};
+
+// What a history run's options ask, read once, before the file is read: every thread's run
+// shares it.
+struct HistorySettings {
+    SwingRule rule;
+    Screen screen;
+    std::optional<Moment> asOf;
+    std::optional<double> price;
+    double offset = 0;
+    std::optional<double> from;  // --from: projections from this price
+    // --columns: the names of the columns by position.
+    std::optional<std::vector<std::string>> columns;
+};
+
+// Reads the options of a --history run; throws UsageError for a value it cannot take.
+HistorySettings HistorySettingsFrom(const Options& options);
 
 }  // namespace kestova::cli

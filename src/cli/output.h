@@ -25,8 +25,8 @@ namespace kestova::cli {
 // "the output" unless told what the file is.
 class Output {
 public:
-    explicit Output(std::FILE* file, std::string what = "the output")
-        : file_(file), what_(std::move(what)), buffer_(new char[kBlock]) {}
+    explicit Output(std::FILE* file, std::string what = "the output", size_t block = 1 << 20)
+        : file_(file), what_(std::move(what)), block_(block), buffer_(new char[block]) {}
     // Writes what is left without reporting: the run already ends with another error.
     ~Output() {
         if (used_ > 0 && !failed_) {
@@ -37,9 +37,9 @@ public:
     Output& operator=(const Output&) = delete;
 
     Output& operator<<(std::string_view text) {
-        if (used_ + text.size() > kBlock) {
+        if (used_ + text.size() > block_) {
             Flush();
-            if (text.size() > kBlock) {
+            if (text.size() > block_) {
                 Write(text.data(), text.size());
                 return *this;
             }
@@ -49,7 +49,7 @@ public:
         return *this;
     }
     Output& operator<<(char c) {
-        if (used_ == kBlock) {
+        if (used_ == block_) {
             Flush();
         }
         buffer_[used_++] = c;
@@ -57,7 +57,7 @@ public:
     }
     // The shortest decimal form that reads back as the same double.
     Output& Number(double value) {
-        if (kBlock - used_ < kLongestNumber) {
+        if (block_ - used_ < kLongestNumber) {
             Flush();
         }
         char* start = buffer_.get() + used_;
@@ -100,10 +100,10 @@ private:
         throw Error("cannot write " + what_ + ": " + std::strerror(error));
     }
 
-    static constexpr size_t kBlock = 1 << 20;
     static constexpr size_t kLongestNumber = 32;
     std::FILE* file_;
     std::string what_;
+    size_t block_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;

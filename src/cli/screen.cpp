@@ -33,44 +33,77 @@ void ScreenRows::AddBar(const PriceBar& bar, TimeOrder order) {
     }
 }
 
+void ScreenRows::Header(Output& out, std::string text) {
+    if (names_) {
+        text.insert(text.find(',') + 1, "name,");
+    }
+    if (format_ == Format::Csv && !wroteRow_) {
+        out << text;
+        headerBytes_ = text.size();
+    }
+    wroteRow_ = true;
+}
+
+namespace {
+
+// A row of CSV or of JSON lines, field by field.
+class RowWriter {
+public:
+    RowWriter(Output& out, bool csv) : out_(out), csv_(csv) {}
+    void Text(const char* name, const std::string& value) {
+        Field(name);
+        out_ << (csv_ ? CsvField(value) : JsonString(value));
+    }
+    void Number(const char* name, double value) {
+        Field(name);
+        out_.Number(value);
+    }
+    void End() { out_ << (csv_ ? "\n" : "}\n"); }
+
+private:
+    void Field(const char* name) {
+        if (!csv_) {
+            out_ << (first_ ? "{\"" : ",\"") << name << "\":";
+        } else if (!first_) {
+            out_ << ',';
+        }
+        first_ = false;
+    }
+    Output& out_;
+    bool csv_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+void ScreenRows::WriteNear(Output& out, const NearRow& row) {
+    Header(out, "symbol,mode,ratio,level,price,distance,distance_pct,side\n");
+    RowWriter w(out, format_ == Format::Csv);
+    w.Text("symbol", row.symbol);
+    if (names_) {
+        w.Text("name", row.name);
+    }
+    w.Text("mode", std::string(ModeName(row.mode)));
+    w.Text("ratio", row.ratio);
+    w.Number("level", row.level);
+    w.Number("price", row.price);
+    w.Number("distance", row.distance);
+    w.Number("distance_pct", row.percent);
+    w.Text("side", row.price >= row.level ? "above" : "below");
+    w.End();
+}
+
+void ScreenRows::WriteSorted(Output& out, std::vector<NearRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const NearRow& a, const NearRow& b) {
+        return std::fabs(a.percent) < std::fabs(b.percent);
+    });
+    for (const NearRow& row : rows) {
+        WriteNear(out, row);
+    }
+}
+
 void ScreenRows::Finish(Output& out, const std::string& symbol, Mode mode, const RatioList& ratios,
                         const std::vector<double>& levels, double price) {
-    const bool csv = format_ == Format::Csv;
-    auto header = [&](std::string text) {
-        if (names_) {
-            text.insert(text.find(',') + 1, "name,");
-        }
-        if (csv && !wroteRow_) {
-            out << text;
-            headerBytes_ = text.size();
-        }
-        wroteRow_ = true;
-    };
-    auto field = [&](const char* name, bool first = false) {
-        if (!csv) {
-            out << (first ? "{\"" : ",\"") << name << "\":";
-        } else if (!first) {
-            out << ',';
-        }
-    };
-    auto text = [&](const std::string& value) {
-        out << (csv ? CsvField(value) : JsonString(value));
-    };
-    // Every row begins with the symbol, the mode and the level found.
-    auto lead = [&](size_t level) {
-        field("symbol", true);
-        text(symbol);
-        if (names_) {
-            field("name");
-            text(name_);
-        }
-        field("mode");
-        text(std::string(ModeName(mode)));
-        field("ratio");
-        text(ratios.labels[level]);
-        field("level");
-        out.Number(levels[level]);
-    };
     if (screen_.nearPercent) {
         std::optional<size_t> nearest;
         for (size_t i = 0; i < levels.size(); ++i) {
@@ -87,17 +120,13 @@ void ScreenRows::Finish(Output& out, const std::string& symbol, Mode mode, const
         if (!(std::fabs(percent) <= *screen_.nearPercent)) {
             return;
         }
-        header("symbol,mode,ratio,level,price,distance,distance_pct,side\n");
-        lead(*nearest);
-        field("price");
-        out.Number(price);
-        field("distance");
-        out.Number(distance);
-        field("distance_pct");
-        out.Number(percent);
-        field("side");
-        text(price >= levels[*nearest] ? "above" : "below");
-        out << (csv ? "\n" : "}\n");
+        NearRow row{symbol,           name_, mode,     ratios.labels[*nearest],
+                    levels[*nearest], price, distance, percent};
+        if (screen_.sortByDistance) {
+            kept_.push_back(std::move(row));
+        } else {
+            WriteNear(out, row);
+        }
         return;
     }
     // --crossed: the latest bar whose close went past a level, and the last level it
@@ -125,18 +154,21 @@ void ScreenRows::Finish(Output& out, const std::string& symbol, Mode mode, const
         if (!passed) {
             continue;
         }
-        header("symbol,mode,ratio,level,date,close,direction\n");
-        lead(*passed);
-        field("date");
-        text(closes[j].second);
-        field("close");
-        out.Number(after);
-        field("direction");
-        text(after > before ? "up" : "down");
-        out << (csv ? "\n" : "}\n");
+        Header(out, "symbol,mode,ratio,level,date,close,direction\n");
+        RowWriter w(out, format_ == Format::Csv);
+        w.Text("symbol", symbol);
+        if (names_) {
+            w.Text("name", name_);
+        }
+        w.Text("mode", std::string(ModeName(mode)));
+        w.Text("ratio", ratios.labels[*passed]);
+        w.Number("level", levels[*passed]);
+        w.Text("date", closes[j].second);
+        w.Number("close", after);
+        w.Text("direction", after > before ? "up" : "down");
+        w.End();
         return;
     }
-    return;
 }
 
 }  // namespace kestova::cli

@@ -16,16 +16,22 @@
 
 namespace kestova::cli {
 
-// A screen of a market: --near P (percent) or --crossed N (bars).
-struct Screen {
-    std::optional<double> nearPercent;
-    std::optional<long> crossedBars;
-    bool Any() const { return nearPercent || crossedBars; }
+// A row of --near: the level of a symbol's move nearest its price.
+struct NearRow {
+    std::string symbol;
+    std::string name;
+    Mode mode = Mode::Rise;
+    std::string ratio;
+    double level = 0;
+    double price = 0;
+    double distance = 0;  // level - price
+    double percent = 0;   // of the price
 };
 
 // The rows of a screen, a symbol at a time, in csv (one header) or jsonl: --near writes the
 // level nearest the price where it lies within the percentage, --crossed the last level the
 // close crossed in the last N bars. A file with a column of names gives each symbol's name.
+// With --sort distance, the rows of --near are kept, to be written in order once all are found.
 class ScreenRows {
 public:
     ScreenRows(const Screen& screen, Format format) : screen_(screen), format_(format) {}
@@ -43,7 +49,16 @@ public:
     bool WroteRow() const { return wroteRow_; }
     uintmax_t HeaderBytes() const { return headerBytes_; }
 
+    // The rows kept for sorting, in the order they were found.
+    std::vector<NearRow> TakeKept() { return std::exchange(kept_, {}); }
+    // Writes `rows` nearest first (the order they came in among equals), with the header.
+    void WriteSorted(Output& out, std::vector<NearRow> rows);
+
 private:
+    void WriteNear(Output& out, const NearRow& row);
+    // The header before the first row, CSV's, where the file has names with their column.
+    void Header(Output& out, std::string text);
+
     Screen screen_;
     Format format_;
     bool names_ = false;
@@ -52,6 +67,7 @@ private:
     bool newestFirst_ = false;                           // its rows are newest first
     bool wroteRow_ = false;
     uintmax_t headerBytes_ = 0;
+    std::vector<NearRow> kept_;
 };
 
 }  // namespace kestova::cli

@@ -185,8 +185,8 @@ TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
         Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5", "--format", "jsonl"}, gb);
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(plain.err,
-              "kestova-levels: line 1: field 1 is not UTF-8 text; give the file's encoding with "
-              "--encoding, GB18030 for example. Stopped here; the rows before line 1 were "
+              "kestova-levels: line 1: field 1 is not UTF-8 text. Stopped here; give the file's "
+              "encoding with --encoding, GB18030 for example; the rows before line 1 were "
               "written.\n");
     const Result converted = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5",
                                   "--format", "jsonl", "--encoding", "GB18030"},

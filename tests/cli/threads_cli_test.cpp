@@ -243,15 +243,7 @@ TEST_F(CliTest, ScratchFilesGoWhereTmpdirSays) {
         EXPECT_GT(whole.first, 4000 * 80);
         EXPECT_EQ(run(scratch_.Path() / "missing", args, 1 << 20), whole)
             << "no scratch files: one thread";
-        const auto full = run(tmpdir, args, 64);
-        if (file == historyFile) {
-            EXPECT_EQ(full, whole) << "read again by one thread";
-        } else {
-            EXPECT_EQ(full.second,
-                      Join({"kestova-levels: cannot write a scratch file in ", tmpdir.string(),
-                            " (TMPDIR names another folder; --jobs 1 needs none): "
-                            "File too large.\nstatus 2\n"}));
-        }
+        EXPECT_EQ(run(tmpdir, args, 64), whole) << "a scratch file full: read again by one thread";
     }
 }
 

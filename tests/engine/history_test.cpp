@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_file.h"
 #include "history/history_reader.h"
 #include "history/swing.h"
 #include "text/line_reader.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -162,7 +164,7 @@ ReadResult ReadAll(const std::string& csv, const HistoryOptions& options = {}) {
                 result.orders.push_back(reader.Order());
             } catch (const BadRow& row) {
                 std::string report = "line ";
-                report.append(std::to_string(row.line)).append(": ").append(row.message);
+                report.append(std::to_string(row.Line())).append(": ").append(row.Message());
                 result.bad.push_back(report);
             }
         }
@@ -227,13 +229,11 @@ TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
     } const cases[] = {
         {"symbol,low,high\nA,1,2\n",
          "history.csv, line 1: no header names the date and close columns; the line read as one, "
-         "separated by commas, holds 'symbol', 'low', 'high'; name the columns by position with "
-         "--columns, for example --columns date,open,high,low,close,volume"},
+         "separated by commas, holds 'symbol', 'low', 'high'"},
         {"日子;开;收\nx;1;2\n",
          "history.csv, line 1: no header names the date and close columns; the line read as one, "
          "separated by semicolons, holds '日子', '开', '收', of which '日子', '开', '收' are no "
-         "column this program knows; name the columns by position with --columns, for example "
-         "--columns date,open,high,low,close,volume"},
+         "column this program knows"},
         {"date,high,close\n2024-01-02,1,2\n",
          "history.csv: the header names a high but no low; name both, or neither for a file of "
          "closes"},
@@ -299,8 +299,7 @@ TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
          "date,high,low,close,name\n2024-01-02,11,9,10,\xD6\xD0\n",
          {},
          {},
-         {"line 2: a field is not UTF-8 text; give the file's encoding with --encoding, "
-          "GB18030 for example"}},
+         {"line 2: a field is not UTF-8 text"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +353,7 @@ TEST_F(HistoryReaderTest, AFileThatCannotTellTheDayOrderAsksForIt) {
     const std::string csv = "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,11,9,10\n";
     EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
               "history.csv: the dates (03/04/2024 and those after it) could be month/day or "
-              "day/month; say which with --date-format %m/%d/%Y or --date-format %d/%m/%Y");
+              "day/month");
     const ReadResult dayFirst = ReadAll(csv, {{}, "%d/%m/%Y"});
     ASSERT_EQ(dayFirst.bars.size(), 2u);
     EXPECT_GT(dayFirst.bars[1].moment - dayFirst.bars[0].moment, 86'400'000L * 28);
@@ -409,8 +408,7 @@ TEST_F(HistoryReaderTest, ReadsAnotherEncodingWhenToldIt) {
         "\xC8\xD5\xC6\xDA,\xD7\xEE\xB8\xDF,\xD7\xEE\xB5\xCD,\xCA\xD5\xC5\xCC\n"
         "2024-01-02,11,9,10\n";
     EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
-              "history.csv: the header line is not UTF-8 text; give the file's encoding with "
-              "--encoding, GB18030 for example");
+              "history.csv: the header line is not UTF-8 text");
     EXPECT_EQ(ReadAll(csv, {"GB18030", {}}).bars.size(), 1u);
 }
 
@@ -577,6 +575,25 @@ TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
     EXPECT_EQ(testing_support::ErrorOf(
                   [&] { FirstSymbolSwing(path.string(), DayOrder::Unknown, "999999"); }),
               path.string() + " holds no rows of 999999");
+}
+
+// A reading asked to stop ends with an error of its own kind, which nobody is shown: the window
+// asked for another file, or is closing.
+TEST(FirstSymbolSwing, AReadingAskedToStopEndsAtOnce) {
+    testing_support::ScratchDir scratch;
+    std::string rows = "date,high,low,close\n";
+    for (int day = 0; day < 20000; ++day) {
+        rows += "2024-01-02,11,9,10\n";  // repeated dates: bad rows, read past
+    }
+    const auto path = scratch.Write("long.csv", rows);
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        FirstSymbolSwing(path.string(), DayOrder::Unknown, std::nullopt, stop.get_token());
+        ADD_FAILURE() << "read to its end";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Cancelled) << e.Message();
+    }
 }
 
 }  // namespace

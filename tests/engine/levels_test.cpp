@@ -11,13 +11,13 @@
 namespace kestova {
 namespace {
 
-TEST(BarValues, GiveTheDefaultListsLevelsInEveryModeWithAndWithoutOffset) {
+TEST(LevelValues, GiveTheDefaultListsLevelsInEveryModeWithAndWithoutOffset) {
     const auto& table = cases::kDefaultListLow10High15;
     const RatioList list = ParseRatioList(kDefaultRatioText);
     ASSERT_EQ(list.labels.size(), std::size(table));
     for (const double offset : {0.0, 0.5}) {
         for (const Mode mode : kAllModes) {
-            const std::vector<double> values = BarValues(mode, list.values, 10, 15, offset);
+            const std::vector<double> values = LevelValues(mode, list.values, 10, 15, offset);
             const auto column = static_cast<size_t>(mode);
             for (size_t i = 0; i < values.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << "offset " << offset << " mode " << ModeName(mode)
@@ -29,7 +29,7 @@ TEST(BarValues, GiveTheDefaultListsLevelsInEveryModeWithAndWithoutOffset) {
     }
 }
 
-TEST(BarValues, HandleTheEdgeCasesOfTheFormulas) {
+TEST(LevelValues, HandleTheEdgeCasesOfTheFormulas) {
     struct Case {
         const char* name;
         Mode mode;
@@ -59,7 +59,7 @@ TEST(BarValues, HandleTheEdgeCasesOfTheFormulas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> levels = BarValues(c.mode, c.ratios, c.low, c.high, 0);
+        const std::vector<double> levels = LevelValues(c.mode, c.ratios, c.low, c.high, 0);
         ASSERT_EQ(levels.size(), c.levels.size());
         for (size_t i = 0; i < levels.size(); ++i) {
             EXPECT_NEAR(levels[i], c.levels[i], 1e-12);
@@ -67,21 +67,22 @@ TEST(BarValues, HandleTheEdgeCasesOfTheFormulas) {
     }
 }
 
-TEST(BarValues, OverflowIsAllOrNothing) {
-    EXPECT_THROW(BarValues(Mode::Rise, std::vector<double>{0.5}, 1.5e308, 0, 0), Error);
-    EXPECT_THROW(BarValues(Mode::Rebound, std::vector<double>{0.5, 1}, 0, 1e308, 1e308), Error);
-    EXPECT_EQ(testing_support::ErrorOf(
-                  [] { BarValues(Mode::Pullback, std::vector<double>{2}, -1.7e308, 1.7e308, 0); }),
+TEST(LevelValues, OverflowIsAllOrNothing) {
+    EXPECT_THROW(LevelValues(Mode::Rise, std::vector<double>{0.5}, 1.5e308, 0, 0), Error);
+    EXPECT_THROW(LevelValues(Mode::Rebound, std::vector<double>{0.5, 1}, 0, 1e308, 1e308), Error);
+    EXPECT_EQ(testing_support::ErrorOf([] {
+                  LevelValues(Mode::Pullback, std::vector<double>{2}, -1.7e308, 1.7e308, 0);
+              }),
               "Floating point overflow");
     // The difference high - low is formed at extended precision, so it does not overflow on
     // its own when the level itself fits.
-    EXPECT_DOUBLE_EQ(BarValues(Mode::Rebound, std::vector<double>{0.5}, -1.5e308, 1.5e308, 0)[0],
+    EXPECT_DOUBLE_EQ(LevelValues(Mode::Rebound, std::vector<double>{0.5}, -1.5e308, 1.5e308, 0)[0],
                      0);
 }
 
 // Log levels: rebound low x (high/low)^r and pullback high x (low/high)^r, against exact
 // values; rise and fall are as on the linear scale.
-TEST(BarValues, LogLevelsAreSpacedByRatioOfPrice) {
+TEST(LevelValues, LogLevelsAreSpacedByRatioOfPrice) {
     const std::vector<double> ratios{0, 0.5, 1, 2, 1.0 / 3};
     struct Case {
         Mode mode;
@@ -97,7 +98,7 @@ TEST(BarValues, LogLevelsAreSpacedByRatioOfPrice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(ModeName(c.mode)) + " " + std::to_string(c.high));
         const std::vector<double> got =
-            BarValues(c.mode, ratios, c.low, c.high, c.offset, Scale::Log);
+            LevelValues(c.mode, ratios, c.low, c.high, c.offset, Scale::Log);
         ASSERT_EQ(got.size(), c.levels.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i], c.levels[i], 1e-12 * std::max(1.0, c.levels[i])) << i;
@@ -105,10 +106,11 @@ TEST(BarValues, LogLevelsAreSpacedByRatioOfPrice) {
     }
     for (const double low : {0.0, -5.0}) {
         EXPECT_EQ(testing_support::ErrorOf(
-                      [&] { BarValues(Mode::Pullback, ratios, low, 10, 0, Scale::Log); }),
+                      [&] { LevelValues(Mode::Pullback, ratios, low, 10, 0, Scale::Log); }),
                   kLogNeedsPrices);
     }
-    EXPECT_NO_THROW(BarValues(Mode::Rise, ratios, 0, 10, 0, Scale::Log)) << "rise has no log form";
+    EXPECT_NO_THROW(LevelValues(Mode::Rise, ratios, 0, 10, 0, Scale::Log))
+        << "rise has no log form";
 }
 
 // Projection from a third point C: C + (B - A) x r after a rise, C - (B - A) x r after a fall.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +40,24 @@ protected:
 TEST_F(SessionTest, AHistoryIsComputedInTheModeThatFitsItUntilTheUserPicksOne) {
     EXPECT_EQ(session.Levels(), (std::vector<double>{0, 0}));
     EXPECT_FALSE(session.Facts().has_value()) << "nothing computed yet";
-    session.TakeHistory(History(), 0.5);
+    session.SetHistory(History(), 0.5);
     EXPECT_EQ(session.Computed(), Mode::Pullback) << "the pullback of a rise";
     EXPECT_EQ(session.Levels(), (std::vector<double>{15.5, 10.5}));
-    const PriceChart chart = session.Chart("caption", {});
+    const PriceChart chart = session.PriceChartOf("caption", {});
     EXPECT_EQ(chart.levels, session.Levels()) << "the price view shows the chart's levels";
     EXPECT_EQ(chart.lowBar, 1);
     EXPECT_EQ(chart.highBar, 4);
 
     session.Calculate(Mode::Rebound, 10, 20, 0);
-    session.TakeHistory(History(), 0);
+    session.SetHistory(History(), 0);
     EXPECT_EQ(session.Computed(), Mode::Rebound) << "the mode picked last";
     session.Calculate(Mode::Rise, 10, 20, 0);
-    EXPECT_EQ(session.Chart("", {}).drawn, (std::vector<bool>{true, false}))
+    EXPECT_EQ(session.PriceChartOf("", {}).drawn, (std::vector<bool>{true, false}))
         << "a rise by the ratio 1 has no price to draw";
 }
 
 TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {
-    session.TakeHistory(History(), 0);
+    session.SetHistory(History(), 0);
     FactsWords words;
     EXPECT_EQ(FactsText(*session.Facts(), words),
               "pullback  low 10  high 20  offset 0  file f.csv  symbol 600519  low date d1  high "
@@ -72,7 +72,7 @@ TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {
 }
 
 TEST_F(SessionTest, APickedMoveRunsBetweenItsBarsWithTheirDates) {
-    session.TakeHistory(History(), 0);
+    session.SetHistory(History(), 0);
     // The high of bar 3 first, then the low of bar 5: a fall.
     session.PickMove({3, true}, {5, false}, 0);
     ASSERT_TRUE(session.Move().has_value());
@@ -82,17 +82,17 @@ TEST_F(SessionTest, APickedMoveRunsBetweenItsBarsWithTheirDates) {
     EXPECT_EQ(session.Computed(), Mode::Rebound) << "the rebound of a fall";
     EXPECT_EQ(session.Facts()->source->lowDate, "d5");
     EXPECT_EQ(session.Facts()->source->highDate, "d3");
-    const PriceChart chart = session.Chart("", {});
+    const PriceChart chart = session.PriceChartOf("", {});
     EXPECT_EQ(chart.lowBar, 5) << "the marks move to the picked bars";
     EXPECT_EQ(chart.highBar, 3);
     EXPECT_THROW(session.PickMove({6, true}, {0, false}, 0), Error);
 }
 
 TEST_F(SessionTest, ClearingOrANewListLeavesNoLevelsToDraw) {
-    session.TakeHistory(History(), 0);
+    session.SetHistory(History(), 0);
     session.ClearLevels();
     EXPECT_EQ(session.Levels(), (std::vector<double>{0, 0}));
-    EXPECT_TRUE(session.Chart("", {}).levels.empty());
+    EXPECT_TRUE(session.PriceChartOf("", {}).levels.empty());
     EXPECT_FALSE(session.Facts().has_value());
     session.Calculate(Mode::Rebound, 10, 20, 0);
     session.SetRatios("0.382", ParseRatioList("0.382"));
@@ -109,11 +109,11 @@ TEST_F(SessionTest, AnOverflowChangesNoLevel) {
 // The log scale recomputes what is shown, names itself in the facts and draws its axis by
 // ratio; one it cannot compute leaves everything as it was.
 TEST_F(SessionTest, TheLogScaleFollowsTheLevelsShownAndSaysSo) {
-    session.TakeHistory(History(), 0);  // a rise from 10 to 20: the pullback
+    session.SetHistory(History(), 0);  // a rise from 10 to 20: the pullback
     session.SetScale(Scale::Log);
     EXPECT_NEAR(session.Levels()[0], 20 * std::sqrt(0.5), 1e-12);
     EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}).rfind("pullback log  low 10", 0), 0u);
-    EXPECT_TRUE(session.Chart("", {}).logScale);
+    EXPECT_TRUE(session.PriceChartOf("", {}).logScale);
     session.SetScale(Scale::Linear);
     EXPECT_EQ(session.Levels()[0], 15);
 
@@ -126,13 +126,13 @@ TEST_F(SessionTest, TheLogScaleFollowsTheLevelsShownAndSaysSo) {
 // A third price projects the move: the levels, the facts and the chart follow, until a mode
 // is picked again.
 TEST_F(SessionTest, AProjectionFromAThirdPriceLastsUntilAModeIsPicked) {
-    session.TakeHistory(History(), 1);        // a rise from 10 to 20
+    session.SetHistory(History(), 1);         // a rise from 10 to 20
     session.Project(PickedEnd{5, false}, 1);  // from the last bar's low, 16
     EXPECT_EQ(session.Levels(), (std::vector<double>{16 + 5 + 1, 16 + 10 + 1}));
     EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}),
               "projection  low 10  high 20  offset 1  from 16  file f.csv  symbol 600519  low date "
               "d1  high date d4");
-    EXPECT_EQ(session.Chart("", {}).drawn, (std::vector<bool>{true, true}));
+    EXPECT_EQ(session.PriceChartOf("", {}).drawn, (std::vector<bool>{true, true}));
     session.Calculate(Mode::Rebound, 10, 20, 0);
     EXPECT_FALSE(session.ProjectedFrom().has_value());
     EXPECT_EQ(session.Levels()[0], 15);

@@ -54,11 +54,11 @@ TEST_F(Accessibility, TheLevelChartTellsItsLevelsAsText) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     PickMode(Mode::Pullback);
-    const QString told = Told(window->Chart(), QAccessible::Description);
+    const QString told = Told(window->LevelChartWidget(), QAccessible::Description);
     EXPECT_TRUE(told.contains("回调支撑")) << told.toStdString();
     EXPECT_TRUE(told.contains("0.618\t11.91")) << told.toStdString();
     Action(names::kClearAction)->trigger();
-    EXPECT_FALSE(Told(window->Chart(), QAccessible::Description).contains("11.91"));
+    EXPECT_FALSE(Told(window->LevelChartWidget(), QAccessible::Description).contains("11.91"));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(BadSettingsFile, AStartShowsWhatTheRulesSayAndWritesNothing) {
 
     ini.Write("[molv]\nnum=" + megabyte + "\n");
     Start();
-    EXPECT_EQ(window->Chart()->BarCount(), 262145) << "a 1 MB value is read whole";
+    EXPECT_EQ(window->LevelChartWidget()->BarCount(), 262145) << "a 1 MB value is read whole";
     EXPECT_EQ(BarLabels().back(), "2");
 }
 

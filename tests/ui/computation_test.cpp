@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QToolButton>
 
+#include "session/session.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -25,7 +26,7 @@ TEST_F(Computation, EveryModeGivesTheDefaultListsLevelsThroughTheWindow) {
         const double add = *offset ? 0.5 : 0;
         for (const Mode mode : kAllModes) {
             PickMode(mode);
-            const std::vector<double> values = BarValues();
+            const std::vector<double> values = LevelValues();
             ASSERT_EQ(values.size(), std::size(table));
             for (size_t i = 0; i < values.size(); ++i) {
                 SCOPED_TRACE(testing::Message()
@@ -60,18 +61,18 @@ TEST_F(Computation, ClearZeroesLowHighAndBarsButKeepsTheOffset) {
     EXPECT_EQ(Field(names::kLowField)->text(), "0.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "0.00");
     EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50");
-    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
+    EXPECT_EQ(LevelValues(), std::vector<double>(16, 0.0));
     EXPECT_EQ(window->State().Low(), 10) << "Clear leaves the last inputs";
 
     for (const Mode mode : kAllModes) {
         PickMode(mode);
-        EXPECT_EQ(BarValues(), std::vector<double>(16, 0.5)) << ModeName(mode);
+        EXPECT_EQ(LevelValues(), std::vector<double>(16, 0.5)) << ModeName(mode);
     }
 }
 
 TEST_F(Computation, BlankFieldsComputeAsZero) {
     PickMode(Mode::Pullback);
-    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
+    EXPECT_EQ(LevelValues(), std::vector<double>(16, 0.0));
     EXPECT_TRUE(prompter.errors.empty());
 }
 
@@ -79,7 +80,7 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     PickMode(Mode::Rebound);
-    const std::vector<double> before = BarValues();
+    const std::vector<double> before = LevelValues();
 
     struct Case {
         const char* name;
@@ -100,7 +101,7 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
         window->ModeMenu()->actions().at(2)->trigger();
         ASSERT_EQ(prompter.errors.size(), 1u);
         EXPECT_EQ(prompter.errors[0], "Floating point overflow.");
-        EXPECT_EQ(BarValues(), before);
+        EXPECT_EQ(LevelValues(), before);
     }
 
     // The failed handler left the window working: the next pick computes as usual.
@@ -110,7 +111,7 @@ TEST_F(Computation, AnOverflowIsReportedAndLeavesEveryBarAsItWas) {
     TypeInto(names::kOffsetField, "0");
     PickMode(Mode::Rebound);
     EXPECT_TRUE(prompter.errors.empty());
-    EXPECT_NEAR(BarValues()[3], 27.64, 1e-12);
+    EXPECT_NEAR(LevelValues()[3], 27.64, 1e-12);
 }
 
 TEST_F(Computation, WithoutRatiosAPickChangesNothingAndClearOnlyTheFields) {
@@ -133,16 +134,16 @@ TEST_F(Computation, TheLogChoiceSpacesLevelsByRatioOfPrice) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "1000");
     PickMode(Mode::Rebound);
-    const double linear = BarValues()[4];  // the 0.5 level
+    const double linear = LevelValues()[4];  // the 0.5 level
     EXPECT_DOUBLE_EQ(linear, 505);
     QAction* log = Action(names::kLogScaleAction);
     log->trigger();
     EXPECT_TRUE(log->isChecked());
-    EXPECT_NEAR(BarValues()[4], 100, 1e-9);
-    EXPECT_TRUE(window->Chart()->Facts().startsWith("反弹阻力 对数  低点 10"))
-        << window->Chart()->Facts().toStdString();
+    EXPECT_NEAR(LevelValues()[4], 100, 1e-9);
+    EXPECT_TRUE(window->LevelChartWidget()->Facts().startsWith("反弹阻力 对数  低点 10"))
+        << window->LevelChartWidget()->Facts().toStdString();
     PickMode(Mode::Pullback);
-    EXPECT_NEAR(BarValues()[4], 100, 1e-9) << "the pullback's middle is the same";
+    EXPECT_NEAR(LevelValues()[4], 100, 1e-9) << "the pullback's middle is the same";
 
     TypeInto(names::kLowField, "0");
     PickMode(Mode::Rebound);
@@ -151,11 +152,11 @@ TEST_F(Computation, TheLogChoiceSpacesLevelsByRatioOfPrice) {
     log->trigger();                                                   // back to linear: allowed
     EXPECT_FALSE(log->isChecked());
     PickMode(Mode::Rebound);
-    EXPECT_DOUBLE_EQ(BarValues()[4], 500);
+    EXPECT_DOUBLE_EQ(LevelValues()[4], 500);
     log->trigger();
     EXPECT_FALSE(log->isChecked()) << "refused: left as it was";
     EXPECT_EQ(prompter.errors.size(), 2u);
-    EXPECT_DOUBLE_EQ(BarValues()[4], 500);
+    EXPECT_DOUBLE_EQ(LevelValues()[4], 500);
 }
 
 }  // namespace

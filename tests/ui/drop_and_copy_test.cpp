@@ -91,12 +91,12 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50") << "the offset stays";
     // A fall: the level chart shows its rebound levels at once, as the price view does.
     EXPECT_EQ(
-        BarValues(),
-        kestova::BarValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 20, 46, 0.5));
-    EXPECT_TRUE(
-        window->Chart()->Facts().startsWith("反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
-                                            "history.csv  代码 600519"))
-        << window->Chart()->Facts().toStdString();
+        LevelValues(),
+        kestova::LevelValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 20, 46, 0.5));
+    EXPECT_TRUE(window->LevelChartWidget()->Facts().startsWith(
+        "反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
+        "history.csv  代码 600519"))
+        << window->LevelChartWidget()->Facts().toStdString();
 }
 
 // A fund quoted to 0.001: the window, the price view, the copied values and the command line
@@ -123,7 +123,7 @@ TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
     };
     // What 复制数值 copied: the facts line and the levels, read back as numbers.
     auto copied = [&](QString* facts) {
-        window->Chart()->findChild<QAction*>(names::kCopyValuesAction)->trigger();
+        window->LevelChartWidget()->findChild<QAction*>(names::kCopyValuesAction)->trigger();
         const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
         *facts = lines.value(0);
         std::vector<double> levels;
@@ -139,20 +139,20 @@ TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
     EXPECT_EQ(Field(names::kHighField)->text(), "4.607");
     const std::vector<double> pullback = cliLevels("pullback");
     ASSERT_EQ(pullback.size(), 16u);
-    EXPECT_EQ(BarValues(), pullback) << "the fitting mode of a rise, before any pick";
-    EXPECT_EQ(view->Chart().levels, pullback);
+    EXPECT_EQ(LevelValues(), pullback) << "the fitting mode of a rise, before any pick";
+    EXPECT_EQ(view->WholeChart().levels, pullback);
     QString facts;
     EXPECT_EQ(copied(&facts), pullback);
     EXPECT_EQ(facts.toStdString(),
               "回调支撑  低点 3.859  高点 4.607  附加点 0  文件 510300_fund.csv  低点日期 "
               "2024-08-16  高点日期 2024-09-11");
-    EXPECT_EQ(view->Chart().caption, facts.toStdString());
+    EXPECT_EQ(view->WholeChart().caption, facts.toStdString());
 
     // A mode picked from the menu reads the fields, which still hold the file's prices.
     PickMode(Mode::Rebound);
     const std::vector<double> rebound = cliLevels("rebound");
-    EXPECT_EQ(BarValues(), rebound);
-    EXPECT_EQ(view->Chart().levels, rebound);
+    EXPECT_EQ(LevelValues(), rebound);
+    EXPECT_EQ(view->WholeChart().levels, rebound);
     EXPECT_EQ(copied(&facts), rebound);
     EXPECT_TRUE(
         facts.startsWith("反弹阻力  低点 3.859  高点 4.607  附加点 0  文件 510300_fund.csv"))
@@ -164,10 +164,10 @@ TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
     TypeInto(names::kLowField, "3.859");
     TypeInto(names::kHighField, "4.607");
     PickMode(Mode::Rebound);
-    EXPECT_EQ(
-        BarValues(),
-        kestova::BarValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 3.86, 4.61, 0));
-    EXPECT_FALSE(window->Chart()->Facts().contains("文件"));
+    EXPECT_EQ(LevelValues(),
+              kestova::LevelValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 3.86,
+                                   4.61, 0));
+    EXPECT_FALSE(window->LevelChartWidget()->Facts().contains("文件"));
 }
 
 // The window reads exports with the command line's reader: the same swing of the same file.
@@ -219,7 +219,7 @@ TEST_F(DropAndCopy, AFileOfDatesEitherWayAsksWhichTheyAre) {
     EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     ASSERT_NE(window->PriceView(), nullptr);
-    EXPECT_EQ(window->PriceView()->Chart().bars.back().date, "05/06/2024");
+    EXPECT_EQ(window->PriceView()->WholeChart().bars.back().date, "05/06/2024");
     window->PriceView()->close();
 }
 
@@ -232,10 +232,8 @@ TEST_F(DropAndCopy, ADropReadsPastBadRowsAndSaysHowMany) {
     EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(
-        prompter.messages[0].toStdString(),
-        "读取价格文件时跳过了 2 行有错的数据（第一处在第3行：'x' is not a valid floating point "
-        "value）。");
+    EXPECT_EQ(prompter.messages[0].toStdString(),
+              "读取价格文件时跳过了 2 行有错的数据（第一处在第3行：最高价“x”不是数字）。");
     window->PriceView()->close();
 }
 
@@ -304,11 +302,11 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     PickMode(Mode::Rebound);
-    ASSERT_NEAR(BarValues()[4], 12.5, 1e-9) << "the 0.5 bar of the move typed";
+    ASSERT_NEAR(LevelValues()[4], 12.5, 1e-9) << "the 0.5 bar of the move typed";
     QApplication::setOverrideCursor(Qt::ArrowCursor);  // what the user had before
     Drop(Fixture("600519.csv"));
-    EXPECT_NEAR(BarValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
-    EXPECT_EQ(window->Chart()->Facts(),
+    EXPECT_NEAR(LevelValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
+    EXPECT_EQ(window->LevelChartWidget()->Facts(),
               "反弹阻力  低点 1330  高点 1910  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
               "高点日期 2024-10-08");
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
@@ -321,13 +319,15 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->windowTitle(), "走势 — 600519.csv");
-    EXPECT_EQ(view->Chart().bars.size(), 25u);
-    EXPECT_EQ(view->Chart().bars[static_cast<size_t>(view->Chart().lowBar)].low, 1330);
-    EXPECT_EQ(view->Chart().bars[static_cast<size_t>(view->Chart().highBar)].high, 1910);
-    EXPECT_NEAR(view->Chart().levels[4], 1620, 1e-9) << "the pullback of the rise, before a pick";
+    EXPECT_EQ(view->WholeChart().bars.size(), 25u);
+    EXPECT_EQ(view->WholeChart().bars[static_cast<size_t>(view->WholeChart().lowBar)].low, 1330);
+    EXPECT_EQ(view->WholeChart().bars[static_cast<size_t>(view->WholeChart().highBar)].high, 1910);
+    EXPECT_NEAR(view->WholeChart().levels[4], 1620, 1e-9)
+        << "the pullback of the rise, before a pick";
 
     PickMode(Mode::Rise);
-    EXPECT_NEAR(view->Chart().levels[4], 1995, 1e-9) << "(1 + 0.5) x 1330 once 低点上涨 is picked";
+    EXPECT_NEAR(view->WholeChart().levels[4], 1995, 1e-9)
+        << "(1 + 0.5) x 1330 once 低点上涨 is picked";
     PickMode(Mode::Rebound);
     // The levels past the bars (1.382 and beyond) are tags at the axis's edge, until the
     // menu's 显示全部价位 fits the axis to them.
@@ -377,7 +377,7 @@ TEST_F(DropAndCopy, ADropOpensThePriceViewWhichFollowsTheMode) {
 TEST_F(DropAndCopy, ThePriceViewFollowsThePointerMovesBackAndDragsTheMovesEnds) {
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    const auto& bars = view->Chart().bars;
+    const auto& bars = view->WholeChart().bars;
     auto at = [&](size_t shownBar, double price) {
         const Picture picture = view->Layout();
         return QPoint(static_cast<int>(picture.scale.X(shownBar)),
@@ -417,21 +417,21 @@ TEST_F(DropAndCopy, ThePriceViewFollowsThePointerMovesBackAndDragsTheMovesEnds) 
     QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
 
     // The low's handle dragged two bars to the left: the low is that bar's low now.
-    const long first = static_cast<long>(view->Chart().bars.size() - view->ShownBars());
-    const auto lowShown = static_cast<size_t>(view->Chart().lowBar - first);
+    const long first = static_cast<long>(view->WholeChart().bars.size() - view->ShownBars());
+    const auto lowShown = static_cast<size_t>(view->WholeChart().lowBar - first);
     const size_t target = lowShown - 2;
     const PriceBarShown targetBar = bars[static_cast<size_t>(first) + target];
-    const QPoint handle = at(lowShown, bars[static_cast<size_t>(view->Chart().lowBar)].low);
+    const QPoint handle = at(lowShown, bars[static_cast<size_t>(view->WholeChart().lowBar)].low);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
     const QPoint to(at(target, targetBar.low).x(), handle.y());
     QTest::mouseMove(view, handle + QPoint(-3, 0));
     QTest::mouseMove(view, to);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
-    EXPECT_EQ(view->Chart().lowBar, first + static_cast<long>(target));
+    EXPECT_EQ(view->WholeChart().lowBar, first + static_cast<long>(target));
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), targetBar.low);
     const double high = static_cast<double>(Field(names::kHighField)->Value());
-    EXPECT_NEAR(view->Chart().levels[4], high - (high - targetBar.low) * 0.5, 1e-9);
-    EXPECT_NE(view->Chart().caption.find("低点日期 " + targetBar.date), std::string::npos);
+    EXPECT_NEAR(view->WholeChart().levels[4], high - (high - targetBar.low) * 0.5, 1e-9);
+    EXPECT_NE(view->WholeChart().caption.find("低点日期 " + targetBar.date), std::string::npos);
     view->close();
 }
 
@@ -439,7 +439,7 @@ TEST_F(DropAndCopy, ThePriceViewFollowsThePointerMovesBackAndDragsTheMovesEnds) 
 TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    const auto& bars = view->Chart().bars;
+    const auto& bars = view->WholeChart().bars;
     // Where a price of a bar stands in the view as it is drawn now.
     auto at = [&](size_t bar, double price) {
         const Picture picture = view->Layout();
@@ -472,14 +472,14 @@ TEST_F(DropAndCopy, TwoClicksInThePriceViewPickTheSwing) {
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[20].high);
     // The levels follow, in the mode that fits the dropped rise: the pullback.
     const double expected = bars[20].high - (bars[20].high - bars[3].low) * 0.5;
-    EXPECT_NEAR(BarValues()[4], expected, 1e-9);
-    EXPECT_NEAR(view->Chart().levels[4], expected, 1e-9);
+    EXPECT_NEAR(LevelValues()[4], expected, 1e-9);
+    EXPECT_NEAR(view->WholeChart().levels[4], expected, 1e-9);
     // The marks move to the picked bars; the facts keep the file and name the picked dates.
-    EXPECT_EQ(view->Chart().lowBar, 3);
-    EXPECT_EQ(view->Chart().highBar, 20);
-    EXPECT_NE(view->Chart().caption.find("文件 600519.csv"), std::string::npos)
-        << view->Chart().caption;
-    EXPECT_NE(view->Chart().caption.find("低点日期 " + bars[3].date), std::string::npos);
+    EXPECT_EQ(view->WholeChart().lowBar, 3);
+    EXPECT_EQ(view->WholeChart().highBar, 20);
+    EXPECT_NE(view->WholeChart().caption.find("文件 600519.csv"), std::string::npos)
+        << view->WholeChart().caption;
+    EXPECT_NE(view->WholeChart().caption.find("低点日期 " + bars[3].date), std::string::npos);
 
     // The next click would set the price the move is projected from; Esc passes it by.
     EXPECT_TRUE(view->StatusLine()->text().startsWith("已选出走势"))
@@ -504,7 +504,7 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     EXPECT_FALSE(again->isVisible()) << "no history loaded yet";
     PriceWindow* view = DropAndView(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);
-    const auto& bars = view->Chart().bars;
+    const auto& bars = view->WholeChart().bars;
     QTest::keyClick(view, Qt::Key_Left);  // the first press lands on the last bar
     ASSERT_EQ(view->CursorBar(), bars.size() - 1);
     QTest::keyClick(view, Qt::Key_Left);  // then the one before
@@ -525,12 +525,12 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     QTest::keyClick(view, Qt::Key_Return);
     const double c = bars[highBar].low;
     const double span = bars[highBar].high - bars[bars.size() - 2].low;
-    const QString facts = window->Chart()->Facts();
+    const QString facts = window->LevelChartWidget()->Facts();
     EXPECT_TRUE(facts.startsWith("投影  低点")) << facts.toStdString();
     EXPECT_TRUE(facts.contains(QStringLiteral("起点 ") + QString::number(c)))
         << facts.toStdString();
-    EXPECT_NEAR(BarValues()[4], c - span * 0.5, 1e-9);
-    EXPECT_NEAR(view->Chart().levels[4], c - span * 0.5, 1e-9);
+    EXPECT_NEAR(LevelValues()[4], c - span * 0.5, 1e-9);
+    EXPECT_NEAR(view->WholeChart().levels[4], c - span * 0.5, 1e-9);
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high)
         << "the move stays";
 
@@ -567,7 +567,7 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     }
     PriceWindow* view = DropAndView(files.Write("long.csv", csv));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Chart().bars.size(), 200u);
+    EXPECT_EQ(view->WholeChart().bars.size(), 200u);
     EXPECT_EQ(view->ShownBars(), 60u) << "the swing lies in the last 60";
     QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_EQ(view->ShownBars(), 80u);
@@ -634,10 +634,10 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     } const cases[] = {
         {"no price columns", "symbol,low,high\nA,1,2\n",
          "价格文件 " + path +
-             " 第1行不是能认出的表头：'symbol', 'low', 'high'。表头要写明日期和收盘价两列（例如 "
+             " 第1行不是能认出的表头：“symbol”、“low”、“high”。表头要写明日期和收盘价两列（例如 "
              "日期、开盘、最高、最低、收盘）。"},
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
-         "价格文件 " + path + " 第2行有错：the high is below the low."},
+         "价格文件 " + path + " 第2行有错：最高价低于最低价。"},
         {"no bar", "date,high,low,close\n", "价格文件 " + path + " 中没有一根K线。"},
     };
     for (const auto& c : cases) {
@@ -653,9 +653,8 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     prompter.errors.clear();
     Drop(files.Path() / "missing.csv");
     ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_EQ(prompter.errors[0].toStdString(), "无法读取价格文件 " +
-                                                    (files.Path() / "missing.csv").string() +
-                                                    "：No such file or directory.");
+    EXPECT_EQ(prompter.errors[0].toStdString(),
+              "无法读取价格文件 " + (files.Path() / "missing.csv").string() + "：文件不存在。");
     // A FIFO would wait for a writer: it is refused at once.
     const auto fifo = files.Path() / "prices.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -663,7 +662,7 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     Drop(fifo);
     ASSERT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(prompter.errors[0].toStdString(),
-              "无法读取价格文件 " + fifo.string() + "：not a regular file.");
+              "无法读取价格文件 " + fifo.string() + "：这不是普通文件（可能是管道或设备）。");
 }
 
 TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
@@ -677,8 +676,8 @@ TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
     QAction* copy = Find<QAction>("copyValues");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text(), "复制数值");
-    EXPECT_TRUE(window->Chart()->actions().contains(copy)) << "not in the chart's menu";
-    EXPECT_EQ(window->Chart()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(window->LevelChartWidget()->actions().contains(copy)) << "not in the chart's menu";
+    EXPECT_EQ(window->LevelChartWidget()->contextMenuPolicy(), Qt::ActionsContextMenu);
     copy->trigger();
     // What was computed first, then the levels in full, without separators: a spreadsheet in
     // any locale reads them as numbers.
@@ -689,11 +688,11 @@ TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
     // The picture carries the same line in a margin below the chart.
     Find<QAction>("copyPicture")->trigger();
     const QImage picture = QApplication::clipboard()->image();
-    EXPECT_EQ(picture.width(), window->Chart()->width());
-    EXPECT_GT(picture.height(), window->Chart()->height());
+    EXPECT_EQ(picture.width(), window->LevelChartWidget()->width());
+    EXPECT_GT(picture.height(), window->LevelChartWidget()->height());
     bool ink = false;
     for (int x = 0; x < picture.width() && !ink; ++x) {
-        for (int y = window->Chart()->height(); y < picture.height() && !ink; ++y) {
+        for (int y = window->LevelChartWidget()->height(); y < picture.height() && !ink; ++y) {
             ink = qGray(picture.pixel(x, y)) < 128;
         }
     }
@@ -701,7 +700,7 @@ TEST_F(DropAndCopy, TheChartCopiesItsLevelsForASpreadsheet) {
 }
 
 TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
-    LevelChart* chart = window->Chart();
+    LevelChart* chart = window->LevelChartWidget();
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
     ASSERT_EQ(QApplication::focusWidget(), chart);
     for (const auto& [key, modifiers] :
@@ -738,7 +737,7 @@ TEST_F(DropAndCopy, TheChartSavesItsPictureAsPngOrJpegWhereItSavedLast) {
     ASSERT_EQ(prompter.suggestedPaths.size(), 1u);
     EXPECT_TRUE(prompter.suggestedPaths[0].endsWith("/levels.png"));
     const QImage saved(prompter.savePath + ".png");
-    EXPECT_EQ(saved.size(), window->Chart()->size()) << "nothing computed: no caption";
+    EXPECT_EQ(saved.size(), window->LevelChartWidget()->size()) << "nothing computed: no caption";
     EXPECT_EQ(QImageReader(prompter.savePath + ".png").format(), "png");
 
     // A .jpg name writes JPEG; the dialog then opens in the folder of that save.

@@ -8,6 +8,7 @@
 #include "golden_layout.h"
 #include "help_window.h"
 #include "ratios/ratio_list.h"
+#include "session/session.h"
 #include "settings_panel.h"
 #include "version.h"
 #include "window_fixture.h"
@@ -26,7 +27,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultListWhenThereIsNoSettingsFile) {
     EXPECT_EQ(window->size(), QSize(714, 500));
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(BarLabels(), kDefaultLabels);
-    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
+    EXPECT_EQ(LevelValues(), std::vector<double>(16, 0.0));
     EXPECT_EQ(window->LastIndex(), 15);
     EXPECT_EQ(window->RatioText(), kDefaultRatioText);
     EXPECT_TRUE(prompter.errors.empty());
@@ -71,9 +72,9 @@ TEST_F(MainWindowTest, AStoredListThatFailsLeavesTheDefaultListAndWorkingModes) 
     TypeInto(names::kLowField, "10");
     TypeInto(names::kHighField, "15");
     PickMode(Mode::Rebound);
-    EXPECT_DOUBLE_EQ(BarValues().back(), 20);
+    EXPECT_DOUBLE_EQ(LevelValues().back(), 20);
     Find<QAction>(names::kClearAction)->trigger();
-    EXPECT_EQ(BarValues(), std::vector<double>(16, 0.0));
+    EXPECT_EQ(LevelValues(), std::vector<double>(16, 0.0));
     EXPECT_EQ(prompter.errors.size(), 1u) << "no List index out of bounds after a failed load";
 }
 
@@ -85,7 +86,7 @@ TEST_F(MainWindowTest, ReadsALongStoredValueWhole) {
     list += "1.618";  // ends well past byte 2,047
     ini.Write("[molv]\nnum=" + list + "\n");
     Start();
-    EXPECT_EQ(window->Chart()->BarCount(), 701);
+    EXPECT_EQ(window->LevelChartWidget()->BarCount(), 701);
     EXPECT_EQ(BarLabels().back(), "1.618");
 }
 

@@ -100,7 +100,7 @@ TEST_F(CalculateButton, LooksFlatAgainAfterAPickOnceTheMouseHasGone) {
     menu->hide();
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->grab().toImage() == flat; }, 1000))
         << "the button still looks highlighted";
-    EXPECT_FALSE(BarValues().empty());
+    EXPECT_FALSE(LevelValues().empty());
 }
 
 TEST_F(CalculateButton, APressRightAfterTheMenuClosedDoesNotOpenItAgain) {

@@ -192,7 +192,8 @@ TEST_F(OpenFiles, TheViewOffersTheOtherSymbolsOfAFileOfMany) {
     EXPECT_EQ(Field(names::kLowField)->text(), "12.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "21.00");
     EXPECT_TRUE(view->windowTitle().endsWith("000001 平安银行"));
-    EXPECT_NE(view->Chart().caption.find("000001"), std::string::npos) << view->Chart().caption;
+    EXPECT_NE(view->WholeChart().caption.find("000001"), std::string::npos)
+        << view->WholeChart().caption;
     CloseView();
 }
 
@@ -217,6 +218,44 @@ TEST_F(OpenFiles, AnotherSymbolOfTheFileIsReadInTheDayOrderGiven) {
     EXPECT_EQ(prompter.questions.size(), 1u) << "asked again";
     EXPECT_EQ(Field(names::kLowField)->text(), "12.00");
     CloseView();
+}
+
+// A file handed over while the question about an earlier file's dates is open is the one
+// shown once the question is answered: the newest request wins, and the earlier file is not
+// read again over it.
+TEST_F(OpenFiles, AFileHandedOverWhileADayOrderQuestionIsOpenWins) {
+    const std::filesystem::path dates = files.Write("dates.csv",
+                                                    "日期,最高,最低,收盘\n"
+                                                    "03/04/2024,11,9,10\n"
+                                                    "05/04/2024,15,10,14\n");
+    prompter.choice = 1;
+    prompter.whileAsked = [&] {
+        window->OpenHistory(QString::fromStdString(Fixture("600519.csv")));
+    };
+    window->OpenHistory(QString::fromStdString(dates.string()));
+    WaitForTheFile();
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    ASSERT_NE(window->PriceView(), nullptr);
+    EXPECT_TRUE(window->PriceView()->windowTitle().contains("600519.csv"))
+        << window->PriceView()->windowTitle().toStdString();
+    EXPECT_TRUE(prompter.errors.empty());
+    CloseView();
+}
+
+// A window closed while a file is read stops the reading: nothing comes back to it, and the
+// window does not wait for the file's end.
+TEST_F(OpenFiles, ClosingTheWindowStopsTheReading) {
+    std::string rows = "date,high,low,close\n";
+    for (int i = 0; i < 400000; ++i) {
+        rows += "2024-01-02,11,9,10\n";
+    }
+    const std::filesystem::path big = files.Write("big.csv", rows);
+    window->OpenHistory(QString::fromStdString(big.string()));
+    ASSERT_TRUE(window->ReadingHistory());
+    window.reset();
+    QCoreApplication::processEvents();  // a result on its way finds no window
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prompter.h"
@@ -35,9 +37,13 @@ public:
         return openPath;
     }
 
-    // Answers a question with `choice` at once (-1: the user cancels).
+    // Answers a question with `choice` at once (-1: the user cancels), after doing
+    // `whileAsked`, as a user might while the box is open.
     int AskChoice(const QString& question, const QStringList& /*choices*/) override {
         questions.push_back(question);
+        if (whileAsked) {
+            std::exchange(whileAsked, {})();
+        }
         return choice;
     }
 
@@ -50,6 +56,7 @@ public:
     QString savePath;
     QString saveFilter;  // the type chosen in the dialog; empty: the first
     int choice = -1;
+    std::function<void()> whileAsked;
 };
 
 // Records what would have been handed to the desktop.

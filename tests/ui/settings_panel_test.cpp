@@ -167,12 +167,12 @@ TEST_F(SettingsPanelTest, AGoodListIsSavedAndRebuildsTheBarsAtZero) {
     EXPECT_FALSE(Panel()->isVisible());
     EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
     EXPECT_EQ(BarLabels(), (std::vector<QString>{"0.382", "0.5", "0.618", "1/3"}));
-    EXPECT_EQ(BarValues(), std::vector<double>(4, 0.0));
+    EXPECT_EQ(LevelValues(), std::vector<double>(4, 0.0));
     EXPECT_EQ(window->RatioText(), "0.382,0.5,0.618,1/3");
     EXPECT_EQ(window->LastIndex(), 3);
     EXPECT_EQ(Field(names::kLowField)->text(), "10.00") << "a reload leaves the price fields alone";
     PickMode(Mode::Rebound);
-    EXPECT_DOUBLE_EQ(BarValues()[1], 12.5);
+    EXPECT_DOUBLE_EQ(LevelValues()[1], 12.5);
 }
 
 TEST_F(SettingsPanelTest, AListThatWouldNotLoadIsNeverWritten) {
@@ -208,7 +208,7 @@ TEST_F(SettingsPanelTest, AnEmptyTextIsSavedAndTheDefaultListTakesEffectAtOnce) 
     Ok();
     EXPECT_EQ(ini.Read(), "[molv]\nnum=\n");
     EXPECT_EQ(window->RatioText(), kDefaultRatioText);
-    EXPECT_EQ(window->Chart()->BarCount(), 16);
+    EXPECT_EQ(window->LevelChartWidget()->BarCount(), 16);
     EXPECT_FALSE(Panel()->isVisible());
     EXPECT_TRUE(Action(names::kSettingsAction)->isEnabled());
 }

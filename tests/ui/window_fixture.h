@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "object_names.h"
 #include "price_edit.h"
+#include "ratios/levels.h"
 #include "recorders.h"
 
 namespace kestova::testing_support {
@@ -92,18 +93,18 @@ protected:
         window->ModeMenu()->actions().at(static_cast<int>(mode))->trigger();
     }
 
-    std::vector<double> BarValues() const {
+    std::vector<double> LevelValues() const {
         std::vector<double> values;
-        for (int i = 0; i < window->Chart()->BarCount(); ++i) {
-            values.push_back(window->Chart()->Bar(i).value);
+        for (int i = 0; i < window->LevelChartWidget()->BarCount(); ++i) {
+            values.push_back(window->LevelChartWidget()->Bar(i).value);
         }
         return values;
     }
 
     std::vector<QString> BarLabels() const {
         std::vector<QString> labels;
-        for (int i = 0; i < window->Chart()->BarCount(); ++i) {
-            labels.push_back(window->Chart()->Bar(i).label);
+        for (int i = 0; i < window->LevelChartWidget()->BarCount(); ++i) {
+            labels.push_back(window->LevelChartWidget()->Bar(i).label);
         }
         return labels;
     }

@@ -11,9 +11,6 @@
 namespace kestova {
 namespace {
 
-constexpr const char* kEncodingHint =
-    "give the file's encoding with --encoding, GB18030 for example";
-
 // How exports write a price they do not have.
 bool IsMissing(std::string_view field) {
     static constexpr std::string_view kMissing[] = {"",    ".",   "-",    "--",  "null",
@@ -116,24 +113,28 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
             more = lines_.Next();
         } catch (const BadRow& bad) {
             // A line before the rows that does not convert from the encoding given.
-            throw EncodingError(name + ", line " + std::to_string(bad.line) + ": " + bad.message +
-                                "; give the file's encoding with --encoding");
+            throw Error(ErrorKind::Encoding,
+                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
+                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
         }
         if (!more) {
             if (firstProblem) {
                 throw *firstProblem;
             }
-            throw Error(name + " has no header line (date, high, low, close)");
+            throw Error(ErrorKind::NoHeader, name + " has no header line (date, high, low, close)",
+                        {.file = name});
         }
         if (lines_.Overlong()) {
-            throw Error(name + ": the header line is longer than 1 MiB");
+            throw Error(ErrorKind::NoHeader, name + ": the header line is longer than 1 MiB",
+                        {.file = name, .line = lines_.Number()});
         }
         const std::string_view text = lines_.Text();
         if (IsBlankLine(text)) {
             continue;
         }
         if (!IsUtf8(text)) {
-            throw EncodingError(name + ": the header line is not UTF-8 text; " + kEncodingHint);
+            throw Error(ErrorKind::Encoding, name + ": the header line is not UTF-8 text",
+                        {.file = name, .line = lines_.Number(), .detail = "UTF-8"});
         }
         const char separator = SeparatorOf(text);
         splitter_ =
@@ -162,8 +163,9 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
             // A header line, or with --columns the first row.
             pendingRow_ = options.columns.has_value();
         } else if (options.columns) {
-            notes_.push_back(name + ", line " + line +
-                             " passed over: " + std::string(Trimmed(text)));
+            notes_.push_back(
+                {ReaderNote::Kind::PassedOver,
+                 name + ", line " + line + " passed over: " + std::string(Trimmed(text))});
             continue;
         } else if (firstIsDate && fields.size() >= 2 &&
                    std::count_if(fields.begin() + 1, fields.end(), LooksLikeNumber) >= 1) {
@@ -185,12 +187,13 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
             }
             pendingRow_ = true;
             layout_.headerless = true;
-            notes_.push_back(name + " has no header line: its columns are taken by position, " +
-                             std::string(fields.size() > next + 3 && prices >= 4
-                                             ? (next == 2 ? "date, time, open, high, low, close"
-                                                          : "date, open, high, low, close")
-                                             : (next == 2 ? "date, time, close" : "date, close")) +
-                             " (--columns names them otherwise)");
+            notes_.push_back(
+                {ReaderNote::Kind::Positions,
+                 name + " has no header line: its columns are taken by position, " +
+                     std::string(fields.size() > next + 3 && prices >= 4
+                                     ? (next == 2 ? "date, time, open, high, low, close"
+                                                  : "date, open, high, low, close")
+                                     : (next == 2 ? "date, time, close" : "date, close"))});
         } else {
             if (!firstProblem) {
                 std::vector<std::string_view> unknown;
@@ -199,6 +202,13 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
                         unknown.push_back(fields[i]);
                     }
                 }
+                ErrorFacts facts{.file = name,
+                                 .line = lines_.Number(),
+                                 .found = Quoted(unknown),
+                                 .detail = SeparatorName(separator)};
+                for (const std::string_view field : fields) {
+                    facts.names.emplace_back(Trimmed(field));
+                }
                 firstProblem =
                     Error(ErrorKind::NoHeader,
                           name + ", line " + line + ": no header names the date and close " +
@@ -206,16 +216,15 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
                               SeparatorName(separator) + ", holds " + Quoted(fields) +
                               (unknown.empty() ? ""
                                                : ", of which " + Quoted(unknown) +
-                                                     " are no column this program knows") +
-                              "; name the columns by position with --columns, for example "
-                              "--columns date,open,high,low,close,volume",
-                          {name, line, SeparatorName(separator), Quoted(fields)});
+                                                     " are no column this program knows"),
+                          std::move(facts));
             }
             if (++tried > kMostTitleLines) {
                 throw *firstProblem;
             }
-            notes_.push_back(name + ", line " + line +
-                             " passed over: " + std::string(Trimmed(text)));
+            notes_.push_back(
+                {ReaderNote::Kind::PassedOver,
+                 name + ", line " + line + " passed over: " + std::string(Trimmed(text))});
             continue;
         }
         if (pendingRow_) {
@@ -232,9 +241,11 @@ void HistoryReader::FindLayout(const HistoryOptions& options) {
     layout_.high = FindColumn(header, Column::High);
     layout_.low = FindColumn(header, Column::Low);
     if (layout_.high.has_value() != layout_.low.has_value()) {
-        throw Error(name + ": the header names " +
-                    (layout_.high ? "a high but no low" : "a low but no high") +
-                    "; name both, or neither for a file of closes");
+        throw Error(ErrorKind::HalfRange,
+                    name + ": the header names " +
+                        (layout_.high ? "a high but no low" : "a low but no high") +
+                        "; name both, or neither for a file of closes",
+                    {.file = name, .found = layout_.high ? "high" : "low"});
     }
     // A lone time column holds whole moments (epoch seconds, for one).
     layout_.date = date ? *date : *layout_.time;
@@ -263,8 +274,20 @@ double HistoryReader::ReadPrice(std::string_view field, const char* what) const 
     }
     const std::string_view text = Trimmed(field);
     if (IsMissing(text)) {
-        throw Error(std::string("the ") + what + " is missing");
+        throw BadRow(lines_.Number(), RowProblem::Missing,
+                     std::string("the ") + what + " is missing", {.column = what});
     }
+    try {
+        return ReadPriceText(text);
+    } catch (const BadRow&) {
+        throw;
+    } catch (const Error& e) {
+        throw BadRow(lines_.Number(), RowProblem::NotANumber, e.Message(),
+                     {.column = what, .found = std::string(text)});
+    }
+}
+
+double HistoryReader::ReadPriceText(std::string_view text) const {
     if (text.find(',') != std::string_view::npos) {
         if (layout_.decimalComma && text.find('.') == std::string_view::npos) {
             std::string point(text);  // "1,0637" of a spreadsheet saved with semicolons
@@ -283,7 +306,7 @@ double HistoryReader::ReadPrice(std::string_view field, const char* what) const 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const long line = lines_.Number();
     if (lines_.Overlong()) {
-        throw BadRow{line, "the line is longer than 1 MiB"};
+        throw BadRow(line, RowProblem::Overlong, "the line is longer than 1 MiB");
     }
     const std::string_view text = lines_.Text();
     if (!rowSeparatorKnown_) {
@@ -303,19 +326,22 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     }
     const std::vector<std::string_view>& fields = *split;
     if (splitter_.SawNonAscii() && !IsUtf8(text)) {
-        throw BadRow{line, std::string("a field is not UTF-8 text; ") + kEncodingHint, true};
+        throw BadRow(line, RowProblem::NotInEncoding, "a field is not UTF-8 text",
+                     {.detail = "UTF-8"});
     }
     // A line without a separator among the rows is no row: a note such as "数据来源:通达信".
     if (fields.size() == 1 && layout_.columns > 1) {
-        notes_.push_back(Name() + ", line " + std::to_string(line) +
-                         " passed over: " + std::string(Trimmed(text)));
+        notes_.push_back(
+            {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(line) +
+                                               " passed over: " + std::string(Trimmed(text))});
         return RowKind::Skipped;
     }
     try {
         const size_t columns = layout_.columns;
         if (fields.size() < columns) {
-            throw Error("expected " + std::to_string(columns) + " fields but found " +
-                        std::to_string(fields.size()));
+            throw BadRow(line, RowProblem::TooFewFields,
+                         "expected " + std::to_string(columns) + " fields but found " +
+                             std::to_string(fields.size()));
         }
         for (size_t i = columns; i < fields.size(); ++i) {
             if (!Trimmed(fields[i]).empty()) {
@@ -333,12 +359,11 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
                                 digits(b.substr(0, 3)) &&
                                 (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
                 }
-                throw BadRow{
-                    line,
+                throw BadRow(
+                    line, RowProblem::TooManyFields,
                     "expected " + std::to_string(columns) + " fields but found " +
                         std::to_string(fields.size()) +
-                        (thousands ? "; a number with a thousands separator must be quoted" : ""),
-                    false, BadRow::Kind::TooManyFields};
+                        (thousands ? "; a number with a thousands separator must be quoted" : ""));
             }
         }
         // A day without trading has no price at all; only a row without a close can be one.
@@ -362,7 +387,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         if (readOpen_ && layout_.open) {
             try {
                 bar.open = ReadPrice(fields[*layout_.open], "open");
-            } catch (const Error&) {
+            } catch (const BadRow&) {
                 // A missing open costs a candle, not the row.
             }
         }
@@ -374,11 +399,14 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
                 return RowKind::Skipped;
             }
             const bool low = !(bar.low > 0);
-            throw Error(std::string("the ") + (low ? "low" : "close") + " is " +
-                        ShortestText(low ? bar.low : bar.close) + "; a price must be above 0");
+            throw BadRow(line, RowProblem::NotAbove0,
+                         std::string("the ") + (low ? "low" : "close") + " is " +
+                             ShortestText(low ? bar.low : bar.close) + "; a price must be above 0",
+                         {.column = low ? "low" : "close",
+                          .found = ShortestText(low ? bar.low : bar.close)});
         }
         if (bar.high < bar.low) {
-            throw Error("the high is below the low");
+            throw BadRow(line, RowProblem::HighBelowLow, "the high is below the low");
         }
         if (layout_.symbol) {
             std::string_view symbol = fields[*layout_.symbol];
@@ -414,10 +442,10 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         const DateStatus status = dates_.Read(dateField, timeField, bar.moment);
         if (status == DateStatus::Invalid) {
-            throw BadRow{line,
+            throw BadRow(line, RowProblem::NotADate,
                          "'" + bar.date + "' is not a date" +
-                             (dates_.HasFormat() ? " in the format --date-format gives" : ""),
-                         false, BadRow::Kind::NotADate, bar.date};
+                             (dates_.HasFormat() ? " in the date format given" : ""),
+                         {.column = "date", .found = bar.date});
         }
         if (status == DateStatus::Ambiguous || !waiting_.empty()) {
             if (status == DateStatus::Ambiguous) {
@@ -427,8 +455,10 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
             }
             return RowKind::Waits;
         }
+    } catch (const BadRow&) {
+        throw;
     } catch (const Error& e) {
-        throw BadRow{line, e.Message()};
+        throw BadRow(line, e.Message());
     }
     return RowKind::Bar;
 }
@@ -437,33 +467,37 @@ void HistoryReader::ThrowDayOrderUnknown() const {
     const Waiting& first = waiting_.front();
     throw Error(ErrorKind::DayOrderUnknown,
                 Name() + ": the dates (" + first.bar.date +
-                    " and those after it) could be month/day or day/month; say which "
-                    "with --date-format %m/%d/%Y or --date-format %d/%m/%Y",
-                {Name(), first.bar.date});
+                    " and those after it) could be month/day or day/month",
+                {.file = Name(), .found = first.bar.date});
 }
 
 void HistoryReader::Place(PriceBar& bar) {
     try {
         const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
         if (!sameSymbol && finishedSymbols_.count(std::hash<std::string>{}(bar.symbol))) {
-            throw Error("the rows of " + bar.symbol +
-                        " must come together; sort the file by symbol and date");
+            throw BadRow(bar.line, RowProblem::NotTogether,
+                         "the rows of " + bar.symbol +
+                             " must come together; sort the file by symbol and date",
+                         {.found = bar.symbol});
         }
         if (sameSymbol) {
             if (bar.moment == lastMoment_) {
-                throw BadRow{bar.line, bar.date + " repeats the date of the bar before it", false,
-                             BadRow::Kind::RepeatedDate};
+                throw BadRow(bar.line, RowProblem::RepeatedDate,
+                             bar.date + " repeats the date of the bar before it",
+                             {.found = bar.date});
             }
             const TimeOrder order =
                 bar.moment > lastMoment_ ? TimeOrder::OldestFirst : TimeOrder::NewestFirst;
             if (order_ != TimeOrder::Unknown && order != order_) {
-                throw Error(order_ == TimeOrder::OldestFirst
-                                ? bar.date +
-                                      " does not come after the date before it; the rows must "
-                                      "be in time order"
-                                : bar.date +
-                                      " does not come before the date above it; the rows of "
-                                      "a newest-first file must stay newest first");
+                throw BadRow(bar.line, RowProblem::OutOfOrder,
+                             order_ == TimeOrder::OldestFirst
+                                 ? bar.date +
+                                       " does not come after the date before it; the rows must "
+                                       "be in time order"
+                                 : bar.date +
+                                       " does not come before the date above it; the rows of "
+                                       "a newest-first file must stay newest first",
+                             {.found = bar.date});
             }
             order_ = order;
         } else {
@@ -475,8 +509,10 @@ void HistoryReader::Place(PriceBar& bar) {
         }
         anyBar_ = true;
         lastMoment_ = bar.moment;
+    } catch (const BadRow&) {
+        throw;
     } catch (const Error& e) {
-        throw BadRow{bar.line, e.Message()};
+        throw BadRow(bar.line, e.Message());
     }
 }
 
@@ -497,8 +533,8 @@ bool HistoryReader::Next(PriceBar& bar) {
             bar = std::move(w.bar);
             if (!w.dateField.empty() &&
                 dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
-                throw BadRow{bar.line, "'" + bar.date + "' is not a date", false,
-                             BadRow::Kind::NotADate, bar.date};
+                throw BadRow(bar.line, RowProblem::NotADate, "'" + bar.date + "' is not a date",
+                             {.column = "date", .found = bar.date});
             }
             Place(bar);
             return true;

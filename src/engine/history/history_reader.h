@@ -19,12 +19,6 @@
 // Price histories as traders export them: bars read from delimited text, streamed.
 namespace kestova {
 
-// The input is not in the encoding it was read in (a header that is not UTF-8, for one).
-class EncodingError : public Error {
-public:
-    using Error::Error;
-};
-
 // Where a file's columns are, as its header line says.
 struct HistoryLayout {
     char separator = ',';       // ' ' for runs of blanks
@@ -39,6 +33,16 @@ struct HistoryLayout {
     std::optional<size_t> open;
     std::optional<size_t> symbol;
     std::optional<size_t> name;  // the security's name, where the file gives it
+};
+
+// What the reader passed over or decided, in plain English; a front end may add to it.
+struct ReaderNote {
+    enum class Kind {
+        PassedOver,  // a title, preamble or closing line that is no row
+        Positions,   // no header: the columns are taken by position
+    };
+    Kind kind = Kind::PassedOver;
+    std::string text;
 };
 
 struct HistoryOptions {
@@ -73,7 +77,7 @@ public:
     static constexpr size_t kMostWaitingRows = 100000;
 
     // Reads the header. Throws Error when the input has none or it lacks a needed column,
-    // EncodingError when the header is not UTF-8.
+    // Error of the kind Encoding when the header is not UTF-8.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
     // Reads a part of a file whose header another reader has read: `length` bytes from where
     // `in` stands, the start of line `firstLine`.
@@ -101,7 +105,7 @@ public:
     long DaysWithoutTrading() const { return daysWithoutTrading_; }
     // What the reader passed over or decided since it was last asked (title and closing lines,
     // a file without a header), for the user to be told.
-    std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
+    std::vector<ReaderNote> TakeNotes() { return std::exchange(notes_, {}); }
     bool HasNotes() const { return !notes_.empty(); }
     const std::string& Name() const { return lines_.Name(); }
 
@@ -115,7 +119,9 @@ private:
     enum class RowKind { Bar, Waits, Skipped };
     RowKind ReadRow(PriceBar& bar);
     void Place(PriceBar& bar);
+    // A price field of the row being read; throws BadRow for one missing or not a number.
     double ReadPrice(std::string_view field, const char* what) const;
+    double ReadPriceText(std::string_view text) const;
     // Finds the header, or the first row, after any title lines.
     void FindLayout(const HistoryOptions& options);
     // The fields of a line, a line wrapped whole in quotes split as its content.
@@ -137,7 +143,7 @@ private:
     // The symbols whose rows have ended, by a hash of their names: a market of millions of
     // symbols, or of very long names, is not kept twice.
     std::unordered_set<size_t> finishedSymbols_;
-    std::vector<std::string> notes_;
+    std::vector<ReaderNote> notes_;
     bool pendingRow_ = false;  // the header's search read the first row: it comes first
     uintmax_t pendingOffset_ = 0;
     bool rowSeparatorKnown_ = false;  // checked on the first row: a tab header over comma rows

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "error.h"
-#include "history/history_reader.h"
-#include "text/files.h"
 
 namespace kestova {
 
@@ -337,99 +335,6 @@ std::optional<SwingResult> SymbolSwing::Result() {
         return zigzag_->Result();
     }
     return lookback_ ? lookback_->Result() : newestFirst_->Result();
-}
-
-namespace {
-
-Error RowError(const std::string& path, const BadRow& bad) {
-    const std::string line = std::to_string(bad.line);
-    return Error(ErrorKind::BadRow, path + ", line " + line + ": " + bad.message,
-                 {path, line, bad.message});
-}
-
-HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
-                               const HistoryOptions& options,
-                               const std::optional<std::string>& wanted) {
-    HistoryReader reader(in, path, options);
-    SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
-    HistoryMove move;
-    PriceBar bar;
-    std::optional<std::string> symbol;  // the one read
-    bool ended = false;                 // its rows are over: the rest only lists symbols
-    LastBars kept;
-    for (;;) {
-        try {
-            if (!reader.Next(bar)) {
-                break;
-            }
-        } catch (const BadRow& bad) {
-            if (bad.notUtf8) {
-                throw;  // the file is read again in another encoding
-            }
-            // Read past, as the command line's --skip-bad does, and counted.
-            if (!ended && move.skippedRows++ == 0) {
-                move.firstSkipped = bad;
-            }
-            continue;
-        } catch (const Error&) {
-            if (ended) {
-                break;  // a fault past the symbol read: the list ends there
-            }
-            throw;
-        }
-        if (!reader.HasSymbols()) {
-            // One instrument: every row is its.
-        } else if (move.symbols.empty() || move.symbols.back().symbol != bar.symbol) {
-            if (move.symbols.size() == kListedSymbols && ended) {
-                break;
-            }
-            if (move.symbols.size() < kListedSymbols) {
-                move.symbols.push_back({bar.symbol, bar.name});
-            }
-        }
-        if (ended || (wanted && bar.symbol != *wanted)) {
-            continue;
-        }
-        if (symbol && bar.symbol != *symbol) {
-            ended = true;
-            continue;
-        }
-        symbol = bar.symbol;
-        move.name = bar.name;
-        swing.Add(bar, reader.Order());
-        kept.Add(bar, reader.Order());
-    }
-    std::optional<SwingResult> result = swing.Result();
-    if (!result) {
-        if (wanted) {
-            throw Error(path + " holds no rows of " + *wanted);
-        }
-        if (move.skippedRows > 0) {
-            throw RowError(path, move.firstSkipped);  // nothing but bad rows
-        }
-        throw Error(ErrorKind::NoBars, path + " holds no bar", {path});
-    }
-    result->symbol = symbol.value_or("");
-    result->lastBars = kept.OldestFirst();
-    move.swing = std::move(*result);
-    return move;
-}
-
-}  // namespace
-
-HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
-                             const std::optional<std::string>& wanted) {
-    const FileHandle in = OpenRegularFile(path);
-    // Exports of Chinese trading software are GB18030: a file that is not UTF-8 is read again
-    // in that encoding.
-    try {
-        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder}, wanted);
-    } catch (const EncodingError&) {
-    } catch (const BadRow&) {
-    }
-    std::rewind(in.get());
-    return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}, dayOrder},
-                              wanted);
 }
 
 }  // namespace kestova

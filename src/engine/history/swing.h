@@ -10,7 +10,6 @@
 #include "history/price_bar.h"
 #include "ratios/levels.h"
 #include "text/date_reading.h"
-#include "text/line_reader.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.
@@ -182,31 +181,5 @@ private:
     std::optional<ZigzagSwing> zigzag_;
     std::vector<PriceBar> newestFirstBars_;  // the zigzag rule's bars, newest first
 };
-
-// A symbol of a file of many, with its name where the file gives one.
-struct SymbolName {
-    std::string symbol;
-    std::string name;
-};
-
-// One symbol's move of a price history, and the bad rows read past to find it.
-struct HistoryMove {
-    SwingResult swing;     // its symbol and last bars filled
-    std::string name;      // the symbol's name, where the file gives one
-    long skippedRows = 0;  // bad rows passed over
-    BadRow firstSkipped;   // the first of them
-    // A file of many symbols: the first kListedSymbols of them, in the file's order.
-    std::vector<SymbolName> symbols;
-};
-inline constexpr size_t kListedSymbols = 200;
-
-// The swing of the first symbol of the price history in `path` (the whole file for a file of
-// one instrument), or of `wanted` in a file of many, by the default rule, with its last bars;
-// bad rows up to its end are passed over and counted, and a file of many symbols lists them.
-// `dayOrder` settles dates such as 03/04/2024 where the file does not. Only a regular file is
-// read. A file that is not UTF-8 but reads as GB18030 is read as GB18030. Throws Error with the
-// reason when the file cannot be read, lacks the columns, holds no bar, or not `wanted`.
-HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder = DayOrder::Unknown,
-                             const std::optional<std::string>& wanted = std::nullopt);
 
 }  // namespace kestova

@@ -60,22 +60,18 @@ std::vector<double> ProjectionValues(std::span<const double> ratios, double low,
     return values;
 }
 
-std::string_view ScaleName(Scale scale) {
-    return scale == Scale::Log ? "log" : "linear";
-}
-
-std::vector<double> BarValues(Mode mode, std::span<const double> ratios, double low, double high,
-                              double offset, Scale scale) {
+std::vector<double> LevelValues(Mode mode, std::span<const double> ratios, double low, double high,
+                                double offset, Scale scale) {
     std::vector<double> values(ratios.size(), 0.0);
-    BarValuesInto(mode, ratios, low, high, offset, values, scale);
+    LevelValuesInto(mode, ratios, low, high, offset, values, scale);
     return values;
 }
 
-void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
-                   double offset, std::span<double> out, Scale scale) {
+void LevelValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
+                     double offset, std::span<double> out, Scale scale) {
     if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback) &&
         !(low > 0 && high > 0)) {
-        throw Error(ErrorKind::LogNeedsPrices, std::string(kLogNeedsPrices), {});
+        throw Error(ErrorKind::LogNeedsPrices, std::string(kLogNeedsPrices));
     }
     for (size_t i = 0; i < ratios.size(); ++i) {
         // The level is stored as a double before the offset is added, as the chart does.

@@ -21,8 +21,6 @@ std::string_view ModeName(Mode mode);
 // (low + (high - low) x r), or by ratio of price on a long move (low x (high / low)^r, and
 // high x (low / high)^r for a pullback). Rise and fall are the same on both.
 enum class Scale { Linear, Log };
-// "linear" or "log".
-std::string_view ScaleName(Scale scale);
 inline constexpr std::string_view kLogNeedsPrices = "log levels need a low and a high above 0";
 
 // What the chart shows: one level per ratio, plus the offset. Rise from the low and fall from
@@ -31,8 +29,8 @@ inline constexpr std::string_view kLogNeedsPrices = "log levels need a low and a
 // offset is added. All or nothing: a value beyond the double range throws "Floating point
 // overflow" before anything is returned.
 // Throws Error(kLogNeedsPrices) for log levels of a low or a high at or below 0.
-std::vector<double> BarValues(Mode mode, std::span<const double> ratios, double low, double high,
-                              double offset, Scale scale = Scale::Linear);
+std::vector<double> LevelValues(Mode mode, std::span<const double> ratios, double low, double high,
+                                double offset, Scale scale = Scale::Linear);
 
 // Whether `mode` gives a ratio a price: rise and fall only for ratios below 1 (the others'
 // levels are 0 plus the offset, no price to draw or to name).
@@ -43,15 +41,15 @@ inline bool GivesPrice(Mode mode, double ratio) {
 // Targets projected from a third point: after the move from the low to the high (or back), a
 // pullback to `from`, the targets are from + (high - low) x r for a rise and
 // from - (high - low) x r for a fall, plus the offset. Throws Error(kProjectionNeedsStart) for
-// a start at or below 0, and "Floating point overflow" as BarValues does.
+// a start at or below 0, and "Floating point overflow" as LevelValues does.
 inline constexpr std::string_view kProjectionNeedsStart =
     "a projection starts from a price above 0";
 std::vector<double> ProjectionValues(std::span<const double> ratios, double low, double high,
                                      double from, bool rise, double offset);
 
-// BarValues into a buffer of the ratios' size, for callers that compute many rows without
+// LevelValues into a buffer of the ratios' size, for callers that compute many rows without
 // allocating. On an overflow `out` may hold some new values; the caller discards them.
-void BarValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
-                   double offset, std::span<double> out, Scale scale = Scale::Linear);
+void LevelValuesInto(Mode mode, std::span<const double> ratios, double low, double high,
+                     double offset, std::span<double> out, Scale scale = Scale::Linear);
 
 }  // namespace kestova

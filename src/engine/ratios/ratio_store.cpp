@@ -86,7 +86,7 @@ LoadedRatios LoadRatios(const std::filesystem::path& ini, std::string_view curre
     const std::optional<std::string> stored = ReadStoredRatioText(ini);
     std::string text(RatioTextInEffect(stored, current));
     RatioList list = ParseRatioList(text);
-    return {std::move(text), std::move(list)};
+    return {std::move(text), std::move(list), stored.has_value()};
 }
 
 void StoreRatioText(const std::filesystem::path& ini, std::string_view text) {

@@ -60,6 +60,7 @@ std::string_view RatioTextInEffect(const std::optional<std::string>& stored,
 struct LoadedRatios {
     std::string text;
     RatioList list;
+    bool stored = false;  // the store held a list (else `current` stays in effect)
 };
 
 // Reads the store and converts the text in effect (see RatioTextInEffect). Throws the first

@@ -15,22 +15,33 @@ bool IsBatchHeader(const std::vector<std::string_view>& fields) {
 
 BatchRow ParseBatchFields(const std::vector<std::string_view>& fields) {
     if (fields.size() < 3 || fields.size() > 4) {
-        throw Error("expected symbol,low,high[,offset] but found " + std::to_string(fields.size()) +
-                    " field" + (fields.size() == 1 ? "" : "s"));
+        throw BadRow(0, fields.size() < 3 ? RowProblem::TooFewFields : RowProblem::TooManyFields,
+                     "expected symbol,low,high[,offset] but found " +
+                         std::to_string(fields.size()) + " field" +
+                         (fields.size() == 1 ? "" : "s"));
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!IsUtf8(fields[i])) {
-            throw Error("field " + std::to_string(i + 1) +
-                        " is not UTF-8 text; give the file's encoding with --encoding, "
-                        "GB18030 for example");
+            throw BadRow(0, RowProblem::NotInEncoding,
+                         "field " + std::to_string(i + 1) + " is not UTF-8 text",
+                         {.detail = "UTF-8"});
         }
     }
     BatchRow row;
     row.symbol = fields[0];
-    row.low = ReadNumber(fields[1]);
-    row.high = ReadNumber(fields[2]);
+    const char* const names[] = {"symbol", "low", "high", "offset"};
+    auto number = [&](size_t i) {
+        try {
+            return ReadNumber(fields[i]);
+        } catch (const Error& e) {
+            throw BadRow(0, RowProblem::NotANumber, e.Message(),
+                         {.column = names[i], .found = std::string(fields[i])});
+        }
+    };
+    row.low = number(1);
+    row.high = number(2);
     if (fields.size() == 4 && !fields[3].empty()) {
-        row.offset = ReadNumber(fields[3]);
+        row.offset = number(3);
     }
     return row;
 }
@@ -48,7 +59,7 @@ bool BatchInput::Next(BatchRow& row) {
             return false;
         }
         if (lines_.Overlong()) {
-            throw BadRow{lines_.Number(), "the line is longer than 1 MiB"};
+            throw BadRow(lines_.Number(), RowProblem::Overlong, "the line is longer than 1 MiB");
         }
         const std::string_view text = lines_.Text();
         if (text.empty()) {
@@ -62,8 +73,8 @@ bool BatchInput::Next(BatchRow& row) {
         }
         try {
             row = ParseBatchFields(fields);
-        } catch (const Error& e) {
-            throw BadRow{lines_.Number(), e.Message()};
+        } catch (const BadRow& bad) {
+            throw bad.At(lines_.Number(), lines_.Name());
         }
         return true;
     }

@@ -25,7 +25,7 @@ struct BatchRow {
 // and an optional offset, by the names every input knows (see ColumnNamed).
 bool IsBatchHeader(const std::vector<std::string_view>& fields);
 
-// The row the fields of one line give; throws Error with the reason when they give none.
+// The row the fields of one line give; throws BadRow (of line 0) when they give none.
 BatchRow ParseBatchFields(const std::vector<std::string_view>& fields);
 
 // Reads the rows of `in`, which the caller keeps open. A first line that names the columns is

@@ -244,7 +244,8 @@ void LineReader::Convert() {
     char* outBuf = converted_.data();
     size_t outLeft = converted_.size();
     if (::iconv(cd, &inBuf, &inLeft, &outBuf, &outLeft) == static_cast<size_t>(-1)) {
-        throw BadRow{number_, "the line is not valid " + encoding_ + " text"};
+        throw BadRow(number_, RowProblem::NotInEncoding,
+                     "the line is not valid " + encoding_ + " text", {.detail = encoding_});
     }
     converted_.resize(converted_.size() - outLeft);
     text_ = converted_;

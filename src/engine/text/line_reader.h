@@ -8,21 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
+
 namespace kestova {
 
 // The longest line a CSV input may hold; a longer one is read past without being kept.
 inline constexpr size_t kMaxLineLength = 1 << 20;
-
-// A row of a batch or a price history that cannot be used: its line number and why.
-struct BadRow {
-    // What is wrong, where a front end has more to say about it than the message.
-    enum class Kind { Other, TooManyFields, RepeatedDate, NotADate };
-    long line = 0;
-    std::string message;
-    bool notUtf8 = false;  // read as UTF-8, the row is not: another encoding may read it
-    Kind kind = Kind::Other;
-    std::string field = {};  // NotADate: the date as written
-};
 
 // Reads a stream line by line in large blocks. A line that lies whole in a block is handed
 // out where it lies; only a line across two blocks is copied, and of that at most

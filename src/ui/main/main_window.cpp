@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "about_window.h"
 #include "command_bar.h"
 #include "fonts.h"
 #include "gradient_panel.h"
 #include "help_window.h"
+#include "history_loader.h"
 #include "level_chart.h"
 #include "light_palette.h"
 #include "menu_button.h"
@@ -31,6 +31,7 @@
 #include "prompter.h"
 #include "ratios/ratio_store.h"
 #include "ratios/settings_file.h"
+#include "session/session.h"
 #include "settings_panel.h"
 #include "shell.h"
 #include "texts.h"
@@ -57,7 +58,13 @@ QAccessibleInterface* WindowsAreFrames(const QString& className, QObject* object
 
 MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
                        QWidget* parent)
-    : QWidget(parent), iniPath_(std::move(iniPath)), prompter_(prompter), shell_(shell) {
+    : QWidget(parent),
+      iniPath_(std::move(iniPath)),
+      prompter_(prompter),
+      shell_(shell),
+      session_(std::make_unique<Session>()),
+      loader_(std::make_unique<HistoryLoader>()),
+      shown_(std::make_unique<HistoryRequest>()) {
     setObjectName(QLatin1String(names::kMainWindow));
     static const bool framesKnown = [] {
         QAccessible::installFactory(&WindowsAreFrames);
@@ -111,12 +118,29 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     setAcceptDrops(true);
     ArrangeChildren();
 
+    connect(loader_.get(), &HistoryLoader::Loaded, this,
+            [this](const HistoryRequest& request, const HistoryMove& history) {
+                Run([&] { ShowHistory(request, history); });
+            });
+    connect(loader_.get(), &HistoryLoader::Failed, this,
+            [this](const HistoryRequest& request, const Error& error) {
+                Run([&] { HistoryFailed(request, error); });
+            });
+    // A busy pointer while a file is read: the window answers, but the user sees it works.
+    connect(loader_.get(), &HistoryLoader::BusyChanged, this, [](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
+
     settingsPanel_ = new SettingsPanel(okAction_, cancelAction_, this);
     settingsPanel_->hide();
     settingsPanel_->raise();
 
     // Until the settings file has been read, the built-in list is in effect.
-    ApplyRatios(session_.RatioText(), session_.Ratios());
+    ApplyRatios(session_->RatioText(), session_->Ratios());
 
     aboutWindow_ = std::make_unique<AboutWindow>(shell_, prompter_);
     helpWindow_ = std::make_unique<HelpWindow>();
@@ -125,11 +149,19 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     commandBar_->CalculateButton()->setFocus();
 }
 
-MainWindow::~MainWindow() {
-    // A file still being read is read to its end: no thread outlives the window.
-    for (auto& [ticket, reader] : readers_) {
-        reader.join();
-    }
+// A file still being read is stopped: the loader ends its reading at once.
+MainWindow::~MainWindow() = default;
+
+const std::string& MainWindow::RatioText() const {
+    return session_->RatioText();
+}
+
+int MainWindow::LastIndex() const {
+    return static_cast<int>(session_->Ratios().labels.size()) - 1;
+}
+
+bool MainWindow::ReadingHistory() const {
+    return loader_->Busy();
 }
 
 template <typename F>
@@ -186,7 +218,7 @@ void MainWindow::LoadRatios() {
     loadedVersion_ = FileVersion(iniPath_);
     LoadedRatios loaded;
     try {
-        loaded = kestova::LoadRatios(iniPath_, session_.RatioText());
+        loaded = kestova::LoadRatios(iniPath_, session_->RatioText());
     } catch (const NulInStoredList& e) {
         throw Error(texts::NulInStoredList(e.Path().string(), e.Line()).toStdString());
     }
@@ -195,9 +227,9 @@ void MainWindow::LoadRatios() {
 }
 
 void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
-    session_.SetRatios(std::move(text), std::move(ratios));
+    session_->SetRatios(std::move(text), std::move(ratios));
     chart_->ClearBars();
-    for (const std::string& label : session_.Ratios().labels) {
+    for (const std::string& label : session_->Ratios().labels) {
         chart_->AddBar(0, QString::fromLocal8Bit(label));
     }
     ShowSession();
@@ -222,36 +254,36 @@ void InWindowWords(F&& compute) {
 
 void MainWindow::Calculate(Mode mode) {
     InWindowWords([&] {
-        session_.Calculate(mode, ToDouble(commandBar_->LowField()->Value()),
-                           ToDouble(commandBar_->HighField()->Value()),
-                           ToDouble(commandBar_->OffsetField()->Value()));
+        session_->Calculate(mode, ToDouble(commandBar_->LowField()->Value()),
+                            ToDouble(commandBar_->HighField()->Value()),
+                            ToDouble(commandBar_->OffsetField()->Value()));
     });
     ShowSession();
 }
 
 void MainWindow::ShowSession() {
-    const std::vector<double>& levels = session_.Levels();
+    const std::vector<double>& levels = session_->Levels();
     for (int i = 0; i <= LastIndex(); ++i) {
         chart_->SetBarValue(i, levels[static_cast<size_t>(i)]);
     }
-    const QString facts = texts::FactsLine(session_.Facts());
+    const QString facts = texts::FactsLine(session_->Facts());
     chart_->SetFacts(facts);
     // What the bars show, for a screen reader: the facts and every ratio with its level.
     chart_->setAccessibleDescription(chart_->ValuesText());
-    const QString pictureName = texts::PictureName(session_.Facts());
+    const QString pictureName = texts::PictureName(session_->Facts());
     chart_->SetPictureName(pictureName);
     if (priceWindow_) {
         priceWindow_->SetPictureName(pictureName + QStringLiteral(" 走势"));
     }
     if (priceWindow_ && priceWindow_->isVisible()) {
-        priceWindow_->SetChart(session_.Chart(facts.toStdString(), texts::Picture()));
+        priceWindow_->SetChart(session_->PriceChartOf(facts.toStdString(), texts::Picture()));
     }
 }
 
 void MainWindow::ClearLevels() {
     commandBar_->LowField()->SetValue(0);
     commandBar_->HighField()->SetValue(0);
-    session_.ClearLevels();
+    session_->ClearLevels();
     ShowSession();
 }
 
@@ -281,7 +313,7 @@ void MainWindow::OpenSettings() {
     // The window's focus child, not hasFocus(): a click into a window that is not active yet
     // gives the button the focus only once the window is activated.
     const bool fromSettingsButton = focusWidget() == commandBar_->SettingsButton();
-    settingsPanel_->Open(QString::fromLocal8Bit(session_.RatioText()),
+    settingsPanel_->Open(QString::fromLocal8Bit(session_->RatioText()),
                          SettingsPanel::CentredPosition(frameGeometry().size()));
     if (fromSettingsButton) {
         settingsPanel_->FirstTabStop()->setFocus(Qt::OtherFocusReason);
@@ -296,7 +328,7 @@ void MainWindow::CloseSettings() {
 
 void MainWindow::SaveSettings() {
     const QString edited = settingsPanel_->Text();
-    if (edited == QString::fromLocal8Bit(session_.RatioText())) {
+    if (edited == QString::fromLocal8Bit(session_->RatioText())) {
         return;
     }
     const std::string text = edited.toLocal8Bit().toStdString();
@@ -337,95 +369,56 @@ void MainWindow::OpenHistory(const QString& path) {
     Run([this, path] { ReadHistory(path); });
 }
 
-void MainWindow::ReadHistory(const QString& path, DayOrder dayOrder,
-                             const std::optional<std::string>& symbol) {
-    // The file is read on a thread of its own, so that a large one leaves the window
-    // answering; a later drop replaces one still being read. Nothing changes until the whole
-    // file has been read.
-    const quint64 ticket = ++historyTicket_;
-    readingDayOrder_ = dayOrder;
-    if (!readingHistory_) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        readingHistory_ = true;
-    }
-    const QPointer<MainWindow> window(this);
-    readers_.emplace(ticket, std::thread([window, ticket, path, dayOrder, symbol] {
-                         std::optional<HistoryMove> history;
-                         std::optional<Error> error;
-                         try {
-                             history = FirstSymbolSwing(path.toStdString(), dayOrder, symbol);
-                         } catch (const Error& e) {
-                             error = e;
-                         } catch (const std::exception& e) {
-                             error = Error(e.what());
-                         }
-                         QMetaObject::invokeMethod(
-                             qApp,
-                             [window, ticket, path, symbol, history = std::move(history),
-                              error = std::move(error)]() mutable {
-                                 if (window) {
-                                     window->Run([&] {
-                                         window->TakeHistory(ticket, path, symbol,
-                                                             std::move(history), std::move(error));
-                                     });
-                                 }
-                             },
-                             Qt::QueuedConnection);
-                     }));
+void MainWindow::ReadHistory(const QString& path) {
+    ReadHistory(HistoryRequest{path});
 }
 
-void MainWindow::TakeHistory(quint64 ticket, const QString& path,
-                             const std::optional<std::string>& symbol,
-                             std::optional<HistoryMove> history, std::optional<Error> error) {
-    // The reader that sent this is done: it ends as soon as it has.
-    if (const auto reader = readers_.find(ticket); reader != readers_.end()) {
-        reader->second.join();
-        readers_.erase(reader);
-    }
-    if (ticket != historyTicket_) {
-        return;  // a later drop replaced this one
-    }
-    readingHistory_ = false;
-    QApplication::restoreOverrideCursor();
-    if (!history && error->Kind() == ErrorKind::DayOrderUnknown) {
-        // The user knows which the file means: it is read again in that order.
-        const std::vector<std::string>& d = error->Details();
-        const int order = prompter_.AskChoice(
-            texts::WhichDayOrder(QString::fromStdString(d.at(0)), QString::fromStdString(d.at(1))),
-            {texts::MonthFirst(), texts::DayFirst()});
-        if (order >= 0) {
-            ReadHistory(path, order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst, symbol);
+void MainWindow::ReadHistory(const HistoryRequest& request) {
+    // Nothing changes until the whole file has been read; a later request replaces this one.
+    loader_->Load(request);
+}
+
+void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error) {
+    if (error.Kind() == ErrorKind::DayOrderUnknown) {
+        // The user knows which the file means: it is read again in that order, unless another
+        // file was asked for while the question was open (the newest request wins).
+        const quint64 asked = loader_->Generation();
+        const int order =
+            prompter_.AskChoice(texts::WhichDayOrder(QString::fromStdString(error.Facts().file),
+                                                     QString::fromStdString(error.Facts().found)),
+                                {texts::MonthFirst(), texts::DayFirst()});
+        if (order >= 0 && loader_->Generation() == asked) {
+            HistoryRequest again = request;
+            again.dayOrder = order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst;
+            ReadHistory(again);
         }
         return;
     }
-    if (!history) {
-        prompter_.ShowError(texts::HistoryFailed(*error));
-        return;
-    }
+    prompter_.ShowError(texts::HistoryFailed(error));
+}
+
+void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& history) {
     // The levels follow the new move at once, in the mode picked last or the one that fits it.
-    session_.TakeHistory(
-        LoadedHistory{std::filesystem::path(path.toStdString()).filename().string(),
-                      std::move(history->swing)},
+    session_->SetHistory(
+        LoadedHistory{std::filesystem::path(request.path.toStdString()).filename().string(),
+                      history.swing},
         ToDouble(commandBar_->OffsetField()->Value()));
     if (!priceWindow_) {
         CreatePriceView();
     }
-    historyPath_ = path;
-    historyDayOrder_ = readingDayOrder_;
-    symbols_ = std::move(history->symbols);
+    *shown_ = request;
+    symbols_ = history.symbols;
     symbolsMenuAction_->setVisible(symbols_.size() > 1);
-    QString symbolShown = QString::fromStdString(session_.History()->swing.symbol);
-    if (!history->name.empty()) {
-        symbolShown += u' ' + QString::fromStdString(history->name);
+    QString symbolShown = QString::fromStdString(session_->History()->swing.symbol);
+    if (!history.name.empty()) {
+        symbolShown += u' ' + QString::fromStdString(history.name);
     }
-    priceWindow_->OpenHistory(QString::fromStdString(session_.History()->file), symbolShown);
+    priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
     showPriceViewAction_->setVisible(true);
-    recent_.Add(path);
+    recent_.Add(request.path);
     ShowMove();
-    if (history->skippedRows > 0) {
-        prompter_.ShowMessage(
-            texts::RowsSkipped(history->skippedRows, history->firstSkipped.line,
-                               QString::fromStdString(history->firstSkipped.message)));
+    if (history.skippedRows > 0) {
+        prompter_.ShowMessage(texts::RowsSkipped(history.skippedRows, *history.firstSkipped));
     }
 }
 
@@ -437,7 +430,7 @@ void MainWindow::CreatePriceView() {
             });
     connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
         Run([=, this] {
-            session_.Project(from, ToDouble(commandBar_->OffsetField()->Value()));
+            session_->Project(from, ToDouble(commandBar_->OffsetField()->Value()));
             ShowSession();
         });
     });
@@ -452,13 +445,13 @@ void MainWindow::CreatePriceView() {
 }
 
 void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
-    session_.PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
+    session_->PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
     ShowMove();
 }
 
 void MainWindow::ShowMove() {
-    commandBar_->LowField()->SetExactValue(session_.Low());
-    commandBar_->HighField()->SetExactValue(session_.High());
+    commandBar_->LowField()->SetExactValue(session_->Low());
+    commandBar_->HighField()->SetExactValue(session_->High());
     ShowSession();
 }
 
@@ -513,7 +506,7 @@ void MainWindow::FillRecentMenu(QMenu& menu) {
 
 void MainWindow::FillSymbolsMenu(QMenu& menu) {
     menu.clear();
-    const std::string shown = session_.History() ? session_.History()->swing.symbol : "";
+    const std::string shown = session_->History() ? session_->History()->swing.symbol : "";
     for (const SymbolName& s : symbols_) {
         QAction* item = menu.addAction(
             QString::fromStdString(s.name.empty() ? s.symbol : s.symbol + "  " + s.name));
@@ -522,7 +515,11 @@ void MainWindow::FillSymbolsMenu(QMenu& menu) {
         item->setData(QString::fromStdString(s.symbol));
         connect(item, &QAction::triggered, this, [this, symbol = s.symbol] {
             // In the day order the user gave for the file, if asked: not asked again.
-            Run([this, symbol] { ReadHistory(historyPath_, historyDayOrder_, symbol); });
+            Run([this, symbol] {
+                HistoryRequest other = *shown_;
+                other.symbol = symbol;
+                ReadHistory(other);
+            });
         });
     }
     if (symbols_.size() == kListedSymbols) {
@@ -552,7 +549,7 @@ void MainWindow::OpenRecentFile(const QString& path) {
 
 void MainWindow::ChooseScale(bool log) {
     try {
-        InWindowWords([&] { session_.SetScale(log ? Scale::Log : Scale::Linear); });
+        InWindowWords([&] { session_->SetScale(log ? Scale::Log : Scale::Linear); });
     } catch (const Error&) {
         // Refused (a low at or below 0): the choice goes back as it was, then the error box.
         const QSignalBlocker quiet(logScaleAction_);

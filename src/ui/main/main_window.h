@@ -4,14 +4,11 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "error.h"
-#include "history/session.h"
 #include "recent_files.h"
 
 class QAction;
@@ -20,6 +17,15 @@ class QMenu;
 namespace kestova {
 
 class AboutWindow;
+class Error;
+class HistoryLoader;
+class Session;
+enum class Mode : int;
+struct HistoryMove;
+struct HistoryRequest;
+struct PickedEnd;
+struct RatioList;
+struct SymbolName;
 class PriceWindow;
 class CommandBar;
 class GradientPanel;
@@ -51,14 +57,14 @@ public:
     // the high, the price view opens; a file that cannot be read is said in a message box.
     void OpenHistory(const QString& path);
 
-    const Session& State() const { return session_; }
-    const std::string& RatioText() const { return session_.RatioText(); }
+    const Session& State() const { return *session_; }
+    const std::string& RatioText() const;
     // The index of the last bar; -1 without ratios.
-    int LastIndex() const { return static_cast<int>(session_.Ratios().labels.size()) - 1; }
+    int LastIndex() const;
     // True while a dropped price history is being read.
-    bool ReadingHistory() const { return readingHistory_; }
+    bool ReadingHistory() const;
 
-    LevelChart* Chart() const { return chart_; }
+    LevelChart* LevelChartWidget() const { return chart_; }
     QMenu* ModeMenu() const;
     SettingsPanel* Settings() const { return settingsPanel_; }
     AboutWindow* About() const { return aboutWindow_.get(); }
@@ -82,13 +88,13 @@ private:
     void OpenCalculator();
     void ShowAbout();
     void ShowHelp();
-    // Reads a dropped price history on a thread of its own; TakeHistory takes it back on this
-    // thread.
-    // `symbol`: that symbol of a file of many, else its first.
-    void ReadHistory(const QString& path, DayOrder dayOrder = DayOrder::Unknown,
-                     const std::optional<std::string>& symbol = std::nullopt);
-    void TakeHistory(quint64 ticket, const QString& path, const std::optional<std::string>& symbol,
-                     std::optional<HistoryMove> history, std::optional<Error> error);
+    // Reads a price history on the loader's thread; ShowHistory or HistoryFailed takes it back.
+    void ReadHistory(const HistoryRequest& request);
+    void ReadHistory(const QString& path);
+    // A history read: its move becomes the session's and the price view shows it.
+    void ShowHistory(const HistoryRequest& request, const HistoryMove& history);
+    // A history that could not be read: said, or for dates that read either way, asked about.
+    void HistoryFailed(const HistoryRequest& request, const Error& error);
     // The price view's 其他代码: the symbols of the file shown, the one shown checked.
     void FillSymbolsMenu(QMenu& menu);
     // The price view, made with the first history, wired to the session and given its menu.
@@ -122,16 +128,12 @@ private:
     Prompter& prompter_;
     Shell& shell_;
 
-    Session session_;
-    std::string loadedVersion_;               // of data.ini when it was last read
-    quint64 historyTicket_ = 0;               // the latest drop's number
-    std::map<quint64, std::thread> readers_;  // the threads reading dropped files, by ticket
-    bool readingHistory_ = false;
+    std::unique_ptr<Session> session_;
+    std::string loadedVersion_;  // of data.ini when it was last read
+    std::unique_ptr<HistoryLoader> loader_;
     RecentFiles recent_{RecentFiles::DefaultPath()};
-    QString historyPath_;                           // the file the price view shows
-    DayOrder readingDayOrder_ = DayOrder::Unknown;  // of the file being read
-    DayOrder historyDayOrder_ = DayOrder::Unknown;  // of historyPath_, as the user said
-    std::vector<SymbolName> symbols_;               // its symbols, where it holds many
+    std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
+    std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many
     QAction* symbolsMenuAction_ = nullptr;
 
     QAction* clearAction_ = nullptr;

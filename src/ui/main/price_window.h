@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "history/session.h"
 #include "picture/price_picture.h"
+#include "session/session.h"
 
 class QAction;
 class QLabel;
@@ -40,7 +40,8 @@ public:
     void OpenHistory(const QString& fileName, const QString& symbol = {});
     // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
-    const PriceChart& Chart() const { return chart_; }
+    // The whole chart of the history, every bar kept.
+    const PriceChart& WholeChart() const { return chart_; }
     // The part of the chart shown: its last bars, the move's ends counted among them.
     PriceChart Shown() const;
     size_t ShownBars() const;

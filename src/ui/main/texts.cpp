@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "texts.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <filesystem>
 
@@ -237,43 +239,168 @@ QString DayFirst() {
     return QStringLiteral("日/月/年");
 }
 
-QString RowsSkipped(long rows, long firstLine, const QString& firstWhy) {
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A column's role as the window calls it.
+QString ColumnName(const std::string& column) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"date", "日期"},  {"time", "时间"},    {"open", "开盘价"}, {"high", "最高价"},
+        {"low", "最低价"}, {"close", "收盘价"}, {"symbol", "代码"}, {"offset", "附加点"},
+    };
+    for (const auto& [role, name] : kNames) {
+        if (column == role) {
+            return QString::fromUtf8(name);
+        }
+    }
+    return Text(column);
+}
+
+// The system's reason a file cannot be read, in the window's words where it knows them.
+QString SystemReason(const std::string& reason) {
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"No such file or directory", "文件不存在"},
+        {"Permission denied", "没有读取这个文件的权限"},
+        {"Is a directory", "这是一个文件夹"},
+        {"not a regular file", "这不是普通文件（可能是管道或设备）"},
+        {"the file was cut short while it was read", "读取时文件被截短了"},
+        {"Input/output error", "读取出错（输入/输出错误）"},
+        {"File name too long", "文件名太长"},
+        {"Too many levels of symbolic links", "符号链接层数太多"},
+    };
+    for (const auto& [english, chinese] : kReasons) {
+        if (reason == english) {
+            return QString::fromUtf8(chinese);
+        }
+    }
+    if (reason.starts_with("the file is not valid ")) {
+        return QStringLiteral("文件不是有效的文本");
+    }
+    return Text(WithFinalPeriod(reason));
+}
+
+// What is wrong with a bad row, in the window's words.
+QString RowReason(const Error& row) {
+    const ErrorFacts& f = row.Facts();
+    switch (f.problem) {
+        case RowProblem::TooManyFields:
+            return QStringLiteral("这一行的字段比表头多");
+        case RowProblem::TooFewFields:
+            return QStringLiteral("这一行的字段比表头少");
+        case RowProblem::RepeatedDate:
+            return QStringLiteral("日期 %1 与上一行相同").arg(Text(f.found));
+        case RowProblem::NotADate:
+            return QStringLiteral("“%1”不是日期").arg(Text(f.found));
+        case RowProblem::NotANumber:
+            return QStringLiteral("%1“%2”不是数字").arg(ColumnName(f.column), Text(f.found));
+        case RowProblem::Missing:
+            return QStringLiteral("缺少%1").arg(ColumnName(f.column));
+        case RowProblem::NotInEncoding:
+            return QStringLiteral("这一行的文字编码与文件其他部分不同");
+        case RowProblem::Overlong:
+            return QStringLiteral("这一行超过 1 MiB");
+        case RowProblem::HighBelowLow:
+            return QStringLiteral("最高价低于最低价");
+        case RowProblem::OutOfOrder:
+            return QStringLiteral("日期 %1 没有按时间顺序排列").arg(Text(f.found));
+        case RowProblem::NotTogether:
+            return QStringLiteral("代码 %1 的各行没有排在一起").arg(Text(f.found));
+        case RowProblem::NotAbove0:
+            return QStringLiteral("%1是 %2，价格必须大于0")
+                .arg(ColumnName(f.column), Text(f.found));
+        case RowProblem::Other:
+            break;
+    }
+    return Text(WithFinalPeriod(row.Message()));
+}
+
+QString Quoted(const std::vector<std::string>& names) {
+    QStringList quoted;
+    for (const std::string& name : names) {
+        quoted << QStringLiteral("“%1”").arg(Text(name));
+    }
+    return quoted.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
+QString RowsSkipped(long rows, const Error& first) {
     return QStringLiteral("读取价格文件时跳过了 %1 行有错的数据（第一处在第%2行：%3）。")
         .arg(rows)
-        .arg(firstLine)
-        .arg(firstWhy);
+        .arg(first.Facts().line)
+        .arg(RowReason(first));
 }
 
 QString HistoryFailed(const Error& error) {
-    const std::vector<std::string>& d = error.Details();
-    auto detail = [&](size_t i) { return QString::fromStdString(i < d.size() ? d[i] : ""); };
-    // The reader's own words, where they are kept, end as the error box ends a message.
-    auto english = [](const std::string& text) {
-        return QString::fromStdString(WithFinalPeriod(text));
-    };
+    const ErrorFacts& f = error.Facts();
+    const QString file = Text(f.file);
     switch (error.Kind()) {
         case ErrorKind::CannotRead:
-            return QStringLiteral("无法读取价格文件 %1：%2").arg(detail(0), english(d.at(1)));
+            return QStringLiteral("无法读取价格文件 %1：%2。").arg(file, SystemReason(f.detail));
+        case ErrorKind::NotText:
+            return QStringLiteral("%1 不是文本格式的价格文件（%2）。").arg(file, Text(f.detail));
+        case ErrorKind::Encoding:
+            return QStringLiteral(
+                       "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
+                       "GB18030（GBK）。请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
+                .arg(file)
+                .arg(f.line);
         case ErrorKind::NoBars:
-            return QStringLiteral("价格文件 %1 中没有一根K线。").arg(detail(0));
+            return f.found.empty() ? QStringLiteral("价格文件 %1 中没有一根K线。").arg(file)
+                                   : QStringLiteral("价格文件 %1 中没有代码 %2 的K线。")
+                                         .arg(file, Text(f.found));
         case ErrorKind::BadRow:
-            return QStringLiteral("价格文件 %1 第%2行有错：%3")
-                .arg(detail(0), detail(1), english(d.at(2)));
+            return QStringLiteral("价格文件 %1 第%2行有错：%3。")
+                .arg(file)
+                .arg(f.line)
+                .arg(RowReason(error));
         case ErrorKind::DayOrderUnknown:
             return QStringLiteral(
                        "价格文件 %1 中的日期（从 %2 起）既可能是“月/日/年”，也可能是"
                        "“日/月/年”，无法确定是哪一种。")
-                .arg(detail(0), detail(1));
+                .arg(file, Text(f.found));
         case ErrorKind::NoHeader:
+            if (f.names.empty()) {
+                return QStringLiteral(
+                           "价格文件 %1 中找不到表头：表头要写明日期和收盘价两列（例如 "
+                           "日期、开盘、最高、最低、收盘）。")
+                    .arg(file);
+            }
             return QStringLiteral(
                        "价格文件 %1 第%2行不是能认出的表头：%3。表头要写明日期和收盘价"
                        "两列（例如 日期、开盘、最高、最低、收盘）。")
-                .arg(detail(0), detail(1), detail(3));
+                .arg(file)
+                .arg(f.line)
+                .arg(Quoted(f.names));
+        case ErrorKind::UnknownColumns:
+            return QStringLiteral(
+                       "价格文件 %1 第%2行的表头中，%3 像是价格列，但认不出是哪一种价格。"
+                       "请把表头改成 日期、开盘、最高、最低、收盘 这样的列名。")
+                .arg(file)
+                .arg(f.line)
+                .arg(Quoted(f.names));
+        case ErrorKind::HalfRange:
+            return QStringLiteral(
+                       "价格文件 %1 的表头只有%2，没有%3：最高价和最低价要么都有，要么都没有"
+                       "（只有收盘价的文件）。")
+                .arg(file, f.found == "high" ? QStringLiteral("最高价") : QStringLiteral("最低价"),
+                     f.found == "high" ? QStringLiteral("最低价") : QStringLiteral("最高价"));
+        case ErrorKind::SwappedColumns:
+            return QStringLiteral(
+                       "价格文件 %1 中 %2 两列的数值看起来对调了（%3 的行收盘价或开盘价不在"
+                       "最低价与最高价之间）。请检查表头的列名与数据是否对应。")
+                .arg(file, Quoted(f.names), Text(f.found));
         case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
+        case ErrorKind::Cancelled:       // never said: the user asked for another file
+        case ErrorKind::Usage:
         case ErrorKind::Other:
             break;
     }
-    return QStringLiteral("无法从价格文件找出走势：") + english(error.Message());
+    return QStringLiteral("无法从价格文件 %1 找出走势：").arg(file) +
+           Text(WithFinalPeriod(error.Message()));
 }
 
 }  // namespace kestova::texts

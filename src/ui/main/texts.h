@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "history/session.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
+#include "session/session.h"
 
 namespace kestova {
 
@@ -85,7 +85,7 @@ QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
 QString DayFirst();
 // Bad rows read past in a dropped history: how many, and the first of them.
-QString RowsSkipped(long rows, long firstLine, const QString& firstWhy);
+QString RowsSkipped(long rows, const Error& first);
 // A dropped price history that gives no move, in the window's words: the reader's kind of
 // error with its details, never a command-line option; whole, with its final stop.
 QString HistoryFailed(const Error& error);

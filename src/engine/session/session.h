@@ -90,7 +90,7 @@ public:
     Scale LevelScale() const { return scale_; }
 
     // A history's move becomes the low and the high, its levels computed in ModeForMove().
-    void TakeHistory(LoadedHistory history, double offset);
+    void SetHistory(LoadedHistory history, double offset);
     // The move between two ends picked on the history's last bars, the lower price its low,
     // its levels computed in ModeForMove(). Throws Error for ends outside the bars.
     void PickMove(PickedEnd first, PickedEnd second, double offset);
@@ -122,7 +122,7 @@ public:
 
     // The history's last bars with its move and the levels, captioned: what the price view
     // draws. Without levels while they are 0; empty without a history.
-    PriceChart Chart(std::string caption, PictureWords words) const;
+    PriceChart PriceChartOf(std::string caption, PictureWords words) const;
 
 private:
     void Compute(Mode mode, double low, double high, double offset);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/session.h"
+#include "session/session.h"
 
 #include "error.h"
 #include "numbers/number_format.h"
@@ -53,7 +53,7 @@ void Session::Compute(Mode mode, double low, double high, double offset) {
     low_ = low;
     high_ = high;
     offset_ = offset;
-    levels_ = BarValues(mode, ratios_.values, low, high, offset, scale_);
+    levels_ = LevelValues(mode, ratios_.values, low, high, offset, scale_);
     computed_ = mode;
 }
 
@@ -61,7 +61,7 @@ void Session::SetScale(Scale scale) {
     if (computed_ && !from_) {  // a projection is the same on both
         // Computed first: a refused scale leaves the levels as they were.
         std::vector<double> levels =
-            BarValues(*computed_, ratios_.values, low_, high_, offset_, scale);
+            LevelValues(*computed_, ratios_.values, low_, high_, offset_, scale);
         levels_ = std::move(levels);
     }
     scale_ = scale;
@@ -98,7 +98,7 @@ void Session::ComputeMove(double offset) {
     Compute(ModeForMove(), move_->low.price, move_->high.price, offset);
 }
 
-void Session::TakeHistory(LoadedHistory history, double offset) {
+void Session::SetHistory(LoadedHistory history, double offset) {
     move_ = history.swing.move;
     history_ = std::move(history);
     ComputeMove(offset);
@@ -141,7 +141,7 @@ std::optional<MoveFacts> Session::Facts() const {
     return facts;
 }
 
-PriceChart Session::Chart(std::string caption, PictureWords words) const {
+PriceChart Session::PriceChartOf(std::string caption, PictureWords words) const {
     if (!history_ || !move_) {
         return {};
     }

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "messages.h"
+
+#include <cstdio>
+
+#include "text/date_reading.h"
+#include "text/text_check.h"
+
+namespace kestova::cli {
+namespace {
+
+constexpr const char* kEncodingRemedy =
+    "give the file's encoding with --encoding, GB18030 for example";
+
+// The formats exports write that the reader does not know by itself: the one that reads `date`.
+std::string DateFormatRemedy(const std::string& date) {
+    for (const char* format :
+         {"%d.%m.%Y %H:%M", "%d.%m.%y", "%Y%m%d%H%M%S", "%d/%m/%Y %H:%M:%S", "%m/%d/%Y %I:%M:%S %p",
+          "%Y-%m-%d %H.%M", "%d-%m-%Y %H:%M", "%d %b %Y", "%b %d %Y", "%d%b%Y", "%Y/%m/%d %H%M",
+          "%H:%M %d.%m.%Y"}) {
+        Moment moment = 0;
+        if (DateReader(format).Read(date, {}, moment) == DateStatus::Read) {
+            return std::string("--date-format ") + format + " reads it";
+        }
+    }
+    return "--date-format names the dates' format, for example %d.%m.%Y";
+}
+
+std::string RowRemedy(const Error& bad, const Given& given) {
+    switch (bad.Facts().problem) {
+        case RowProblem::TooManyFields:
+        case RowProblem::RepeatedDate:
+            return "--skip-bad passes over such rows";
+        case RowProblem::NotADate:
+            return given.dateFormat ? "" : DateFormatRemedy(bad.Facts().found);
+        case RowProblem::NotInEncoding:
+            return kEncodingRemedy;
+        default:
+            return "";
+    }
+}
+
+std::string Remedy(const Error& error, const Given& given) {
+    switch (error.Kind()) {
+        case ErrorKind::Encoding:
+            return kEncodingRemedy;
+        case ErrorKind::NoHeader:
+            if (error.Facts().names.empty()) {
+                return "";
+            }
+            return "name the columns by position with --columns, for example --columns "
+                   "date,open,high,low,close,volume";
+        case ErrorKind::DayOrderUnknown:
+            return "say which with --date-format %m/%d/%Y or --date-format %d/%m/%Y";
+        case ErrorKind::BadRow:
+            return RowRemedy(error, given);
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+std::string WithRemedy(const Error& error, const Given& given) {
+    const std::string remedy = Remedy(error, given);
+    return remedy.empty() ? error.Message() : error.Message() + "; " + remedy;
+}
+
+std::string StoppedAt(const BadRow& bad, const Given& given) {
+    const std::string remedy = RowRemedy(bad, given);
+    return "line " + std::to_string(bad.Line()) + ": " + WithFinalPeriod(bad.Message()) +
+           " Stopped here" + (remedy.empty() ? "" : "; " + remedy);
+}
+
+std::string PassedOver(const BadRow& bad) {
+    return "line " + std::to_string(bad.Line()) + ": " + WithFinalPeriod(bad.Message());
+}
+
+std::string LineToSay(std::string_view text) {
+    return "kestova-levels: " + EscapeControls(text) + "\n";
+}
+
+void Say(std::string_view text) {
+    const std::string line = LineToSay(text);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace kestova::cli

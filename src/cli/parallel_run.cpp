@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "parallel_run.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "error.h"
+#include "messages.h"
+
+namespace kestova::cli {
+
+std::string ScratchFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+std::string ScratchFileName() {
+    return "a scratch file in " + ScratchFolder() +
+           " (TMPDIR names another folder; --jobs 1 needs none)";
+}
+
+FileHandle ScratchFile() {
+    std::string name = ScratchFolder() + "/kestova-levels.XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(errno));
+    }
+    ::unlink(name.c_str());  // gone once closed, however the run ends
+    FileHandle file(::fdopen(fd, "w+b"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw Error("cannot make " + ScratchFileName() + ": " + std::strerror(error));
+    }
+    return file;
+}
+
+namespace {
+
+// Writes bytes [skip, end) of the scratch file `from` to `to`: in the kernel where it can, so
+// that the bytes never pass through this process.
+void CopyScratch(std::FILE* from, std::FILE* to, uintmax_t skip) {
+    if (std::fflush(from) != 0 || std::fflush(to) != 0) {
+        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(::fileno(from), &st) == 0) {
+        auto offset = static_cast<off_t>(skip);
+        while (offset < st.st_size) {
+            const ssize_t sent = ::sendfile(::fileno(to), ::fileno(from), &offset,
+                                            static_cast<size_t>(st.st_size - offset));
+            if (sent <= 0) {
+                if (sent < 0 && errno != EINVAL && errno != ENOSYS) {
+                    throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+                }
+                break;
+            }
+        }
+        if (offset >= st.st_size) {
+            return;
+        }
+        skip = static_cast<uintmax_t>(offset);
+    }
+    if (::fseeko(from, static_cast<off_t>(skip), SEEK_SET) != 0) {
+        throw CannotRead("a scratch file", std::strerror(errno));
+    }
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), from);
+        if (got == 0) {
+            if (std::ferror(from)) {
+                throw CannotRead("a scratch file", std::strerror(errno));
+            }
+            return;
+        }
+        if (std::fwrite(block.data(), 1, got, to) != got) {
+            throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+        }
+    }
+}
+
+ssize_t AppendToHeld(void* cookie, const char* data, size_t size) {
+    if (!static_cast<HeldText*>(cookie)->Append(std::string_view(data, size))) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+bool HeldText::Append(std::string_view text) {
+    if (failure_) {
+        return false;
+    }
+    size_ += text.size();
+    if (!scratch_ && memory_.size() + text.size() <= bound_) {
+        memory_.append(text);
+        return true;
+    }
+    try {
+        if (!scratch_) {
+            scratch_ = ScratchFile();
+        }
+        // What the memory holds goes first, then the text; a write that fails is said once the
+        // task's turn comes.
+        for (const std::string_view part : {std::string_view(memory_), text}) {
+            if (!part.empty() &&
+                std::fwrite(part.data(), 1, part.size(), scratch_.get()) != part.size()) {
+                throw Error("cannot write " + ScratchFileName() + ": " + std::strerror(errno));
+            }
+        }
+        memory_.clear();
+        memory_.shrink_to_fit();
+        if (std::fflush(scratch_.get()) != 0) {
+            throw Error("cannot write " + ScratchFileName() + ": " + std::strerror(errno));
+        }
+    } catch (const Error&) {
+        failure_ = std::current_exception();
+        return false;
+    }
+    return true;
+}
+
+void HeldText::WriteTo(std::FILE* to, uintmax_t skip) {
+    if (stream_) {
+        std::fflush(stream_.get());
+    }
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    if (scratch_) {
+        CopyScratch(scratch_.get(), to, skip);
+        return;
+    }
+    if (skip < memory_.size() &&
+        std::fwrite(memory_.data() + skip, 1, memory_.size() - skip, to) != memory_.size() - skip) {
+        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+    }
+}
+
+std::FILE* HeldText::Stream() {
+    if (!stream_) {
+        stream_.reset(::fopencookie(this, "wb", {nullptr, AppendToHeld, nullptr, nullptr}));
+        if (!stream_) {
+            throw Error(std::string("cannot hold the output: ") + std::strerror(errno));
+        }
+        std::setvbuf(stream_.get(), nullptr, _IONBF, 0);  // the Output over it buffers
+    }
+    return stream_.get();
+}
+
+void Reports::Say(std::string_view text) {
+    const std::string line = LineToSay(text);
+    if (held_) {
+        held_->Append(line);
+        return;
+    }
+    out_.Flush();
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// One task's output and reports.
+struct ParallelRun::Held {
+    HeldText output;
+    HeldText reports{64 << 10};
+};
+
+ParallelRun::ParallelRun(size_t count, int threads) : count_(count), threads_(threads) {}
+ParallelRun::~ParallelRun() = default;
+
+namespace {
+
+// Runs one task into what is held for it; an error the task did not catch ends it.
+TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork& work) {
+    TaskEnd end;
+    {
+        Output out(output.Stream(), ScratchFileName(), 64 << 10);
+        Reports said(out, reports);
+        try {
+            work(task, out, said, end);
+        } catch (...) {
+            end.stop = std::current_exception();
+        }
+        try {
+            out.Finish();
+        } catch (const Error&) {
+            // The held text knows it failed.
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+bool ParallelRun::RunAll(const TaskWork& work) {
+    held_.clear();
+    for (size_t i = 0; i < count_; ++i) {
+        held_.push_back(std::make_unique<Held>());
+    }
+    ends_.assign(count_, {});
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < count_;) {
+            ends_[i] = RunTask(i, held_[i]->output, held_[i]->reports, work);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
+        threads.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return std::none_of(held_.begin(), held_.end(), [](const std::unique_ptr<Held>& h) {
+        return h->output.Failed() || h->reports.Failed();
+    });
+}
+
+void ParallelRun::Write(Held& held, const TaskEnd& end) {
+    held.output.WriteTo(stdout, headerWritten_ ? end.headerBytes : 0);
+    headerWritten_ = headerWritten_ || end.wroteOutput;
+    std::fflush(stdout);
+    held.reports.WriteTo(stderr);
+}
+
+void ParallelRun::WriteAll() {
+    for (size_t i = 0; i < held_.size(); ++i) {
+        Write(*held_[i], ends_[i]);
+        held_[i].reset();
+        if (ends_[i].stop) {
+            std::rethrow_exception(ends_[i].stop);
+        }
+    }
+}
+
+void ParallelRun::RunStreaming(const TaskWork& work,
+                               const std::function<void(size_t, const TaskEnd&)>& done) {
+    // A few tasks ahead of the one whose turn it is, and no more: what waits is held.
+    const size_t ahead = static_cast<size_t>(std::max(threads_, 1)) * 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;     // the next task to start
+    size_t written = 0;  // tasks written so far
+    bool stopped = false;
+    std::vector<std::unique_ptr<Held>> held(count_);
+    std::vector<std::optional<TaskEnd>> ends(count_);
+    std::exception_ptr writeFailure;
+
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopped || next >= count_ || next < written + ahead; });
+            if (stopped || next >= count_) {
+                return;
+            }
+            const size_t task = next++;
+            held[task] = std::make_unique<Held>();
+            Held& mine = *held[task];
+            lock.unlock();
+            TaskEnd end = RunTask(task, mine.output, mine.reports, work);
+            lock.lock();
+            ends[task] = std::move(end);
+            // Whoever finishes the task whose turn it is writes it, and those after it that
+            // are done.
+            while (!stopped && written < count_ && ends[written]) {
+                const size_t turn = written;
+                if (done) {
+                    done(turn, *ends[turn]);
+                }
+                try {
+                    Write(*held[turn], *ends[turn]);
+                } catch (...) {
+                    writeFailure = std::current_exception();
+                    stopped = true;
+                    break;
+                }
+                held[turn].reset();
+                ++written;
+                if (ends[turn]->stop) {
+                    stopped = true;
+                }
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
+        threads.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    if (writeFailure) {
+        std::rethrow_exception(writeFailure);
+    }
+    for (size_t i = 0; i < written; ++i) {
+        if (ends[i]->stop) {
+            std::rethrow_exception(ends[i]->stop);
+        }
+    }
+}
+
+int ProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int ThreadsFor(const std::optional<int>& jobs) {
+    return std::min(jobs.value_or(ProcessorCount()), 64);
+}
+
+}  // namespace kestova::cli

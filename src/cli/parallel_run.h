@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output.h"
+#include "text/files.h"
+
+// Work shared out to threads whose output comes out as one thread writes it: the parts of a
+// large file of a batch or a history, the files of a folder. Each task writes into text held for
+// it, and the tasks' texts are written in the tasks' order.
+namespace kestova::cli {
+
+// The folder scratch files are made in: TMPDIR, else /tmp.
+std::string ScratchFolder();
+// What a scratch file is called in messages: where it is, and how to choose another folder.
+std::string ScratchFileName();
+// A scratch file in ScratchFolder(), gone once closed; throws Error when none can be made.
+FileHandle ScratchFile();
+
+// Text held until its turn to be written: in memory up to a bound, past it in a scratch file.
+class HeldText {
+public:
+    explicit HeldText(size_t memoryBound = 256 << 10) : bound_(memoryBound) {}
+    // False once a write to the scratch file failed (a full disk, no scratch folder): the
+    // text is then incomplete, and Error() says why.
+    bool Append(std::string_view text);
+    bool Failed() const { return static_cast<bool>(failure_); }
+    const std::exception_ptr& Failure() const { return failure_; }
+    bool Empty() const { return size_ == 0; }
+    // Writes the text to `to`, its first `skip` bytes left out. Throws Error when it cannot.
+    void WriteTo(std::FILE* to, uintmax_t skip = 0);
+    // A stream that appends to this text: an Output over it keeps its own buffer.
+    std::FILE* Stream();
+
+private:
+    size_t bound_;
+    std::string memory_;
+    FileHandle scratch_;
+    FileHandle stream_;
+    uintmax_t size_ = 0;
+    std::exception_ptr failure_;
+};
+
+// Where a run's reports go: to standard error at once (after what the output holds so far),
+// or held with a task's output until its turn.
+class Reports {
+public:
+    explicit Reports(Output& out) : out_(out) {}
+    Reports(Output& out, HeldText& held) : out_(out), held_(&held) {}
+    // `text` as a line of standard error, its control characters escaped.
+    void Say(std::string_view text);
+
+private:
+    Output& out_;
+    HeldText* held_ = nullptr;
+};
+
+// What a task came to, as far as writing its output goes.
+struct TaskEnd {
+    // Its output begins with this many bytes of a header (CSV's first line) that only the
+    // first task to write anything keeps.
+    uintmax_t headerBytes = 0;
+    bool wroteOutput = false;
+    std::exception_ptr stop = {};  // what ended the task: the run ends there, after its output
+};
+
+// A task's work: it writes to `out`, says its reports to `reports`, and tells in `end` what
+// it wrote. What it throws ends it: the run ends after its output.
+using TaskWork = std::function<void(size_t task, Output& out, Reports& reports, TaskEnd& end)>;
+
+// Runs tasks on several threads; what they write comes out in their order.
+class ParallelRun {
+public:
+    // `count` tasks on at most `threads` threads.
+    ParallelRun(size_t count, int threads);
+    ~ParallelRun();
+
+    // Runs every task and holds what each wrote. False when some task's text could not be
+    // held (no room for scratch files): nothing is written then, and the caller may do the
+    // work on one thread instead.
+    bool RunAll(const TaskWork& work);
+    // The tasks' ends after RunAll, in order.
+    const std::vector<TaskEnd>& Ends() const { return ends_; }
+    // Writes what RunAll held, in the tasks' order, up to and including the first task that
+    // stopped, whose error is then thrown.
+    void WriteAll();
+
+    // Runs every task and writes each one's text as soon as those before it are written, so
+    // that only the tasks under way are held; stops after a task that stopped, whose error is
+    // then thrown. `done(task, end)` is called for each, in order, before its text is written.
+    void RunStreaming(const TaskWork& work,
+                      const std::function<void(size_t, const TaskEnd&)>& done = {});
+
+private:
+    struct Held;
+    // Writes one task's held text.
+    void Write(Held& held, const TaskEnd& end);
+
+    size_t count_;
+    int threads_;
+    std::vector<std::unique_ptr<Held>> held_;
+    std::vector<TaskEnd> ends_;
+    bool headerWritten_ = false;
+};
+
+// The number of processors this process may run on.
+int ProcessorCount();
+
+// The threads a run takes: --jobs, else one per processor; at most 64.
+int ThreadsFor(const std::optional<int>& jobs);
+
+}  // namespace kestova::cli

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plot.h"
+
+#include <sys/stat.h>
+
+#include "output.h"
+#include "picture/move_chart.h"
+#include "picture/price_picture.h"
+#include "session/session.h"
+#include "text/files.h"
+#include "text/text_check.h"
+
+namespace kestova::cli {
+
+Plotter::Plotter(const Options& options, std::string file, std::FILE* input)
+    : path_(*options.plot), wanted_(options.symbol), file_(std::move(file)) {
+    for (const std::string_view picture : {".png", ".jpg", ".jpeg", ".gif", ".bmp"}) {
+        if (path_.size() >= picture.size() &&
+            SameIgnoringAsciiCase(std::string_view(path_).substr(path_.size() - picture.size()),
+                                  picture)) {
+            throw UsageError("--plot writes SVG: name the file .svg (" + path_ +
+                             " would hold SVG text under another picture's name)");
+        }
+    }
+    struct stat in {};
+    struct stat out {};
+    if (::fstat(::fileno(input), &in) == 0 && ::stat(path_.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        throw Error("--plot: " + path_ + " is the history being read; name another file");
+    }
+}
+
+void Plotter::Add(const PriceBar& bar, TimeOrder order) {
+    if (!target_) {
+        if (wanted_ && bar.symbol != *wanted_) {
+            return;
+        }
+        target_ = bar.symbol;
+    }
+    if (bar.symbol == *target_) {
+        kept_.Add(bar, order);
+    }
+}
+
+void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
+                   const SwingResult& found, const std::string& symbol) {
+    // The window's session builds the chart, so that the picture is the price view's.
+    Session session;
+    session.SetRatios("", ratios);
+    session.SetScale(scale);
+    SwingResult shown = found;
+    shown.symbol = symbol;
+    shown.lastBars = kept_.OldestFirst();
+    session.SetHistory(LoadedHistory{file_, std::move(shown)}, offset);
+    session.Calculate(mode, found.move.low.price, found.move.high.price, offset);
+    PriceChart chart = session.PriceChartOf(FactsText(*session.Facts(), FactsWords{}), {});
+    chart = LastBarsOf(chart, DefaultShownBars(chart));
+    const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
+    if (path_ == "-") {
+        Output out(stdout);
+        out << svg;
+        out.Finish();
+        return;
+    }
+    // Whole or not at all: a full disk leaves the picture that was there.
+    ReplaceFile(path_, svg);
+}
+
+}  // namespace kestova::cli
