@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+// The inputs named on the command line: files, standard input, the settings file, and the
+// encoding a history is read in.
 namespace kestova::cli {
 
 // An input named on the command line: a file, or standard input for "-".

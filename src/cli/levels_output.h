@@ -12,6 +12,7 @@
 #include "ratios/price_position.h"
 #include "ratios/ratio_list.h"
 
+// The levels of one move as the command line prints them: a table, CSV or JSON.
 namespace kestova::cli {
 
 // What a price history tells about the levels: the move they were computed from.

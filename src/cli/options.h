@@ -10,6 +10,7 @@
 #include "ratios/levels.h"
 #include "text/date_reading.h"
 
+// The command line's options: parsed strictly, checked before any input is read.
 namespace kestova::cli {
 
 enum class Format { Table, Csv, Json, Jsonl };

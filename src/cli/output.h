@@ -17,6 +17,7 @@
 #include "ratios/levels.h"
 #include "text/delimited_text.h"
 
+// Standard output in large checked blocks, and the JSON texts the outputs share.
 namespace kestova::cli {
 
 // Standard output in large blocks: the batch mode writes millions of short rows, so text and

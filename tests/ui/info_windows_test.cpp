@@ -11,6 +11,7 @@
 #include "contact.h"
 #include "golden_layout.h"
 #include "help_window.h"
+#include "history/swing.h"
 #include "version.h"
 #include "window_fixture.h"
 
@@ -160,6 +161,9 @@ TEST_F(InfoWindows, TheHelpWindowHoldsTheHelpTextAndKeepsWhatWasTyped) {
     EXPECT_EQ(lines[11], "二．使用说明：");
     EXPECT_TRUE(lines[14].contains("kestova-levels --where")) << "where the list is kept";
     EXPECT_TRUE(lines[15].contains("CSV")) << "dropping a price history";
+    EXPECT_TRUE(lines[15].contains(QStringLiteral("最近%1根K线").arg(kDefaultLookback)))
+        << "the bars the move is found in, as the program counts them";
+    EXPECT_FALSE(memo->toPlainText().contains(u'{')) << "every number filled in";
     EXPECT_TRUE(lines[16].contains("走势")) << "the price view, picking and widening";
     EXPECT_TRUE(lines[17].contains("复制")) << "the charts' menu";
     EXPECT_TRUE(lines[18].isEmpty());

@@ -44,50 +44,6 @@ std::string Color(const Rgb& c) {
 
 }  // namespace
 
-double Contrast(const Rgb& a, const Rgb& b) {
-    auto luminance = [](const Rgb& c) {
-        auto channel = [](uint8_t v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-Rgb Visible(Rgb color, const Rgb& ground) {
-    // A darker shade of the same hue, step by step, until the line stands out.
-    for (int step = 0; step < 20 && Contrast(color, ground) < kLeastLineContrast; ++step) {
-        color = {static_cast<uint8_t>(color.r * 0.9), static_cast<uint8_t>(color.g * 0.9),
-                 static_cast<uint8_t>(color.b * 0.9)};
-    }
-    return color;
-}
-
-Rgb LevelColor(int index) {
-    static constexpr std::array<Rgb, 16> kPalette = {{
-        {255, 0, 0},
-        {0, 128, 0},
-        {255, 255, 0},
-        {0, 0, 255},
-        {255, 255, 255},
-        {128, 128, 128},
-        {255, 0, 255},
-        {0, 128, 128},
-        {0, 0, 128},
-        {128, 0, 0},
-        {0, 255, 0},
-        {128, 128, 0},
-        {128, 0, 128},
-        {192, 192, 192},
-        {0, 255, 255},
-        {0, 0, 0},
-    }};
-    return kPalette[static_cast<size_t>(((index % 16) + 16) % 16)];
-}
-
 std::string XmlEscaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -418,7 +374,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         const size_t i = order[k];
         const double level = levels[i];
         const Rgb color = LevelColor(static_cast<int>(i));
-        const Rgb line = Visible(color, kPlot);
+        const Rgb line = Readable(color, kPlot, kLeastLineContrast);
         if (beyond[i] == 0) {
             p.lines.push_back({left, y(level), right, y(level), line, 1.5, false});
             p.lines.push_back({right, y(level), right + 6, labelY[k], line, 1, false});

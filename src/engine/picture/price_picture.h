@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "history/kept_bars.h"
+#include "picture/colors.h"
 
 // The picture of a move on its prices: candles (or a close line), the swing's low and high, the
 // levels as lines across the bars, the last close and its support and resistance. One layout of
 // shapes and texts in pixels, drawn by any back end: SVG here, a painter in the window.
 namespace kestova {
-
-struct Rgb {
-    uint8_t r = 0;
-    uint8_t g = 0;
-    uint8_t b = 0;
-};
-
-// The level chart's sixteen bar colours; the seventeenth level starts again at red.
-Rgb LevelColor(int index);
-
-// The contrast ratio of two colours, from 1 to 21, as WCAG reckons it.
-double Contrast(const Rgb& a, const Rgb& b);
-// How much a level line stands out from the plot at the least.
-inline constexpr double kLeastLineContrast = 1.5;
-// `color`, or a darker shade of its hue where it would not stand out from `ground`.
-Rgb Visible(Rgb color, const Rgb& ground);
 
 struct PictureRect {
     double x = 0, y = 0, width = 0, height = 0;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+// The four calculation modes and the price levels they give a move, linear or by ratio of
+// price, and the targets of a move projected from a third price.
 namespace kestova {
 
 // The calculation modes, in the order of the calculation menu; the value is the menu item's tag.

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+// Where a price stands among a move's levels: the support below it, the resistance above it,
+// and its distance to each level.
 namespace kestova {
 
 // Where a current price stands among a column of levels.

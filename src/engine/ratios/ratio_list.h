@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+// The ratio list: its text as the user writes it (decimals and fractions), the built-in list,
+// and the labels and values it gives.
 namespace kestova {
 
 // The list shipped with the program, in effect when none is stored or the stored one is empty.

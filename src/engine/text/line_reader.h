@@ -10,6 +10,8 @@
 
 #include "error.h"
 
+// Lines of a text input read in large blocks, converted to UTF-8 from another encoding where
+// asked, each no longer than a cap.
 namespace kestova {
 
 // The longest line a CSV input may hold; a longer one is read past without being kept.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+// Small checks and changes of text: blanks, ASCII case, UTF-8, control characters made
+// visible.
 namespace kestova {
 
 // A blank: the space or the tab.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTranslator>
 
+// The application object and its title: what every window and message box of the program
+// shares.
 namespace kestova {
 
 class Prompter;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "light_palette.h"
 
-#include <algorithm>
-
-#include "picture/price_picture.h"
+#include "picture/colors.h"
 
 namespace kestova {
 namespace {
@@ -41,15 +39,8 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor ReadableOn(const QColor& wanted, const QColor& background, double least) {
-    // Lighter on a ground that black text would not stand out from.
-    const bool lighten =
-        ContrastRatio(background, Qt::white) > ContrastRatio(background, Qt::black);
-    QColor c = wanted.toHsl();
-    for (int step = 0; step < 40 && ContrastRatio(c, background) < least; ++step) {
-        const int l = c.lightness() + (lighten ? 8 : -8);
-        c.setHsl(c.hue(), c.saturation(), std::clamp(l, 0, 255));
-    }
-    return c.toRgb();
+    const Rgb c = Readable(RgbOf(wanted), RgbOf(background), least);
+    return QColor(c.r, c.g, c.b);
 }
 
 }  // namespace kestova

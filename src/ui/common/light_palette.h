@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QPalette>
 
+// The light palette of the windows that paint their own light grounds, and readable colours
+// on any ground.
 namespace kestova {
 
 // The colours of a window that paints its own light background (white, a light gradient):
@@ -11,11 +13,11 @@ namespace kestova {
 // desktop palette puts light text on the white.
 QPalette LightPalette();
 
-// The contrast ratio of two colours (1 to 21) as the accessibility guidelines compute it.
+// The contrast ratio of two colours (1 to 21), as the engine's Contrast.
 double ContrastRatio(const QColor& a, const QColor& b);
 
-// `wanted`, made lighter or darker in its own hue until it stands at least `least`:1 against
-// `background`: a link blue readable on a dark window too.
+// `wanted` as the engine's Readable makes it against `background`: a link blue readable on a
+// dark window too.
 QColor ReadableOn(const QColor& wanted, const QColor& background, double least = 4.5);
 
 }  // namespace kestova

@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+// The seam in front of every box and dialog, and the guard that turns a failed handler into
+// an error box.
 namespace kestova {
 
 // The ways the program speaks to the user and asks for a file. Windows get one from their owner, so

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "fonts.h"
+#include "history/swing.h"
 #include "object_names.h"
 
 namespace kestova {
@@ -14,7 +15,9 @@ QStringList HelpTextLines() {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QString text = QString::fromUtf8(file.readAll());
+    // The numbers the text names come from where the program keeps them.
+    QString text = QString::fromUtf8(file.readAll())
+                       .replace(QStringLiteral("{lookback}"), QString::number(kDefaultLookback));
     if (text.endsWith(u'\n')) {
         text.chop(1);
     }

@@ -8,7 +8,7 @@
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
-#include "picture/price_picture.h"
+#include "picture/colors.h"
 
 namespace kestova {
 namespace {

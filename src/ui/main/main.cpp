@@ -36,7 +36,7 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// The window is laid out in fixed pixels for a 714 x 500 client area. Where the screen's work
+// The window is laid out in fixed pixels for its client area. Where the screen's work
 // area (at the scale the user asked for, QT_SCALE_FACTOR=2 on a small screen say) is smaller
 // than that and a frame, the program starts again once with the scale lowered so that it fits.
 // The scale factor is read by Qt when it starts; this is the one way to change it for good.
@@ -46,8 +46,9 @@ void FitScaleToScreen(char** argv) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const double needWidth = 714 + 16;  // the client area and a window manager's frame
-    const double needHeight = 500 + 40;
+    // The client area and a window manager's frame.
+    const double needWidth = kestova::MainWindow::kWidth + 16;
+    const double needHeight = kestova::MainWindow::kHeight + 40;
     const double fit = std::min(area.width() / needWidth, area.height() / needHeight);
     if (fit >= 1) {
         return;

@@ -76,7 +76,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     // White as designed, with its own dark text whatever the desktop's palette.
     setPalette(LightPalette());
     setAutoFillBackground(true);
-    resize(714, 500);
+    resize(kWidth, kHeight);
 
     clearAction_ = AddAction(names::kClearAction, QStringLiteral("清除"), &MainWindow::ClearLevels);
     settingsAction_ =

@@ -42,6 +42,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // The size the window is laid out for, in pixels of the client area.
+    static constexpr int kWidth = 714;
+    static constexpr int kHeight = 500;
+
     // `iniPath` is the settings file; `prompter` and `shell` carry everything that would
     // block or leave the process.
     MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
