@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session.h"
+#include "session/move_picker.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,75 @@ TEST_F(SessionTest, AProjectionFromAThirdPriceLastsUntilAModeIsPicked) {
     EXPECT_FALSE(session.ProjectedFrom().has_value());
     EXPECT_EQ(session.Levels()[0], 15);
     EXPECT_THROW(session.Project(PickedEnd{99, false}, 0), Error);
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+using Kind = MovePicker::Outcome::Kind;
+
+// A move picked by hand: the first end waits for the second, on another bar; then the price the
+// move is projected from, not before the move's later end; Esc passes either by.
+TEST(MovePicker, TakesTheEndsThenTheProjectionsStart) {
+    MovePicker picker;
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::FirstEnd);
+    EXPECT_EQ(picker.Pick({5, false}).kind, Kind::FirstTaken);
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::SecondEnd);
+    EXPECT_EQ(picker.Pick({5, true}).kind, Kind::SameBar);
+    ASSERT_TRUE(picker.FirstEnd()) << "the first end stays after a refusal";
+    const MovePicker::Outcome move = picker.Pick({9, true});
+    ASSERT_EQ(move.kind, Kind::Move);
+    EXPECT_EQ(move.first.bar, 5u);
+    EXPECT_FALSE(move.first.high);
+    EXPECT_EQ(move.second.bar, 9u);
+    EXPECT_TRUE(move.second.high);
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::ProjectionStart);
+    EXPECT_EQ(picker.Pick({8, false}).kind, Kind::BeforeMoveEnd) << "before the later end";
+    const MovePicker::Outcome from = picker.Pick({9, false});
+    EXPECT_EQ(from.kind, Kind::Projection);
+    EXPECT_EQ(from.first.bar, 9u);
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::FirstEnd);
+
+    EXPECT_FALSE(picker.Cancel()) << "nothing half made";
+    picker.Pick({2, true});
+    EXPECT_TRUE(picker.Cancel());
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::FirstEnd);
+    picker.MoveMade(12);  // a move dragged elsewhere
+    EXPECT_EQ(picker.Pick({11, true}).kind, Kind::BeforeMoveEnd);
+    EXPECT_TRUE(picker.Cancel());
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::FirstEnd);
+}
+
+// The keyboard's cursor lands on the last bar first, stays within the bars shown, and Enter
+// takes its end, the next end the other kind.
+TEST(MovePicker, TheCursorLandsOnTheLastBarAndAlternatesTheEnds) {
+    MovePicker picker;
+    EXPECT_FALSE(picker.PickAtCursor());
+    picker.MoveCursor(-1, 10, 19);
+    EXPECT_EQ(picker.Cursor(), 19u);
+    picker.MoveCursor(-1, 10, 19);
+    EXPECT_EQ(picker.Cursor(), 18u);
+    picker.MoveCursor(5, 10, 19);
+    EXPECT_EQ(picker.Cursor(), 19u);
+    picker.MoveCursor(-30, 10, 19);
+    EXPECT_EQ(picker.Cursor(), 10u);
+    picker.MoveCursor(9, 10, 19);
+    EXPECT_EQ(picker.PickAtCursor()->kind, Kind::FirstTaken);
+    EXPECT_TRUE(picker.CursorHigh()) << "after a low, a high";
+    picker.MoveCursor(-3, 10, 19);
+    const std::optional<MovePicker::Outcome> move = picker.PickAtCursor();
+    ASSERT_EQ(move->kind, Kind::Move);
+    EXPECT_EQ(move->first.bar, 19u);
+    EXPECT_FALSE(move->first.high);
+    EXPECT_EQ(move->second.bar, 16u);
+    EXPECT_TRUE(move->second.high);
+    picker.KeepCursorWithin(0, 9);  // the stretch shown moved away from it
+    EXPECT_FALSE(picker.Cursor());
+    picker.Reset();
+    EXPECT_EQ(picker.NextStep(), MovePicker::Next::FirstEnd);
 }
 
 }  // namespace

@@ -520,10 +520,21 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), bars[bars.size() - 2].low);
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), bars[highBar].high);
 
-    // The next Enter sets the price the move is projected from, the low of the bar the cursor
-    // stands on: the move fell (its high came first), so the targets are C - (H - L) x r.
+    // The next Enter sets the price the move is projected from, and the status line says so;
+    // a start before the move's later end (the low, two bars from the end) is refused.
+    EXPECT_TRUE(view->StatusLine()->text().contains("投影起点"))
+        << view->StatusLine()->text().toStdString();
     QTest::keyClick(view, Qt::Key_Return);
-    const double c = bars[highBar].low;
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("投影起点不能早于走势的后一端"))
+        << view->StatusLine()->text().toStdString();
+    EXPECT_FALSE(window->LevelChartWidget()->Facts().startsWith("投影"));
+    // The low of the last bar: the move fell (its high came first), so the targets are
+    // C - (H - L) x r.
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(view, Qt::Key_Right);
+    }
+    QTest::keyClick(view, Qt::Key_Return);
+    const double c = bars.back().low;
     const double span = bars[highBar].high - bars[bars.size() - 2].low;
     const QString facts = window->LevelChartWidget()->Facts();
     EXPECT_TRUE(facts.startsWith("投影  低点")) << facts.toStdString();
@@ -536,7 +547,10 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
 
     // A fall picked in time order: Up chooses the earlier bar's high, then Enter, and the later
     // bar's low comes second.
-    const size_t top = highBar;  // where the cursor stands
+    const size_t top = highBar;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(view, Qt::Key_Left);
+    }
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_TRUE(view->StatusLine()->text().contains("最高价")) << "the end chosen is shown";
     QTest::keyClick(view, Qt::Key_Return);

@@ -144,30 +144,34 @@ int DecimalsOfPrices(const std::vector<PriceBarShown>& bars) {
     return decimals;
 }
 
-Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
-                         const TextWidth& textWidth) {
-    using Anchor = PictureText::Anchor;
-    Picture p;
-    p.width = width;
-    p.height = height;
-    // Grey, so that the white and yellow levels show.
-    p.background = {232, 232, 236};
-    p.texts.push_back(Text(8, 16, chart.caption, kInk, 12, Anchor::Start));
-    const size_t n = chart.bars.size();
-    if (n == 0) {
-        return p;
-    }
-    // Prices as the file writes them; the axis's round numbers as they are.
-    auto price = [&](double v) { return FormatLevel(v, chart.decimals); };
-    // The levels drawn: a level its mode gives no price for (a rise or a fall by a ratio of 1
-    // or more) has no line and no name.
+namespace {
+
+using Anchor = PictureText::Anchor;
+
+// The levels drawn: a level its mode gives no price for (a rise or a fall by a ratio of 1 or
+// more) has no line and no name (NaN).
+std::vector<double> DrawnLevels(const PriceChart& chart) {
     std::vector<double> levels = chart.levels;
     for (size_t i = 0; i < levels.size() && i < chart.drawn.size(); ++i) {
         if (!chart.drawn[i]) {
             levels[i] = std::numeric_limits<double>::quiet_NaN();
         }
     }
-    // The price scale: every bar (and every level, where asked), with a margin.
+    return levels;
+}
+
+// The prices the plot spans, from its bottom to its top.
+struct PriceRange {
+    double low = 0;
+    double high = 0;
+    double magnitude = 0;  // the largest price's size, for the axis's steps
+    bool log = false;
+};
+
+// Every bar (and every level, where asked), with a margin of a twentieth of the span; a flat
+// (or all but flat) series is shown over a thousandth of its price. A log axis holds prices
+// above 0 alone, its margin a twentieth of the span's ratio.
+PriceRange RangeOf(const PriceChart& chart, const std::vector<double>& levels) {
     double low = chart.bars.front().low;
     double high = chart.bars.front().high;
     for (const PriceBarShown& bar : chart.bars) {
@@ -182,8 +186,6 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             }
         }
     }
-    // A margin of a twentieth of the span; a flat (or all but flat) series is shown over a
-    // thousandth of its price.
     const double magnitude = std::max(std::fabs(low), std::fabs(high));
     const double least = std::max(magnitude * 1e-3, 1e-6);
     if (!(high - low >= least)) {
@@ -191,7 +193,6 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         low = middle - least / 2;
         high = middle + least / 2;
     }
-    // A log axis holds prices above 0 alone, its margin a twentieth of the span's ratio.
     const bool log = chart.logScale && low > 0;
     if (log) {
         const double pad = std::pow(high / low, 0.05);
@@ -202,11 +203,16 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         low -= pad;
         high += pad;
     }
-    // The last close and the levels around it, in a band of their own above the plot: no
-    // candle is covered by it.
+    return {low, high, magnitude, log};
+}
+
+// The lines of the band above the plot: the last close and the levels around it, each on the
+// first line while it fits the picture, else on a line of its own below.
+std::vector<std::string> CloseBand(const PriceChart& chart, const std::vector<double>& levels,
+                                   double width, const TextWidth& textWidth) {
+    const auto price = [&](double v) { return FormatLevel(v, chart.decimals); };
     const double close = chart.bars.back().close;
-    std::vector<std::string> around{chart.words.close + " " + price(close)};
-    // Among the levels drawn.
+    std::vector<std::string> band{chart.words.close + " " + price(close)};
     std::vector<double> placed;
     std::vector<size_t> placedIndex;
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -215,141 +221,136 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             placedIndex.push_back(i);
         }
     }
-    if (CanPlacePrice(close) && !placed.empty()) {
-        const PricePosition position = AroundPrice(close, placed);
-        auto name = [&](const std::string& role, const std::optional<size_t>& i) {
-            if (!i) {
-                return;
-            }
-            const double d = position.distance[*i];
-            const size_t level = placedIndex[*i];
-            const std::string part = role + " " + chart.labels[level] + " " + price(levels[level]) +
-                                     " (" + (d > 0 ? "+" : "") + FormatLevel(d) + ", " +
-                                     (d > 0 ? "+" : "") + FormatLevel(position.percent[*i]) + "%)";
-            // On the same line while it fits the picture, else on a line of its own below.
-            if (textWidth(around.back() + "  " + part, kTextSize) <= width - 24) {
-                around.back() += "  " + part;
-            } else {
-                around.push_back(part);
-            }
-        };
-        name(chart.words.support, position.support);
-        name(chart.words.resistance, position.resistance);
+    if (!CanPlacePrice(close) || placed.empty()) {
+        return band;
     }
-    constexpr double kLine = kTextSize + 5;
-    for (size_t line = 0; line < around.size(); ++line) {
-        p.texts.push_back(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
-                               around[line], kInk, kTextSize, Anchor::Start));
-    }
-    const double top = kCaptionHeight + 4 + static_cast<double>(around.size()) * kLine;
-    const double bottom = height - kDateHeight;
-    // The price axis's ticks at round steps, about one per 60 pixels of height: a round step
-    // is up to 2.5 times the one asked for, so a tick is asked for every 45 pixels.
+    const PricePosition position = AroundPrice(close, placed);
+    auto name = [&](const std::string& role, const std::optional<size_t>& i) {
+        if (!i) {
+            return;
+        }
+        const double d = position.distance[*i];
+        const size_t level = placedIndex[*i];
+        const std::string part = role + " " + chart.labels[level] + " " + price(levels[level]) +
+                                 " (" + (d > 0 ? "+" : "") + FormatLevel(d) + ", " +
+                                 (d > 0 ? "+" : "") + FormatLevel(position.percent[*i]) + "%)";
+        if (textWidth(band.back() + "  " + part, kTextSize) <= width - 24) {
+            band.back() += "  " + part;
+        } else {
+            band.push_back(part);
+        }
+    };
+    name(chart.words.support, position.support);
+    name(chart.words.resistance, position.resistance);
+    return band;
+}
+
+// The price axis's ticks at round steps, about one per 60 pixels of height: a round step is up
+// to 2.5 times the one asked for, so a tick is asked for every 45 pixels.
+std::vector<double> AxisTicks(const PriceRange& range, double top, double bottom) {
     const double tickCount = std::max(2.0, std::floor((bottom - top) / 45));
-    const auto step = static_cast<double>(AxisStep((high - low) / tickCount, magnitude));
-    std::vector<double> axisTicks;
+    const auto step =
+        static_cast<double>(AxisStep((range.high - range.low) / tickCount, range.magnitude));
+    std::vector<double> ticks;
     if (step > 0) {
-        for (double k = std::ceil(low / step); k * step <= high && axisTicks.size() < 100; k += 1) {
-            axisTicks.push_back(k * step);
+        for (double k = std::ceil(range.low / step); k * step <= range.high && ticks.size() < 100;
+             k += 1) {
+            ticks.push_back(k * step);
         }
     }
-    const std::string closeTag = price(close);
-    double axisWidth = textWidth(closeTag, kTextSize) + 4;
-    for (const double v : axisTicks) {
-        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
-    }
-    axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
-    // The levels' labels stand in a column of their own right of the last bar; a level beyond
-    // the axis is a tag at its edge, an arrow saying which way it lies.
-    std::vector<std::string> levelLabels(levels.size());
-    std::vector<int> beyond(levels.size());  // -1 below the axis, +1 above it
-    double labelColumn = 0;
+    return ticks;
+}
+
+// The levels' labels, in a column of their own right of the last bar: a level beyond the axis
+// is a tag at its edge, an arrow saying which way it lies.
+struct LevelLabels {
+    std::vector<std::string> texts;  // empty where a level is not drawn
+    std::vector<int> beyond;         // -1 below the axis, +1 above it
+    double column = 0;               // the column's width
+};
+
+LevelLabels LabelsOf(const PriceChart& chart, const std::vector<double>& levels,
+                     const PriceRange& range, double width, const TextWidth& textWidth) {
+    LevelLabels labels{std::vector<std::string>(levels.size()), std::vector<int>(levels.size()), 0};
     for (size_t i = 0; i < levels.size(); ++i) {
-        if (std::isfinite(levels[i])) {
-            beyond[i] = levels[i] > high ? 1 : levels[i] < low ? -1 : 0;
-            levelLabels[i] = std::string(beyond[i] > 0   ? "▲ "
-                                         : beyond[i] < 0 ? "▼ "
-                                                         : "") +
-                             (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
-                             price(levels[i]);
-            labelColumn = std::max(labelColumn, textWidth(levelLabels[i], kTextSize) + 14);
+        if (!std::isfinite(levels[i])) {
+            continue;
         }
+        labels.beyond[i] = levels[i] > range.high ? 1 : levels[i] < range.low ? -1 : 0;
+        labels.texts[i] = std::string(labels.beyond[i] > 0   ? "▲ "
+                                      : labels.beyond[i] < 0 ? "▼ "
+                                                             : "") +
+                          (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
+                          FormatLevel(levels[i], chart.decimals);
+        labels.column = std::max(labels.column, textWidth(labels.texts[i], kTextSize) + 14);
     }
-    labelColumn = std::min(labelColumn, width * 0.3);
+    labels.column = std::min(labels.column, width * 0.3);
+    return labels;
+}
 
-    const double left = 8;
-    const double right = width - axisWidth - 14 - labelColumn;
-    const double slot = (right - left) / static_cast<double>(n);
-    p.scale = {left, top, right, bottom, low, high, slot, log};
-    auto y = [&](double v) { return p.scale.Y(v); };
-    auto x = [&](size_t i) { return p.scale.X(i); };
-
-    p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
-
-    // The price axis on the right, at round steps; the last close's tag covers the tick
-    // labels it meets.
-    const double axisX = right + labelColumn + 6;
-    constexpr double kTagHeight = kTextSize * 1.3;
-    for (const double v : axisTicks) {
-        p.lines.push_back(
-            {left, y(v), right + labelColumn + 4, y(v), Rgb{215, 215, 215}, 1, false});
-        if (std::fabs(y(v) - y(close)) >= kTagHeight) {
-            p.texts.push_back(
-                Text(axisX, y(v) + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
-        }
-    }
-    // Dates along the bottom, as many as fit side by side with a gap, centred on their bars;
-    // one that would pass the picture's edge or crowd the one before is left out.
+// Dates along the bottom, as many as fit side by side with a gap, centred on their bars; one
+// that would pass the picture's edge or crowd the one before is left out.
+void DrawDates(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
+    const PriceScale& scale = p.scale;
+    const size_t n = chart.bars.size();
     double dateWidth = 0;
     for (const PriceBarShown& bar : chart.bars) {
         dateWidth = std::max(dateWidth, textWidth(bar.date, kTextSize));
     }
     const size_t ticks = std::clamp<size_t>(
-        static_cast<size_t>(std::max(0.0, (right - left) / (dateWidth + 24))), 1, n);
+        static_cast<size_t>(std::max(0.0, (scale.right - scale.left) / (dateWidth + 24))), 1, n);
     double lastEnd = -1e300;
     for (size_t k = 0; k < ticks; ++k) {
         const size_t i = ticks == 1 ? n - 1 : k * (n - 1) / (ticks - 1);
+        const double x = scale.X(i);
         const double half = textWidth(chart.bars[i].date, kTextSize) / 2;
-        if (x(i) - half < 2 || x(i) + half > width - 2 || x(i) - half < lastEnd + 12) {
+        if (x - half < 2 || x + half > p.width - 2 || x - half < lastEnd + 12) {
             continue;
         }
-        lastEnd = x(i) + half;
-        p.lines.push_back({x(i), bottom, x(i), bottom + 4, kInk, 1, false});
+        lastEnd = x + half;
+        p.lines.push_back({x, scale.bottom, x, scale.bottom + 4, kInk, 1, false});
         p.texts.push_back(
-            Text(x(i), bottom + 16, chart.bars[i].date, kInk, kTextSize, Anchor::Middle));
+            Text(x, scale.bottom + 16, chart.bars[i].date, kInk, kTextSize, Anchor::Middle));
     }
+}
 
-    // The bars: candles where the file has opens, else a line through the closes. A few bars
-    // keep a candle's width: wide bodies hide nothing but look like another kind of chart.
+// The bars: candles where the file has opens, else a line through the closes. A few bars keep
+// a candle's width: wide bodies hide nothing but look like another kind of chart.
+void DrawBars(Picture& p, const PriceChart& chart) {
+    const PriceScale& scale = p.scale;
     const bool candles = !std::isnan(chart.bars.front().open);
-    const double body = std::min(slot * 0.7, 15.0);
-    for (size_t i = 0; i < n; ++i) {
+    const double body = std::min(scale.slot * 0.7, 15.0);
+    for (size_t i = 0; i < chart.bars.size(); ++i) {
         const PriceBarShown& bar = chart.bars[i];
+        const double x = scale.X(i);
         if (!candles) {
             if (i > 0) {
-                p.lines.push_back({x(i - 1), y(chart.bars[i - 1].close), x(i), y(bar.close),
-                                   Rgb{0, 0, 128}, 1.5, false});
+                p.lines.push_back({scale.X(i - 1), scale.Y(chart.bars[i - 1].close), x,
+                                   scale.Y(bar.close), Rgb{0, 0, 128}, 1.5, false});
             }
             continue;
         }
         const bool rising = bar.close >= bar.open;
         const Rgb color = rising ? kRising : kFalling;
-        const double bodyTop = y(std::max(bar.open, bar.close));
-        const double bodyHeight = std::max(1.0, std::fabs(y(bar.open) - y(bar.close)));
+        const double bodyTop = scale.Y(std::max(bar.open, bar.close));
+        const double bodyHeight = std::max(1.0, std::fabs(scale.Y(bar.open) - scale.Y(bar.close)));
         if (rising) {
             // Hollow: the wick stops at the body.
-            p.lines.push_back({x(i), y(bar.high), x(i), bodyTop, color, 1, false});
-            p.lines.push_back({x(i), bodyTop + bodyHeight, x(i), y(bar.low), color, 1, false});
+            p.lines.push_back({x, scale.Y(bar.high), x, bodyTop, color, 1, false});
+            p.lines.push_back({x, bodyTop + bodyHeight, x, scale.Y(bar.low), color, 1, false});
         } else {
-            p.lines.push_back({x(i), y(bar.high), x(i), y(bar.low), color, 1, false});
+            p.lines.push_back({x, scale.Y(bar.high), x, scale.Y(bar.low), color, 1, false});
         }
-        p.rects.push_back({x(i) - body / 2, bodyTop, body, bodyHeight, color,
+        p.rects.push_back({x - body / 2, bodyTop, body, bodyHeight, color,
                            rising ? std::nullopt : std::optional<Rgb>(color)});
     }
+}
 
-    // The levels across the bars, each labelled in the column right of the bars as the level
-    // chart prints it, on a box that stands out from its colour (dark behind light colours).
-    // Labels too near each other are moved apart, a short leader joining each to its line.
+// The levels across the bars, each labelled in the column right of the bars as the level
+// chart prints it, on a box that stands out from its colour (dark behind light colours).
+// Labels too near each other are moved apart, a short leader joining each to its line.
+void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels& labels) {
+    const PriceScale& scale = p.scale;
     std::vector<size_t> order;
     for (size_t i = 0; i < levels.size(); ++i) {
         if (std::isfinite(levels[i])) {
@@ -362,36 +363,42 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     std::vector<double> labelY(order.size());           // the labels' middles, top to bottom
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
-        const double at = beyond[i] > 0 ? top : beyond[i] < 0 ? bottom : y(levels[i]);
-        labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : top);
+        const double at = labels.beyond[i] > 0   ? scale.top
+                          : labels.beyond[i] < 0 ? scale.bottom
+                                                 : scale.Y(levels[i]);
+        labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : scale.top);
     }
     // Past the bottom: the lowest ones move up, as far as the top allows.
     for (size_t k = order.size(); k-- > 0;) {
-        const double limit = k + 1 < order.size() ? labelY[k + 1] - kLabelStep : bottom;
-        labelY[k] = std::max(top, std::min(labelY[k], limit));
+        const double limit = k + 1 < order.size() ? labelY[k + 1] - kLabelStep : scale.bottom;
+        labelY[k] = std::max(scale.top, std::min(labelY[k], limit));
     }
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
-        const double level = levels[i];
+        const double y = scale.Y(levels[i]);
         const Rgb color = LevelColor(static_cast<int>(i));
         const Rgb line = Readable(color, kPlot, kLeastLineContrast);
-        if (beyond[i] == 0) {
-            p.lines.push_back({left, y(level), right, y(level), line, 1.5, false});
-            p.lines.push_back({right, y(level), right + 6, labelY[k], line, 1, false});
+        if (labels.beyond[i] == 0) {
+            p.lines.push_back({scale.left, y, scale.right, y, line, 1.5, false});
+            p.lines.push_back({scale.right, y, scale.right + 6, labelY[k], line, 1, false});
         }
         const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
-        p.texts.push_back(Text(right + 8, labelY[k] + 4, levelLabels[i], color, kTextSize,
+        p.texts.push_back(Text(scale.right + 8, labelY[k] + 4, labels.texts[i], color, kTextSize,
                                Anchor::Start, light ? Rgb{70, 70, 70} : kPlot));
     }
+}
 
-    // The swing's low below its bar and its high above, with their dates, kept inside the
-    // plot, and a dashed line joining them.
+// The swing's low below its bar and its high above, with their dates, kept inside the plot,
+// and a dashed line joining them.
+void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
+    const PriceScale& scale = p.scale;
+    const size_t n = chart.bars.size();
     auto inView = [&](long bar) { return bar >= 0 && static_cast<size_t>(bar) < n; };
     if (inView(chart.lowBar) && inView(chart.highBar)) {
         const auto lowAt = static_cast<size_t>(chart.lowBar);
         const auto highAt = static_cast<size_t>(chart.highBar);
-        p.lines.push_back({x(lowAt), y(chart.bars[lowAt].low), x(highAt),
-                           y(chart.bars[highAt].high), Rgb{90, 90, 90}, 1, true});
+        p.lines.push_back({scale.X(lowAt), scale.Y(chart.bars[lowAt].low), scale.X(highAt),
+                           scale.Y(chart.bars[highAt].high), Rgb{90, 90, 90}, 1, true});
     }
     auto mark = [&](long bar, bool isLow) {
         if (!inView(bar)) {
@@ -399,21 +406,81 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         }
         const PriceBarShown& shown = chart.bars[static_cast<size_t>(bar)];
         const double end = isLow ? shown.low : shown.high;
-        const std::string text =
-            (isLow ? chart.words.low : chart.words.high) + " " + price(end) + " " + shown.date;
+        const std::string text = (isLow ? chart.words.low : chart.words.high) + " " +
+                                 FormatLevel(end, chart.decimals) + " " + shown.date;
         const double half = textWidth(text, kTextSize) / 2;
-        const double at = std::clamp(x(static_cast<size_t>(bar)), left + half + 2,
-                                     std::max(left + half + 2, right - half - 2));
+        const double at = std::clamp(scale.X(static_cast<size_t>(bar)), scale.left + half + 2,
+                                     std::max(scale.left + half + 2, scale.right - half - 2));
         p.texts.push_back(
-            Text(at, y(end) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
+            Text(at, scale.Y(end) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
     };
     mark(chart.lowBar, true);
     mark(chart.highBar, false);
+}
 
-    p.lines.push_back({left, y(close), right, y(close), kInk, 1, true});
+}  // namespace
+
+Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
+                         const TextWidth& textWidth) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    // Grey, so that the white and yellow levels show.
+    p.background = {232, 232, 236};
+    p.texts.push_back(Text(8, 16, chart.caption, kInk, 12, Anchor::Start));
+    if (chart.bars.empty()) {
+        return p;
+    }
+    const std::vector<double> levels = DrawnLevels(chart);
+    const PriceRange range = RangeOf(chart, levels);
+
+    // The last close and the levels around it, in a band of their own above the plot: no
+    // candle is covered by it.
+    const std::vector<std::string> band = CloseBand(chart, levels, width, textWidth);
+    constexpr double kLine = kTextSize + 5;
+    for (size_t line = 0; line < band.size(); ++line) {
+        p.texts.push_back(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
+                               band[line], kInk, kTextSize, Anchor::Start));
+    }
+    const double top = kCaptionHeight + 4 + static_cast<double>(band.size()) * kLine;
+    const double bottom = height - kDateHeight;
+
+    const std::vector<double> ticks = AxisTicks(range, top, bottom);
+    const double close = chart.bars.back().close;
+    const std::string closeTag = FormatLevel(close, chart.decimals);
+    double axisWidth = textWidth(closeTag, kTextSize) + 4;
+    for (const double v : ticks) {
+        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
+    }
+    axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
+    const LevelLabels labels = LabelsOf(chart, levels, range, width, textWidth);
+
+    const double left = 8;
+    const double right = width - axisWidth - 14 - labels.column;
+    const double slot = (right - left) / static_cast<double>(chart.bars.size());
+    p.scale = {left, top, right, bottom, range.low, range.high, slot, range.log};
+    p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
+
+    // The price axis on the right, at round steps; the last close's tag covers the tick labels
+    // it meets.
+    const double axisX = right + labels.column + 6;
+    constexpr double kTagHeight = kTextSize * 1.3;
+    for (const double v : ticks) {
+        const double y = p.scale.Y(v);
+        p.lines.push_back({left, y, right + labels.column + 4, y, Rgb{215, 215, 215}, 1, false});
+        if (std::fabs(y - p.scale.Y(close)) >= kTagHeight) {
+            p.texts.push_back(Text(axisX, y + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
+        }
+    }
+    DrawDates(p, chart, textWidth);
+    DrawBars(p, chart);
+    DrawLevels(p, levels, labels);
+    DrawMove(p, chart, textWidth);
+
+    p.lines.push_back({left, p.scale.Y(close), right, p.scale.Y(close), kInk, 1, true});
     // The last close's tag on the price axis, white on the close line's ink.
-    p.texts.push_back(
-        Text(axisX, y(close) + 4, closeTag, Rgb{255, 255, 255}, kTextSize, Anchor::Start, kInk));
+    p.texts.push_back(Text(axisX, p.scale.Y(close) + 4, closeTag, Rgb{255, 255, 255}, kTextSize,
+                           Anchor::Start, kInk));
     return p;
 }
 

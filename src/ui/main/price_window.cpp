@@ -65,7 +65,7 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     fitLevelsAction_ = new QAction(texts::FitAllLevels(), this);
     fitLevelsAction_->setObjectName(QLatin1String(names::kFitLevelsAction));
     fitLevelsAction_->setCheckable(true);
-    connect(fitLevelsAction_, &QAction::toggled, this, [this] { update(); });
+    connect(fitLevelsAction_, &QAction::toggled, this, [this] { Relayout(); });
     addAction(fitLevelsAction_);
 }
 
@@ -88,9 +88,9 @@ void PriceWindow::Widen(int bars) {
     shown_ = static_cast<size_t>(
         std::clamp(next, std::min(20L, static_cast<long>(n)), static_cast<long>(n)));
     later_ = std::min(later_, n - *shown_);
-    cursor_.reset();
+    picker_.ClearCursor();
+    Relayout();
     ShowHint();
-    update();
 }
 
 void PriceWindow::Pan(long bars) {
@@ -101,9 +101,9 @@ void PriceWindow::Pan(long bars) {
         return;
     }
     later_ = static_cast<size_t>(later);
-    cursor_.reset();
+    picker_.ClearCursor();
+    Relayout();
     ShowHint();
-    update();
 }
 
 void PriceWindow::wheelEvent(QWheelEvent* event) {
@@ -132,13 +132,27 @@ double PriceWindow::PriceOf(const PickedEnd& end) const {
     return end.PriceOn(chart_.bars.at(end.bar));
 }
 
+void PriceWindow::Relayout() {
+    layout_.reset();
+    update();
+}
+
+std::optional<size_t> PriceWindow::CursorBar() const {
+    const std::optional<size_t>& cursor = picker_.Cursor();
+    if (!cursor || *cursor < FirstShown() || *cursor - FirstShown() >= ShownBars()) {
+        return std::nullopt;
+    }
+    return *cursor - FirstShown();
+}
+
 void PriceWindow::ShowHint() {
-    const std::optional<double> first = firstPick_ && firstPick_->bar < chart_.bars.size()
-                                            ? std::optional(PriceOf(*firstPick_))
+    const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
+    const std::optional<double> first = firstPick && firstPick->bar < chart_.bars.size()
+                                            ? std::optional(PriceOf(*firstPick))
                                             : std::nullopt;
     const size_t shown = ShownBars();
     if (pointer_ && shown > 0) {
-        const PriceScale scale = Layout().scale;
+        const PriceScale& scale = Layout().scale;
         const std::optional<size_t> bar = scale.BarAt(pointer_->x(), shown);
         if (bar && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
             status_->setText(texts::PointerLine(chart_.bars[FirstShown() + *bar],
@@ -147,24 +161,25 @@ void PriceWindow::ShowHint() {
             return;
         }
     }
-    if (projecting_ && !(cursor_ && *cursor_ < shown)) {
+    const std::optional<size_t> cursor = CursorBar();
+    if (picker_.NextStep() == MovePicker::Next::ProjectionStart && !cursor) {
         status_->setText(texts::ProjectionHint());
         return;
     }
     status_->setText(
-        cursor_ && *cursor_ < shown
-            ? texts::CursorHint(chart_.bars[FirstShown() + *cursor_], cursorHigh_, first)
-            : texts::PickHint(first));
+        cursor ? texts::CursorHint(chart_.bars[FirstShown() + *cursor], picker_.CursorHigh(), first,
+                                   picker_.NextStep() == MovePicker::Next::ProjectionStart)
+               : texts::PickHint(first));
 }
 
 void PriceWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     status_->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
+    layout_.reset();
 }
 
 std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
-    const Picture picture = Layout();
-    const PriceScale& scale = picture.scale;
+    const PriceScale& scale = Layout().scale;
     const size_t shown = ShownBars();
     if (shown == 0 || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
         return std::nullopt;
@@ -183,10 +198,14 @@ std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
 }
 
 std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
-    const PriceChart shown = Shown();
-    const PriceScale scale = Layout().scale;
+    const PriceScale& scale = Layout().scale;
+    const long first = static_cast<long>(FirstShown());
+    const long count = static_cast<long>(ShownBars());
     for (const bool high : {true, false}) {
-        const long bar = high ? shown.highBar : shown.lowBar;
+        long bar = (high ? chart_.highBar : chart_.lowBar) - first;
+        if (bar < 0 || bar >= count) {
+            bar = -1;
+        }
         if (bar < 0) {
             continue;
         }
@@ -212,7 +231,7 @@ void PriceWindow::mousePressEvent(QMouseEvent* event) {
         drag_ = Drag::Anchor;
         anchor_ = *anchor;
     } else {
-        const PriceScale scale = Layout().scale;
+        const PriceScale& scale = Layout().scale;
         const bool inPlot = pressedAt_.x() >= scale.left && pressedAt_.x() <= scale.right &&
                             pressedAt_.y() >= scale.top && pressedAt_.y() <= scale.bottom;
         drag_ = inPlot ? Drag::Plot : Drag::None;
@@ -258,7 +277,7 @@ void PriceWindow::DragAnchorTo(double x) {
         return;
     }
     anchor_ = moved;
-    firstPick_.reset();
+    picker_.Cancel();
     // The levels follow at once: the window takes the new move and gives back its chart.
     emit MovePicked(PickedEnd{static_cast<size_t>(other), !anchor_.high}, moved);
 }
@@ -276,7 +295,7 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (const std::optional<PickedEnd> end = EndAt(event->position())) {
-        Pick(*end);
+        Take(picker_.Pick(*end));
     }
 }
 
@@ -287,29 +306,28 @@ void PriceWindow::leaveEvent(QEvent* event) {
     update();
 }
 
-bool PriceWindow::Pick(PickedEnd end) {
-    if (projecting_) {
-        projecting_ = false;
-        ShowHint();
-        emit ProjectionPicked(end);
-        return true;
+void PriceWindow::Take(const MovePicker::Outcome& outcome) {
+    using Kind = MovePicker::Outcome::Kind;
+    switch (outcome.kind) {
+        case Kind::FirstTaken:
+            ShowHint();
+            update();
+            return;
+        case Kind::SameBar:
+            status_->setText(texts::SameBarPicked());
+            return;
+        case Kind::BeforeMoveEnd:
+            status_->setText(texts::ProjectionBeforeMoveEnd());
+            return;
+        case Kind::Move:
+            ShowHint();
+            emit MovePicked(outcome.first, outcome.second);
+            return;
+        case Kind::Projection:
+            ShowHint();
+            emit ProjectionPicked(outcome.first);
+            return;
     }
-    if (!firstPick_) {
-        firstPick_ = end;
-        ShowHint();
-        update();
-        return true;
-    }
-    if (firstPick_->bar == end.bar) {
-        status_->setText(texts::SameBarPicked());
-        return false;
-    }
-    const PickedEnd first = *firstPick_;
-    firstPick_.reset();
-    projecting_ = true;
-    ShowHint();
-    emit MovePicked(first, end);
-    return true;
 }
 
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
@@ -331,37 +349,27 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        // The first press lands on the last bar, where a trader looks first.
-        if (!cursor_) {
-            cursor_ = n - 1;
-        } else if (event->key() == Qt::Key_Left) {
-            cursor_ = *cursor_ > 0 ? *cursor_ - 1 : 0;
-        } else {
-            cursor_ = std::min(n - 1, *cursor_ + 1);
-        }
+        picker_.MoveCursor(event->key() == Qt::Key_Left ? -1 : 1, FirstShown(),
+                           FirstShown() + n - 1);
         ShowHint();
         update();
         return;
     }
-    if (plain && cursor_ && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        cursorHigh_ = event->key() == Qt::Key_Up;
+    if (plain && CursorBar() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        picker_.ChooseCursorEnd(event->key() == Qt::Key_Up);
         ShowHint();
         return;
     }
-    if (plain && cursor_ && *cursor_ < n &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (plain && CursorBar() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         // The end the user chose; the next Enter takes the other kind of end.
-        if (Pick({FirstShown() + *cursor_, cursorHigh_})) {
-            cursorHigh_ = !cursorHigh_;
-            ShowHint();
+        if (const std::optional<MovePicker::Outcome> outcome = picker_.PickAtCursor()) {
+            Take(*outcome);
         }
         return;
     }
     if (event->key() == Qt::Key_Escape && plain) {
         // Esc cancels a half-made pick, else closes the view as it does About and Help.
-        if (firstPick_ || projecting_) {
-            firstPick_.reset();
-            projecting_ = false;
+        if (picker_.Cancel()) {
             ShowHint();
             update();
         } else {
@@ -375,11 +383,10 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
 void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     setWindowTitle(texts::PriceViewTitle(fileName, symbol));
     chart_ = {};
-    firstPick_.reset();
-    projecting_ = false;
-    cursor_.reset();
+    picker_.Reset();
     shown_.reset();
     later_ = 0;
+    layout_.reset();
     ShowHint();
     if (!isVisible()) {
         FitToScreen();
@@ -408,20 +415,24 @@ void PriceWindow::FitToScreen() {
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
     setAccessibleDescription(ValuesText());
-    if (cursor_ && *cursor_ >= ShownBars()) {
-        cursor_.reset();
-    }
     later_ = std::min(later_, chart_.bars.size() - ShownBars());
+    if (!chart_.bars.empty()) {
+        picker_.KeepCursorWithin(FirstShown(), FirstShown() + ShownBars() - 1);
+    }
+    layout_.reset();
     ShowHint();
     update();
 }
 
-Picture PriceWindow::Layout() const {
-    return LayoutPriceChart(Shown(), width(), height() - kStatusHeight, &WidthOf);
+const Picture& PriceWindow::Layout() const {
+    if (!layout_) {
+        layout_ = LayoutPriceChart(Shown(), width(), height() - kStatusHeight, &WidthOf);
+    }
+    return *layout_;
 }
 
 void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
-    const Picture picture = Layout();
+    const Picture& picture = Layout();
     QPainter painter(this);
     painter.fillRect(rect(), ColorOf(picture.background));
     for (const PictureRect& r : picture.rects) {
@@ -438,19 +449,20 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
     }
     const PriceScale& scale = picture.scale;
-    if (cursor_ && *cursor_ < ShownBars()) {
+    if (const std::optional<size_t> cursor = CursorBar()) {
         QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
         painter.setPen(pen);
-        const double x = scale.X(*cursor_);
+        const double x = scale.X(*cursor);
         painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
     }
     // The first end of a pick, until the second is picked: a ring around it.
-    if (firstPick_ && firstPick_->bar >= FirstShown() &&
-        firstPick_->bar - FirstShown() < ShownBars()) {
+    const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
+    if (firstPick && firstPick->bar >= FirstShown() &&
+        firstPick->bar - FirstShown() < ShownBars()) {
         painter.setPen(QPen(QColor(0, 0, 0), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(
-            QPointF(scale.X(firstPick_->bar - FirstShown()), scale.Y(PriceOf(*firstPick_))), 6, 6);
+            QPointF(scale.X(firstPick->bar - FirstShown()), scale.Y(PriceOf(*firstPick))), 6, 6);
     }
     // The crosshair: on the bar under the pointer, at the pointer's height.
     if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "picture/price_picture.h"
-#include "session/session.h"
+#include "session/move_picker.h"
 
 class QAction;
 class QLabel;
@@ -53,15 +53,18 @@ public:
     QString ValuesText() const;
     QImage Snapshot();
 
-    // What the next paint draws, for the window's size (the status line left out).
-    Picture Layout() const;
+    // What the next paint draws, for the window's size (the status line left out); kept until
+    // the chart, the size or the stretch shown changes.
+    const Picture& Layout() const;
     // The end of a move a click at `at` picks: a bar's low or high within a few pixels of it.
     std::optional<PickedEnd> EndAt(QPointF at) const;
     QLabel* StatusLine() const { return status_; }
-    std::optional<size_t> CursorBar() const { return cursor_; }
+    // The keyboard's cursor, among the bars shown.
+    std::optional<size_t> CursorBar() const;
 
 signals:
-    // Both ends of a move picked by hand, in the order picked; bars count among Chart().bars.
+    // Both ends of a move picked by hand, in the order picked; bars count among
+    // WholeChart().bars.
     void MovePicked(PickedEnd first, PickedEnd second);
     // The pick after the two that made a move: the price the move is projected from.
     void ProjectionPicked(PickedEnd from);
@@ -79,8 +82,11 @@ protected:
 private:
     void ShowHint();
     void FitToScreen();
-    // False for a second end on the first end's bar, which the status line then says.
-    bool Pick(PickedEnd end);
+    // The layout is drawn again, from scratch.
+    void Relayout();
+    // Takes a pick's outcome: the move or the projection goes to the window, a refusal to the
+    // status line.
+    void Take(const MovePicker::Outcome& outcome);
     void Widen(int bars);
     // Moves the stretch shown by `bars`: to newer bars above 0, to older ones below.
     void Pan(long bars);
@@ -89,19 +95,17 @@ private:
     // Drags the anchor being dragged to the bar at `x`.
     void DragAnchorTo(double x);
     double PriceOf(const PickedEnd& end) const;
-    // The first of the bars shown, among Chart().bars.
+    // The first of the bars shown, among WholeChart().bars.
     size_t FirstShown() const { return chart_.bars.size() - ShownBars() - later_; }
 
     PriceChart chart_;
+    mutable std::optional<Picture> layout_;
     QString pictureName_;
     QLabel* status_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
-    std::optional<PickedEnd> firstPick_;
-    bool projecting_ = false;       // a move was just picked: the next pick is a projection's start
-    std::optional<size_t> cursor_;  // the bar the keyboard stands on, among those shown
-    bool cursorHigh_ = false;       // Enter takes the cursor bar's high (else its low)
-    std::optional<size_t> shown_;   // bars shown, once the user widened or narrowed the view
-    size_t later_ = 0;              // bars newer than those shown, once the user moved back
+    MovePicker picker_;
+    std::optional<size_t> shown_;  // bars shown, once the user widened or narrowed the view
+    size_t later_ = 0;             // bars newer than those shown, once the user moved back
     // A press of the left button: where, and what a drag from there moves.
     enum class Drag { None, Plot, Anchor };
     Drag drag_ = Drag::None;

@@ -141,8 +141,13 @@ QString BarLine(const PriceBarShown& bar) {
 
 }  // namespace
 
-QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick) {
+QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick,
+                   bool projectionNext) {
     const QString end = high ? QStringLiteral("最高价") : QStringLiteral("最低价");
+    if (projectionNext) {
+        return BarLine(bar) + QStringLiteral("；Enter 以这根K线的") + end +
+               QStringLiteral("作为投影起点（↑↓ 换最高/最低，Esc 不投影）");
+    }
     return BarLine(bar) +
            (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) + QStringLiteral("，")
                       : QStringLiteral("；")) +
@@ -158,6 +163,10 @@ QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
 
 QString ProjectionHint() {
     return QStringLiteral("已选出走势；再点击一根K线的最高或最低点作为投影起点，Esc 不投影");
+}
+
+QString ProjectionBeforeMoveEnd() {
+    return QStringLiteral("投影起点不能早于走势的后一端，请选那根K线或之后的K线，Esc 不投影");
 }
 
 QString SameBarPicked() {

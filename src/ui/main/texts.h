@@ -55,8 +55,10 @@ QString PriceViewTitle(const QString& file, const QString& symbol);
 
 // The price view's status line: what a click does next, with the first end picked so far.
 QString PickHint(const std::optional<double>& firstPick);
-// The same with the keyboard's cursor on a bar, at its high or its low.
-QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick);
+// The same with the keyboard's cursor on a bar, at its high or its low; `projectionNext`: the
+// next pick sets the price the move is projected from.
+QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick,
+                   bool projectionNext);
 // The same with the pointer over a bar: its date and prices, and the price at the pointer
 // with `decimals` places (those of the file's prices).
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
@@ -65,6 +67,8 @@ QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
 QString ProjectionHint();
 // A second pick on the bar of the first.
 QString SameBarPicked();
+// A projection's start picked before the move's later end.
+QString ProjectionBeforeMoveEnd();
 
 // A list the settings panel refuses: a full-width comma, point, slash or digit (typed with a
 // Chinese input method) is named with its place; anything else has the general message.
