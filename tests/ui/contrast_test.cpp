@@ -143,7 +143,8 @@ TEST_P(Contrast, EveryTextOfEveryWindowStandsOutFromItsBackground) {
     ExpectReadable(*window->Help());
     window->Help()->close();
 
-    PriceWindow view(prompter);
+    QString saves;
+    PriceWindow view(prompter, saves);
     view.show();
     ExpectReadable(view);  // the status line
     view.close();

@@ -31,6 +31,21 @@ namespace {
 
 using testing_support::WindowTest;
 
+// The rebound levels of the built-in list for a move from `low` to `high`, plus `offset`, as
+// the case table of the move from 10 to 15 gives them: each level's share of the move is
+// (level - 10) / 5 there. Within the table's tolerance, scaled to the move.
+void ExpectReboundLevels(const std::vector<double>& levels, double low, double high,
+                         double offset) {
+    const auto& table = cases::kDefaultListLow10High15;
+    ASSERT_EQ(levels.size(), std::size(table));
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const double share = (table[i].level[static_cast<size_t>(Mode::Rebound)] - 10) / 5;
+        EXPECT_NEAR(levels[i], low + (high - low) * share + offset,
+                    cases::kLevelTolerance * (high - low) / 5 + 1e-12)
+            << table[i].ratio;
+    }
+}
+
 // The format a picture file is in, by its first bytes: "png", "jpeg" or "".
 std::string FormatOnDisk(const QString& path) {
     QFile file(path);
@@ -90,9 +105,7 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     EXPECT_EQ(Field(names::kHighField)->text(), "46.00");
     EXPECT_EQ(Field(names::kOffsetField)->text(), "0.50") << "the offset stays";
     // A fall: the level chart shows its rebound levels at once, as the price view does.
-    EXPECT_EQ(
-        LevelValues(),
-        kestova::LevelValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 20, 46, 0.5));
+    ExpectReboundLevels(LevelValues(), 20, 46, 0.5);
     EXPECT_TRUE(window->LevelChartWidget()->Facts().startsWith(
         "反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
         "history.csv  代码 600519"))
@@ -164,9 +177,7 @@ TEST_F(DropAndCopy, PricesWithThreeDecimalsGiveOneAnswerInEveryLayer) {
     TypeInto(names::kLowField, "3.859");
     TypeInto(names::kHighField, "4.607");
     PickMode(Mode::Rebound);
-    EXPECT_EQ(LevelValues(),
-              kestova::LevelValues(Mode::Rebound, ParseRatioList(kDefaultRatioText).values, 3.86,
-                                   4.61, 0));
+    ExpectReboundLevels(LevelValues(), 3.86, 4.61, 0);
     EXPECT_FALSE(window->LevelChartWidget()->Facts().contains("文件"));
 }
 

@@ -54,8 +54,9 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
     return picture;
 }
 
-void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
-                  std::function<QImage()> picture, std::function<QString()> pictureName) {
+void AddChartMenu(QWidget& chart, Prompter& prompter, QString& lastSaveFolder,
+                  std::function<QString()> values, std::function<QImage()> picture,
+                  std::function<QString()> pictureName) {
     auto add = [&](const char* name, const QString& caption, std::function<void()> command) {
         auto* action = new QAction(caption, &chart);
         action->setObjectName(QLatin1String(name));
@@ -67,9 +68,10 @@ void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> v
         [values] { QGuiApplication::clipboard()->setText(values()); });
     add(names::kCopyPictureAction, texts::CopyPicture(),
         [picture] { QGuiApplication::clipboard()->setImage(picture()); });
-    add(names::kSavePictureAction, texts::SavePicture(), [&prompter, picture, pictureName] {
-        SaveChartPicture(prompter, picture(), pictureName());
-    });
+    add(names::kSavePictureAction, texts::SavePicture(),
+        [&prompter, &lastSaveFolder, picture, pictureName] {
+            SaveChartPicture(prompter, lastSaveFolder, picture(), pictureName());
+        });
     chart.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -85,8 +87,8 @@ bool OpensChartMenu(QWidget& chart, const QKeyEvent& key) {
     return true;
 }
 
-void SaveChartPicture(Prompter& prompter, const QImage& picture, const QString& name) {
-    static QString lastFolder;  // of the last save, from either chart
+void SaveChartPicture(Prompter& prompter, QString& lastFolder, const QImage& picture,
+                      const QString& name) {
     QString folder = lastFolder;
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

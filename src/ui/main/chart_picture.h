@@ -29,16 +29,20 @@ QImage WithCaption(const QImage& chart, const QString& facts, const QFont& font)
 // picture `picture` makes, and 保存图片… saves it (SaveChartPicture). A command that fails
 // shows its error in `prompter`'s error box. The Menu key and Shift+F10 open it too, once the
 // chart passes its key presses to OpensChartMenu.
-void AddChartMenu(QWidget& chart, Prompter& prompter, std::function<QString()> values,
-                  std::function<QImage()> picture, std::function<QString()> pictureName);
+// `lastSaveFolder` is the folder of the charts' last save, which the caller keeps.
+void AddChartMenu(QWidget& chart, Prompter& prompter, QString& lastSaveFolder,
+                  std::function<QString()> values, std::function<QImage()> picture,
+                  std::function<QString()> pictureName);
 // Opens the chart's context menu for the Menu key and Shift+F10: true when it did.
 bool OpensChartMenu(QWidget& chart, const QKeyEvent& key);
 
 // Asks through `prompter` where to save `picture`, suggesting `name` (what the picture shows)
-// in the folder of the last save of either chart, else the pictures folder, and writes it
+// in `lastFolder`, the folder of the last save of either chart, else the pictures folder, and
+// writes it
 // there: as JPEG for a .jpg or .jpeg name, as PNG for .png; a name without either takes the
 // type chosen in the dialog, and a file of the name it then gets is asked about before it is
 // replaced. Throws Error when it cannot be written.
-void SaveChartPicture(Prompter& prompter, const QImage& picture, const QString& name);
+void SaveChartPicture(Prompter& prompter, QString& lastFolder, const QImage& picture,
+                      const QString& name);
 
 }  // namespace kestova

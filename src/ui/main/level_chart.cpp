@@ -79,10 +79,10 @@ LevelChart::LevelChart(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void LevelChart::AddContextMenu(Prompter& prompter) {
+void LevelChart::AddContextMenu(Prompter& prompter, QString& lastSaveFolder) {
     AddChartMenu(
-        *this, prompter, [this] { return ValuesText(); }, [this] { return Picture(); },
-        [this] { return pictureName_; });
+        *this, prompter, lastSaveFolder, [this] { return ValuesText(); },
+        [this] { return Picture(); }, [this] { return pictureName_; });
 }
 
 void LevelChart::ClearBars() {

@@ -50,7 +50,7 @@ public:
     // The charts' context menu (right click, or Shift+F10 and the Menu key once the chart has
     // the focus): copies ValuesText or Picture, or saves the picture. Failures go to the
     // prompter's error box.
-    void AddContextMenu(Prompter& prompter);
+    void AddContextMenu(Prompter& prompter, QString& lastSaveFolder);
 
     // The geometry the next paint will draw, for the chart's current size and fonts.
     ChartLayout Layout() const;

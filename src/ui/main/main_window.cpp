@@ -100,7 +100,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     chart_ = new LevelChart(body_);
     chart_->setObjectName(QLatin1String(names::kChart));
     chart_->setAccessibleName(texts::LevelChartName());
-    chart_->AddContextMenu(prompter_);
+    chart_->AddContextMenu(prompter_, lastSaveFolder_);
     // The price view comes back from the chart's menu while a history is loaded.
     showPriceViewAction_ = new QAction(texts::ShowPriceView(), chart_);
     showPriceViewAction_->setObjectName(QLatin1String(names::kShowPriceViewAction));
@@ -423,7 +423,7 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
 }
 
 void MainWindow::CreatePriceView() {
-    priceWindow_ = std::make_unique<PriceWindow>(prompter_);
+    priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
     connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
             [this](PickedEnd first, PickedEnd second) {
                 Run([=, this] { TakeMovePicked(first, second); });

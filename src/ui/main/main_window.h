@@ -131,6 +131,7 @@ private:
     std::filesystem::path iniPath_;
     Prompter& prompter_;
     Shell& shell_;
+    QString lastSaveFolder_;  // of the last picture either chart saved
 
     std::unique_ptr<Session> session_;
     std::string loadedVersion_;  // of data.ini when it was last read

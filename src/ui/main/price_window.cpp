@@ -44,7 +44,8 @@ constexpr double kPickDistance = 6;  // pixels from a bar's low or high that sti
 
 }  // namespace
 
-PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
+PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
+    : QWidget(nullptr, Qt::Window) {
     setObjectName(QLatin1String(names::kPriceView));
     setAttribute(Qt::WA_QuitOnClose, false);
     setCursor(Qt::CrossCursor);
@@ -59,8 +60,8 @@ PriceWindow::PriceWindow(Prompter& prompter) : QWidget(nullptr, Qt::Window) {
     setMinimumSize(480, 300);
     ShowHint();
     AddChartMenu(
-        *this, prompter, [this] { return ValuesText(); }, [this] { return Snapshot(); },
-        [this] { return pictureName_; });
+        *this, prompter, lastSaveFolder, [this] { return ValuesText(); },
+        [this] { return Snapshot(); }, [this] { return pictureName_; });
     // Levels far beyond the bars are tags at the axis's edge unless the user asks for all.
     fitLevelsAction_ = new QAction(texts::FitAllLevels(), this);
     fitLevelsAction_->setObjectName(QLatin1String(names::kFitLevelsAction));

@@ -32,7 +32,8 @@ class PriceWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PriceWindow(Prompter& prompter);
+    // `lastSaveFolder`: the folder of the charts' last saved picture, which the owner keeps.
+    PriceWindow(Prompter& prompter, QString& lastSaveFolder);
 
     // Shows the view of a new history, the file `fileName` (of the symbol `symbol`, in a file
     // of many), from its default stretch of bars and without a half-made pick, on the screen;
