@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
@@ -63,6 +64,29 @@ struct Streams {
 
 class CliTest : public testing::Test {
 protected:
+    // The tests that run the program hundreds of times to compare its outputs say so: under
+    // the sanitizers their runs leave out the leak check at exit, which is most of a run's time
+    // there and which every other test's runs keep.
+    void RunsInBulk() {
+        bulkEnvironment_.clear();
+        for (char** e = environ; *e; ++e) {
+            if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") {
+                bulkEnvironment_.emplace_back(*e);
+            }
+        }
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        bulkEnvironment_.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                   (asan && *asan ? ":" : "") + "detect_leaks=0");
+        bulkPointers_.clear();
+        for (std::string& e : bulkEnvironment_) {
+            bulkPointers_.push_back(e.data());
+        }
+        bulkPointers_.push_back(nullptr);
+    }
+    char** Environment() const {
+        return bulkPointers_.empty() ? environ : const_cast<char**>(bulkPointers_.data());
+    }
+
     fs::path Write(const std::string& name, const std::string& content) const {
         return scratch_.Write(name, content);
     }
@@ -100,8 +124,8 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         Result r;
-        if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(), environ) ==
-            0) {
+        if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(),
+                        Environment()) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -113,6 +137,10 @@ protected:
     }
 
     kestova::testing_support::ScratchDir scratch_;
+
+private:
+    std::vector<std::string> bulkEnvironment_;
+    std::vector<char*> bulkPointers_;
 };
 
 }  // namespace kestova::cli_testing

@@ -165,7 +165,11 @@ TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
 // --as-of DATE sees the bars up to DATE alone: for every DATE of random histories, oldest or
 // newest first, by either rule, the answer is the answer of the file cut at DATE. No pivot is
 // reported before it could be known.
-TEST_F(CliTest, AsOfADateGivesTheAnswerOfTheFileCutThere) {
+// The three random histories, one a case.
+class AsOf : public CliTest, public testing::WithParamInterface<int> {};
+
+TEST_P(AsOf, ADateGivesTheAnswerOfTheFileCutThere) {
+    RunsInBulk();
     unsigned seed = 99;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -183,6 +187,9 @@ TEST_F(CliTest, AsOfADateGivesTheAnswerOfTheFileCutThere) {
                 std::string("2024-03-").append(day < 10 ? "0" : "").append(std::to_string(day)));
             rows.push_back(dates.back() + "," + ShortestText(high) + "," + ShortestText(low) + "," +
                            ShortestText(price) + "\n");
+        }
+        if (history != GetParam()) {
+            continue;  // another case's
         }
         for (const bool newestFirst : {false, true}) {
             auto file = [&](size_t count, const std::string& name) {
@@ -216,6 +223,11 @@ TEST_F(CliTest, AsOfADateGivesTheAnswerOfTheFileCutThere) {
             }
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, AsOf, testing::Range(0, 3));
+
+TEST_F(CliTest, AsOfADateBeforeEveryBarOrUnclearIsSaid) {
     const Result before = Run({"--history", kHistory, "--as-of", "2020-01-01"});
     EXPECT_EQ(before.status, 2);
     EXPECT_EQ(before.err, "kestova-levels: no bar on or before 2020-01-01.\n");

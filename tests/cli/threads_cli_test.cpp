@@ -87,12 +87,20 @@ std::string RandomHistory(Random& random) {
     return file;
 }
 
-TEST_F(CliTest, RandomFilesGiveTheSameBytesOnAnyNumberOfThreads) {
+// The 48 random files, a quarter at a time: each quarter is a case of its own, so that the
+// cases' runs can share the machine.
+class RandomFiles : public CliTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RandomFiles, GiveTheSameBytesOnAnyNumberOfThreads) {
+    RunsInBulk();
     Random random(20261215);
     for (int round = 0; round < 48; ++round) {
         const bool batch = round % 2 == 0;
-        const fs::path file =
-            Write("random.csv", batch ? RandomBatch(random) : RandomHistory(random));
+        const std::string content = batch ? RandomBatch(random) : RandomHistory(random);
+        if (round / 12 != GetParam()) {
+            continue;  // another quarter's
+        }
+        const fs::path file = Write("random.csv", content);
         for (const char* format : {"csv", "jsonl"}) {
             for (const bool skip : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "round " << round << ", " << format
@@ -122,6 +130,7 @@ TEST_F(CliTest, RandomFilesGiveTheSameBytesOnAnyNumberOfThreads) {
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Quarters, RandomFiles, testing::Range(0, 4));
 
 // The peak memory of every run of the program so far stays below `kilobytes`; not measured
 // where the sanitizer's own keeping of freed memory would be counted.
