@@ -27,8 +27,8 @@ for d in libc6 libqt6widgets6 fonts-noto-cjk; do
 done
 [ "$(dpkg-deb -f "$deb" Section)" = misc ] || fail "section is not misc"
 if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning "$deb" 2>&1 | grep -v "root privileges" || true
-    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+        { grep -v "root privileges" "$work/lintian.log"; fail "lintian reports errors or warnings"; }
 fi
 
 root="$work/root"
