@@ -206,6 +206,17 @@ TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork
 
 }  // namespace
 
+void ParallelRun::OnThreads(const std::function<void()>& worker) const {
+    std::vector<std::thread> threads;
+    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
+        threads.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
 bool ParallelRun::RunAll(const TaskWork& work) {
     held_.clear();
     for (size_t i = 0; i < count_; ++i) {
@@ -218,14 +229,7 @@ bool ParallelRun::RunAll(const TaskWork& work) {
             ends_[i] = RunTask(i, held_[i]->output, held_[i]->reports, work);
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
-        threads.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& t : threads) {
-        t.join();
-    }
+    OnThreads(worker);
     return std::none_of(held_.begin(), held_.end(), [](const std::unique_ptr<Held>& h) {
         return h->output.Failed() || h->reports.Failed();
     });
@@ -298,14 +302,7 @@ void ParallelRun::RunStreaming(const TaskWork& work,
             changed.notify_all();
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
-        threads.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& t : threads) {
-        t.join();
-    }
+    OnThreads(worker);
     if (writeFailure) {
         std::rethrow_exception(writeFailure);
     }

@@ -104,6 +104,8 @@ private:
     struct Held;
     // Writes one task's held text.
     void Write(Held& held, const TaskEnd& end);
+    // Runs `worker` on this thread and as many more as the run has, up to one per task.
+    void OnThreads(const std::function<void()>& worker) const;
 
     size_t count_;
     int threads_;
