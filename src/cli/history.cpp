@@ -226,7 +226,10 @@ struct ReadOutcome {
     long bars = 0;
     long daysWithoutTrading = 0;
     bool sawDayOrderDates = false;
-    std::vector<size_t> symbols;  // a hash of each symbol's name, in the order they came
+    std::vector<NameHash> symbols;  // a hash of each symbol's name, in the order they came
+    TextEncoding encoding = TextEncoding::Undecided;  // what the part found of the encoding
+    long encodingDecidedAt = 0;
+    long rowsAtOrBelowZero = 0;
     // A bad row came before the first bar: read by one thread, it would have come while the
     // symbol before it was still being read.
     bool badRowFirst = false;
@@ -241,9 +244,15 @@ Given GivenBy(const Options& options) {
 
 // A note of the reader's, as the command line says it.
 std::string NoteText(const ReaderNote& note) {
-    return note.kind == ReaderNote::Kind::Positions
-               ? note.text + " (--columns names them otherwise)"
-               : note.text;
+    switch (note.kind) {
+        case ReaderNote::Kind::Positions:
+            return note.text + " (--columns names them otherwise)";
+        case ReaderNote::Kind::Encoding:
+            return note.text + " (--encoding names another)";
+        case ReaderNote::Kind::PassedOver:
+            break;
+    }
+    return note.text;
 }
 
 // Reads every bar and writes each symbol's result: the work of one thread. A bad row that is
@@ -289,7 +298,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
             symbol = bar.symbol;
             results.StartSymbol(bar.name);
             taken = 0;
-            outcome.symbols.push_back(std::hash<std::string>{}(symbol));
+            outcome.symbols.push_back(HashOfName(symbol));
         }
         lastLine = bar.line;
         if (!results.Takes(bar)) {
@@ -308,6 +317,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
         ++outcome.skipped;
     }
     outcome.daysWithoutTrading = reader.DaysWithoutTrading();
+    outcome.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
+    outcome.encoding = reader.Encoding();
+    outcome.encodingDecidedAt = reader.EncodingDecidedAt();
 }
 
 Format FormatFor(const Options& options, bool symbols) {
@@ -327,13 +339,18 @@ Format FormatFor(const Options& options, bool symbols) {
 
 // The exit status of a history run, once its output is written.
 int EndStatus(const Input& in, const ReadOutcome& total) {
-    if (total.bars == 0) {
-        throw Error(ErrorKind::NoBars, in.name + " holds no usable bar", {.file = in.name});
-    }
     if (total.daysWithoutTrading > 0) {
         Say(std::to_string(total.daysWithoutTrading) +
             (total.daysWithoutTrading == 1 ? " row" : " rows") +
             " without prices (days without trading) passed over");
+    }
+    if (total.rowsAtOrBelowZero > 0) {
+        Say(std::to_string(total.rowsAtOrBelowZero) +
+            (total.rowsAtOrBelowZero == 1 ? " row" : " rows") +
+            " with prices at or below 0 (a history adjusted backwards) passed over");
+    }
+    if (total.bars == 0) {
+        throw Error(ErrorKind::NoBars, in.name + " holds no usable bar", {.file = in.name});
     }
     return total.skipped > 0 ? 1 : 0;
 }
@@ -358,10 +375,9 @@ auto Phrasing(const Options& options, F&& read) {
     }
 }
 
-HistoryOptions ReaderOptions(const Input& in, const Options& options,
-                             const HistorySettings& settings, bool readOpen) {
-    return HistoryOptions{EncodingOf(in, options.encoding), options.dateFormat, readOpen,
-                          settings.columns};
+HistoryOptions ReaderOptions(const Options& options, const HistorySettings& settings,
+                             bool readOpen) {
+    return HistoryOptions{options.encoding, options.dateFormat, readOpen, settings.columns};
 }
 
 // The whole input on this thread.
@@ -370,7 +386,7 @@ int RunOnOneThread(const Options& options, const HistorySettings& settings,
     const Input in = OpenInput(*options.history);
     HistoryReader reader = Phrasing(options, [&] {
         return HistoryReader(in.file.get(), in.name,
-                             ReaderOptions(in, options, settings, options.plot.has_value()));
+                             ReaderOptions(options, settings, options.plot.has_value()));
     });
     SymbolResults results(options, settings, ratios, FormatFor(options, reader.HasSymbols()),
                           reader.HasSymbols());
@@ -427,7 +443,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         (!options.jobs && st.st_size < (1 << 20))) {
         return std::nullopt;
     }
-    const HistoryOptions readerOptions = ReaderOptions(in, options, settings, false);
+    const HistoryOptions readerOptions = ReaderOptions(options, settings, false);
     HistoryReader header =
         Phrasing(options, [&] { return HistoryReader(in.file.get(), in.name, readerOptions); });
     if (!header.HasSymbols() || header.Layout().separator == ' ') {
@@ -464,7 +480,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
         const FileHandle file = ReadAt(fd, parts[i].begin);
         HistoryReader reader(file.get(), in.name, readerOptions, layout,
-                             parts[i].end - parts[i].begin, parts[i].firstLine);
+                             parts[i].end - parts[i].begin, parts[i].firstLine, header.Encoding());
         SymbolResults results(options, settings, ratios, format, true);
         results.SetNames(layout.name.has_value());
         try {
@@ -482,18 +498,27 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     if (!held) {
         return std::nullopt;
     }
-    std::unordered_set<size_t> seen;
+    std::unordered_set<NameHash, NameHashOf> seen;
+    // A file whose start is ASCII takes the encoding of its first text that is not: the part
+    // that met it first decides, and a later part that decided otherwise read it wrong.
+    std::optional<TextEncoding> decided;
     for (size_t i = 0; i < parts.size(); ++i) {
         const ReadOutcome& outcome = outcomes[i];
         if (outcome.sawDayOrderDates && !options.dateFormat) {
             return std::nullopt;
+        }
+        if (outcome.encodingDecidedAt != 0) {
+            if (decided && *decided != outcome.encoding) {
+                return std::nullopt;
+            }
+            decided = outcome.encoding;
         }
         // One thread would not yet have finished the symbol before the bad row: its result,
         // and what is said of it, would come after (or, stopped, never).
         if (outcome.badRowFirst && i > 0) {
             return std::nullopt;
         }
-        for (const size_t symbol : outcome.symbols) {
+        for (const NameHash& symbol : outcome.symbols) {
             if (!seen.insert(symbol).second) {
                 return std::nullopt;
             }
@@ -523,6 +548,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         total.skipped += outcome.skipped;
         total.bars += outcome.bars;
         total.daysWithoutTrading += outcome.daysWithoutTrading;
+        total.rowsAtOrBelowZero += outcome.rowsAtOrBelowZero;
     }
     return EndStatus(in, total);
 }

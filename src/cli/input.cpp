@@ -37,30 +37,4 @@ void RequireReadableFile(const std::string& path) {
     }
 }
 
-std::optional<std::string> EncodingOf(const Input& input, const std::optional<std::string>& asked) {
-    if (asked) {
-        return asked;
-    }
-    // The start of a regular file, read without moving the stream.
-    const int fd = ::fileno(input.file.get());
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    std::string start(64 << 10, '\0');
-    const ssize_t got = ::pread(fd, start.data(), start.size(), ::lseek(fd, 0, SEEK_CUR));
-    if (got <= 0) {
-        return std::nullopt;
-    }
-    start.resize(static_cast<size_t>(got));
-    // The block may end inside a character.
-    for (size_t cut = 0; cut < 4 && cut < start.size(); ++cut) {
-        if (IsUtf8(std::string_view(start).substr(0, start.size() - cut))) {
-            return std::nullopt;
-        }
-    }
-    Say(input.name + " is not UTF-8 text: read as GB18030 (--encoding names another)");
-    return "GB18030";
-}
-
 }  // namespace kestova::cli

@@ -9,6 +9,7 @@
 
 #include "numbers/number_reading.h"
 #include "ratios/price_position.h"
+#include "text/column_names.h"
 #include "text/delimited_text.h"
 #include "text/text_check.h"
 

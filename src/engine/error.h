@@ -50,12 +50,15 @@ enum class RowProblem {
 
 // What an error is about, as far as it is known.
 struct ErrorFacts {
-    std::string file = {};                   // how the input is called: a file's name
-    long line = 0;                           // 0: no line
-    std::string column = {};                 // a column's name as the file writes it
-    std::string found = {};                  // what was found there
-    std::string detail = {};                 // the kind's own: the system's reason, an encoding
-    std::vector<std::string> names = {};     // the kind's own list: fields of a line, columns
+    std::string file = {};                // how the input is called: a file's name
+    long line = 0;                        // 0: no line
+    std::string column = {};              // a column's name as the file writes it
+    std::string found = {};               // what was found there
+    std::string detail = {};              // the kind's own: the system's reason, an encoding
+    std::vector<std::string> names = {};  // the kind's own list: fields of a line, columns
+    // The columns of a row as the engine would take them, by position ("date", "close", "-"
+    // for one to pass over): what the user may name instead.
+    std::vector<std::string> roles = {};
     RowProblem problem = RowProblem::Other;  // a bad row's
 };
 

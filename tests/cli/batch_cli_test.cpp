@@ -224,8 +224,8 @@ TEST_F(CliTest, TextThatIsNoNumberIsABadRowNotAPrice) {
                                "2024-01-04,3,2,2\n");
     EXPECT_EQ(history.status, 1);
     EXPECT_EQ(history.err,
-              "kestova-levels: line 2: '1e+' is not a valid floating point value.\n"
-              "kestova-levels: line 3: '-.' is not a valid floating point value.\n");
+              "kestova-levels: line 2: '1e+' is not a number.\n"
+              "kestova-levels: line 3: '-.' is not a number.\n");
 }
 
 }  // namespace

@@ -106,19 +106,20 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
          "kestova-levels: line 2: expected 4 fields but found 5; a number with a thousands "
          "separator must be quoted. Stopped here; --skip-bad passes over such rows.\n"},
         {"a date in a format to give",
-         "date,high,low,close\n20220222143000,11,9,10\n",
+         "date,high,low,close\n2022-02-22 14.30,11,9,10\n",
          {},
-         "kestova-levels: line 2: '20220222143000' is not a date. Stopped here; --date-format "
-         "%Y%m%d%H%M%S reads it.\n"},
+         "kestova-levels: line 2: '2022-02-22 14.30' is not a date. Stopped here; --date-format "
+         "%Y-%m-%d %H.%M reads it.\n"},
         {"a date of no format known",
          "date,high,low,close\nabc,11,9,10\n",
          {},
          "kestova-levels: line 2: 'abc' is not a date. Stopped here; --date-format names the "
          "dates' format, for example %d.%m.%Y.\n"},
-        {"a price of 0 on a day that traded",
+        {"a price of 0 on a day that traded is passed over",
          "date,high,low,close\n2024-01-02,11,0,10\n",
          {},
-         "kestova-levels: line 2: the low is 0; a price must be above 0. Stopped here.\n"},
+         "kestova-levels: 1 row with prices at or below 0 (a history adjusted backwards) passed "
+         "over\nkestova-levels: standard input holds no usable bar.\n"},
         {"--columns without a close",
          "2024-01-02,1,2\n",
          {"--columns", "date,open,high"},

@@ -97,7 +97,10 @@ TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {
     EXPECT_EQ(DateReader::OrderShownBy("29/12/2023"), DayOrder::DayFirst);
     EXPECT_EQ(DateReader::OrderShownBy("03/04/2024"), DayOrder::Unknown);
     EXPECT_EQ(DateReader::OrderShownBy("2024-12-29"), DayOrder::Unknown);
-    EXPECT_EQ(DateReader::OrderShownBy("29.12.2023"), DayOrder::Unknown) << "dots are day first";
+    EXPECT_EQ(DateReader::OrderShownBy("29.12.2023"), DayOrder::DayFirst);
+    EXPECT_EQ(DateReader::OrderShownBy("11.28.2023"), DayOrder::MonthFirst)
+        << "points, as slashes, follow the file's order";
+    EXPECT_EQ(DateReader().Read("03.11.2023", "", moment), DateStatus::Ambiguous);
 
     // Once the file has shown month first, a day-first date is no date of this file.
     DateReader monthFirst;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/delimited_text.h"
+#include "text/column_names.h"
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,46 @@ TEST(ColumnNamed, KnowsTheNamesOfCommonExports) {
         const char* name;
         Column column;
     } const cases[] = {
-        {"Date", Column::Date},         {"trade_date", Column::Date},
-        {"日期", Column::Date},         {"Time", Column::Time},
-        {"时间", Column::Time},         {"Open", Column::Open},
-        {"开盘", Column::Open},         {"HIGH", Column::High},
-        {"最高价", Column::High},       {" low ", Column::Low},
-        {"最低", Column::Low},          {"Close", Column::Close},
-        {"Price", Column::Close},       {"收盘", Column::Close},
-        {"ts_code", Column::Symbol},    {"代码", Column::Symbol},
-        {"股票代码", Column::Symbol},   {"offset", Column::Offset},
-        {"Adj Close", Column::Unknown}, {"Adj. Close*", Column::Unknown},
-        {"成交量", Column::Unknown},    {"成交额", Column::Unknown},
-        {"名称", Column::Name},         {"turnover", Column::Unknown},
-        {"NAME", Column::Name},         {"证券名称", Column::Name},
+        {"Date", Column::Date},
+        {"trade_date", Column::Date},
+        {"日期", Column::Date},
+        {"Time", Column::Time},
+        {"时间", Column::Time},
+        {"Open", Column::Open},
+        {"开盘", Column::Open},
+        {"HIGH", Column::High},
+        {"最高价", Column::High},
+        {" low ", Column::Low},
+        {"最低", Column::Low},
+        {"Close", Column::Close},
+        {"Price", Column::LastPrice},
+        {"收盘", Column::Close},
+        {"ts_code", Column::Symbol},
+        {"代码", Column::Symbol},
+        {"股票代码", Column::Symbol},
+        {"offset", Column::Offset},
+        {"Adj Close", Column::Ignored},
+        {"Adj. Close*", Column::Ignored},
+        {"成交量", Column::Ignored},
+        {"成交额", Column::Ignored},
+        {"名称", Column::Name},
+        {"turnover", Column::Ignored},
+        {"<CLOSE>", Column::Close},
+        {"收盘价(元)", Column::Close},
+        {"Máx.", Column::High},
+        {"Último", Column::LastPrice},
+        {"Откр.", Column::Open},
+        {"高値", Column::High},
+        {"종가", Column::Close},
+        {"Plus Bas", Column::Low},
+        {"Kapanış", Column::Close},
+        {"Close/Last", Column::Close},
+        {"Unnamed: 0", Column::RowNumber},
+        {"", Column::RowNumber},
+        {"Schlusskurs", Column::Close},
+        {"Hoch", Column::High},
+        {"NAME", Column::Name},
+        {"证券名称", Column::Name},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -215,7 +215,7 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
     EXPECT_EQ(bars[2].symbol, "B");
     EXPECT_EQ(bars[2].line, 8);
     EXPECT_EQ(bad, (std::vector<std::string>{
-                       "line 3: '1x' is not a valid floating point value",
+                       "line 3: '1x' is not a number",
                        "line 4: the high is below the low",
                        "line 5: 2024-01-02 repeats the date of the bar before it",
                        "line 7: the rows of A must come together; sort the file by symbol and date",
@@ -228,8 +228,8 @@ TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
         const char* message;
     } const cases[] = {
         {"symbol,low,high\nA,1,2\n",
-         "history.csv, line 1: no header names the date and close columns; the line read as one, "
-         "separated by commas, holds 'symbol', 'low', 'high'"},
+         "history.csv, line 1: the header names no date and no close column; it holds 'symbol', "
+         "'low', 'high'"},
         {"日子;开;收\nx;1;2\n",
          "history.csv, line 1: no header names the date and close columns; the line read as one, "
          "separated by semicolons, holds '日子', '开', '收', of which '日子', '开', '收' are no "
@@ -269,14 +269,14 @@ TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
          {9},
          {11},
          {}},
-        {"missing prices",
+        {"missing prices are days without a price",
          "date,high,low,close\n2024-01-02,11,.,10\n2024-01-03,-,9,10\n"
-         "2024-01-04,11,9,null\n2024-01-05,11,NaN,10\n2024-01-06,--,9,10\n2024-01-07,11,,10\n",
+         "2024-01-04,11,9,null\n2024-01-05,11,NaN,10\n2024-01-06,--,9,10\n2024-01-07,11,,10\n"
+         "2024-01-08,12,10,11\n",
+         {10},
+         {12},
          {},
-         {},
-         {"line 2: the low is missing", "line 3: the high is missing",
-          "line 4: the close is missing", "line 5: the low is missing",
-          "line 6: the high is missing", "line 7: the low is missing"}},
+         6},
         {"a day without trading",
          "date,open,high,low,close,volume\n2024-01-02,10,11,9,10,5\n"
          "2024-01-03,,,,,0\n2024-01-04,10,12,10,11,7\n",
@@ -295,11 +295,17 @@ TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
          {},
          {},
          {"line 2: '2024-02-30' is not a date"}},
-        {"a field that is not UTF-8",
+        {"a name in GB18030 makes the file GB18030",
          "date,high,low,close,name\n2024-01-02,11,9,10,\xD6\xD0\n",
-         {},
-         {},
-         {"line 2: a field is not UTF-8 text"}},
+         {9},
+         {11},
+         {}},
+        {"a stray byte in a file of UTF-8 is a bad row",
+         "date,high,low,close,name\n2024-01-02,11,9,10,\xE4\xB8\xAD\n"
+         "2024-01-03,12,10,11,\xFF\n2024-01-04,13,11,12,\xE4\xB8\xAD\n",
+         {9, 11},
+         {11, 13},
+         {"line 3: the line is not valid UTF-8 text"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,9 +413,13 @@ TEST_F(HistoryReaderTest, ReadsAnotherEncodingWhenToldIt) {
     const std::string csv =
         "\xC8\xD5\xC6\xDA,\xD7\xEE\xB8\xDF,\xD7\xEE\xB5\xCD,\xCA\xD5\xC5\xCC\n"
         "2024-01-02,11,9,10\n";
-    EXPECT_EQ(testing_support::ErrorOf([&] { ReadAll(csv); }),
-              "history.csv: the header line is not UTF-8 text");
+    EXPECT_EQ(ReadAll(csv).bars.size(), 1u) << "found from the text";
     EXPECT_EQ(ReadAll(csv, {"GB18030", {}}).bars.size(), 1u);
+    EXPECT_EQ(testing_support::ErrorOf([&] {
+                  ReadAll(csv, {"UTF-8", {}});
+              }),
+              "history.csv, line 1: the line is not valid UTF-8 text")
+        << "an encoding given is the one read";
 }
 
 // The lookback swing worked out the slow way: every bar of the window compared, then a first

@@ -28,9 +28,6 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                 break;
             }
         } catch (const BadRow& bad) {
-            if (bad.Problem() == RowProblem::NotInEncoding) {
-                throw;  // the file is read again in another encoding
-            }
             // Read past, as the command line's --skip-bad does, and counted.
             if (!ended && move.skippedRows++ == 0) {
                 move.firstSkipped = bad.At(bad.Line(), path);
@@ -78,6 +75,8 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
     result->symbol = symbol.value_or("");
     result->lastBars = kept.OldestFirst();
     move.swing = std::move(*result);
+    move.daysWithoutTrading = reader.DaysWithoutTrading();
+    move.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
     return move;
 }
 
@@ -86,22 +85,8 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
 HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
     const FileHandle in = OpenRegularFile(path);
-    // Exports of Chinese trading software are GB18030: a file that is not UTF-8 is read again
-    // in that encoding.
-    try {
-        return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder}, wanted, stop);
-    } catch (const BadRow& bad) {
-        if (bad.Problem() != RowProblem::NotInEncoding) {
-            throw;
-        }
-    } catch (const Error& e) {
-        if (e.Kind() != ErrorKind::Encoding) {
-            throw;
-        }
-    }
-    std::rewind(in.get());
-    return FirstSymbolSwingIn(in.get(), path, {std::string("GB18030"), {}, true, {}, dayOrder},
-                              wanted, stop);
+    // The reader finds the file's encoding from the file, as the command line's does.
+    return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder}, wanted, stop);
 }
 
 }  // namespace kestova

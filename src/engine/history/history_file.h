@@ -26,6 +26,8 @@ struct HistoryMove {
     std::string name;                    // the symbol's name, where the file gives one
     long skippedRows = 0;                // bad rows passed over
     std::optional<BadRow> firstSkipped;  // the first of them
+    long daysWithoutTrading = 0;         // rows without prices, passed over
+    long rowsAtOrBelowZero = 0;          // rows of prices at or below 0, passed over
     // A file of many symbols: the first kListedSymbols of them, in the file's order.
     std::vector<SymbolName> symbols;
 };
@@ -35,7 +37,7 @@ inline constexpr size_t kListedSymbols = 200;
 // one instrument), or of `wanted` in a file of many, by the default rule, with its last bars;
 // bad rows up to its end are passed over and counted, and a file of many symbols lists them.
 // `dayOrder` settles dates such as 03/04/2024 where the file does not. Only a regular file is
-// read. A file that is not UTF-8 but reads as GB18030 is read as GB18030. Throws Error with the
+// read, in the encoding its text shows (UTF-8, or GB18030). Throws Error with the
 // reason when the file cannot be read, lacks the columns, holds no bar, or not `wanted`; and
 // of the kind Cancelled once `stop` is asked for.
 HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder = DayOrder::Unknown,

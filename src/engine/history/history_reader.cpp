@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_reader.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -11,81 +13,270 @@
 namespace kestova {
 namespace {
 
-// How exports write a price they do not have.
-bool IsMissing(std::string_view field) {
-    static constexpr std::string_view kMissing[] = {"",    ".",   "-",    "--",  "null",
-                                                    "nan", "n/a", "#n/a", "none"};
-    return std::any_of(std::begin(kMissing), std::end(kMissing), [&](std::string_view missing) {
-        return SameIgnoringAsciiCase(field, missing);
-    });
-}
+// Bytes that say a file is no text at all, and what it is.
+struct Magic {
+    std::string_view bytes;
+    const char* what;
+};
+constexpr Magic kMagics[] = {
+    {"\x1F\x8B", "a gzip archive"},
+    {"PK\x03\x04", "a zip archive (a spreadsheet saved as .xlsx is one)"},
+    {"\xD0\xCF\x11\xE0", "an Office document (an .xls spreadsheet)"},
+    {"%PDF", "a PDF document"},
+    {"\x89PNG", "a PNG picture"},
+    {"\xFF\xD8\xFF", "a JPEG picture"},
+    {"7z\xBC\xAF", "a 7-Zip archive"},
+    {"Rar!", "a RAR archive"},
+    {"BZh", "a bzip2 archive"},
+    {"\xFD"
+     "7zXZ",
+     "an xz archive"},
+    {"SQLite format 3", "an SQLite database"},
+    {"PAR1", "a Parquet file"},
+};
 
-// The separator a line's fields are written with: a tab, a semicolon, a comma, or else runs
-// of blanks (' ').
-char SeparatorOf(std::string_view line) {
-    if (line.find('\t') != std::string_view::npos) {
-        return '\t';
+// GB18030 text as UTF-8; nothing where it is not GB18030.
+std::optional<std::string> FromGb18030(std::string_view text) {
+    const iconv_t cd = ::iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
     }
-    const auto semicolons = std::count(line.begin(), line.end(), ';');
-    const auto commas = std::count(line.begin(), line.end(), ',');
-    if (semicolons > 0 && semicolons >= commas) {
-        return ';';
+    std::string input(text);
+    std::string out(input.size() * 2 + 16, '\0');
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
+    ::iconv_close(cd);
+    if (!ok) {
+        return std::nullopt;
     }
-    return commas > 0 ? ',' : ' ';
-}
-
-// A time of day in a column of its own: 9:31, 09:31:00, 0931, 1500.
-bool LooksLikeTime(std::string_view field) {
-    field = Trimmed(field);
-    const size_t colon = field.find(':');
-    if (colon != std::string_view::npos) {
-        return colon >= 1 && colon <= 2 && field.size() >= colon + 3 &&
-               std::all_of(field.begin(), field.end(),
-                           [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
-    }
-    return (field.size() == 3 || field.size() == 4) &&
-           std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::stoi(std::string(field)) % 100 < 60 && std::stoi(std::string(field)) < 2400;
-}
-
-bool LooksLikeNumber(std::string_view field) {
-    try {
-        ReadNumber(Trimmed(field));
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
-std::string Quoted(const std::vector<std::string_view>& fields) {
-    std::string text;
-    for (const std::string_view field : fields) {
-        text.append(text.empty() ? "" : ", ").append("'").append(Trimmed(field)).append("'");
-    }
-    return text;
-}
-
-std::string SeparatorName(char separator) {
-    switch (separator) {
-        case '\t':
-            return "tabs";
-        case ';':
-            return "semicolons";
-        case ',':
-            return "commas";
-        default:
-            return "blanks";
-    }
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 }  // namespace
 
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
-    : lines_(in, name, options.encoding), dates_(options.dateFormat), readOpen_(options.readOpen) {
+    : lines_(in, std::move(name), options.encoding),
+      dates_(options.dateFormat),
+      readOpen_(options.readOpen) {
     if (options.dayOrder != DayOrder::Unknown) {
         dates_.SetOrder(options.dayOrder);
     }
-    FindLayout(options);
+    if (options.encoding) {
+        encoding_ = TextEncoding::Given;
+    }
+    ReadHead(options);
+}
+
+HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
+                             const HistoryLayout& layout, uintmax_t length, long firstLine,
+                             TextEncoding encoding)
+    : lines_(in, std::move(name), {}, length, firstLine),
+      splitter_(SplitterOf(layout.separator, layout.runs)),
+      dates_(options.dateFormat),
+      readOpen_(options.readOpen),
+      layout_(layout),
+      encoding_(encoding) {
+    if (options.dayOrder != DayOrder::Unknown) {
+        dates_.SetOrder(options.dayOrder);
+    }
+    if (encoding == TextEncoding::Given && options.encoding) {
+        lines_.SetEncoding(*options.encoding);
+    } else if (encoding == TextEncoding::Gb18030) {
+        lines_.SetEncoding("GB18030");
+    }
+}
+
+void HistoryReader::ReadHead(const HistoryOptions& options) {
+    const std::string& name = lines_.Name();
+    std::vector<HeadLine> head;
+    size_t bytes = 0;
+    for (;;) {
+        const uintmax_t offset = lines_.Offset();
+        bool more = false;
+        try {
+            more = lines_.Next();
+        } catch (const BadRow& bad) {
+            // A line of the file's start that does not convert from the encoding given.
+            throw Error(ErrorKind::Encoding,
+                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
+                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
+        }
+        if (!more) {
+            break;
+        }
+        if (lines_.Overlong()) {
+            if (head.empty() || head.size() < 2) {
+                throw Error(ErrorKind::NoHeader, name + ": the header line is longer than 1 MiB",
+                            {.file = name, .line = lines_.Number()});
+            }
+            head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
+            break;  // the rows will say it
+        }
+        head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
+        bytes += head.back().text.size();
+        if (head.size() >= kHeadLines || bytes >= kHeadBytes) {
+            break;
+        }
+    }
+    // What is no text at all says what it is.
+    if (!head.empty() && encoding_ != TextEncoding::Given) {
+        const std::string_view start = head.front().text;
+        for (const Magic& magic : kMagics) {
+            if (start.starts_with(magic.bytes)) {
+                throw Error(ErrorKind::NotText, name + " is " + magic.what + ", not a text file",
+                            {.file = name, .detail = magic.what});
+            }
+        }
+        const size_t nuls = static_cast<size_t>(std::count(start.begin(), start.end(), '\0'));
+        if (nuls > 0) {
+            throw Error(ErrorKind::NotText, name + " holds binary data, not text",
+                        {.file = name, .detail = "binary data"});
+        }
+    }
+    // The encoding, where nobody named it: what the file's start shows, the lines valid in
+    // one encoding and not the other counted; ASCII alone leaves it to the first line that is
+    // not.
+    if (encoding_ == TextEncoding::Undecided && !lines_.Encoding().empty()) {
+        encoding_ = TextEncoding::Given;  // UTF-16, from its byte-order mark
+    }
+    if (encoding_ == TextEncoding::Undecided) {
+        size_t utf8 = 0;
+        size_t gb = 0;
+        long first = 0;
+        for (const HeadLine& line : head) {
+            if (IsAscii(line.text)) {
+                continue;
+            }
+            if (IsUtf8(line.text)) {
+                ++utf8;
+            } else if (IsGb18030(line.text)) {
+                ++gb;
+            } else {
+                continue;
+            }
+            first = first == 0 ? line.number : first;
+        }
+        if (gb > utf8) {
+            encoding_ = TextEncoding::Gb18030;
+            encodingDecidedAt_ = first;
+            for (HeadLine& line : head) {
+                if (!IsAscii(line.text)) {
+                    if (std::optional<std::string> converted = FromGb18030(line.text)) {
+                        line.text = std::move(*converted);
+                    }
+                }
+            }
+            lines_.SetEncoding("GB18030");
+            notes_.push_back(
+                {ReaderNote::Kind::Encoding, name + " is not UTF-8 text: read as GB18030"});
+        } else if (utf8 > 0) {
+            encoding_ = TextEncoding::Utf8;
+            encodingDecidedAt_ = first;
+        }
+    }
+    std::vector<std::string> texts;
+    texts.reserve(head.size());
+    for (const HeadLine& line : head) {
+        texts.push_back(line.text);
+    }
+    if (!texts.empty()) {
+        texts.front() = std::string(WithoutBom(texts.front()));
+    }
+    FoundLayout found = FindHistoryLayout(texts, name, head.empty() ? 1 : head.front().number,
+                                          options.columns, options.dateFormat);
+    // The header and the lines above it are text in the file's encoding, or the file is read
+    // in an encoding it is not in.
+    for (size_t i = 0; i < found.firstRow && i < texts.size(); ++i) {
+        if (!IsUtf8(texts[i])) {
+            const bool given = encoding_ == TextEncoding::Given;
+            throw Error(ErrorKind::Encoding,
+                        name + ", line " + std::to_string(head[i].number) + ": the line is " +
+                            (given ? "not valid " +
+                                         (lines_.Encoding().empty() ? std::string("UTF-8")
+                                                                    : lines_.Encoding()) +
+                                         " text"
+                                   : "neither UTF-8 nor GB18030 text"),
+                        {.file = name,
+                         .line = head[i].number,
+                         .detail = lines_.Encoding().empty() ? "UTF-8" : lines_.Encoding()});
+        }
+    }
+    layout_ = found.layout;
+    splitter_ = SplitterOf(layout_.separator, layout_.runs);
+    for (ReaderNote& note : found.notes) {
+        notes_.push_back(std::move(note));
+    }
+    // The rows read ahead wait to be handed out, the lines that are none left out.
+    for (size_t i = found.firstRow; i < head.size(); ++i) {
+        head_.push_back(std::move(head[i]));
+    }
+}
+
+bool HistoryReader::NextLine() {
+    if (!head_.empty()) {
+        converted_ = std::move(head_.front().text);
+        line_ = head_.front().number;
+        head_.pop_front();
+        text_ = converted_;
+        overlong_ = text_.size() >= kMaxLineLength;
+        CheckEncoding();
+        return true;
+    }
+    if (!lines_.Next()) {
+        return false;
+    }
+    text_ = lines_.Text();
+    line_ = lines_.Number();
+    overlong_ = lines_.Overlong();
+    CheckEncoding();
+    return true;
+}
+
+void HistoryReader::CheckEncoding() {
+    if (encoding_ == TextEncoding::Gb18030 || IsAscii(text_)) {
+        return;  // converted as it was read, or the same in every encoding
+    }
+    if (encoding_ == TextEncoding::Given) {
+        if (lines_.Encoding().empty() || lines_.Encoding() == "UTF-8" ||
+            lines_.Encoding() == "utf-8") {
+            if (!IsUtf8(text_)) {
+                throw BadRow(line_, RowProblem::NotInEncoding, "the line is not valid UTF-8 text",
+                             {.detail = "UTF-8"});
+            }
+        }
+        return;
+    }
+    if (encoding_ == TextEncoding::Utf8) {
+        if (!IsUtf8(text_)) {
+            throw BadRow(line_, RowProblem::NotInEncoding, "the line is not valid UTF-8 text",
+                         {.detail = "UTF-8"});
+        }
+        return;
+    }
+    // ASCII so far: this line decides.
+    if (IsUtf8(text_)) {
+        encoding_ = TextEncoding::Utf8;
+        encodingDecidedAt_ = line_;
+        return;
+    }
+    std::optional<std::string> converted = IsGb18030(text_) ? FromGb18030(text_) : std::nullopt;
+    if (!converted) {
+        throw BadRow(line_, RowProblem::NotInEncoding, "the line is neither UTF-8 nor GB18030 text",
+                     {.detail = "UTF-8"});
+    }
+    encoding_ = TextEncoding::Gb18030;
+    encodingDecidedAt_ = line_;
+    lines_.SetEncoding("GB18030");
+    notes_.push_back({ReaderNote::Kind::Encoding, Name() +
+                                                      " is not UTF-8 text: read as GB18030 "
+                                                      "from line " +
+                                                      std::to_string(line_)});
+    converted_ = std::move(*converted);
+    text_ = converted_;
 }
 
 const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line) {
@@ -100,365 +291,148 @@ const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line
     return *fields;
 }
 
-void HistoryReader::FindLayout(const HistoryOptions& options) {
-    const std::string& name = lines_.Name();
-    // Title lines come before the header; past a few, the first line was the header after all.
-    constexpr int kMostTitleLines = 5;
-    std::optional<Error> firstProblem;
-    std::vector<Column> header;
-    for (int tried = 0;;) {
-        const uintmax_t before = lines_.Offset();
-        bool more = false;
-        try {
-            more = lines_.Next();
-        } catch (const BadRow& bad) {
-            // A line before the rows that does not convert from the encoding given.
-            throw Error(ErrorKind::Encoding,
-                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
-                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
-        }
-        if (!more) {
-            if (firstProblem) {
-                throw *firstProblem;
-            }
-            throw Error(ErrorKind::NoHeader, name + " has no header line (date, high, low, close)",
-                        {.file = name});
-        }
-        if (lines_.Overlong()) {
-            throw Error(ErrorKind::NoHeader, name + ": the header line is longer than 1 MiB",
-                        {.file = name, .line = lines_.Number()});
-        }
-        const std::string_view text = lines_.Text();
-        if (IsBlankLine(text)) {
-            continue;
-        }
-        if (!IsUtf8(text)) {
-            throw Error(ErrorKind::Encoding, name + ": the header line is not UTF-8 text",
-                        {.file = name, .line = lines_.Number(), .detail = "UTF-8"});
-        }
-        const char separator = SeparatorOf(text);
-        splitter_ =
-            separator == ' ' ? FieldSplitter(' ', Blanks::Separate) : FieldSplitter(separator);
-        const std::vector<std::string_view>& fields = Fields(text);
-        const std::string line = std::to_string(lines_.Number());
-        header.clear();
-        for (size_t i = 0; i < fields.size(); ++i) {
-            header.push_back(ColumnNamed(fields[i]));
-        }
-        if (options.columns) {
-            header.clear();
-            for (const std::string& column : *options.columns) {
-                header.push_back(ColumnNamed(column));
-            }
-        } else if (!header.empty() && Trimmed(fields[0]).empty() &&
-                   !FindColumn(header, Column::Date) && fields.size() > 1) {
-            header[0] = Column::Date;  // a table saved with its index: ",open,close,high,low"
-        }
-        Moment moment = 0;
-        const bool firstIsDate =
-            !fields.empty() && dates_.Read(Trimmed(fields[0]), {}, moment) != DateStatus::Invalid;
-        const bool known = FindColumn(header, Column::Close) &&
-                           (FindColumn(header, Column::Date) || FindColumn(header, Column::Time));
-        if (known && !(options.columns && !firstIsDate)) {
-            // A header line, or with --columns the first row.
-            pendingRow_ = options.columns.has_value();
-        } else if (options.columns) {
-            notes_.push_back(
-                {ReaderNote::Kind::PassedOver,
-                 name + ", line " + line + " passed over: " + std::string(Trimmed(text))});
-            continue;
-        } else if (firstIsDate && fields.size() >= 2 &&
-                   std::count_if(fields.begin() + 1, fields.end(), LooksLikeNumber) >= 1) {
-            // No header: date[, time], open, high, low, close[, volume...] by position.
-            header.assign(fields.size(), Column::Unknown);
-            header[0] = Column::Date;
-            size_t next = 1;
-            if (fields.size() > 2 && LooksLikeTime(fields[1])) {
-                header[next++] = Column::Time;
-            }
-            const size_t prices = fields.size() - next;
-            if (prices >= 4) {
-                header[next] = Column::Open;
-                header[next + 1] = Column::High;
-                header[next + 2] = Column::Low;
-                header[next + 3] = Column::Close;
-            } else {
-                header[next] = Column::Close;
-            }
-            pendingRow_ = true;
-            layout_.headerless = true;
-            notes_.push_back(
-                {ReaderNote::Kind::Positions,
-                 name + " has no header line: its columns are taken by position, " +
-                     std::string(fields.size() > next + 3 && prices >= 4
-                                     ? (next == 2 ? "date, time, open, high, low, close"
-                                                  : "date, open, high, low, close")
-                                     : (next == 2 ? "date, time, close" : "date, close"))});
-        } else {
-            if (!firstProblem) {
-                std::vector<std::string_view> unknown;
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    if (header[i] == Column::Unknown) {
-                        unknown.push_back(fields[i]);
-                    }
-                }
-                ErrorFacts facts{.file = name,
-                                 .line = lines_.Number(),
-                                 .found = Quoted(unknown),
-                                 .detail = SeparatorName(separator)};
-                for (const std::string_view field : fields) {
-                    facts.names.emplace_back(Trimmed(field));
-                }
-                firstProblem =
-                    Error(ErrorKind::NoHeader,
-                          name + ", line " + line + ": no header names the date and close " +
-                              "columns; the line read as one, separated by " +
-                              SeparatorName(separator) + ", holds " + Quoted(fields) +
-                              (unknown.empty() ? ""
-                                               : ", of which " + Quoted(unknown) +
-                                                     " are no column this program knows"),
-                          std::move(facts));
-            }
-            if (++tried > kMostTitleLines) {
-                throw *firstProblem;
-            }
-            notes_.push_back(
-                {ReaderNote::Kind::PassedOver,
-                 name + ", line " + line + " passed over: " + std::string(Trimmed(text))});
-            continue;
-        }
-        if (pendingRow_) {
-            pendingOffset_ = before;
-        }
-        layout_.separator = separator;
-        layout_.decimalComma = separator == ';';
-        layout_.columns = header.size();
-        break;
+bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char* role,
+                              double& price) const {
+    if (ReadInStyle(field, layout_.numbers, price)) {
+        return true;
     }
-    const auto date = FindColumn(header, Column::Date);
-    layout_.time = FindColumn(header, Column::Time);
-    const auto close = FindColumn(header, Column::Close);
-    layout_.high = FindColumn(header, Column::High);
-    layout_.low = FindColumn(header, Column::Low);
-    if (layout_.high.has_value() != layout_.low.has_value()) {
-        throw Error(ErrorKind::HalfRange,
-                    name + ": the header names " +
-                        (layout_.high ? "a high but no low" : "a low but no high") +
-                        "; name both, or neither for a file of closes",
-                    {.file = name, .found = layout_.high ? "high" : "low"});
-    }
-    // A lone time column holds whole moments (epoch seconds, for one).
-    layout_.date = date ? *date : *layout_.time;
-    if (!date) {
-        layout_.time.reset();
-    }
-    layout_.close = *close;
-    layout_.open = FindColumn(header, Column::Open);
-    layout_.symbol = FindColumn(header, Column::Symbol);
-    layout_.name = FindColumn(header, Column::Name);
-}
-
-HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
-                             const HistoryLayout& layout, uintmax_t length, long firstLine)
-    : lines_(in, std::move(name), options.encoding, length, firstLine),
-      splitter_(layout.separator == ' ' ? FieldSplitter(' ', Blanks::Separate)
-                                        : FieldSplitter(layout.separator)),
-      dates_(options.dateFormat),
-      readOpen_(options.readOpen),
-      layout_(layout) {}
-
-double HistoryReader::ReadPrice(std::string_view field, const char* what) const {
-    if (!field.empty() && field[0] >= '0' && field[0] <= '9' && field.back() >= '0' &&
-        field.back() <= '9' && field.find(',') == std::string_view::npos) {
-        return StrToFloat(field);  // the common case: digits, no blanks, no grouping
+    if (IsMissingMark(field)) {
+        return false;
     }
     const std::string_view text = Trimmed(field);
-    if (IsMissing(text)) {
-        throw BadRow(lines_.Number(), RowProblem::Missing,
-                     std::string("the ") + what + " is missing", {.column = what});
-    }
-    try {
-        return ReadPriceText(text);
-    } catch (const BadRow&) {
-        throw;
-    } catch (const Error& e) {
-        throw BadRow(lines_.Number(), RowProblem::NotANumber, e.Message(),
-                     {.column = what, .found = std::string(text)});
-    }
-}
-
-double HistoryReader::ReadPriceText(std::string_view text) const {
-    if (text.find(',') != std::string_view::npos) {
-        if (layout_.decimalComma && text.find('.') == std::string_view::npos) {
-            std::string point(text);  // "1,0637" of a spreadsheet saved with semicolons
-            std::replace(point.begin(), point.end(), ',', '.');
-            return ReadNumber(point);
-        }
-        // "10,015.00", quoted in the file, is 10015.
-        std::string plain;
-        if (WithoutThousandsGrouping(text, ",", ".", plain)) {
-            return ReadNumber(plain);
-        }
-    }
-    return ReadNumber(text);
+    const std::string style = layout_.numbers.decimal == ',' ? "decimal commas" : "decimal points";
+    double other = 0;
+    const bool otherStyle =
+        ReadInStyle(text, NumberStyle{layout_.numbers.decimal == ',' ? '.' : ','}, other);
+    throw BadRow(line_, RowProblem::NotANumber,
+                 "'" + std::string(text) + "' is not a number" +
+                     (otherStyle ? " in the file's style of " + style : std::string()),
+                 {.column = layout_.NameOf(column, role), .found = std::string(text)});
 }
 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
-    const long line = lines_.Number();
-    if (lines_.Overlong()) {
+    const long line = line_;
+    if (overlong_) {
         throw BadRow(line, RowProblem::Overlong, "the line is longer than 1 MiB");
     }
-    const std::string_view text = lines_.Text();
-    if (!rowSeparatorKnown_) {
-        // A header written with tabs over rows written with commas, as some exports have it.
-        rowSeparatorKnown_ = true;
-        const char separator = SeparatorOf(text);
-        if (separator != layout_.separator && !layout_.headerless &&
-            splitter_.Split(text).size() < layout_.columns && separator != ' ') {
-            layout_.separator = separator;
-            layout_.decimalComma = separator == ';';
-            splitter_ = FieldSplitter(separator);
-        }
-    }
-    const std::vector<std::string_view>* split = &splitter_.Split(text);
+    const std::vector<std::string_view>* split = &splitter_.Split(text_);
     if (split->size() == 1) [[unlikely]] {
-        split = &Fields(text);  // a line wrapped whole in quotes, or no row at all
+        split = &Fields(text_);  // a line wrapped whole in quotes, or no row at all
     }
     const std::vector<std::string_view>& fields = *split;
-    if (splitter_.SawNonAscii() && !IsUtf8(text)) {
-        throw BadRow(line, RowProblem::NotInEncoding, "a field is not UTF-8 text",
-                     {.detail = "UTF-8"});
-    }
     // A line without a separator among the rows is no row: a note such as "数据来源:通达信".
     if (fields.size() == 1 && layout_.columns > 1) {
         notes_.push_back(
             {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(line) +
-                                               " passed over: " + std::string(Trimmed(text))});
+                                               " passed over: " + std::string(Trimmed(text_))});
         return RowKind::Skipped;
     }
-    try {
-        const size_t columns = layout_.columns;
-        if (fields.size() < columns) {
-            throw BadRow(line, RowProblem::TooFewFields,
-                         "expected " + std::to_string(columns) + " fields but found " +
-                             std::to_string(fields.size()));
-        }
-        for (size_t i = columns; i < fields.size(); ++i) {
-            if (!Trimmed(fields[i]).empty()) {
-                // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
-                // extra field is an extra column.
-                bool thousands = false;
-                for (size_t k = 0; k + 1 < fields.size() && !thousands; ++k) {
-                    const std::string_view a = Trimmed(fields[k]);
-                    const std::string_view b = Trimmed(fields[k + 1]);
-                    const auto digits = [](std::string_view t) {
-                        return std::all_of(t.begin(), t.end(),
-                                           [](char c) { return c >= '0' && c <= '9'; });
-                    };
-                    thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
-                                digits(b.substr(0, 3)) &&
-                                (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
-                }
-                throw BadRow(
-                    line, RowProblem::TooManyFields,
-                    "expected " + std::to_string(columns) + " fields but found " +
-                        std::to_string(fields.size()) +
-                        (thousands ? "; a number with a thousands separator must be quoted" : ""));
+    const size_t columns = layout_.columns;
+    if (fields.size() < columns) {
+        throw BadRow(line, RowProblem::TooFewFields,
+                     "expected " + std::to_string(columns) + " fields but found " +
+                         std::to_string(fields.size()));
+    }
+    for (size_t i = columns; i < fields.size(); ++i) {
+        if (!Trimmed(fields[i]).empty()) {
+            // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
+            // extra field is an extra column.
+            bool thousands = false;
+            for (size_t k = 0; k + 1 < fields.size() && !thousands; ++k) {
+                const std::string_view a = Trimmed(fields[k]);
+                const std::string_view b = Trimmed(fields[k + 1]);
+                const auto digits = [](std::string_view t) {
+                    return std::all_of(t.begin(), t.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+                };
+                thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
+                            digits(b.substr(0, 3)) &&
+                            (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
             }
+            throw BadRow(
+                line, RowProblem::TooManyFields,
+                "expected " + std::to_string(columns) + " fields but found " +
+                    std::to_string(fields.size()) +
+                    (thousands ? "; a number with a thousands separator must be quoted" : ""));
         }
-        // A day without trading has no price at all; only a row without a close can be one.
-        if (IsBlankLine(fields[layout_.close])) {
-            const std::optional<size_t> prices[] = {layout_.open, layout_.high, layout_.low};
-            if (std::all_of(std::begin(prices), std::end(prices), [&](const auto& column) {
-                    return !column || IsBlankLine(fields[*column]);
-                })) {
-                ++daysWithoutTrading_;
-                return RowKind::Skipped;
-            }
+    }
+    // A day without trading has a price missing, or prices of 0 with the close carried.
+    bool whole = ReadPrice(fields[layout_.close], layout_.close, "close", bar.close);
+    if (layout_.high) {
+        whole = ReadPrice(fields[*layout_.high], *layout_.high, "high", bar.high) && whole;
+        whole = ReadPrice(fields[*layout_.low], *layout_.low, "low", bar.low) && whole;
+    } else {
+        bar.high = bar.low = bar.close;
+    }
+    if (!whole) {
+        ++daysWithoutTrading_;
+        return RowKind::Skipped;
+    }
+    bar.open = std::numeric_limits<double>::quiet_NaN();
+    if (readOpen_ && layout_.open) {
+        double open = 0;
+        if (ReadInStyle(fields[*layout_.open], layout_.numbers, open)) {
+            bar.open = open;  // a missing open costs a candle, not the row
         }
-        bar.close = ReadPrice(fields[layout_.close], "close");
-        if (layout_.high) {
-            bar.high = ReadPrice(fields[*layout_.high], "high");
-            bar.low = ReadPrice(fields[*layout_.low], "low");
+    }
+    if (!(bar.low > 0 && bar.close > 0 && bar.high > 0)) [[unlikely]] {
+        // Vendors mark a suspended day with prices of 0; a history adjusted backwards goes
+        // below 0 in its early years. Neither is a price to find a move in.
+        if (bar.high == 0 && bar.low == 0) {
+            ++daysWithoutTrading_;
         } else {
-            bar.high = bar.low = bar.close;
+            ++rowsAtOrBelowZero_;
         }
-        bar.open = std::numeric_limits<double>::quiet_NaN();
-        if (readOpen_ && layout_.open) {
-            try {
-                bar.open = ReadPrice(fields[*layout_.open], "open");
-            } catch (const BadRow&) {
-                // A missing open costs a candle, not the row.
-            }
+        return RowKind::Skipped;
+    }
+    if (bar.high < bar.low) {
+        throw BadRow(line, RowProblem::HighBelowLow, "the high is below the low");
+    }
+    if (layout_.symbol) {
+        std::string_view symbol = Trimmed(fields[*layout_.symbol]);
+        if (!symbol.empty() && symbol.front() == '\'') {
+            symbol.remove_prefix(1);  // a spreadsheet's text guard: '000938 is 000938
+        } else if (symbol.size() >= 3 && symbol.front() == '=' && symbol[1] == '"' &&
+                   symbol.back() == '"') {
+            symbol = symbol.substr(2, symbol.size() - 3);  // another guard: ="000938"
         }
-        // Vendors mark a suspended day with prices of 0: a day without trading. A price of 0 or
-        // below on a day that traded is no price.
-        if (!(bar.low > 0 && bar.close > 0)) [[unlikely]] {
-            if (bar.close == 0 && bar.high == 0 && bar.low == 0) {
-                ++daysWithoutTrading_;
-                return RowKind::Skipped;
-            }
-            const bool low = !(bar.low > 0);
-            throw BadRow(line, RowProblem::NotAbove0,
-                         std::string("the ") + (low ? "low" : "close") + " is " +
-                             ShortestText(low ? bar.low : bar.close) + "; a price must be above 0",
-                         {.column = low ? "low" : "close",
-                          .found = ShortestText(low ? bar.low : bar.close)});
+        bar.symbol.assign(symbol);
+    } else {
+        bar.symbol.clear();
+    }
+    if (layout_.name) [[unlikely]] {
+        bar.name.assign(Trimmed(fields[*layout_.name]));
+    }
+    const std::string_view dateField = Trimmed(fields[layout_.date]);
+    const std::string_view timeField =
+        layout_.time ? Trimmed(fields[*layout_.time]) : std::string_view();
+    bar.date.assign(dateField);
+    if (!timeField.empty()) {
+        bar.date.append(" ").append(timeField);
+    }
+    bar.line = line;
+    DateShape shape;
+    const DateStatus status = dates_.Read(dateField, timeField, bar.moment, &shape);
+    if (shape.needsOrder && !dates_.HasFormat()) {
+        sawDayOrderDates_ = true;
+        if (dates_.Order() == DayOrder::Unknown && shape.shows != DayOrder::Unknown) {
+            dates_.SetOrder(shape.shows);
         }
-        if (bar.high < bar.low) {
-            throw BadRow(line, RowProblem::HighBelowLow, "the high is below the low");
-        }
-        if (layout_.symbol) {
-            std::string_view symbol = fields[*layout_.symbol];
-            if (!symbol.empty() && (IsBlank(symbol.front()) || IsBlank(symbol.back()))) {
-                symbol = Trimmed(symbol);
-            }
-            if (!symbol.empty() && symbol.front() == '\'') {
-                symbol.remove_prefix(1);  // a spreadsheet's text guard: '000938 is 000938
-            }
-            bar.symbol.assign(symbol);
+    }
+    if (status == DateStatus::Invalid) {
+        throw BadRow(line, RowProblem::NotADate,
+                     "'" + bar.date + "' is not a date" +
+                         (dates_.HasFormat() ? " in the date format given" : ""),
+                     {.column = layout_.NameOf(layout_.date, "date"), .found = bar.date});
+    }
+    if (status == DateStatus::Ambiguous || !waiting_.empty()) {
+        if (status == DateStatus::Ambiguous) {
+            waitingAllDotted_ = waitingAllDotted_ && shape.dotted;
+            waiting_.push_back({bar, std::string(dateField), std::string(timeField), shape.dotted});
         } else {
-            bar.symbol.clear();
+            waiting_.push_back({bar, {}, {}, false});
         }
-        if (layout_.name) [[unlikely]] {
-            bar.name.assign(Trimmed(fields[*layout_.name]));
-        }
-        const std::string_view dateField = fields[layout_.date];
-        const std::string_view timeField =
-            layout_.time ? fields[*layout_.time] : std::string_view();
-        bar.date.assign(Trimmed(dateField));
-        if (!Trimmed(timeField).empty()) {
-            bar.date.append(" ").append(Trimmed(timeField));
-        }
-        bar.line = line;
-        if (!dates_.HasFormat() && !sawDayOrderDates_ && DateReader::NeedsDayOrder(dateField)) {
-            sawDayOrderDates_ = true;
-        }
-        if (dates_.Order() == DayOrder::Unknown && !dates_.HasFormat()) {
-            const DayOrder shown = DateReader::OrderShownBy(dateField);
-            if (shown != DayOrder::Unknown) {
-                dates_.SetOrder(shown);
-            }
-        }
-        const DateStatus status = dates_.Read(dateField, timeField, bar.moment);
-        if (status == DateStatus::Invalid) {
-            throw BadRow(line, RowProblem::NotADate,
-                         "'" + bar.date + "' is not a date" +
-                             (dates_.HasFormat() ? " in the date format given" : ""),
-                         {.column = "date", .found = bar.date});
-        }
-        if (status == DateStatus::Ambiguous || !waiting_.empty()) {
-            if (status == DateStatus::Ambiguous) {
-                waiting_.push_back({bar, std::string(dateField), std::string(timeField)});
-            } else {
-                waiting_.push_back({bar, {}, {}});
-            }
-            return RowKind::Waits;
-        }
-    } catch (const BadRow&) {
-        throw;
-    } catch (const Error& e) {
-        throw BadRow(line, e.Message());
+        return RowKind::Waits;
     }
     return RowKind::Bar;
 }
@@ -472,60 +446,59 @@ void HistoryReader::ThrowDayOrderUnknown() const {
 }
 
 void HistoryReader::Place(PriceBar& bar) {
-    try {
-        const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
-        if (!sameSymbol && finishedSymbols_.count(std::hash<std::string>{}(bar.symbol))) {
-            throw BadRow(bar.line, RowProblem::NotTogether,
-                         "the rows of " + bar.symbol +
-                             " must come together; sort the file by symbol and date",
-                         {.found = bar.symbol});
-        }
-        if (sameSymbol) {
-            if (bar.moment == lastMoment_) {
-                throw BadRow(bar.line, RowProblem::RepeatedDate,
-                             bar.date + " repeats the date of the bar before it",
-                             {.found = bar.date});
-            }
-            const TimeOrder order =
-                bar.moment > lastMoment_ ? TimeOrder::OldestFirst : TimeOrder::NewestFirst;
-            if (order_ != TimeOrder::Unknown && order != order_) {
-                throw BadRow(bar.line, RowProblem::OutOfOrder,
-                             order_ == TimeOrder::OldestFirst
-                                 ? bar.date +
-                                       " does not come after the date before it; the rows must "
-                                       "be in time order"
-                                 : bar.date +
-                                       " does not come before the date above it; the rows of "
-                                       "a newest-first file must stay newest first",
-                             {.found = bar.date});
-            }
-            order_ = order;
-        } else {
-            if (anyBar_) {
-                finishedSymbols_.insert(std::hash<std::string>{}(lastSymbol_));
-            }
-            lastSymbol_ = bar.symbol;
-            order_ = TimeOrder::Unknown;
-        }
-        anyBar_ = true;
-        lastMoment_ = bar.moment;
-    } catch (const BadRow&) {
-        throw;
-    } catch (const Error& e) {
-        throw BadRow(bar.line, e.Message());
+    const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
+    if (!sameSymbol && !finishedSymbols_.empty() &&
+        finishedSymbols_.count(HashOfName(bar.symbol))) {
+        throw BadRow(
+            bar.line, RowProblem::NotTogether,
+            "the rows of " + bar.symbol + " must come together; sort the file by symbol and date",
+            {.found = bar.symbol});
     }
+    if (sameSymbol) {
+        if (bar.moment == lastMoment_) {
+            throw BadRow(bar.line, RowProblem::RepeatedDate,
+                         bar.date + " repeats the date of the bar before it", {.found = bar.date});
+        }
+        const TimeOrder order =
+            bar.moment > lastMoment_ ? TimeOrder::OldestFirst : TimeOrder::NewestFirst;
+        if (order_ != TimeOrder::Unknown && order != order_) {
+            throw BadRow(bar.line, RowProblem::OutOfOrder,
+                         order_ == TimeOrder::OldestFirst
+                             ? bar.date +
+                                   " does not come after the date before it; the rows must be "
+                                   "in time order"
+                             : bar.date +
+                                   " does not come before the date above it; the rows of a "
+                                   "newest-first file must stay newest first",
+                         {.found = bar.date});
+        }
+        order_ = order;
+    } else {
+        if (anyBar_ && layout_.symbol) {
+            finishedSymbols_.insert(HashOfName(lastSymbol_));
+        }
+        lastSymbol_ = bar.symbol;
+        order_ = TimeOrder::Unknown;
+    }
+    anyBar_ = true;
+    lastMoment_ = bar.moment;
+}
+
+bool HistoryReader::SettleWaiting(bool atEnd) {
+    if (waiting_.empty()) {
+        return false;
+    }
+    if (dates_.Order() == DayOrder::Unknown) {
+        // Dates written with points are day first where nothing in the file says otherwise.
+        if (!atEnd || !waitingAllDotted_) {
+            return false;
+        }
+        dates_.SetOrder(DayOrder::DayFirst);
+    }
+    return true;
 }
 
 bool HistoryReader::Next(PriceBar& bar) {
-    if (pendingRow_) {
-        // The first row, read with the header: its line is still the reader's.
-        pendingRow_ = false;
-        const RowKind kind = ReadRow(bar);
-        if (kind == RowKind::Bar) {
-            Place(bar);
-            return true;
-        }
-    }
     for (;;) {
         if (!waiting_.empty() && dates_.Order() != DayOrder::Unknown) {
             Waiting w = std::move(waiting_.front());
@@ -534,18 +507,21 @@ bool HistoryReader::Next(PriceBar& bar) {
             if (!w.dateField.empty() &&
                 dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
                 throw BadRow(bar.line, RowProblem::NotADate, "'" + bar.date + "' is not a date",
-                             {.column = "date", .found = bar.date});
+                             {.column = layout_.NameOf(layout_.date, "date"), .found = bar.date});
             }
             Place(bar);
             return true;
         }
-        if (!lines_.Next()) {
+        if (!NextLine()) {
+            if (SettleWaiting(true)) {
+                continue;
+            }
             if (waiting_.empty()) {
                 return false;
             }
             ThrowDayOrderUnknown();
         }
-        if (IsBlankLine(lines_.Text())) {
+        if (IsBlankLine(text_)) {
             continue;
         }
         const RowKind kind = ReadRow(bar);
@@ -556,7 +532,9 @@ bool HistoryReader::Next(PriceBar& bar) {
         // Rows wait for the file to show its day order, but not for ever: a file that has not
         // shown it in so many rows is taken not to.
         if (kind == RowKind::Waits && waiting_.size() >= kMostWaitingRows) {
-            ThrowDayOrderUnknown();
+            if (!SettleWaiting(true)) {
+                ThrowDayOrderUnknown();
+            }
         }
     }
 }

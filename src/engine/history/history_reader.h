@@ -11,142 +11,159 @@
 #include <vector>
 
 #include "error.h"
+#include "history/history_layout.h"
 #include "history/price_bar.h"
 #include "text/date_reading.h"
 #include "text/delimited_text.h"
+#include "text/keyed_hash.h"
 #include "text/line_reader.h"
 
-// Price histories as traders export them: bars read from delimited text, streamed.
+// Price histories as traders export them: bars read from delimited text, streamed. The reader
+// understands a file from what is in it (its header's names in many languages, its number
+// and date styles, its encoding) and checks its reading against the prices themselves; where
+// it is not sure, it refuses with the reason rather than read wrong.
 namespace kestova {
 
-// Where a file's columns are, as its header line says.
-struct HistoryLayout {
-    char separator = ',';       // ' ' for runs of blanks
-    bool decimalComma = false;  // ';'-separated, as spreadsheets in many locales save: 1,0637
-    bool headerless = false;    // the first line is already a row: columns by position
-    size_t columns = 0;
-    size_t date = 0;
-    std::optional<size_t> time;
-    size_t close = 0;
-    std::optional<size_t> high;
-    std::optional<size_t> low;
-    std::optional<size_t> open;
-    std::optional<size_t> symbol;
-    std::optional<size_t> name;  // the security's name, where the file gives it
-};
-
-// What the reader passed over or decided, in plain English; a front end may add to it.
-struct ReaderNote {
-    enum class Kind {
-        PassedOver,  // a title, preamble or closing line that is no row
-        Positions,   // no header: the columns are taken by position
-    };
-    Kind kind = Kind::PassedOver;
-    std::string text;
-};
-
 struct HistoryOptions {
-    std::optional<std::string> encoding;    // any name iconv knows; UTF-8 without it
+    // Any name iconv knows; without it the file's own evidence decides: UTF-8 (or UTF-16 with
+    // its byte-order mark), or GB18030 where the text is not UTF-8, as Chinese trading
+    // software writes it.
+    std::optional<std::string> encoding;
     std::optional<std::string> dateFormat;  // strptime-style; the known formats without it
     bool readOpen = false;                  // read the open too (a missing one is NaN)
-    // The columns by position (--columns date,time,open,high,low,close,volume), for a file
-    // whose header says nothing known or that has none.
+    // The columns by position (--columns date,time,open,high,low,close,volume; "-" passes one
+    // over): names for the first columns, the rest ignored.
     std::optional<std::vector<std::string>> columns = {};
     // Which of 03/04/2024 is the month, where the user said so.
     DayOrder dayOrder = DayOrder::Unknown;
 };
 
-// Reads bars from delimited text as exports write it: title lines before the header are
-// passed over (and said), the header names its columns (see ColumnNamed) or, where the first
-// line is already a row, the columns are taken by position: date[, time], open, high, low,
-// close. A date (and perhaps a separate time), the close, the high and the low together or
-// neither (a close-only file: each bar's low and high are its close), the symbol where the file
-// holds many. Other columns are ignored. Separated by tabs, semicolons (with decimal commas),
-// commas or runs of blanks, found from the file; CRLF or LF; a line wrapped whole in quotes
-// reads as its content; a line without a separator among the rows (a closing "source" line)
-// is passed over and said.
+// What the reader knows of a file's encoding.
+enum class TextEncoding {
+    Undecided,  // ASCII so far: the first line that is not decides
+    Utf8,
+    Gb18030,
+    Given,  // the user's
+};
+
+// Reads bars from delimited text as exports write it (see FindHistoryLayout for the header):
+// a date (and perhaps a separate time), the close, the high and the low together or neither
+// (a close-only file: each bar's low and high are its close), the symbol where the file holds
+// many. Other columns are ignored. Separated by tabs, semicolons, commas, bars or runs of
+// blanks, found from the file; a line wrapped whole in quotes reads as its content; a line
+// without a separator among the rows (a closing "source" line) is passed over and said.
 //
 // A symbol's rows come together, oldest first or newest first (told by its first two dates)
-// and stay in that order. A row that breaks these rules, has a price that is missing or not a
-// number, a high below its low, or more non-empty fields than the header, is bad. A row whose
-// price fields are all empty is a day without trading: passed over and counted.
+// and stay in that order. A row that breaks these rules, has a price that is not a number, a
+// high below its low, or more non-empty fields than the header, is bad. A row with a price
+// missing (empty, ".", "-", "NaN"...) or zeros where the day did not trade is a day without
+// trading: passed over and counted; so is a row of prices at or below 0 (the early years of a
+// history adjusted backwards).
 class HistoryReader {
 public:
     // Rows that wait for the file to show whether 03/04/2024 is March or April: past so many,
     // the file is taken never to show it.
     static constexpr size_t kMostWaitingRows = 100000;
+    // The lines read ahead to understand the file: notes before the header, the header, and
+    // the rows its styles and the fit of its prices are judged on.
+    static constexpr size_t kHeadLines = 600;
+    static constexpr size_t kHeadBytes = 1 << 20;
 
-    // Reads the header. Throws Error when the input has none or it lacks a needed column,
-    // Error of the kind Encoding when the header is not UTF-8.
+    // Reads the file's start and finds its layout. Throws Error when the input has no header
+    // it understands, is not text, or its prices do not fit together as named.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
-    // Reads a part of a file whose header another reader has read: `length` bytes from where
-    // `in` stands, the start of line `firstLine`.
+    // Reads a part of a file whose layout another reader found: `length` bytes from where
+    // `in` stands, the start of line `firstLine`, in the encoding `encoding` that reader knew.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
-                  const HistoryLayout& layout, uintmax_t length, long firstLine);
+                  const HistoryLayout& layout, uintmax_t length, long firstLine,
+                  TextEncoding encoding);
 
     bool HasSymbols() const { return layout_.symbol.has_value(); }
     const HistoryLayout& Layout() const { return layout_; }
-    // How many bytes lie before the next line, from where reading started (before a first
-    // row read with the header, which is still to be handed out).
-    uintmax_t Offset() const { return pendingRow_ ? pendingOffset_ : lines_.Offset(); }
-    // The number of the line last read (before a first row still to be handed out).
-    long Line() const { return lines_.Number() - (pendingRow_ ? 1 : 0); }
+    // How many bytes lie before the next line not yet handed out, from where reading started.
+    uintmax_t Offset() const { return head_.empty() ? lines_.Offset() : head_.front().offset; }
+    // The number of the line handed out last.
+    long Line() const { return head_.empty() ? lines_.Number() : head_.front().number - 1; }
 
     // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
     // it. Throws Error when the input ends with dates whose day order it never showed
-    // (03/04/2024 and the like) and no --date-format settles it.
+    // (03/04/2024 and the like) and no date format settles it.
     bool Next(PriceBar& bar);
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
     // True once a date was read whose reading depends on the day order (03/04/2024).
     bool SawDayOrderDates() const { return sawDayOrderDates_; }
-    // Rows passed over as days without trading.
+    // Rows passed over as days without trading, and as prices at or below 0.
     long DaysWithoutTrading() const { return daysWithoutTrading_; }
+    long RowsAtOrBelowZero() const { return rowsAtOrBelowZero_; }
     // What the reader passed over or decided since it was last asked (title and closing lines,
-    // a file without a header), for the user to be told.
+    // a file without a header, its encoding), for the user to be told.
     std::vector<ReaderNote> TakeNotes() { return std::exchange(notes_, {}); }
     bool HasNotes() const { return !notes_.empty(); }
     const std::string& Name() const { return lines_.Name(); }
+    // What the reader knows of the text's encoding, and where it decided it: the line of the
+    // first text that is not ASCII (0 where the file's start or the user decided it).
+    TextEncoding Encoding() const { return encoding_; }
+    long EncodingDecidedAt() const { return encodingDecidedAt_; }
 
 private:
+    // A line read ahead: its text (decoded), where it starts and its number.
+    struct HeadLine {
+        std::string text;
+        uintmax_t offset = 0;
+        long number = 0;
+    };
     // A row whose date waits for the file to show its day order.
     struct Waiting {
         PriceBar bar;
         std::string dateField;
         std::string timeField;
+        bool dotted = false;
     };
     enum class RowKind { Bar, Waits, Skipped };
+
+    void ReadHead(const HistoryOptions& options);
+    // The next line to read as a row: from the head, then from the input. False at the end.
+    bool NextLine();
+    // Checks (and where undecided, decides) the encoding of the line just read.
+    void CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
     void Place(PriceBar& bar);
-    // A price field of the row being read; throws BadRow for one missing or not a number.
-    double ReadPrice(std::string_view field, const char* what) const;
-    double ReadPriceText(std::string_view text) const;
-    // Finds the header, or the first row, after any title lines.
-    void FindLayout(const HistoryOptions& options);
-    // The fields of a line, a line wrapped whole in quotes split as its content.
+    // A price field of the row being read: false for a price that is missing. Throws BadRow
+    // for one that is not a number.
+    bool ReadPrice(std::string_view field, size_t column, const char* role, double& price) const;
     const std::vector<std::string_view>& Fields(std::string_view line);
     [[noreturn]] void ThrowDayOrderUnknown() const;
+    // Hands out the waiting rows in the day order the file showed, or the one dotted dates
+    // take where it showed none.
+    bool SettleWaiting(bool atEnd);
 
     LineReader lines_;
     FieldSplitter splitter_;
     DateReader dates_;
     bool readOpen_ = false;
     HistoryLayout layout_;
+    TextEncoding encoding_ = TextEncoding::Undecided;
+    long encodingDecidedAt_ = 0;
+    std::deque<HeadLine> head_;
+    std::string_view text_;  // the line being read
+    long line_ = 0;          // its number
+    bool overlong_ = false;
+    std::string converted_;  // a line taken up in GB18030 after the file's ASCII start
     std::deque<Waiting> waiting_;
+    bool waitingAllDotted_ = true;
     std::string lastSymbol_;
     Moment lastMoment_ = 0;
     TimeOrder order_ = TimeOrder::Unknown;
     bool anyBar_ = false;
     long daysWithoutTrading_ = 0;
+    long rowsAtOrBelowZero_ = 0;
     bool sawDayOrderDates_ = false;
-    // The symbols whose rows have ended, by a hash of their names: a market of millions of
-    // symbols, or of very long names, is not kept twice.
-    std::unordered_set<size_t> finishedSymbols_;
+    // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
+    // of symbols, or of very long names, is not kept twice.
+    std::unordered_set<NameHash, NameHashOf> finishedSymbols_;
     std::vector<ReaderNote> notes_;
-    bool pendingRow_ = false;  // the header's search read the first row: it comes first
-    uintmax_t pendingOffset_ = 0;
-    bool rowSeparatorKnown_ = false;  // checked on the first row: a tab header over comma rows
     std::string unwrapped_;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/column_names.h"
 #include "text/delimited_text.h"
 #include "text/line_reader.h"
 

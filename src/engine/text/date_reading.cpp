@@ -303,16 +303,39 @@ bool ReadYearLast(Scanner& in, char& separator, YearLast& d) {
     return in.Number(d.year, 2, 4, &d.yearDigits) && d.yearDigits != 3 && !IsDigit(in.Peek());
 }
 
+// YYYYMMDDHHMM or YYYYMMDDHHMMSS, where the digits make one (a year from 1900 to 2199).
+bool ReadCompactDateTime(std::string_view text, Moment& moment) {
+    Scanner in(text);
+    Parts p;
+    in.Number(p.year, 4, 4);
+    in.Number(p.month, 2, 2);
+    in.Number(p.day, 2, 2);
+    in.Number(p.hour, 2, 2);
+    in.Number(p.minute, 2, 2);
+    if (text.size() == 14) {
+        in.Number(p.second, 2, 2);
+    }
+    return p.year >= 1900 && p.year <= 2199 && ToMoment(p, moment);
+}
+
 DateStatus ReadKnownDate(std::string_view text, std::string_view time, DayOrder order,
-                         Moment& moment) {
+                         Moment& moment, DateShape* shape) {
     Parts p;
     Scanner in(text);
     const size_t digits = in.DigitsAhead();
-    if (digits == text.size() && digits >= 9 && digits <= 13 && digits != 11) {
-        // Unix epoch seconds or milliseconds.
+    if (digits == text.size() && (digits == 12 || digits == 14) && time.empty() &&
+        ReadCompactDateTime(text, moment)) {
+        return DateStatus::Read;  // 202401021500: a date and a time, not epoch milliseconds
+    }
+    if (digits == text.size() && digits >= 9 && digits <= 19 && digits != 11 && digits != 14 &&
+        digits != 17) {
+        // Unix epoch seconds, milliseconds, microseconds or nanoseconds, by their size.
         int64_t value = 0;
         in.Number(value, digits, digits);
-        moment = digits <= 10 ? value * 1000 : value;
+        moment = digits <= 10   ? value * 1000
+                 : digits <= 13 ? value
+                 : digits <= 16 ? value / 1000
+                                : value / 1000000;
         return time.empty() ? DateStatus::Read : DateStatus::Invalid;
     }
     if (digits == 8) {  // YYYYMMDD
@@ -372,16 +395,21 @@ DateStatus ReadKnownDate(std::string_view text, std::string_view time, DayOrder 
         return DateStatus::Invalid;
     }
     p.year = FullYear(d.year, d.yearDigits);
-    bool dayFirst = separator == '.';  // D.M.YYYY is European
-    if (!dayFirst) {
-        if (order == DayOrder::Unknown) {
-            if (d.first <= 12 && d.second <= 12 && d.first != d.second) {
-                return DateStatus::Ambiguous;
-            }
-            dayFirst = d.first > 12;
-        } else {
-            dayFirst = order == DayOrder::DayFirst;
+    if (shape) {
+        shape->needsOrder = true;
+        shape->dotted = separator == '.';
+        shape->shows = d.first > 12 && d.second <= 12   ? DayOrder::DayFirst
+                       : d.second > 12 && d.first <= 12 ? DayOrder::MonthFirst
+                                                        : DayOrder::Unknown;
+    }
+    bool dayFirst = false;
+    if (order == DayOrder::Unknown) {
+        if (d.first <= 12 && d.second <= 12 && d.first != d.second) {
+            return DateStatus::Ambiguous;
         }
+        dayFirst = d.first > 12;
+    } else {
+        dayFirst = order == DayOrder::DayFirst;
     }
     p.day = dayFirst ? d.first : d.second;
     p.month = dayFirst ? d.second : d.first;
@@ -538,7 +566,41 @@ DateReader::DateReader(std::optional<std::string> format) : format_(std::move(fo
     }
 }
 
-DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment& moment) const {
+// A weekday written after a date: ",五", " 周二", " 星期三", " Tue", " Monday".
+std::string_view WithoutWeekday(std::string_view text) {
+    static constexpr std::string_view kDays[] = {"\xE4\xB8\x80" /* 一 */, "\xE4\xBA\x8C" /* 二 */,
+                                                 "\xE4\xB8\x89" /* 三 */, "\xE5\x9B\x9B" /* 四 */,
+                                                 "\xE4\xBA\x94" /* 五 */, "\xE5\x85\xAD" /* 六 */,
+                                                 "\xE6\x97\xA5" /* 日 */, "\xE5\xA4\xA9" /* 天 */};
+    static constexpr std::string_view kPrefixes[] = {"\xE5\x91\xA8" /* 周 */,
+                                                     "\xE6\x98\x9F\xE6\x9C\x9F" /* 星期 */,
+                                                     "\xE7\xA4\xBC\xE6\x8B\x9C" /* 礼拜 */, ""};
+    static constexpr std::string_view kEnglish[] = {"mon", "tue", "wed", "thu",
+                                                    "fri", "sat", "sun"};
+    const size_t cut = text.find_last_of(", \t");
+    if (cut == std::string_view::npos || cut == 0) {
+        return text;
+    }
+    const std::string_view word = text.substr(cut + 1);
+    bool weekday = false;
+    for (const std::string_view prefix : kPrefixes) {
+        for (const std::string_view day : kDays) {
+            weekday = weekday || (word.size() == prefix.size() + day.size() &&
+                                  word.starts_with(prefix) && word.ends_with(day) &&
+                                  !(prefix.empty() && day == kDays[6] && text[cut] != ','));
+        }
+    }
+    if (!weekday && (word.size() == 3 || (word.size() >= 6 && word.size() <= 9))) {
+        for (const std::string_view day : kEnglish) {
+            weekday = weekday || (SameIgnoringAsciiCase(word.substr(0, 3), day) &&
+                                  (word.size() == 3 || AsciiLower(word.back()) == 'y'));
+        }
+    }
+    return weekday ? Trimmed(text.substr(0, cut)) : text;
+}
+
+DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment& moment,
+                            DateShape* shape) const {
     // Most files: a plain ISO date, read without the general scanner.
     if (!format_ && date.size() == 10 && date[4] == '-' && date[7] == '-' && time.empty()) {
         int64_t digits[8];
@@ -577,6 +639,7 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
     if (format_) {
         return ReadWithFormat(text, time, *format_, moment);
     }
+    text = WithoutWeekday(text);
     // 2012年3月21日 as Chinese software writes it, and a time said to be in UTC: the forms the
     // scanner knows, 2012/3/21 and a closing Z.
     std::string rewritten;
@@ -599,21 +662,21 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
             break;
         }
     }
-    return ReadKnownDate(text, time, order_, moment);
+    return ReadKnownDate(text, time, order_, moment, shape);
 }
 
 bool DateReader::NeedsDayOrder(std::string_view date) {
     Scanner in(Trimmed(date));
     char separator = 0;
     YearLast d;
-    return ReadYearLast(in, separator, d) && separator != '.';
+    return ReadYearLast(in, separator, d);
 }
 
 DayOrder DateReader::OrderShownBy(std::string_view date) {
     Scanner in(Trimmed(date));
     char separator = 0;
     YearLast d;
-    if (!ReadYearLast(in, separator, d) || separator == '.') {
+    if (!ReadYearLast(in, separator, d)) {
         return DayOrder::Unknown;
     }
     if (d.first > 12 && d.second <= 12) {

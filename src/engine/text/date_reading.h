@@ -23,27 +23,39 @@ enum class DateStatus {
     Invalid,    // not a date this reader knows
 };
 
+// What reading a date showed of the file's dates, for the file's day order.
+struct DateShape {
+    bool needsOrder = false;             // its reading depends on the day order (03/04/2024)
+    DayOrder shows = DayOrder::Unknown;  // the order it shows (29/12/2023: day first)
+    bool dotted = false;                 // written with points (03.04.2024): day first when
+                                         // nothing in the file says otherwise
+};
+
 // Reads the dates of one file. Without a format it knows: ISO 8601 dates and date-times
-// (T or blanks between, seconds and fractions optional, Z or an offset), YYYYMMDD, YYYY/M/D,
-// YYYY.M.D, D-Mon-YY and D-Mon-YYYY (English months, any case), Mon D, YYYY, D.M.YYYY,
-// M/D/YYYY and D/M/YYYY (the day order), 12-hour times with AM or PM, and Unix epoch
-// seconds (9 or 10 digits) or milliseconds (12 or 13). Two-digit years 69-99 are 19xx,
-// 00-68 20xx. With a format (strptime's %Y %y %m %d %e %b %B %h %H %I %M %S %p %z %F %T %s
-// %%, blanks matching any blanks), only that format is read.
+// (T or blanks between, seconds and fractions to nanoseconds optional, Z or an offset),
+// YYYYMMDD, YYYYMMDDHHMM and YYYYMMDDHHMMSS, YYYY/M/D, YYYY.M.D, D-Mon-YY and D-Mon-YYYY
+// (English months, any case), Mon D, YYYY, and D.M.YYYY, M/D/YYYY and D/M/YYYY (the day
+// order), 2012年3月21日, 12-hour times with AM or PM, a weekday after the date (2024/01/02 周二,
+// 2025-03-14,五), and Unix epoch seconds, milliseconds, microseconds or nanoseconds, found from
+// their size. Two-digit years 69-99 are 19xx, 00-68 20xx. With a format (strptime's %Y %y %m %d
+// %e %b %B %h %H %I %M %S %p %z %F %T %s %%, blanks matching any blanks), only that format is
+// read.
 class DateReader {
 public:
     // Throws Error for a format with a directive it does not know.
     explicit DateReader(std::optional<std::string> format = {});
 
-    // Reads a date, and the file's separate time column where it has one (empty otherwise).
-    DateStatus Read(std::string_view date, std::string_view time, Moment& moment) const;
+    // Reads a date, and the file's separate time column where it has one (empty otherwise);
+    // `shape`, where given, says what the date showed of the day order.
+    DateStatus Read(std::string_view date, std::string_view time, Moment& moment,
+                    DateShape* shape = nullptr) const;
 
     // The day order a date shows: MonthFirst for 12/29/2023, DayFirst for 29/12/2023, Unknown
     // for 03/04/2024 and for every other kind of date.
     static DayOrder OrderShownBy(std::string_view date);
 
-    // True for a date whose reading depends on the day order: year last, with "/" or "-"
-    // between numbers (03/04/2024, 29-12-2023).
+    // True for a date whose reading depends on the day order: year last, with "/", "-" or "."
+    // between numbers (03/04/2024, 29-12-2023, 03.04.2024).
     static bool NeedsDayOrder(std::string_view date);
 
     DayOrder Order() const { return order_; }

@@ -2,7 +2,6 @@
 #include "text/delimited_text.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kestova {
 namespace {
@@ -12,35 +11,6 @@ bool IsListBlank(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 1 && u <= ' ';
 }
-
-struct ColumnName {
-    std::string_view name;
-    Column column;
-};
-
-// The names traders' files use. Exact names only: "Adj Close" is not the close.
-constexpr std::array kColumnNames = {
-    ColumnName{"symbol", Column::Symbol},   ColumnName{"code", Column::Symbol},
-    ColumnName{"ts_code", Column::Symbol},  ColumnName{"ticker", Column::Symbol},
-    ColumnName{"代码", Column::Symbol},     ColumnName{"股票代码", Column::Symbol},
-    ColumnName{"证券代码", Column::Symbol}, ColumnName{"name", Column::Name},
-    ColumnName{"名称", Column::Name},       ColumnName{"股票名称", Column::Name},
-    ColumnName{"证券名称", Column::Name},   ColumnName{"简称", Column::Name},
-    ColumnName{"date", Column::Date},       ColumnName{"datetime", Column::Date},
-    ColumnName{"trade_date", Column::Date}, ColumnName{"timestamp", Column::Date},
-    ColumnName{"日期", Column::Date},       ColumnName{"交易日期", Column::Date},
-    ColumnName{"time", Column::Time},       ColumnName{"时间", Column::Time},
-    ColumnName{"open", Column::Open},       ColumnName{"开盘", Column::Open},
-    ColumnName{"开盘价", Column::Open},     ColumnName{"high", Column::High},
-    ColumnName{"最高", Column::High},       ColumnName{"最高价", Column::High},
-    ColumnName{"low", Column::Low},         ColumnName{"最低", Column::Low},
-    ColumnName{"最低价", Column::Low},      ColumnName{"close", Column::Close},
-    ColumnName{"price", Column::Close},     ColumnName{"dtyyyymmdd", Column::Date},
-    ColumnName{"open_time", Column::Date},  ColumnName{"snapped_at", Column::Date},
-    ColumnName{"date_time", Column::Date},  ColumnName{"日期时间", Column::Date},
-    ColumnName{"收盘", Column::Close},      ColumnName{"收盘价", Column::Close},
-    ColumnName{"offset", Column::Offset},
-};
 
 }  // namespace
 
@@ -69,6 +39,10 @@ const std::vector<std::string_view>& FieldSplitter::Split(std::string_view line)
         if (p == n) {
             nonAscii_ = false;
             return fields_;
+        }
+    } else if (blanks_ == Blanks::Runs) {
+        while (p < n && line[p] == separator_) {
+            ++p;  // padding before the first field
         }
     }
     for (;;) {
@@ -127,6 +101,14 @@ const std::vector<std::string_view>& FieldSplitter::Split(std::string_view line)
                 break;
             }
             ++p;  // the separator
+            if (blanks_ == Blanks::Runs) {
+                while (p < n && line[p] == separator_) {
+                    ++p;  // the rest of a run of separators
+                }
+                if (p == n) {
+                    break;  // padding after the last field
+                }
+            }
         }
     }
     nonAscii_ = bytes >= 0x80;
@@ -146,28 +128,6 @@ std::string CsvField(std::string_view field) {
     }
     quoted += '"';
     return quoted;
-}
-
-Column ColumnNamed(std::string_view name) {
-    std::string_view trimmed = Trimmed(name);
-    // Terminals and brokers write <DATE>, <CLOSE>.
-    if (trimmed.size() > 2 && trimmed.front() == '<' && trimmed.back() == '>') {
-        trimmed = Trimmed(trimmed.substr(1, trimmed.size() - 2));
-    }
-    for (const ColumnName& known : kColumnNames) {
-        if (SameIgnoringAsciiCase(trimmed, known.name)) {
-            return known.column;
-        }
-    }
-    return Column::Unknown;
-}
-
-std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column) {
-    const auto it = std::find(header.begin(), header.end(), column);
-    if (it == header.end()) {
-        return std::nullopt;
-    }
-    return static_cast<size_t>(it - header.begin());
 }
 
 }  // namespace kestova

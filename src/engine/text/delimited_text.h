@@ -9,7 +9,7 @@
 #include "text/text_check.h"
 
 // Delimited text: the CSV lines of a batch or a price history and the ratio list share one
-// splitter, one idea of blanks, one byte-order mark and one list of column names.
+// splitter, one idea of blanks and one byte-order mark.
 namespace kestova {
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -27,6 +27,9 @@ enum class Blanks {
     // one; a separator that is the very last byte still gives an empty last item; an empty
     // text has no items; text after a closing quote starts the next item.
     Separate,
+    // A padded export: as AreText, but a run of separators is one, and runs before the first
+    // field and after the last are padding.
+    Runs,
 };
 
 // Splits lines into views of their fields. A field without quotes is a view of the line
@@ -56,26 +59,5 @@ private:
 
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(std::string_view field);
-
-// What a column of a batch or a price history holds, by the name in its header.
-enum class Column {
-    Unknown,  // ignored: volume, turnover, adjusted prices...
-    Symbol,
-    Name,  // the security's name beside its code: 名称, name
-    Date,
-    Time,
-    Open,
-    High,
-    Low,
-    Close,
-    Offset,
-};
-
-// The column a header name stands for: English names in any case, the Chinese names of
-// common trading software, blanks and angle brackets (<CLOSE>) around ignored.
-Column ColumnNamed(std::string_view name);
-
-// The index of the first field that names `column`.
-std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column);
 
 }  // namespace kestova

@@ -10,6 +10,7 @@
 
 #include "error.h"
 #include "text/delimited_text.h"
+#include "text/text_check.h"
 
 namespace kestova {
 namespace {
@@ -26,6 +27,28 @@ struct ConvertingStream {
     size_t start = 0;  // the unconverted bytes in `input`
     size_t end = 0;
     bool sourceEnded = false;
+
+    // A stream of `encoding` converted to UTF-8, whose first bytes `read` were already read
+    // from `source`. Nothing where iconv does not know the encoding.
+    static std::FILE* Open(std::FILE* source, const std::string& encoding,
+                           std::string_view read = {}) {
+        const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            return nullptr;
+        }
+        auto* stream = new ConvertingStream{source, cd};
+        if (read.size() > stream->input.size()) {
+            stream->input.resize(read.size());
+        }
+        std::copy(read.begin(), read.end(), stream->input.begin());
+        stream->end = read.size();
+        std::FILE* converted = ::fopencookie(
+            stream, "rb", {ConvertingStream::Read, nullptr, nullptr, ConvertingStream::Close});
+        if (!converted) {
+            ConvertingStream::Close(stream);
+        }
+        return converted;
+    }
 
     static ssize_t Read(void* cookie, char* buffer, size_t size) {
         auto* s = static_cast<ConvertingStream*>(cookie);
@@ -107,25 +130,38 @@ LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::strin
         }
     }
     if (encoding) {
-        const iconv_t cd = ::iconv_open("UTF-8", encoding->c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            throw Error("unknown encoding '" + *encoding + "'");
-        }
-        encoding_ = *encoding;
-        if (IsWideEncoding(*encoding)) {
-            auto* stream = new ConvertingStream{in_, cd};
-            wide_ = ::fopencookie(
-                stream, "rb", {ConvertingStream::Read, nullptr, nullptr, ConvertingStream::Close});
-            if (!wide_) {
-                ConvertingStream::Close(stream);
-                throw Error("cannot read " + name_ + ": " + std::strerror(errno));
-            }
-            in_ = wide_;
-            expectedSize_.reset();  // UTF-8 bytes are counted now, not the file's
-        } else {
-            converter_ = cd;
-        }
+        SetEncoding(*encoding);
     }
+}
+
+void LineReader::SetEncoding(const std::string& encoding) {
+    if (converter_) {
+        ::iconv_close(static_cast<iconv_t>(converter_));
+        converter_ = nullptr;
+    }
+    if (encoding == "UTF-8" || encoding == "utf-8") {
+        encoding_ = encoding;
+        return;
+    }
+    if (IsWideEncoding(encoding)) {
+        if (consumed_ > 0 || wide_) {
+            throw Error("the encoding " + encoding + " cannot be taken up in mid-file");
+        }
+        wide_ = ConvertingStream::Open(in_, encoding);
+        if (!wide_) {
+            throw Error("unknown encoding '" + encoding + "'");
+        }
+        encoding_ = encoding;
+        in_ = wide_;
+        expectedSize_.reset();  // UTF-8 bytes are counted now, not the file's
+        return;
+    }
+    const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw Error("unknown encoding '" + encoding + "'");
+    }
+    encoding_ = encoding;
+    converter_ = cd;
 }
 
 LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding,
@@ -152,7 +188,27 @@ bool LineReader::Fill() {
     }
     end_ = want == 0 ? 0 : std::fread(block_.data(), 1, want, in_);
     pos_ = 0;
+    const bool first = consumed_ == 0 && !limit_;
     consumed_ += end_;
+    if (first && !wide_ && encoding_.empty() && end_ >= 2) {
+        // A byte-order mark of UTF-16 (or UTF-32): the text is converted as a stream, from its
+        // first byte, as if its encoding had been given.
+        const std::string_view start(block_.data(), end_);
+        if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+            const bool utf32 = start.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+                               start.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+            encoding_ = utf32 ? "UTF-32" : "UTF-16";
+            wide_ = ConvertingStream::Open(in_, encoding_, start);
+            if (!wide_) {
+                throw CannotRead(name_, std::strerror(errno));
+            }
+            in_ = wide_;
+            expectedSize_.reset();
+            consumed_ = 0;
+            end_ = 0;
+            return Fill();
+        }
+    }
     if (end_ > 0) {
         return true;
     }
@@ -221,14 +277,16 @@ bool LineReader::Next() {
     if (!any) {
         return false;
     }
-    if (!text_.empty() && text_.back() == '\r') {
+    // CRLF, and the CR CR LF some exports write.
+    while (!text_.empty() && text_.back() == '\r') {
         text_.remove_suffix(1);
     }
     ++number_;
     if (number_ == 1) {
         text_ = WithoutBom(text_);
     }
-    if (converter_ && !overlong_) {
+    // A line of ASCII reads the same in every encoding the reader converts from.
+    if (converter_ && !overlong_ && !IsAscii(text_)) {
         Convert();
     }
     return true;

@@ -20,9 +20,10 @@ inline constexpr size_t kMaxLineLength = 1 << 20;
 // Reads a stream line by line in large blocks. A line that lies whole in a block is handed
 // out where it lies; only a line across two blocks is copied, and of that at most
 // kMaxLineLength bytes are kept, so a line of any length costs no more memory than that.
-// Line ends are LF or CRLF; a UTF-8 byte-order mark before the first line is dropped. With an
-// encoding (any name iconv knows), each line is converted to UTF-8; an encoding whose line end
-// is wider than a byte is converted as a stream, before the lines are split.
+// Line ends are LF, CRLF or CR CR LF; a UTF-8 byte-order mark before the first line is
+// dropped, and a UTF-16 one makes the text UTF-16. With an encoding (any name iconv knows),
+// each line that is not ASCII is converted to UTF-8; an encoding whose line end is wider than a
+// byte is converted as a stream, before the lines are split.
 class LineReader {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
@@ -46,6 +47,11 @@ public:
     bool Overlong() const { return overlong_; }
     // The number of the line last read, from 1.
     long Number() const { return number_; }
+    // From the next line on, lines are converted from `encoding` (one whose line end is a
+    // byte, unless nothing was read yet). Throws Error for an encoding iconv does not know.
+    void SetEncoding(const std::string& encoding);
+    // The encoding lines are converted from; empty for none (UTF-8 as it comes).
+    const std::string& Encoding() const { return encoding_; }
     const std::string& Name() const { return name_; }
     // How many bytes of the input lie before the next line, from where reading started.
     uintmax_t Offset() const { return consumed_ - (end_ - pos_); }

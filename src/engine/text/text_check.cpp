@@ -2,7 +2,9 @@
 #include "text/text_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace kestova {
 std::string_view Trimmed(std::string_view text) {
@@ -23,6 +25,49 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return AsciiLower(x) == AsciiLower(y);
            });
+}
+
+bool IsAscii(std::string_view text) {
+    // Eight bytes at a time: a line of prices is ASCII but for its names.
+    size_t i = 0;
+    uint64_t bits = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i) {
+        bits |= static_cast<unsigned char>(text[i]);
+    }
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+bool IsGb18030(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    while (i < n) {
+        const unsigned char c = byte(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c == 0x80 || c == 0xFF || i + 1 >= n) {
+            return false;
+        }
+        const unsigned char second = byte(i + 1);
+        if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE)) {
+            i += 2;
+            continue;
+        }
+        if (second >= 0x30 && second <= 0x39 && i + 3 < n && byte(i + 2) >= 0x81 &&
+            byte(i + 2) <= 0xFE && byte(i + 3) >= 0x30 && byte(i + 3) <= 0x39) {
+            i += 4;
+            continue;
+        }
+        return false;
+    }
+    return true;
 }
 
 bool IsUtf8(std::string_view text) {

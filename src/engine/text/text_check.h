@@ -26,6 +26,13 @@ inline char AsciiLower(char c) {
 // True when the texts differ at most in the case of ASCII letters.
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// True when every byte is ASCII.
+bool IsAscii(std::string_view text);
+
+// True when the bytes are well-formed GB18030 (GBK's two-byte and GB18030's four-byte
+// sequences): what Chinese trading software writes.
+bool IsGb18030(std::string_view text);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF).
 bool IsUtf8(std::string_view text);

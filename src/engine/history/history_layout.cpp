@@ -1,0 +1,599 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+#include "error.h"
+#include "numbers/number_reading.h"
+#include "text/column_names.h"
+#include "text/text_check.h"
+
+namespace kestova {
+namespace {
+
+// A header lies within this many lines of the file's start.
+constexpr size_t kMostNotes = 100;
+// The rows the file's number style and the fit of its prices are judged on.
+constexpr size_t kSampleRows = 500;
+
+std::string Quoted(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text.append(text.empty() ? "" : ", ").append("'").append(name).append("'");
+    }
+    return text;
+}
+
+std::string SeparatorName(char separator) {
+    switch (separator) {
+        case '\t':
+            return "tabs";
+        case ';':
+            return "semicolons";
+        case ',':
+            return "commas";
+        case '|':
+            return "bars";
+        default:
+            return "blanks";
+    }
+}
+
+// Whether a field is a number in either decimal style, as a row's prices are.
+bool LooksLikeNumber(std::string_view field) {
+    const std::string_view bare = BareNumber(field);
+    if (bare.empty()) {
+        return false;
+    }
+    double value = 0;
+    return ReadInStyle(bare, NumberStyle{'.'}, value) || ReadInStyle(bare, NumberStyle{','}, value);
+}
+
+// A time of day in a column of its own, written with a colon: 9:31, 09:31:00.
+bool HasClockTime(std::string_view field) {
+    field = Trimmed(field);
+    const size_t colon = field.find(':');
+    return colon != std::string_view::npos && colon >= 1 && colon <= 2 &&
+           field.size() >= colon + 3 && std::all_of(field.begin(), field.end(), [](char c) {
+               return (c >= '0' && c <= '9') || c == ':' || c == '.';
+           });
+}
+
+// A time written as hhmm (0931, 1500): a price could be written so too.
+bool HasCompactTime(std::string_view field) {
+    field = Trimmed(field);
+    if (field.size() < 3 || field.size() > 6 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const int value = std::stoi(std::string(field.substr(0, field.size() <= 4 ? field.size() : 4)));
+    return value % 100 < 60 && value < 2400;
+}
+
+using Fields = std::vector<std::string>;
+
+// The fields of a line split by `separator`, a line wrapped whole in quotes split as its
+// content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...").
+Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
+    FieldSplitter splitter = SplitterOf(separator, runs);
+    const std::vector<std::string_view>& split = splitter.Split(line);
+    if (split.size() == 1 && splitter.SawQuotes() && Trimmed(line).size() >= 2 &&
+        Trimmed(line).front() == '"' && Trimmed(line).back() == '"' &&
+        SeparatorOf(split.front()) != ' ') {
+        const std::string content(split.front());
+        FieldSplitter inner = SplitterOf(SeparatorOf(content), false);
+        const std::vector<std::string_view>& fields = inner.Split(content);
+        return Fields(fields.begin(), fields.end());
+    }
+    return Fields(split.begin(), split.end());
+}
+
+std::vector<std::string_view> Views(const Fields& fields) {
+    return {fields.begin(), fields.end()};
+}
+
+// What the columns of the header (or of the user's --columns) say each column is.
+struct Roles {
+    std::vector<Column> columns;
+    std::vector<std::string> names;  // as written
+};
+
+Roles RolesOfNames(const Fields& fields) {
+    Roles roles;
+    for (const std::string_view field : fields) {
+        roles.columns.push_back(ColumnNamed(field));
+        roles.names.emplace_back(Trimmed(field));
+    }
+    return roles;
+}
+
+Roles RolesOfOption(const std::vector<std::string>& option) {
+    Roles roles;
+    for (const std::string& name : option) {
+        const Column column = name == "-" || name == "skip" ? Column::Ignored : ColumnNamed(name);
+        roles.columns.push_back(column == Column::Unknown ? Column::Ignored : column);
+        roles.names.push_back(name);
+    }
+    return roles;
+}
+
+size_t KnownCount(const std::vector<Column>& columns) {
+    return static_cast<size_t>(std::count_if(columns.begin(), columns.end(), [](Column c) {
+        return c != Column::Unknown && c != Column::Ignored && c != Column::RowNumber &&
+               c != Column::Offset;
+    }));
+}
+
+// The roles a --columns example gives the fields of a row: what the header or the positions
+// made of them, "-" for the rest.
+std::vector<std::string> ExampleRoles(const std::vector<Column>& columns) {
+    std::vector<std::string> roles;
+    for (const Column c : columns) {
+        const std::string_view role = RoleName(c);
+        roles.emplace_back(role.empty() ? "-" : role);
+    }
+    return roles;
+}
+
+// The rows of the sample read with a layout: how many hold open, high, low and close that do
+// not fit together (a close or an open outside low..high, a high below the low).
+struct Fit {
+    size_t rows = 0;
+    size_t misfits = 0;
+};
+
+// The prices of the sample's rows, by column, for the check of how they fit together.
+using Sample = std::vector<std::vector<double>>;
+
+// `open` is `close` for a file without opens.
+Fit FitOf(const Sample& sample, size_t high, size_t low, size_t close, size_t open) {
+    Fit fit;
+    for (const std::vector<double>& row : sample) {
+        const double h = row[high];
+        const double l = row[low];
+        const double c = row[close];
+        const double o = row[open];
+        if (!std::isfinite(h) || !std::isfinite(l) || !std::isfinite(c) || !std::isfinite(o)) {
+            continue;
+        }
+        ++fit.rows;
+        if (h < l || c < l || c > h || o < l || o > h) {
+            ++fit.misfits;
+        }
+    }
+    return fit;
+}
+
+bool FitsBadly(const Fit& fit) {
+    return fit.rows >= 5 && fit.misfits >= 3 && fit.misfits * 5 > fit.rows;
+}
+
+}  // namespace
+
+std::string HistoryLayout::NameOf(size_t column, std::string_view role) const {
+    if (column < names.size() && !names[column].empty()) {
+        return names[column];
+    }
+    return std::string(role);
+}
+
+FieldSplitter SplitterOf(char separator, bool runs) {
+    if (separator == ' ') {
+        return FieldSplitter(' ', Blanks::Separate);
+    }
+    return FieldSplitter(separator, runs ? Blanks::Runs : Blanks::AreText);
+}
+
+char SeparatorOf(std::string_view line) {
+    if (line.find('\t') != std::string_view::npos) {
+        return '\t';
+    }
+    const auto semicolons = std::count(line.begin(), line.end(), ';');
+    const auto commas = std::count(line.begin(), line.end(), ',');
+    const auto bars = std::count(line.begin(), line.end(), '|');
+    if (bars > 0 && bars >= semicolons && bars >= commas) {
+        return '|';
+    }
+    if (semicolons > 0 && semicolons >= commas) {
+        return ';';
+    }
+    return commas > 0 ? ',' : ' ';
+}
+
+bool LooksLikeRow(const std::vector<std::string_view>& fields, const DateReader& dates) {
+    if (fields.size() < 2) {
+        return false;
+    }
+    // The date stands among the first fields: after a symbol, a name, a row number.
+    const size_t most = std::min<size_t>(fields.size() - 1, 4);
+    for (size_t d = 0; d < most; ++d) {
+        Moment moment = 0;
+        const std::string_view field = Trimmed(fields[d]);
+        if (field.empty() || dates.Read(field, {}, moment) == DateStatus::Invalid) {
+            continue;
+        }
+        // A bare number of 9 or more digits reads as an epoch too: a number must follow it.
+        for (size_t k = d + 1; k < fields.size(); ++k) {
+            if (LooksLikeNumber(fields[k])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::string& file,
+                              long firstLine,
+                              const std::optional<std::vector<std::string>>& columns,
+                              const std::optional<std::string>& dateFormat) {
+    const DateReader dates(dateFormat);
+    FoundLayout found;
+    HistoryLayout& layout = found.layout;
+    auto lineNumber = [&](size_t i) { return firstLine + static_cast<long>(i); };
+
+    // The first row, and the lines before it.
+    std::optional<size_t> firstRow;
+    std::vector<size_t> before;
+    for (size_t i = 0; i < head.size() && !firstRow; ++i) {
+        if (IsBlankLine(head[i])) {
+            continue;
+        }
+        if (LooksLikeRow(Views(FieldsOf(head[i], SeparatorOf(head[i]))), dates)) {
+            firstRow = i;
+        } else if (before.size() < kMostNotes) {
+            before.push_back(i);
+        } else {
+            break;
+        }
+    }
+    const size_t rowsBefore = firstRow.value_or(head.size());
+
+    // The header: the line before the rows that names the most columns; or the user's names.
+    std::optional<size_t> header;
+    Roles roles;
+    if (columns) {
+        if (!firstRow) {
+            throw Error(ErrorKind::NoHeader,
+                        file + ": no line among its first " + std::to_string(kMostNotes) +
+                            " starts a row with a date",
+                        {.file = file});
+        }
+        roles = RolesOfOption(*columns);
+    } else {
+        size_t best = 0;
+        for (const size_t i : before) {
+            const Roles candidate = RolesOfNames(FieldsOf(head[i], SeparatorOf(head[i])));
+            const size_t known = KnownCount(candidate.columns);
+            if (known > best) {
+                best = known;
+                header = i;
+            }
+        }
+    }
+    // After the header, a line that is no header's (it holds a number) is a row, a bad one
+    // where its date is no date: it is read, and said, as a row.
+    if (header) {
+        for (size_t i = *header + 1; i < rowsBefore; ++i) {
+            const Fields fields = FieldsOf(head[i], SeparatorOf(head[i]));
+            if (!IsBlankLine(head[i]) && fields.size() >= 2 &&
+                std::any_of(fields.begin(), fields.end(),
+                            [](const std::string& f) { return LooksLikeNumber(f); })) {
+                firstRow = i;
+                break;
+            }
+        }
+        while (!before.empty() && before.back() >= firstRow.value_or(head.size())) {
+            before.pop_back();
+        }
+    }
+    const size_t rowsFrom = firstRow.value_or(head.size());
+    found.firstRow = rowsFrom;
+    if (!header && !columns && !firstRow) {
+        // Neither a header nor a row: what the first line holds, and what is not known.
+        if (before.empty()) {
+            throw Error(ErrorKind::NoHeader, file + " has no header line (date, high, low, close)",
+                        {.file = file});
+        }
+        const size_t first = before.front();
+        const char separator = SeparatorOf(head[first]);
+        const Roles named = RolesOfNames(FieldsOf(head[first], separator));
+        std::vector<std::string> unknown;
+        for (size_t k = 0; k < named.columns.size(); ++k) {
+            if (named.columns[k] == Column::Unknown) {
+                unknown.push_back(named.names[k]);
+            }
+        }
+        std::vector<std::string> example{"date", "open", "high", "low", "close"};
+        example.resize(std::max(named.names.size(), size_t{2}), "-");
+        throw Error(ErrorKind::NoHeader,
+                    file + ", line " + std::to_string(lineNumber(first)) +
+                        ": no header names the date and close columns; the line read as one, "
+                        "separated by " +
+                        SeparatorName(separator) + ", holds " + Quoted(named.names) +
+                        (unknown.empty() ? ""
+                                         : ", of which " + Quoted(unknown) +
+                                               " are no column this program knows"),
+                    {.file = file,
+                     .line = lineNumber(first),
+                     .found = Quoted(unknown),
+                     .detail = SeparatorName(separator),
+                     .names = named.names,
+                     .roles = example});
+    }
+    for (const size_t i : before) {
+        if (i != header) {
+            found.passedOver.push_back(i);
+            found.notes.push_back({ReaderNote::Kind::PassedOver,
+                                   file + ", line " + std::to_string(lineNumber(i)) +
+                                       " passed over: " + std::string(Trimmed(head[i]))});
+        }
+    }
+
+    // How the rows are split: as the header is, unless the rows are written otherwise (a
+    // header of tabs over rows of commas, as some exports have it); runs of the separator are
+    // one where the header is padded with them.
+    layout.separator = firstRow ? SeparatorOf(head[*firstRow]) : ',';
+    if (header) {
+        const char separator = SeparatorOf(head[*header]);
+        const bool runs =
+            separator != ' ' && head[*header].find(std::string(2, separator)) != std::string::npos;
+        roles = RolesOfNames(FieldsOf(head[*header], separator, runs));
+        if (!firstRow || FieldsOf(head[*firstRow], separator, runs).size() >= roles.names.size()) {
+            layout.separator = separator;
+            layout.runs = runs;
+        }
+    }
+    std::vector<Fields> sample;
+    for (size_t i = rowsFrom; i < head.size() && sample.size() < kSampleRows; ++i) {
+        if (!IsBlankLine(head[i])) {
+            sample.push_back(FieldsOf(head[i], layout.separator, layout.runs));
+        }
+    }
+
+    std::vector<Column>& named = roles.columns;
+    if (!header && !columns) {
+        // No header: date[, time], open, high, low, close[, volume...] by position. A column is
+        // a time only where it cannot be a price: written with a colon, or an hhmm that comes
+        // again and again within one day.
+        const Fields& first = sample.front();
+        named.assign(first.size(), Column::Ignored);
+        named[0] = Column::Date;
+        size_t next = 1;
+        if (first.size() > 2) {
+            bool clock = HasClockTime(first[1]);
+            if (!clock && HasCompactTime(first[1]) && sample.size() >= 2) {
+                size_t sameDay = 0;
+                size_t compact = 0;
+                for (size_t r = 0; r < sample.size(); ++r) {
+                    compact += sample[r].size() > 1 && HasCompactTime(sample[r][1]);
+                    sameDay += r > 0 && sample[r][0] == sample[r - 1][0];
+                }
+                clock = compact == sample.size() && sameDay * 2 >= sample.size() - 1;
+            }
+            if (clock) {
+                named[next++] = Column::Time;
+            }
+        }
+        const size_t prices = first.size() - next;
+        if (prices >= 4) {
+            named[next] = Column::Open;
+            named[next + 1] = Column::High;
+            named[next + 2] = Column::Low;
+            named[next + 3] = Column::Close;
+        } else {
+            named[next] = Column::Close;
+        }
+        layout.headerless = true;
+        found.notes.push_back(
+            {ReaderNote::Kind::Positions,
+             file + " has no header line: its columns are taken by position, " +
+                 std::string(prices >= 4 ? (next == 2 ? "date, time, open, high, low, close"
+                                                      : "date, open, high, low, close")
+                                         : (next == 2 ? "date, time, close" : "date, close"))});
+    }
+    if (columns && !sample.empty() && sample.front().size() > named.size()) {
+        // Names for the first columns only: the rest are passed over.
+        roles.names.resize(sample.front().size());
+        named.resize(sample.front().size(), Column::Ignored);
+    }
+    if (header) {
+        // Lines between the header and the rows (a header of several rows): one that names the
+        // date's column gives it.
+        for (size_t i = *header + 1; i < rowsFrom; ++i) {
+            const Fields fields = FieldsOf(head[i], SeparatorOf(head[i]));
+            for (size_t k = 0; k < fields.size() && k < named.size(); ++k) {
+                if (ColumnNamed(fields[k]) == Column::Date && !FindColumn(named, Column::Date)) {
+                    named[k] = Column::Date;
+                }
+            }
+        }
+    }
+    // A price named as the last price is the close where nothing else is.
+    if (!FindColumn(named, Column::Close)) {
+        if (const auto last = FindColumn(named, Column::LastPrice)) {
+            named[*last] = Column::Close;
+        }
+    }
+    // The date of a table saved with its index: the first column, nameless or named as what
+    // is no price, where its fields are dates.
+    if (!FindColumn(named, Column::Date) && !FindColumn(named, Column::Time) && !sample.empty() &&
+        !named.empty() &&
+        (named[0] == Column::RowNumber || named[0] == Column::Unknown ||
+         named[0] == Column::LastPrice)) {
+        Moment moment = 0;
+        if (dates.Read(Trimmed(sample.front()[0]), {}, moment) != DateStatus::Invalid) {
+            named[0] = Column::Date;
+        }
+    }
+    // A column of prices whose name the table does not know is named, never passed over.
+    std::vector<std::string> unknownPrices;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (named[k] == Column::Unknown && LooksLikePrice(roles.names[k])) {
+            unknownPrices.push_back(roles.names[k]);
+        }
+        if (named[k] == Column::LastPrice) {
+            named[k] = Column::Ignored;  // a second close
+        }
+    }
+    const long headerLine = header ? lineNumber(*header) : lineNumber(rowsFrom);
+    if (!unknownPrices.empty()) {
+        throw Error(ErrorKind::UnknownColumns,
+                    file + ", line " + std::to_string(headerLine) + ": the header names " +
+                        Quoted(unknownPrices) +
+                        ", which look like prices but are no column this program knows",
+                    {.file = file,
+                     .line = headerLine,
+                     .names = unknownPrices,
+                     .roles = ExampleRoles(named)});
+    }
+    // A series: a date and one column of numbers that no known name says, its value.
+    if (!FindColumn(named, Column::Close) && named.size() == 2 && FindColumn(named, Column::Date) &&
+        !sample.empty()) {
+        const size_t other = *FindColumn(named, Column::Date) == 0 ? 1 : 0;
+        if (named[other] == Column::Unknown && sample.front().size() > other &&
+            LooksLikeNumber(sample.front()[other])) {
+            named[other] = Column::Close;
+        }
+    }
+    const auto date = FindColumn(named, Column::Date);
+    const auto time = FindColumn(named, Column::Time);
+    const auto close = FindColumn(named, Column::Close);
+    if (!close || (!date && !time)) {
+        std::vector<std::string> unknown;
+        for (size_t k = 0; k < named.size(); ++k) {
+            if (named[k] == Column::Unknown) {
+                unknown.push_back(roles.names[k]);
+            }
+        }
+        const bool noDate = !date && !time;
+        throw Error(ErrorKind::NoHeader,
+                    file + ", line " + std::to_string(headerLine) + ": the header names no " +
+                        (noDate && !close ? "date and no close"
+                         : noDate         ? "date"
+                                          : "close") +
+                        " column; it holds " + Quoted(roles.names) +
+                        (unknown.empty() ? ""
+                                         : ", of which " + Quoted(unknown) +
+                                               " are no column this program knows"),
+                    {.file = file,
+                     .line = headerLine,
+                     .found = Quoted(unknown),
+                     .detail = SeparatorName(layout.separator),
+                     .names = roles.names,
+                     .roles = ExampleRoles(named)});
+    }
+    layout.high = FindColumn(named, Column::High);
+    layout.low = FindColumn(named, Column::Low);
+    if (layout.high.has_value() != layout.low.has_value()) {
+        throw Error(ErrorKind::HalfRange,
+                    file + ": the header names " +
+                        (layout.high ? "a high but no low" : "a low but no high") +
+                        "; name both, or neither for a file of closes",
+                    {.file = file, .found = layout.high ? "high" : "low"});
+    }
+    // A lone time column holds whole moments (epoch seconds, for one).
+    layout.date = date ? *date : *time;
+    layout.time = date ? time : std::nullopt;
+    layout.close = *close;
+    layout.open = FindColumn(named, Column::Open);
+    layout.symbol = FindColumn(named, Column::Symbol);
+    layout.name = FindColumn(named, Column::Name);
+    layout.columns = named.size();
+    if (header || columns) {
+        layout.names = roles.names;
+    }
+
+    // The decimal mark: what the number cells of the rows say, else a comma in a file of
+    // semicolons and a point in the others.
+    size_t points = 0;
+    size_t commas = 0;
+    for (const Fields& row : sample) {
+        for (size_t k = 0; k < row.size() && k < named.size(); ++k) {
+            if (named[k] == Column::Date || named[k] == Column::Time ||
+                named[k] == Column::Symbol || named[k] == Column::Name) {
+                continue;
+            }
+            std::string_view bare = BareNumber(row[k]);
+            if (!bare.empty() &&
+                std::string_view("KMBkmb").find(bare.back()) != std::string_view::npos) {
+                bare.remove_suffix(1);  // a volume: 318.20K, 2.05M
+            }
+            const DecimalEvidence evidence = EvidenceOf(bare);
+            points += evidence == DecimalEvidence::Point;
+            commas += evidence == DecimalEvidence::Comma;
+        }
+    }
+    layout.numbers.decimal = commas > points           ? ','
+                             : points > commas         ? '.'
+                             : layout.separator == ';' ? ','
+                                                       : '.';
+
+    // How the prices fit together, read as the header says: many rows whose close or open lies
+    // outside their low and high are columns read wrong, not bad rows.
+    if (layout.high) {
+        std::vector<size_t> priceColumns{*layout.high, *layout.low, layout.close};
+        if (layout.open) {
+            priceColumns.push_back(*layout.open);
+        }
+        Sample prices;
+        for (const Fields& row : sample) {
+            std::vector<double> values(layout.columns, NAN);
+            for (const size_t k : priceColumns) {
+                double value = 0;
+                if (k < row.size() && ReadInStyle(row[k], layout.numbers, value)) {
+                    values[k] = value;
+                }
+            }
+            prices.push_back(std::move(values));
+        }
+        const Fit asNamed = FitOf(prices, *layout.high, *layout.low, layout.close,
+                                  layout.open.value_or(layout.close));
+        if (FitsBadly(asNamed)) {
+            // The order of the same columns that fits best says which look swapped.
+            std::vector<size_t> order = priceColumns;
+            std::sort(order.begin(), order.end());
+            std::vector<size_t> best;
+            size_t fewest = asNamed.misfits;
+            do {
+                const Fit fit = FitOf(prices, order[0], order[1], order[2],
+                                      order.size() == 4 ? order[3] : order[2]);
+                if (fit.misfits < fewest && !FitsBadly(fit)) {
+                    fewest = fit.misfits;
+                    best = order;
+                }
+            } while (std::next_permutation(order.begin(), order.end()));
+            std::vector<std::string> swapped;
+            std::vector<Column> corrected = named;
+            constexpr std::array<Column, 4> kRoles{Column::High, Column::Low, Column::Close,
+                                                   Column::Open};
+            for (size_t r = 0; r < best.size(); ++r) {
+                corrected[best[r]] = kRoles[r];
+                if (best[r] != priceColumns[r]) {
+                    swapped.push_back(layout.NameOf(priceColumns[r], RoleName(kRoles[r])));
+                }
+            }
+            const std::string share =
+                std::to_string(asNamed.misfits) + " of " + std::to_string(asNamed.rows) + " rows";
+            throw Error(
+                ErrorKind::SwappedColumns,
+                file + ": in " + share +
+                    " read first the close or the open lies outside the low and the "
+                    "high" +
+                    (swapped.empty() ? "; the columns do not hold what " +
+                                           std::string(layout.headerless ? "their places say"
+                                                                         : "the header names")
+                                     : "; the columns " + Quoted(swapped) + " look swapped"),
+                {.file = file,
+                 .line = headerLine,
+                 .found = share,
+                 .names = swapped,
+                 .roles = ExampleRoles(best.empty() ? named : corrected)});
+        }
+    }
+    return found;
+}
+
+}  // namespace kestova

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numbers/number_style.h"
+#include "text/date_reading.h"
+#include "text/delimited_text.h"
+
+// How a price file is laid out, as its first lines show it: where its header is, which column
+// holds what, how its rows are split and how its numbers are written. Found once, from the
+// file's start, before any row is read.
+namespace kestova {
+
+struct HistoryLayout {
+    char separator = ',';     // '\t', ';', ',', '|', or ' ' for runs of blanks
+    bool runs = false;        // runs of the separator count as one: a padded export
+    bool headerless = false;  // the first line is already a row: columns by position
+    size_t columns = 0;       // the fields of a row
+    size_t date = 0;          // the date, or the moment where no time column goes with it
+    std::optional<size_t> time;
+    size_t close = 0;
+    std::optional<size_t> high;
+    std::optional<size_t> low;
+    std::optional<size_t> open;
+    std::optional<size_t> symbol;
+    std::optional<size_t> name;  // the security's name, where the file gives it
+    NumberStyle numbers;
+    std::vector<std::string> names;  // the header's names by column, as written (empty: none)
+
+    // The name of a column in messages: the header's, else its role ("close").
+    std::string NameOf(size_t column, std::string_view role) const;
+};
+
+// What the reader passed over or decided, in plain English; a front end may add to it.
+struct ReaderNote {
+    enum class Kind {
+        PassedOver,  // a title, preamble or closing line that is no row
+        Positions,   // no header: the columns are taken by position
+        Encoding,    // the file is read in an encoding it did not name
+    };
+    Kind kind = Kind::PassedOver;
+    std::string text;
+};
+
+// The splitter of a layout's rows.
+FieldSplitter SplitterOf(char separator, bool runs);
+
+// The layout of the lines `head` (the file's first lines, decoded, without line ends), the
+// file called `file` in messages, and the line of `head`'s first element `firstLine`:
+// - the header is the line before the rows that names the most known columns, after up to a
+//   hundred lines of notes; lines that are neither header nor row are passed over and said;
+// - without a header, the columns are taken by position: date[, time], open, high, low,
+//   close, or date and close;
+// - `columns` (the user's names by position: "-" or "skip" for a column to pass over) takes
+//   the header's place.
+// Throws Error when the file has no header it understands, names a price column it does not
+// know, names a high without a low, or when its prices, read as the header says, do not fit
+// together (columns that look swapped).
+struct FoundLayout {
+    HistoryLayout layout;
+    size_t firstRow = 0;  // the first row's index in `head`
+    std::vector<ReaderNote> notes;
+    std::vector<size_t> passedOver;  // the indices in `head` of the lines that are no rows
+};
+FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::string& file,
+                              long firstLine,
+                              const std::optional<std::vector<std::string>>& columns,
+                              const std::optional<std::string>& dateFormat);
+
+// Whether a line's fields make a row of prices: a date among its first fields, and a number
+// after it.
+bool LooksLikeRow(const std::vector<std::string_view>& fields, const DateReader& dates);
+
+// The separator a line's fields are written with: a tab, a semicolon, a comma, a bar, or else
+// runs of blanks (' ').
+char SeparatorOf(std::string_view line);
+
+}  // namespace kestova
