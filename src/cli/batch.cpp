@@ -105,9 +105,10 @@ long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& repo
                 out << "}\n";
             }
             wroteRow = true;
-        } catch (const BadRow& bad) {
+        } catch (const BadRow& thrown) {
+            const BadRow bad = thrown.At(thrown.Line(), rows.Name());
             if (!job.skipBad) {
-                throw;
+                throw bad;
             }
             ++skipped;
             reports.Say(PassedOver(bad));

@@ -279,11 +279,12 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
                 sayNotes();
                 break;
             }
-        } catch (const BadRow& bad) {
+        } catch (const BadRow& row) {
+            const BadRow bad = row.At(row.Line(), reader.Name());
             out.Flush();
             outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
             if (!options.skipBad) {
-                throw;
+                throw bad;
             }
             ++outcome.skipped;
             reports.Say(PassedOver(bad));

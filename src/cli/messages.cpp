@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "text/date_reading.h"
 #include "text/text_check.h"
@@ -26,6 +27,14 @@ std::string DateFormatRemedy(const std::string& date) {
     return "--date-format names the dates' format, for example %d.%m.%Y";
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text.append(text.empty() ? "" : ",").append(part);
+    }
+    return text;
+}
+
 std::string RowRemedy(const Error& bad, const Given& given) {
     switch (bad.Facts().problem) {
         case RowProblem::TooManyFields:
@@ -41,15 +50,24 @@ std::string RowRemedy(const Error& bad, const Given& given) {
 }
 
 std::string Remedy(const Error& error, const Given& given) {
+    const ErrorFacts& facts = error.Facts();
     switch (error.Kind()) {
         case ErrorKind::Encoding:
             return kEncodingRemedy;
         case ErrorKind::NoHeader:
-            if (error.Facts().names.empty()) {
+            if (facts.roles.empty()) {
                 return "";
             }
-            return "name the columns by position with --columns, for example --columns "
-                   "date,open,high,low,close,volume";
+            return "name the columns by position with --columns, for example --columns " +
+                   Joined(facts.roles);
+        case ErrorKind::UnknownColumns:
+            // The prices guessed from their names and places: the user says whether they are.
+            return "if the columns hold these, --columns " + Joined(facts.roles) + " reads them";
+        case ErrorKind::SwappedColumns:
+            if (facts.names.empty()) {
+                return "name the columns by position with --columns";
+            }
+            return "if the file holds them so, --columns " + Joined(facts.roles) + " reads it so";
         case ErrorKind::DayOrderUnknown:
             return "say which with --date-format %m/%d/%Y or --date-format %d/%m/%Y";
         case ErrorKind::BadRow:
@@ -57,6 +75,20 @@ std::string Remedy(const Error& error, const Given& given) {
         default:
             return "";
     }
+}
+
+// Where a bad row stands: its file, line and column.
+std::string PlaceOf(const BadRow& bad) {
+    const ErrorFacts& facts = bad.Facts();
+    std::string place;
+    if (!facts.file.empty()) {
+        place = facts.file + ", ";
+    }
+    place += "line " + std::to_string(bad.Line());
+    if (!facts.column.empty()) {
+        place += ", column " + facts.column;
+    }
+    return place;
 }
 
 }  // namespace
@@ -68,12 +100,12 @@ std::string WithRemedy(const Error& error, const Given& given) {
 
 std::string StoppedAt(const BadRow& bad, const Given& given) {
     const std::string remedy = RowRemedy(bad, given);
-    return "line " + std::to_string(bad.Line()) + ": " + WithFinalPeriod(bad.Message()) +
-           " Stopped here" + (remedy.empty() ? "" : "; " + remedy);
+    return PlaceOf(bad) + ": " + WithFinalPeriod(bad.Message()) + " Stopped here" +
+           (remedy.empty() ? "" : "; " + remedy);
 }
 
 std::string PassedOver(const BadRow& bad) {
-    return "line " + std::to_string(bad.Line()) + ": " + WithFinalPeriod(bad.Message());
+    return PlaceOf(bad) + ": " + WithFinalPeriod(bad.Message());
 }
 
 std::string LineToSay(std::string_view text) {

@@ -20,10 +20,11 @@ struct Given {
 // The error's message and its remedy, "; " between them, where the command line has one.
 std::string WithRemedy(const Error& error, const Given& given = {});
 
-// A bad row that stopped the run: "line N: <why>. Stopped here" and its remedy.
+// A bad row that stopped the run: "<file>, line N, column C: <why>. Stopped here" and its
+// remedy.
 std::string StoppedAt(const BadRow& bad, const Given& given);
 
-// A bad row passed over: "line N: <why>.".
+// A bad row passed over: "<file>, line N, column C: <why>.".
 std::string PassedOver(const BadRow& bad);
 
 // `text` as a line of standard error: "kestova-levels: " before it, its control characters

@@ -114,11 +114,20 @@ std::optional<std::vector<std::string>> ColumnsFrom(const Options& options) {
     for (const std::string_view name : splitter.Split(*options.columns)) {
         names.emplace_back(Trimmed(name));
     }
+    for (const std::string& name : names) {
+        const Column column = ColumnNamed(name);
+        if (name != "-" && name != "skip" &&
+            (column == Column::Unknown || column == Column::RowNumber)) {
+            throw UsageError("--columns: '" + name +
+                             "' names no column; give date, time, open, high, low, close, "
+                             "symbol, name, or - for a column to pass over");
+        }
+    }
     const auto named = [&](Column column) {
         return std::any_of(names.begin(), names.end(),
                            [&](const std::string& n) { return ColumnNamed(n) == column; });
     };
-    if (!named(Column::Date) || !named(Column::Close)) {
+    if (!named(Column::Date) || !(named(Column::Close) || named(Column::LastPrice))) {
         throw UsageError(
             "--columns names the columns by position and needs date and close, for "
             "example date,open,high,low,close,volume");

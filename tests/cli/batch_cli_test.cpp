@@ -41,7 +41,8 @@ TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
     EXPECT_EQ(stop.status, 2);
     EXPECT_EQ(stop.out, "symbol,ratio,rebound\nAAA,0.5,12.5\n\"B,B\",0.5,30.5\n");
     EXPECT_EQ(stop.err,
-              "kestova-levels: line 4: 'abc' is not a valid floating point value. Stopped here; "
+              "kestova-levels: standard input, line 4, column low: 'abc' is not a valid floating "
+              "point value. Stopped here; "
               "the rows before line 4 were written.\n");
 
     const Result skip =
@@ -49,8 +50,10 @@ TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
             std::string(kBatch) + "EEE,1\n");
     EXPECT_EQ(skip.status, 1);
     EXPECT_EQ(skip.err,
-              "kestova-levels: line 4: 'abc' is not a valid floating point value.\n"
-              "kestova-levels: line 6: expected symbol,low,high[,offset] but found 2 fields.\n");
+              "kestova-levels: standard input, line 4, column low: 'abc' is not a valid floating "
+              "point value.\n"
+              "kestova-levels: standard input, line 6: expected symbol,low,high[,offset] but found "
+              "2 fields.\n");
     std::istringstream lines(skip.out);
     std::string line;
     std::vector<std::string> symbols;
@@ -140,13 +143,15 @@ TEST_F(CliTest, OnlyAFirstLineThatNamesTheColumnsIsAHeader) {
         {"Chinese header", "代码,最低,最高\nA,10,15\n", 0, "symbol,ratio,rebound\nA,0.5,12.5\n",
          ""},
         {"a typo in the first row", "600519,15S0,1820\nA,10,15\n", 2, "",
-         "kestova-levels: line 1: '15S0' is not a valid floating point value. Stopped here; the "
+         "kestova-levels: standard input, line 1, column low: '15S0' is not a valid floating point "
+         "value. Stopped here; the "
          "rows before line 1 were written.\n"},
         {"a header after blank lines", "\n\nsymbol,low,high\nA,10,15\n", 0,
          "symbol,ratio,rebound\nA,0.5,12.5\n", ""},
         {"a header-like second line is data", "A,10,15\nsymbol,low,high\n", 2,
          "symbol,ratio,rebound\nA,0.5,12.5\n",
-         "kestova-levels: line 2: 'low' is not a valid floating point value. Stopped here; the "
+         "kestova-levels: standard input, line 2, column low: 'low' is not a valid floating point "
+         "value. Stopped here; the "
          "rows before line 2 were written.\n"},
         {"BOM without a header",
          "\xEF\xBB\xBF"
@@ -169,13 +174,14 @@ TEST_F(CliTest, ALineLongerThanTheCapIsABadRowThatCanBeSkipped) {
     const Result stop = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5"}, input);
     EXPECT_EQ(stop.status, 2);
     EXPECT_EQ(stop.err,
-              "kestova-levels: line 2: the line is longer than 1 MiB. Stopped here; the rows "
+              "kestova-levels: standard input, line 2: the line is longer than 1 MiB. Stopped "
+              "here; the rows "
               "before line 2 were written.\n");
     const Result skip =
         Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5", "--skip-bad"}, input);
     EXPECT_EQ(skip.status, 1);
     EXPECT_EQ(skip.out, "symbol,ratio,rebound\nA,0.5,12.5\nC,0.5,30\n");
-    EXPECT_EQ(skip.err, "kestova-levels: line 2: the line is longer than 1 MiB.\n");
+    EXPECT_EQ(skip.err, "kestova-levels: standard input, line 2: the line is longer than 1 MiB.\n");
 }
 
 TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
@@ -185,7 +191,8 @@ TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
         Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5", "--format", "jsonl"}, gb);
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(plain.err,
-              "kestova-levels: line 1: field 1 is not UTF-8 text. Stopped here; give the file's "
+              "kestova-levels: standard input, line 1: field 1 is not UTF-8 text. Stopped here; "
+              "give the file's "
               "encoding with --encoding, GB18030 for example; the rows before line 1 were "
               "written.\n");
     const Result converted = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5",
@@ -203,7 +210,8 @@ TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
 TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
     const Result nul = Run({"--batch", "-"}, std::string("A,15\0x,2\n", 10));
     EXPECT_EQ(nul.err,
-              "kestova-levels: line 1: '15\\0x' is not a valid floating point value. Stopped "
+              "kestova-levels: standard input, line 1, column low: '15\\0x' is not a valid "
+              "floating point value. Stopped "
               "here; the rows before line 1 were written.\n");
     const Result escape = Run({"--low", "\x1b[31m1", "--high", "2"});
     EXPECT_EQ(escape.err, "kestova-levels: '\\x1b[31m1' is not a valid floating point value.\n");
@@ -215,17 +223,20 @@ TEST_F(CliTest, TextThatIsNoNumberIsABadRowNotAPrice) {
                              "symbol,low,high\nA,.,2\nB,1,1e\nC,+.e5,2\nD,1,2\n");
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.err,
-              "kestova-levels: line 2: '.' is not a valid floating point value.\n"
-              "kestova-levels: line 3: '1e' is not a valid floating point value.\n"
-              "kestova-levels: line 4: '+.e5' is not a valid floating point value.\n");
+              "kestova-levels: standard input, line 2, column low: '.' is not a valid floating "
+              "point value.\n"
+              "kestova-levels: standard input, line 3, column high: '1e' is not a valid floating "
+              "point value.\n"
+              "kestova-levels: standard input, line 4, column low: '+.e5' is not a valid floating "
+              "point value.\n");
     EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 1) << "D alone";
     const Result history = Run({"--history", "-", "--skip-bad", "--ratios", "0.5"},
                                "date,high,low,close\n2024-01-02,1e+,1,1\n2024-01-03,2,1,-.\n"
                                "2024-01-04,3,2,2\n");
     EXPECT_EQ(history.status, 1);
     EXPECT_EQ(history.err,
-              "kestova-levels: line 2: '1e+' is not a number.\n"
-              "kestova-levels: line 3: '-.' is not a number.\n");
+              "kestova-levels: standard input, line 2, column high: '1e+' is not a number.\n"
+              "kestova-levels: standard input, line 3, column close: '-.' is not a number.\n");
 }
 
 }  // namespace

@@ -89,31 +89,36 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
          "kestova-levels: standard input, line 1: no header names the date and close columns; "
          "the line read as one, separated by semicolons, holds 'a', 'b', 'c', of which 'a', 'b', "
          "'c' are no column this program knows; name the columns by position with --columns, "
-         "for example --columns date,open,high,low,close,volume.\n"},
+         "for example --columns date,close,-\n"},
         {"a repeated date",
          "date,high,low,close\n2024-01-02,11,9,10\n2024-01-02,11,9,10\n",
          {},
-         "kestova-levels: line 3: 2024-01-02 repeats the date of the bar before it. Stopped here; "
+         "kestova-levels: standard input, line 3: 2024-01-02 repeats the date of the bar before "
+         "it. Stopped here; "
          "--skip-bad passes over such rows.\n"},
         {"an extra column",
          "date,high,low,close\n2024-01-02,11,9,10,7\n",
          {},
-         "kestova-levels: line 2: expected 4 fields but found 5. Stopped here; --skip-bad passes "
+         "kestova-levels: standard input, line 2: expected 4 fields but found 5. Stopped here; "
+         "--skip-bad passes "
          "over such rows.\n"},
         {"a thousands separator",
          "date,high,low,close\n2024-01-02,1,500,9,10\n",
          {},
-         "kestova-levels: line 2: expected 4 fields but found 5; a number with a thousands "
+         "kestova-levels: standard input, line 2: expected 4 fields but found 5; a number with a "
+         "thousands "
          "separator must be quoted. Stopped here; --skip-bad passes over such rows.\n"},
         {"a date in a format to give",
          "date,high,low,close\n2022-02-22 14.30,11,9,10\n",
          {},
-         "kestova-levels: line 2: '2022-02-22 14.30' is not a date. Stopped here; --date-format "
+         "kestova-levels: standard input, line 2, column date: '2022-02-22 14.30' is not a date. "
+         "Stopped here; --date-format "
          "%Y-%m-%d %H.%M reads it.\n"},
         {"a date of no format known",
          "date,high,low,close\nabc,11,9,10\n",
          {},
-         "kestova-levels: line 2: 'abc' is not a date. Stopped here; --date-format names the "
+         "kestova-levels: standard input, line 2, column date: 'abc' is not a date. Stopped here; "
+         "--date-format names the "
          "dates' format, for example %d.%m.%Y.\n"},
         {"a price of 0 on a day that traded is passed over",
          "date,high,low,close\n2024-01-02,11,0,10\n",
@@ -142,6 +147,70 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+// A refusal names the file, the line and what it found, and the option it advises reads the
+// file right when it is followed.
+TEST_F(CliTest, ARefusalsRemedyReadsTheFileWhenFollowed) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string says;    // the refusal, after the file's name
+        std::string remedy;  // the --columns it advises
+    } const cases[] = {
+        {"high and low swapped",
+         "Date,Open,High,Low,Close\n2024-01-02,10,9,11,10.5\n2024-01-03,10.5,9.5,11.5,11\n"
+         "2024-01-04,11,10,12,11.5\n2024-01-05,11.5,10.5,12.5,12\n2024-01-06,12,11,13,12.5\n",
+         ": in 5 of 5 rows read first the close or the open lies outside the low and the high; the "
+         "columns 'High', 'Low' look swapped; if the file holds them so, --columns "
+         "date,open,low,high,close reads it so.",
+         "date,open,low,high,close"},
+        {"price columns of names no table knows",
+         "Date;Erster;Hoch Kurs;Tief Kurs;Letzter\n2024-01-02;10;11;9;10.5\n"
+         "2024-01-03;10.5;12;10;11.5\n",
+         ", line 1: the header names 'Hoch Kurs', 'Tief Kurs', which look like prices but are no "
+         "column this program knows; if the columns hold these, --columns "
+         "date,open,high,low,close reads them.",
+         "date,open,high,low,close"},
+        {"a header that names the date alone",
+         "Date;A;B;C;D\n2024-01-02;10;11;9;10.5\n2024-01-03;10.5;12;10;11.5\n",
+         ", line 1: the header names no close column; it holds 'Date', 'A', 'B', 'C', 'D', of "
+         "which "
+         "'A', 'B', 'C', 'D' are no column this program knows; name the columns by position with "
+         "--columns, for example --columns date,open,high,low,close.",
+         "date,open,high,low,close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Write("refused.csv", c.file);
+        const Result r = Run({"--history", file.string(), "--ratios", "0.5"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kestova-levels: " + file.string() + c.says + "\n");
+        if (!c.remedy.empty()) {
+            const Result followed =
+                Run({"--history", file.string(), "--ratios", "0.5", "--columns", c.remedy});
+            EXPECT_EQ(followed.status, 0) << followed.err;
+            EXPECT_NE(followed.out.find("move: up from 9 "), std::string::npos) << followed.out;
+        }
+    }
+}
+
+// --columns names the first columns and passes the rest over; a name it does not know is said.
+TEST_F(CliTest, ColumnsNamesTheFirstColumnsAndSaysANameItDoesNotKnow) {
+    const fs::path file = Write(
+        "columns.csv", "2024-01-02,x,10,11,9,10.5,100,7\n2024-01-03,y,10.5,12,10,11.5,100,7\n");
+    const Result first = Run(
+        {"--history", file.string(), "--ratios", "0.5", "--columns", "date,-,open,high,low,close"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("move: up from 9 "), std::string::npos) << first.out;
+    const Result unknown =
+        Run({"--history", file.string(), "--columns", "date,-,open,hgih,low,close"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(
+        unknown.err,
+        "kestova-levels: --columns: 'hgih' names no column; give date, time, open, high, low, "
+        "close, symbol, name, or - for a column to pass over.\n"
+        "Try 'kestova-levels --help' for more information.\n");
 }
 
 }  // namespace

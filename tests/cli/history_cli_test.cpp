@@ -151,11 +151,12 @@ TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
     const Result stop = Run({"--history", "-", "--ratios", "0.5", "--format", "csv"}, input);
     EXPECT_EQ(stop.status, 2);
     EXPECT_EQ(stop.out, "");
-    EXPECT_EQ(stop.err, "kestova-levels: line 3: the high is below the low. Stopped here.\n");
+    EXPECT_EQ(stop.err,
+              "kestova-levels: standard input, line 3: the high is below the low. Stopped here.\n");
     const Result skip =
         Run({"--history", "-", "--ratios", "0.5", "--format", "csv", "--skip-bad"}, input);
     EXPECT_EQ(skip.status, 1);
-    EXPECT_EQ(skip.err, "kestova-levels: line 3: the high is below the low.\n");
+    EXPECT_EQ(skip.err, "kestova-levels: standard input, line 3: the high is below the low.\n");
     EXPECT_EQ(skip.out,
               "direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
               "distance_pct,role\n"

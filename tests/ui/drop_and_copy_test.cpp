@@ -664,6 +664,20 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         {"a bad row", "date,high,low,close\n2024-01-02,1,2,1\n",
          "价格文件 " + path + " 第2行有错：最高价低于最低价。"},
         {"no bar", "date,high,low,close\n", "价格文件 " + path + " 中没有一根K线。"},
+        {"a spreadsheet", "PK\x03\x04 and the rest of the archive",
+         path + " 不是文本格式的价格文件，而是zip 压缩文件（.xlsx 表格也是这种文件，请先另存为 "
+                "CSV）。"},
+        {"columns swapped",
+         "Date,Open,High,Low,Close\n2024-01-02,10,9,11,10.5\n2024-01-03,10.5,9.5,11.5,11\n"
+         "2024-01-04,11,10,12,11.5\n2024-01-05,11.5,10.5,12.5,12\n2024-01-06,12,11,13,12.5\n",
+         "价格文件 " + path +
+             " 中 “High”、“Low” 这几列的数值看起来对调了：许多行的收盘价或开盘价不在最低价与最高价"
+             "之间。请检查表头的列名与数据是否对应。"},
+        {"a price column of a name no table knows",
+         "Date,Highest,Lowest,Close\n2024-01-02,11,9,10\n",
+         "价格文件 " + path +
+             " 第1行的表头中，“Highest”、“Lowest” 像是价格列，但认不出是哪一种价格。请把表头改成 "
+             "日期、开盘、最高、最低、收盘 这样的列名。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

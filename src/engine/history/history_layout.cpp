@@ -76,15 +76,14 @@ bool HasCompactTime(std::string_view field) {
 using Fields = std::vector<std::string>;
 
 // The fields of a line split by `separator`, a line wrapped whole in quotes split as its
-// content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...").
+// content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...", split by the tabs).
 Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
     FieldSplitter splitter = SplitterOf(separator, runs);
     const std::vector<std::string_view>& split = splitter.Split(line);
     if (split.size() == 1 && splitter.SawQuotes() && Trimmed(line).size() >= 2 &&
-        Trimmed(line).front() == '"' && Trimmed(line).back() == '"' &&
-        SeparatorOf(split.front()) != ' ') {
+        Trimmed(line).front() == '"' && Trimmed(line).back() == '"') {
         const std::string content(split.front());
-        FieldSplitter inner = SplitterOf(SeparatorOf(content), false);
+        FieldSplitter inner = SplitterOf(separator, runs);
         const std::vector<std::string_view>& fields = inner.Split(content);
         return Fields(fields.begin(), fields.end());
     }
@@ -120,11 +119,17 @@ Roles RolesOfOption(const std::vector<std::string>& option) {
     return roles;
 }
 
+// How many of the columns a price file has a header names: each role once.
 size_t KnownCount(const std::vector<Column>& columns) {
-    return static_cast<size_t>(std::count_if(columns.begin(), columns.end(), [](Column c) {
-        return c != Column::Unknown && c != Column::Ignored && c != Column::RowNumber &&
-               c != Column::Offset;
-    }));
+    size_t known = 0;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const Column c = columns[k];
+        const bool counts = c != Column::Unknown && c != Column::Ignored &&
+                            c != Column::RowNumber && c != Column::Offset;
+        known += counts && std::find(columns.begin(), columns.begin() + static_cast<long>(k), c) ==
+                               columns.begin() + static_cast<long>(k);
+    }
+    return known;
 }
 
 // The roles a --columns example gives the fields of a row: what the header or the positions
@@ -136,6 +141,68 @@ std::vector<std::string> ExampleRoles(const std::vector<Column>& columns) {
         roles.emplace_back(role.empty() ? "-" : role);
     }
     return roles;
+}
+
+// The columns a header leaves unsaid, guessed for an example the user may follow: a price
+// column named in a way the table does not know takes the price its name seems to say (Hoch
+// Kurs: the high), the first column of dates the date, and the columns of numbers left the
+// prices a row without a header would have, in that order. Columns it cannot guess stay
+// Unknown.
+std::vector<Column> Guessed(std::vector<Column> columns, const std::vector<std::string>& names,
+                            const std::vector<std::string>* row, const DateReader& dates) {
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (columns[k] == Column::Unknown && k < names.size()) {
+            const Column price = PriceNamed(names[k]);
+            if (price != Column::Unknown && !FindColumn(columns, price)) {
+                columns[k] = price;
+            }
+        }
+    }
+    if (!row) {
+        return columns;
+    }
+    std::vector<size_t> numbers;
+    for (size_t k = 0; k < columns.size() && k < row->size(); ++k) {
+        Moment moment = 0;
+        if (columns[k] != Column::Unknown) {
+            continue;
+        }
+        if (!FindColumn(columns, Column::Date) && !FindColumn(columns, Column::Time) &&
+            dates.Read(Trimmed((*row)[k]), {}, moment) != DateStatus::Invalid) {
+            columns[k] = Column::Date;
+        } else if (LooksLikeNumber((*row)[k])) {
+            numbers.push_back(k);
+        }
+    }
+    std::vector<Column> missing;
+    for (const Column price : {Column::Open, Column::High, Column::Low, Column::Close}) {
+        if (!FindColumn(columns, price)) {
+            missing.push_back(price);
+        }
+    }
+    // Fewer columns than prices missing: the close first, then the high and the low.
+    if (numbers.size() < missing.size()) {
+        std::vector<Column> wanted;
+        for (const Column price : {Column::Close, Column::High, Column::Low, Column::Open}) {
+            if (std::find(missing.begin(), missing.end(), price) != missing.end() &&
+                wanted.size() < numbers.size()) {
+                wanted.push_back(price);
+            }
+        }
+        if (wanted.size() == 2 && wanted[1] == Column::High) {
+            wanted.pop_back();  // a high wants its low
+        }
+        missing.clear();
+        for (const Column price : {Column::Open, Column::High, Column::Low, Column::Close}) {
+            if (std::find(wanted.begin(), wanted.end(), price) != wanted.end()) {
+                missing.push_back(price);
+            }
+        }
+    }
+    for (size_t p = 0; p < missing.size() && p < numbers.size(); ++p) {
+        columns[numbers[p]] = missing[p];
+    }
+    return columns;
 }
 
 // The rows of the sample read with a layout: how many hold open, high, low and close that do
@@ -169,6 +236,67 @@ Fit FitOf(const Sample& sample, size_t high, size_t low, size_t close, size_t op
 
 bool FitsBadly(const Fit& fit) {
     return fit.rows >= 5 && fit.misfits >= 3 && fit.misfits * 5 > fit.rows;
+}
+
+constexpr char kSeparators[] = {'\t', ';', ',', '|', ' '};
+
+// The separator under which a line is a row, if any: the one SeparatorOf sees first.
+std::optional<char> RowSeparatorOf(std::string_view line, const DateReader& dates) {
+    if (LooksLikeRow(Views(FieldsOf(line, SeparatorOf(line))), dates)) {
+        return SeparatorOf(line);
+    }
+    for (const char separator : kSeparators) {
+        if (separator != SeparatorOf(line) &&
+            LooksLikeRow(Views(FieldsOf(line, separator)), dates)) {
+            return separator;
+        }
+    }
+    return std::nullopt;
+}
+
+// A line read as a header: the separator under which it names the most columns.
+struct HeaderReading {
+    char separator = ',';
+    size_t known = 0;
+};
+HeaderReading ReadAsHeader(std::string_view line) {
+    HeaderReading best{SeparatorOf(line), 0};
+    for (const char separator : kSeparators) {
+        const size_t known = KnownCount(RolesOfNames(FieldsOf(line, separator)).columns);
+        if (known > best.known || (known == best.known && separator == SeparatorOf(line))) {
+            best = {separator, known};
+        }
+    }
+    return best;
+}
+
+// The separator of the rows: the one under which the most of them look like rows with one
+// number of fields; of equals, `preferred` (the header's), then tabs, semicolons, commas.
+char RowsSeparator(const std::vector<std::string>& head, size_t from, char preferred,
+                   const DateReader& dates) {
+    char best = preferred;
+    size_t bestRows = 0;
+    for (const char separator : {preferred, '\t', ';', ',', '|', ' '}) {
+        std::vector<size_t> counts;
+        for (size_t i = from; i < head.size() && counts.size() < 50; ++i) {
+            if (IsBlankLine(head[i])) {
+                continue;
+            }
+            const Fields fields = FieldsOf(head[i], separator);
+            counts.push_back(LooksLikeRow(Views(fields), dates) ? fields.size() : 0);
+        }
+        size_t rows = 0;
+        for (const size_t count : counts) {
+            rows = std::max<size_t>(rows, count == 0 ? 0
+                                                     : static_cast<size_t>(std::count(
+                                                           counts.begin(), counts.end(), count)));
+        }
+        if (rows > bestRows) {
+            bestRows = rows;
+            best = separator;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -241,7 +369,7 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
         if (IsBlankLine(head[i])) {
             continue;
         }
-        if (LooksLikeRow(Views(FieldsOf(head[i], SeparatorOf(head[i]))), dates)) {
+        if (RowSeparatorOf(head[i], dates)) {
             firstRow = i;
         } else if (before.size() < kMostNotes) {
             before.push_back(i);
@@ -265,8 +393,7 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     } else {
         size_t best = 0;
         for (const size_t i : before) {
-            const Roles candidate = RolesOfNames(FieldsOf(head[i], SeparatorOf(head[i])));
-            const size_t known = KnownCount(candidate.columns);
+            const size_t known = ReadAsHeader(head[i]).known;
             if (known > best) {
                 best = known;
                 header = i;
@@ -306,8 +433,13 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                 unknown.push_back(named.names[k]);
             }
         }
-        std::vector<std::string> example{"date", "open", "high", "low", "close"};
-        example.resize(std::max(named.names.size(), size_t{2}), "-");
+        // The columns a row of so many fields most often holds.
+        const size_t n = named.names.size();
+        std::vector<std::string> example =
+            n >= 5   ? std::vector<std::string>{"date", "open", "high", "low", "close"}
+            : n == 4 ? std::vector<std::string>{"date", "high", "low", "close"}
+                     : std::vector<std::string>{"date", "close"};
+        example.resize(std::max(n, example.size()), "-");
         throw Error(ErrorKind::NoHeader,
                     file + ", line " + std::to_string(lineNumber(first)) +
                         ": no header names the date and close columns; the line read as one, "
@@ -335,13 +467,16 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     // How the rows are split: as the header is, unless the rows are written otherwise (a
     // header of tabs over rows of commas, as some exports have it); runs of the separator are
     // one where the header is padded with them.
-    layout.separator = firstRow ? SeparatorOf(head[*firstRow]) : ',';
+    const char headerSeparator = header ? ReadAsHeader(head[*header]).separator : ',';
+    layout.separator =
+        firstRow ? RowsSeparator(head, *firstRow, headerSeparator, dates) : headerSeparator;
     if (header) {
-        const char separator = SeparatorOf(head[*header]);
+        const char separator = headerSeparator;
         const bool runs =
             separator != ' ' && head[*header].find(std::string(2, separator)) != std::string::npos;
         roles = RolesOfNames(FieldsOf(head[*header], separator, runs));
-        if (!firstRow || FieldsOf(head[*firstRow], separator, runs).size() >= roles.names.size()) {
+        if (!firstRow || layout.separator == separator ||
+            FieldsOf(head[*firstRow], separator, runs).size() >= roles.names.size()) {
             layout.separator = separator;
             layout.runs = runs;
         }
@@ -394,8 +529,13 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                                                       : "date, open, high, low, close")
                                          : (next == 2 ? "date, time, close" : "date, close"))});
     }
-    if (columns && !sample.empty() && sample.front().size() > named.size()) {
-        // Names for the first columns only: the rest are passed over.
+    if (!sample.empty() && sample.front().size() > named.size() &&
+        (columns ||
+         (sample.size() >= 3 && std::all_of(sample.begin(), sample.end(), [&](const Fields& row) {
+              return row.size() == sample.front().size();
+          })))) {
+        // Names for the first columns only (the user's, or a header that leaves the last
+        // columns of every row unnamed): the rest are passed over.
         roles.names.resize(sample.front().size());
         named.resize(sample.front().size(), Column::Ignored);
     }
@@ -447,7 +587,8 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                     {.file = file,
                      .line = headerLine,
                      .names = unknownPrices,
-                     .roles = ExampleRoles(named)});
+                     .roles = ExampleRoles(Guessed(
+                         named, roles.names, sample.empty() ? nullptr : &sample.front(), dates))});
     }
     // A series: a date and one column of numbers that no known name says, its value.
     if (!FindColumn(named, Column::Close) && named.size() == 2 && FindColumn(named, Column::Date) &&
@@ -469,6 +610,8 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
             }
         }
         const bool noDate = !date && !time;
+        const std::vector<Column> example =
+            Guessed(named, roles.names, sample.empty() ? nullptr : &sample.front(), dates);
         throw Error(ErrorKind::NoHeader,
                     file + ", line " + std::to_string(headerLine) + ": the header names no " +
                         (noDate && !close ? "date and no close"
@@ -483,7 +626,7 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                      .found = Quoted(unknown),
                      .detail = SeparatorName(layout.separator),
                      .names = roles.names,
-                     .roles = ExampleRoles(named)});
+                     .roles = ExampleRoles(example)});
     }
     layout.high = FindColumn(named, Column::High);
     layout.low = FindColumn(named, Column::Low);
@@ -555,13 +698,18 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
             // The order of the same columns that fits best says which look swapped.
             std::vector<size_t> order = priceColumns;
             std::sort(order.begin(), order.end());
+            // The fewest misfits, and of those the order that moves the fewest columns.
             std::vector<size_t> best;
-            size_t fewest = asNamed.misfits;
+            std::pair<size_t, size_t> fewest{asNamed.misfits, priceColumns.size() + 1};
             do {
                 const Fit fit = FitOf(prices, order[0], order[1], order[2],
                                       order.size() == 4 ? order[3] : order[2]);
-                if (fit.misfits < fewest && !FitsBadly(fit)) {
-                    fewest = fit.misfits;
+                size_t moved = 0;
+                for (size_t r = 0; r < order.size(); ++r) {
+                    moved += order[r] != priceColumns[r];
+                }
+                if (std::pair{fit.misfits, moved} < fewest && !FitsBadly(fit)) {
+                    fewest = {fit.misfits, moved};
                     best = order;
                 }
             } while (std::next_permutation(order.begin(), order.end()));

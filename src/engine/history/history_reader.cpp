@@ -16,23 +16,22 @@ namespace {
 // Bytes that say a file is no text at all, and what it is.
 struct Magic {
     std::string_view bytes;
+    const char* key;  // what front ends know it by
     const char* what;
 };
 constexpr Magic kMagics[] = {
-    {"\x1F\x8B", "a gzip archive"},
-    {"PK\x03\x04", "a zip archive (a spreadsheet saved as .xlsx is one)"},
-    {"\xD0\xCF\x11\xE0", "an Office document (an .xls spreadsheet)"},
-    {"%PDF", "a PDF document"},
-    {"\x89PNG", "a PNG picture"},
-    {"\xFF\xD8\xFF", "a JPEG picture"},
-    {"7z\xBC\xAF", "a 7-Zip archive"},
-    {"Rar!", "a RAR archive"},
-    {"BZh", "a bzip2 archive"},
-    {"\xFD"
-     "7zXZ",
-     "an xz archive"},
-    {"SQLite format 3", "an SQLite database"},
-    {"PAR1", "a Parquet file"},
+    {"\x1F\x8B", "gzip", "a gzip archive"},
+    {"PK\x03\x04", "zip", "a zip archive (a spreadsheet saved as .xlsx is one)"},
+    {"\xD0\xCF\x11\xE0", "xls", "an Office document (an .xls spreadsheet)"},
+    {"%PDF", "pdf", "a PDF document"},
+    {"\x89PNG", "png", "a PNG picture"},
+    {"\xFF\xD8\xFF", "jpeg", "a JPEG picture"},
+    {"7z\xBC\xAF", "7z", "a 7-Zip archive"},
+    {"Rar!", "rar", "a RAR archive"},
+    {"BZh", "bzip2", "a bzip2 archive"},
+    {"\xFD\x37zXZ", "xz", "an xz archive"},
+    {"SQLite format 3", "sqlite", "an SQLite database"},
+    {"PAR1", "parquet", "a Parquet file"},
 };
 
 // GB18030 text as UTF-8; nothing where it is not GB18030.
@@ -128,13 +127,13 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
         for (const Magic& magic : kMagics) {
             if (start.starts_with(magic.bytes)) {
                 throw Error(ErrorKind::NotText, name + " is " + magic.what + ", not a text file",
-                            {.file = name, .detail = magic.what});
+                            {.file = name, .found = magic.key, .detail = magic.what});
             }
         }
         const size_t nuls = static_cast<size_t>(std::count(start.begin(), start.end(), '\0'));
         if (nuls > 0) {
             throw Error(ErrorKind::NotText, name + " holds binary data, not text",
-                        {.file = name, .detail = "binary data"});
+                        {.file = name, .found = "binary", .detail = "binary data"});
         }
     }
     // The encoding, where nobody named it: what the file's start shows, the lines valid in
@@ -283,8 +282,7 @@ const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line
     const std::vector<std::string_view>* fields = &splitter_.Split(line);
     // "2022-02-22 14:26:00<TAB>1.1330<TAB>...", quoted whole: its content is the line.
     if (fields->size() == 1 && splitter_.SawQuotes() && line.size() >= 2 &&
-        Trimmed(line).front() == '"' && Trimmed(line).back() == '"' &&
-        SeparatorOf(fields->front()) != ' ') {
+        Trimmed(line).front() == '"' && Trimmed(line).back() == '"') {
         unwrapped_.assign(fields->front());
         fields = &splitter_.Split(unwrapped_);
     }
@@ -337,8 +335,19 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         if (!Trimmed(fields[i]).empty()) {
             // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
             // extra field is an extra column.
+            // A row whose fields but its last make a whole row has one column too many, not a
+            // number split in two.
+            double high = 0;
+            double low = 0;
+            double close = 0;
+            const bool wholeWithoutLast =
+                fields.size() == columns + 1 &&
+                ReadInStyle(fields[layout_.close], layout_.numbers, close) &&
+                (!layout_.high ||
+                 (ReadInStyle(fields[*layout_.high], layout_.numbers, high) &&
+                  ReadInStyle(fields[*layout_.low], layout_.numbers, low) && high >= low));
             bool thousands = false;
-            for (size_t k = 0; k + 1 < fields.size() && !thousands; ++k) {
+            for (size_t k = 0; k + 1 < fields.size() && !thousands && !wholeWithoutLast; ++k) {
                 const std::string_view a = Trimmed(fields[k]);
                 const std::string_view b = Trimmed(fields[k + 1]);
                 const auto digits = [](std::string_view t) {

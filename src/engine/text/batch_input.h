@@ -47,6 +47,7 @@ public:
     bool Next(BatchRow& row);
     // The number of the line last read.
     long Line() const { return lines_.Number(); }
+    const std::string& Name() const { return lines_.Name(); }
 
 private:
     LineReader lines_;

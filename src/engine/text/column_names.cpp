@@ -273,18 +273,40 @@ constexpr ColumnName kColumnNames[] = {
     {"volume (usd)", Column::Ignored},
 };
 
-// Parts of names that say a price, in the table's languages: whole words for the short Latin
-// ones ("min" is not "minute"), anywhere in the name for the others.
-constexpr std::string_view kPriceWords[] = {
-    "open", "high", "low", "close", "last", "max",  "min",    "hoch",   "tief",
-    "haut", "bas",  "ouv", "máx",   "mín",  "fech", "ultimo", "último", "settle",
+// Parts of names that say a price, in the table's languages, and the price they say where
+// they say which (Unknown: some price): whole words for the short Latin ones ("min" is not
+// "minute"), words that begin so for a few ("highest", "closing"), anywhere in the name for
+// the others.
+struct PriceStem {
+    std::string_view text;
+    Column column;
 };
-constexpr std::string_view kPriceStems[] = {
-    "price",   "closing", "opening", "abertura", "apertura", "fechamento", "cierre", "chiusura",
-    "massim",  "minim",   "maxim",   "schluss",  "eröffn",   "ouverture",  "clôtur", "clotur",
-    "dernier", "zuletzt", "откр",    "макс",     "мин",      "закр",       "цен",    "açılış",
-    "yüksek",  "düşük",   "kapanış", "şimdi",    "开",       "高",         "低",     "收",
-    "价",      "價",      "値",      "시가",     "고가",     "저가",       "종가",   "현재가",
+constexpr PriceStem kPriceWords[] = {
+    {"max", Column::High},   {"min", Column::Low},      {"hoch", Column::High},
+    {"tief", Column::Low},   {"haut", Column::High},    {"bas", Column::Low},
+    {"ouv", Column::Open},   {"máx", Column::High},     {"mín", Column::Low},
+    {"fech", Column::Close}, {"ultimo", Column::Close}, {"último", Column::Close},
+};
+constexpr PriceStem kPriceWordStarts[] = {
+    {"open", Column::Open},   {"high", Column::High},    {"low", Column::Low},
+    {"close", Column::Close}, {"clos", Column::Close},   {"last", Column::Close},
+    {"bid", Column::Unknown}, {"settle", Column::Close}, {"ask", Column::Unknown},
+};
+constexpr PriceStem kPriceStems[] = {
+    {"price", Column::Unknown}, {"closing", Column::Close},  {"opening", Column::Open},
+    {"abertura", Column::Open}, {"apertura", Column::Open},  {"fechamento", Column::Close},
+    {"cierre", Column::Close},  {"chiusura", Column::Close}, {"massim", Column::High},
+    {"minim", Column::Low},     {"maxim", Column::High},     {"schluss", Column::Close},
+    {"eröffn", Column::Open},   {"ouverture", Column::Open}, {"clôtur", Column::Close},
+    {"clotur", Column::Close},  {"dernier", Column::Close},  {"zuletzt", Column::Close},
+    {"откр", Column::Open},     {"макс", Column::High},      {"мин", Column::Low},
+    {"закр", Column::Close},    {"цен", Column::Unknown},    {"açılış", Column::Open},
+    {"yüksek", Column::High},   {"düşük", Column::Low},      {"kapanış", Column::Close},
+    {"şimdi", Column::Close},   {"开", Column::Open},        {"高", Column::High},
+    {"低", Column::Low},        {"收", Column::Close},       {"价", Column::Unknown},
+    {"價", Column::Unknown},    {"値", Column::Unknown},     {"시가", Column::Open},
+    {"고가", Column::High},     {"저가", Column::Low},       {"종가", Column::Close},
+    {"현재가", Column::Close},
 };
 
 // The next code point of UTF-8 text from `i`, and where the one after it starts; the byte
@@ -372,6 +394,46 @@ std::string_view TrimmedWide(std::string_view s) {
     }
 }
 
+// What a name's price stems say: whether it names a price, and which where it says.
+std::optional<Column> PriceInName(std::string_view name) {
+    const std::string folded = FoldedName(name);
+    for (const PriceStem& stem : kPriceStems) {
+        if (folded.find(stem.text) != std::string::npos) {
+            return stem.column;
+        }
+    }
+    auto priceWord = [](std::string_view word) -> std::optional<Column> {
+        for (const PriceStem& stem : kPriceWords) {
+            if (word == stem.text) {
+                return stem.column;
+            }
+        }
+        for (const PriceStem& stem : kPriceWordStarts) {
+            if (word.starts_with(stem.text)) {
+                return stem.column;
+            }
+        }
+        return std::nullopt;
+    };
+    // Whole words: runs of letters and digits.
+    std::string word;
+    for (size_t i = 0; i <= folded.size();) {
+        const size_t start = i;
+        if (i < folded.size() && IsWordLetter(NextCodePoint(folded, i))) {
+            word.append(folded, start, i - start);
+            continue;
+        }
+        if (const std::optional<Column> column = priceWord(word)) {
+            return column;
+        }
+        word.clear();
+        if (i == folded.size()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string FoldedName(std::string_view name) {
@@ -426,29 +488,11 @@ Column ColumnNamed(std::string_view name) {
 }
 
 bool LooksLikePrice(std::string_view name) {
-    const std::string folded = FoldedName(name);
-    for (const std::string_view stem : kPriceStems) {
-        if (folded.find(stem) != std::string::npos) {
-            return true;
-        }
-    }
-    // Whole words: runs of letters and digits.
-    auto priceWord = [](std::string_view word) {
-        return std::find(std::begin(kPriceWords), std::end(kPriceWords), word) !=
-               std::end(kPriceWords);
-    };
-    std::string word;
-    for (size_t i = 0; i < folded.size();) {
-        const size_t start = i;
-        if (IsWordLetter(NextCodePoint(folded, i))) {
-            word.append(folded, start, i - start);
-        } else if (priceWord(word)) {
-            return true;
-        } else {
-            word.clear();
-        }
-    }
-    return priceWord(word);
+    return PriceInName(name).has_value();
+}
+
+Column PriceNamed(std::string_view name) {
+    return PriceInName(name).value_or(Column::Unknown);
 }
 
 std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column) {

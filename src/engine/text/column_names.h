@@ -38,6 +38,9 @@ Column ColumnNamed(std::string_view name);
 // open, a close, in any of the table's languages): such a column is never passed over without
 // a word.
 bool LooksLikePrice(std::string_view name);
+// The price such a name seems to say ("Hoch Kurs": the high), where it says which; Unknown
+// otherwise.
+Column PriceNamed(std::string_view name);
 
 // The name as the table compares it: trimmed, brackets and units taken off, in lower case
 // (ASCII, Latin-1 and Latin Extended-A letters, Cyrillic).

@@ -291,6 +291,30 @@ QString SystemReason(const std::string& reason) {
     return Text(WithFinalPeriod(reason));
 }
 
+// What a file that is no text is, in the window's words.
+QString WhatFileIs(const std::string& key) {
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"gzip", "gzip 压缩文件"},
+        {"zip", "zip 压缩文件（.xlsx 表格也是这种文件，请先另存为 CSV）"},
+        {"xls", "Office 文档（.xls 表格，请先另存为 CSV）"},
+        {"pdf", "PDF 文档"},
+        {"png", "PNG 图片"},
+        {"jpeg", "JPEG 图片"},
+        {"7z", "7-Zip 压缩文件"},
+        {"rar", "RAR 压缩文件"},
+        {"bzip2", "bzip2 压缩文件"},
+        {"xz", "xz 压缩文件"},
+        {"sqlite", "SQLite 数据库"},
+        {"parquet", "Parquet 文件"},
+    };
+    for (const auto& [kind, words] : kKinds) {
+        if (key == kind) {
+            return QString::fromUtf8(words);
+        }
+    }
+    return QStringLiteral("二进制数据");
+}
+
 // What is wrong with a bad row, in the window's words.
 QString RowReason(const Error& row) {
     const ErrorFacts& f = row.Facts();
@@ -350,7 +374,8 @@ QString HistoryFailed(const Error& error) {
         case ErrorKind::CannotRead:
             return QStringLiteral("无法读取价格文件 %1：%2。").arg(file, SystemReason(f.detail));
         case ErrorKind::NotText:
-            return QStringLiteral("%1 不是文本格式的价格文件（%2）。").arg(file, Text(f.detail));
+            return QStringLiteral("%1 不是文本格式的价格文件，而是%2。")
+                .arg(file, WhatFileIs(f.found));
         case ErrorKind::Encoding:
             return QStringLiteral(
                        "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
@@ -398,10 +423,16 @@ QString HistoryFailed(const Error& error) {
                 .arg(file, f.found == "high" ? QStringLiteral("最高价") : QStringLiteral("最低价"),
                      f.found == "high" ? QStringLiteral("最低价") : QStringLiteral("最高价"));
         case ErrorKind::SwappedColumns:
+            if (f.names.empty()) {
+                return QStringLiteral(
+                           "价格文件 %1 的各列数值与表头所写的不符：许多行的收盘价或开盘价不在"
+                           "最低价与最高价之间。请检查表头的列名与数据是否对应。")
+                    .arg(file);
+            }
             return QStringLiteral(
-                       "价格文件 %1 中 %2 两列的数值看起来对调了（%3 的行收盘价或开盘价不在"
-                       "最低价与最高价之间）。请检查表头的列名与数据是否对应。")
-                .arg(file, Quoted(f.names), Text(f.found));
+                       "价格文件 %1 中 %2 这几列的数值看起来对调了：许多行的收盘价或开盘价不在"
+                       "最低价与最高价之间。请检查表头的列名与数据是否对应。")
+                .arg(file, Quoted(f.names));
         case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
         case ErrorKind::Cancelled:       // never said: the user asked for another file
         case ErrorKind::Usage:
