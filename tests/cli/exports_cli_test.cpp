@@ -55,6 +55,24 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          {"--columns", "date,name,open,high,low,close"},
          "up,2024-01-02,9.9,2024-01-03,11.5,11.2,",
          "kestova-levels: columns.csv, line 1 passed over: a|b\n"},
+        {"investing_pt.csv", {}, "up,02.01.2024,124800,03.01.2024,128100,127455,", ""},
+        {"multirow.csv",
+         {},
+         "up,2024-01-01 00:00:00+00:00,42100,2024-01-02 00:00:00+00:00,45200,44950.5,",
+         "kestova-levels: multirow.csv, line 2 passed over: Ticker,BTC-USD,BTC-USD,BTC-USD,"
+         "BTC-USD,BTC-USD\nkestova-levels: multirow.csv, line 3 passed over: Datetime,,,,,\n"},
+        {"padded.txt", {}, "up,\"2025-03-14,五\",0.98,\"2025-03-17,一\",1.01,1.005,", ""},
+        {"nasdaq.csv", {}, "up,01/22/2024,995,01/23/2024,1040,1029.05,", ""},
+        {"series.csv",
+         {},
+         "down,2024-01-03,4704.81,2024-01-02,4742.83,4704.81,",
+         "kestova-levels: 1 row without prices (days without trading) passed over\n"},
+        {"preamble.csv",
+         {},
+         "down,2024.01.03,1.092,2024.01.02,1.1045,1.0925,",
+         "kestova-levels: preamble.csv, line 1 passed over: Instrument: EURUSD\n"
+         "kestova-levels: preamble.csv, line 2 passed over: Period: Daily\n"},
+        {"mixed_dates.csv", {}, "up,03.11.2023,9,11/28/2023,12,11,", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -188,10 +188,21 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         const char* low;
         const char* high;
     } const cases[] = {
-        {"tdx.txt", "1703.00", "1790.00"},      {"headerless.txt", "1060.32", "1080.00"},
-        {"european.csv", "1.111", "1.142"},     {"brackets.csv", "268.00", "280.00"},
-        {"wrapped.txt", "1.1329", "1.135"},     {"kline.csv", "41500.00", "45500.00"},
-        {"chinese_dates.csv", "9.50", "12.00"}, {"suspended.csv", "9.90", "11.50"},
+        {"tdx.txt", "1703.00", "1790.00"},
+        {"headerless.txt", "1060.32", "1080.00"},
+        {"european.csv", "1.111", "1.142"},
+        {"brackets.csv", "268.00", "280.00"},
+        {"wrapped.txt", "1.1329", "1.135"},
+        {"kline.csv", "41500.00", "45500.00"},
+        {"chinese_dates.csv", "9.50", "12.00"},
+        {"suspended.csv", "9.90", "11.50"},
+        {"investing_pt.csv", "124800.00", "128100.00"},
+        {"multirow.csv", "42100.00", "45200.00"},
+        {"padded.txt", "0.98", "1.01"},
+        {"nasdaq.csv", "995.00", "1040.00"},
+        {"series.csv", "4704.81", "4742.83"},
+        {"preamble.csv", "1.092", "1.1045"},
+        {"mixed_dates.csv", "9.00", "12.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -343,9 +343,11 @@ bool LooksLikeRow(const std::vector<std::string_view>& fields, const DateReader&
         if (field.empty() || dates.Read(field, {}, moment) == DateStatus::Invalid) {
             continue;
         }
-        // A bare number of 9 or more digits reads as an epoch too: a number must follow it.
+        // A bare number of 9 or more digits reads as an epoch too: a number must follow it, or
+        // the mark of a price missing (a row of a day without a price).
         for (size_t k = d + 1; k < fields.size(); ++k) {
-            if (LooksLikeNumber(fields[k])) {
+            if (LooksLikeNumber(fields[k]) ||
+                (IsMissingMark(fields[k]) && !Trimmed(fields[k]).empty())) {
                 return true;
             }
         }
@@ -594,8 +596,10 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     if (!FindColumn(named, Column::Close) && named.size() == 2 && FindColumn(named, Column::Date) &&
         !sample.empty()) {
         const size_t other = *FindColumn(named, Column::Date) == 0 ? 1 : 0;
-        if (named[other] == Column::Unknown && sample.front().size() > other &&
-            LooksLikeNumber(sample.front()[other])) {
+        if (named[other] == Column::Unknown &&
+            std::any_of(sample.begin(), sample.end(), [&](const Fields& row) {
+                return row.size() > other && LooksLikeNumber(row[other]);
+            })) {
             named[other] = Column::Close;
         }
     }
