@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kestova-levels --history: moves found in price histories, threads and --plot.
 
+#include <sys/stat.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "numbers/number_format.h"
@@ -488,6 +492,40 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
 }
 
 // --plot draws the move on its bars as SVG, with real text elements.
+// --plot replaces a regular file whole, and only that: a link's target is replaced and the
+// link kept; a FIFO or a character device is written through; a folder is refused, untouched.
+TEST_F(CliTest, PlotReplacesARegularFileAndNothingElse) {
+    const fs::path target = Write("target.svg", "old\n");
+    const fs::path link = scratch_.Path() / "link.svg";
+    fs::create_symlink(target, link);
+    const Result linked = Run({"--history", kHistory, "--plot", link.string()});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+    EXPECT_EQ(Slurp(target).rfind("<?xml", 0), 0u) << "its target holds the picture";
+
+    const fs::path fifo = scratch_.Path() / "picture.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Slurp(fifo); });
+    const Result piped = Run({"--history", kHistory, "--plot", fifo.string()});
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(received.rfind("<?xml", 0), 0u) << "written through the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "still a FIFO";
+
+    const Result device = Run({"--history", kHistory, "--plot", "/dev/null"});
+    EXPECT_EQ(device.status, 0) << device.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    const fs::path folder = scratch_.Path() / "pictures";
+    fs::create_directory(folder);
+    const Result refused = Run({"--history", kHistory, "--plot", folder.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "kestova-levels: cannot write " + folder.string() +
+                               ": it is a folder, which a file is never written over.\n");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
     const fs::path svg = scratch_.Path() / "move.svg";
     const Result r =

@@ -120,24 +120,6 @@ std::optional<FileIdentity> IdentityNow(const std::filesystem::path& path) {
     return FileIdentity(st);
 }
 
-// The file a chain of symbolic links ends at (the path itself when it is no link): a save
-// replaces that file and leaves the links in place.
-std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-    std::filesystem::path target = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(target, ec)) {
-            return target;
-        }
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec) {
-            return target;
-        }
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;  // a loop: the rename below fails and says so
-}
-
 // Our own temporaries (".data.ini.XXXXXX") that a killed save left behind, more than a minute
 // old, are removed; one being written now is younger.
 void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& fileName) {

@@ -88,17 +88,77 @@ void SyncFolder(const std::filesystem::path& path) {
     }
 }
 
+namespace {
+
+void WriteThrough(const std::filesystem::path& path, const std::filesystem::path& target,
+                  std::string_view content) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Error("cannot write " + path.string() + ": " + std::strerror(error));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec)) {
+            return target;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            return target;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;  // a loop: the rename fails and says so
+}
+
 void ReplaceFile(const std::filesystem::path& path, std::string_view content) {
-    const std::optional<std::string> tmp = WriteTemporary(path, content);
+    // The file a link names is replaced, and the link stays. A FIFO or a character device
+    // (a terminal, /dev/null) is written through, as a shell's redirection writes it; anything
+    // else that is no regular file (a folder, a disk) is never replaced by a file.
+    const std::filesystem::path target = LinkTarget(path);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+            WriteThrough(path, target, content);
+            return;
+        }
+        throw Error("cannot write " + path.string() + ": it is " +
+                    (S_ISDIR(st.st_mode)   ? "a folder"
+                     : S_ISBLK(st.st_mode) ? "a disk"
+                                           : "no file") +
+                    ", which a file is never written over");
+    }
+    const std::optional<std::string> tmp = WriteTemporary(target, content);
     if (!tmp) {
         throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
     }
-    if (::rename(tmp->c_str(), path.c_str()) != 0) {
+    if (::rename(tmp->c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(tmp->c_str());
         throw Error("cannot write " + path.string() + ": " + std::strerror(error));
     }
-    SyncFolder(path);
+    SyncFolder(target);
 }
 
 }  // namespace kestova

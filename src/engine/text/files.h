@@ -27,8 +27,14 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
                                           std::string_view content);
 // Makes a rename in the folder of `path` durable.
 void SyncFolder(const std::filesystem::path& path);
+// The file a chain of symbolic links ends at (the path itself when it is no link): a save
+// replaces that file and leaves the links in place.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
 // Replaces `path` with `content` whole, or leaves it as it was: written beside it first and
-// renamed over it once complete. Throws Error("cannot write <path>: <reason>").
+// renamed over it once complete. A link's target is replaced, the link kept; a FIFO or a
+// character device is written through; anything else that is no regular file (a folder, a
+// disk) is refused. Throws
+// Error("cannot write <path>: <reason>").
 void ReplaceFile(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace kestova
