@@ -15,6 +15,10 @@ for tool in Xvfb xdotool xwininfo xprop import compare dbus-run-session; do
 done
 work=$(mktemp -d)
 export XDG_STATE_HOME="$work/state"  # the files opened are remembered here, not for the user
+# A session's runtime folder, the user's alone, as a desktop session gives one: the single
+# window's socket goes there, and nowhere else.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 apps=()
 cleanup() {
     [ ${#apps[@]} -gt 0 ] && kill "${apps[@]}" 2>/dev/null

@@ -6,7 +6,12 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "price_window.h"
 #include "recent_files.h"
@@ -256,6 +261,54 @@ TEST_F(OpenFiles, ClosingTheWindowStopsTheReading) {
     QCoreApplication::processEvents();  // a result on its way finds no window
     EXPECT_TRUE(prompter.errors.empty());
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The list of recent files is read when it is a regular file, and only its start: a FIFO in
+// its place would keep the window waiting for ever, a link to /dev/zero would read without end.
+TEST_F(OpenFiles, TheRecentListIsReadOnlyWhenItIsARegularFile) {
+    const std::filesystem::path list = files.Path() / "recent-files";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } const cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); }},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", list); }},
+        {"a folder", [&] { std::filesystem::create_directory(list); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(list);
+        c.make();
+        EXPECT_TRUE(RecentFiles(QString::fromStdString(list.string())).Files().isEmpty());
+    }
+    // A file of a million lines: its start alone is read.
+    std::filesystem::remove_all(list);
+    std::string many;
+    for (int i = 0; i < 1000000; ++i) {
+        many += "/d/" + std::to_string(i) + ".csv\n";
+    }
+    files.Write("recent-files", many);
+    EXPECT_EQ(RecentFiles(QString::fromStdString(list.string())).Files().size(),
+              RecentFiles::kMost);
+}
+
+// A file whose name is no UTF-8 (a name in GB18030, as a Chinese system writes it) opens: its
+// bytes go to the reader as they were given.
+TEST_F(OpenFiles, AFileWhoseNameIsNoUtf8Opens) {
+    const std::string folder = files.Path().string();
+    const std::string name = folder + "/\xC8\xD5\xCF\xDF.csv";  // 日线 in GB18030
+    {
+        std::FILE* out = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,12,10,11\n", out);
+        std::fclose(out);
+    }
+    window->OpenHistory(QByteArray::fromStdString(name));
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "9.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "12.00");
+    CloseView();
 }
 
 }  // namespace

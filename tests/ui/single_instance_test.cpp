@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One window per display: a second start hands its file to the first over a local socket.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,15 +23,31 @@
 namespace kestova {
 namespace {
 
+using Result = SingleInstance::HandOverResult;
+
 // A second start runs in a process of its own; here a thread stands in for it, while this
 // thread's event loop serves the first.
-bool HandOverFromAnotherStart(const QString& name, const QString& file) {
+Result HandOverFromAnotherStart(const QString& name, const QByteArray& file) {
     auto answer =
         std::async(std::launch::async, [&] { return SingleInstance::HandOver(name, file); });
     while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         QCoreApplication::processEvents();
     }
     return answer.get();
+}
+
+// A socket file at `path`: bound, and listening or not.
+int BoundSocket(const QString& path, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (listening) {
+        EXPECT_EQ(::listen(fd, 8), 0);
+    }
+    return fd;
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -42,34 +61,99 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsFileToTheFirstAsAnAbsolutePath) {
     ASSERT_TRUE(first.Listen(Name()));
     QSignalSpy asked(&first, &SingleInstance::Asked);
 
-    EXPECT_TRUE(HandOverFromAnotherStart(Name(), QStringLiteral("prices/600519.csv")));
+    EXPECT_EQ(HandOverFromAnotherStart(Name(), "prices/600519.csv"), Result::Taken);
     ASSERT_TRUE(asked.size() == 1 || asked.wait(2000));
-    EXPECT_EQ(asked.at(0).at(0).toString(), QDir::current().absoluteFilePath("prices/600519.csv"));
+    EXPECT_EQ(asked.at(0).at(0).toByteArray(),
+              QFile::encodeName(QDir::current().absoluteFilePath("prices/600519.csv")));
 
     // Without a file it only asks the window to come forward.
-    EXPECT_TRUE(HandOverFromAnotherStart(Name(), QString()));
+    EXPECT_EQ(HandOverFromAnotherStart(Name(), QByteArray()), Result::Taken);
     ASSERT_TRUE(asked.size() == 2 || asked.wait(2000));
-    EXPECT_EQ(asked.at(1).at(0).toString(), QString());
+    EXPECT_EQ(asked.at(1).at(0).toByteArray(), QByteArray());
+}
+
+// A name's bytes come through as they are: a line break is part of the name, not the end of
+// the request, and a name in GB18030 is not made UTF-8 on the way.
+TEST_F(SingleInstanceTest, ANamesBytesComeThroughAsTheyAre) {
+    SingleInstance first;
+    ASSERT_TRUE(first.Listen(Name()));
+    QSignalSpy asked(&first, &SingleInstance::Asked);
+    const QByteArray names[] = {QByteArray("/d/a.csv\nb.csv"), QByteArray("/d/\xC8\xD5.csv"),
+                                QByteArray("/d/100%25 sure.csv")};
+    for (const QByteArray& name : names) {
+        EXPECT_EQ(HandOverFromAnotherStart(Name(), name), Result::Taken);
+        ASSERT_TRUE(asked.size() > 0 || asked.wait(2000));
+        EXPECT_EQ(asked.takeFirst().at(0).toByteArray(), name);
+    }
 }
 
 TEST_F(SingleInstanceTest, WithNoneRunningTheStartGoesOnAndTakesOverALeftSocket) {
-    EXPECT_FALSE(SingleInstance::HandOver(Name(), QStringLiteral("/a.csv")));
+    EXPECT_EQ(SingleInstance::HandOver(Name(), "/a.csv"), Result::NoProgram);
 
     // A socket left by a program that ended without closing it: nobody answers on it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = Name().toLocal8Bit();
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    EXPECT_FALSE(SingleInstance::HandOver(Name(), QStringLiteral("/a.csv")));
+    ::close(BoundSocket(Name(), false));
+    EXPECT_EQ(SingleInstance::HandOver(Name(), "/a.csv"), Result::NoProgram);
 
     SingleInstance next;
     EXPECT_TRUE(next.Listen(Name()));
     QSignalSpy asked(&next, &SingleInstance::Asked);
-    EXPECT_TRUE(HandOverFromAnotherStart(Name(), QStringLiteral("/a.csv")));
+    EXPECT_EQ(HandOverFromAnotherStart(Name(), "/a.csv"), Result::Taken);
     ASSERT_TRUE(asked.size() == 1 || asked.wait(2000));
+}
+
+// A window that does not answer (stopped, or slow) keeps its socket: the next start runs
+// alone instead of taking the socket over, and the window can be reached once it goes on.
+TEST_F(SingleInstanceTest, AWindowThatDoesNotAnswerKeepsItsSocket) {
+    const int stopped = BoundSocket(Name(), true);  // accepts connections, answers none
+    EXPECT_EQ(SingleInstance::HandOver(Name(), "/a.csv"), Result::NoAnswer);
+    SingleInstance next;
+    EXPECT_FALSE(next.Listen(Name()));
+    EXPECT_TRUE(QFileInfo::exists(Name())) << "the socket stays";
+    ::close(stopped);
+}
+
+// The socket goes only where no other user can write: the session's runtime folder, the
+// user's own; elsewhere the program runs alone.
+TEST_F(SingleInstanceTest, TheSocketGoesOnlyWhereNoOtherUserCanWrite) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString own = QString::fromStdString((dir.Path() / "own").string());
+    const QString shared = QString::fromStdString((dir.Path() / "shared").string());
+    QDir().mkpath(own);
+    QDir().mkpath(shared);
+    ::chmod(QFile::encodeName(own).constData(), 0700);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    struct Case {
+        const char* name;
+        QByteArray folder;
+        bool used;
+    } const cases[] = {
+        {"the user's own folder", QFile::encodeName(own), true},
+        {"a folder every user can write", QFile::encodeName(shared), false},
+        {"none", QByteArray(), false},
+        {"a relative folder", QByteArray("run"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", c.folder);
+        }
+        const std::optional<QString> name = SingleInstance::DefaultName();
+        EXPECT_EQ(name.has_value(), c.used);
+        if (name) {
+            EXPECT_TRUE(name->startsWith(own + "/kestova-")) << name->toStdString();
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST_F(SingleInstanceTest, TheOtherSideIsThisUser) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(PeerIsThisUser(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 TEST_F(SingleInstanceTest, ARequestOfAnythingElseOpensNothing) {
@@ -78,7 +162,7 @@ TEST_F(SingleInstanceTest, ARequestOfAnythingElseOpensNothing) {
     QSignalSpy asked(&first, &SingleInstance::Asked);
     for (const QByteArray& request :
          {QByteArray("open relative.csv\n"), QByteArray("delete /etc/passwd\n"),
-          QByteArray(70 * 1024, 'x')}) {
+          QByteArray("open /d/a%00b.csv\n"), QByteArray(70 * 1024, 'x')}) {
         auto sent = std::async(std::launch::async, [&] {
             QLocalSocket socket;
             socket.connectToServer(Name());

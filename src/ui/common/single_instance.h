@@ -1,38 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace kestova {
 
-// One window per user and display. The first program listens on a local socket in the
-// user's runtime folder (mode 0700, the socket itself the user's alone); a later start hands
-// it the file it was given, or just asks it to come forward, and ends.
+// One window per user and display. The first program listens on a local socket in the user's
+// own runtime folder; a later start hands it the file it was given, or just asks it to come
+// forward, and ends. Only the user's own programs are listened to and answered: the socket is
+// made nowhere another user can write, and each side checks the other's user.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The socket for this user and this display: $XDG_RUNTIME_DIR/kestova-<display>.
-    static QString DefaultName();
+    // The socket for this user and this display: $XDG_RUNTIME_DIR/kestova-<display>, where
+    // that folder is the user's alone (owned, no access for others); nothing otherwise, and
+    // the program runs alone.
+    static std::optional<QString> DefaultName();
 
-    // Asks a running program on `name` to open `file` (empty: to come forward): true when it
-    // answered that it took it, false when none answers within a second or two.
-    static bool HandOver(const QString& name, const QString& file);
+    enum class HandOverResult {
+        Taken,      // the running program took it
+        NoProgram,  // nobody listens there: this start is the first
+        NoAnswer,   // something listens and does not answer (a stopped window): run alone
+    };
+    // Asks a running program on `name` to open `file` (the path's bytes as given; empty: only
+    // to come forward).
+    static HandOverResult HandOver(const QString& name, const QByteArray& file);
 
-    // Listens on `name`, taking over a socket that no program answers on any more. False when
-    // it cannot: the program then runs alone, as it did before.
+    // Listens on `name`, taking over a socket that a program left behind (connecting to it is
+    // refused), never one a program may still answer on. False when it cannot: the program
+    // then runs alone.
     bool Listen(const QString& name);
 
 signals:
-    // Another start asked for `file` (an absolute path; empty: only to come forward).
-    void Asked(const QString& file);
+    // Another start asked for `file` (an absolute path's bytes; empty: only to come forward).
+    void Asked(const QByteArray& file);
 
 private:
     void Answer();
 
     QLocalServer server_;
 };
+
+// Whether the peer of a connected local socket is a process of this user.
+bool PeerIsThisUser(qintptr socket);
 
 }  // namespace kestova

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_loader.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <utility>
 
 namespace kestova {
+
+QString HistoryRequest::Path() const {
+    return QFile::decodeName(file);
+}
 
 HistoryLoader::HistoryLoader(QObject* parent) : QObject(parent) {}
 
@@ -26,7 +31,7 @@ void HistoryLoader::Load(HistoryRequest request) {
                          std::optional<HistoryMove> history;
                          std::optional<Error> error;
                          try {
-                             history = FirstSymbolSwing(request.path.toStdString(),
+                             history = FirstSymbolSwing(request.file.toStdString(),
                                                         request.dayOrder, request.symbol, stop);
                          } catch (const Error& e) {
                              error = e;

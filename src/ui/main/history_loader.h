@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -14,12 +15,15 @@
 
 namespace kestova {
 
-// What to read: a price history file, in the day order the user gave for it, and the symbol
-// wanted of a file of many (else its first).
+// What to read: a price history file (its path's bytes, as given: a name need not be UTF-8),
+// in the day order the user gave for it, and the symbol wanted of a file of many (else its
+// first).
 struct HistoryRequest {
-    QString path;
+    QByteArray file;
     DayOrder dayOrder = DayOrder::Unknown;
     std::optional<std::string> symbol = {};
+    // The path as the window shows it.
+    QString Path() const;
 };
 
 // Reads price histories on a thread of its own, so that a large file leaves the window

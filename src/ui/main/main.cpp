@@ -100,20 +100,20 @@ int Answered(int argc, char** argv) {
     return -1;
 }
 
-// The price history named after the options Qt took, if any; an option left over is an
-// error.
-std::optional<QString> FileArgument(const QStringList& arguments, int& status) {
-    std::optional<QString> file;
+// The price history named after the options Qt took (`argv` as Qt left it), if any, as the
+// bytes given: a name need not be UTF-8. An option left over is an error.
+std::optional<QByteArray> FileArgument(int argc, char** argv, int& status) {
+    std::optional<QByteArray> file;
     bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (!optionsEnded && arg == QLatin1String("--")) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (!optionsEnded && arg == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && arg.startsWith(u'-') && arg != QLatin1String("-")) {
-            std::fprintf(stderr, "kestova: unknown option '%s'\n", qPrintable(arg));
+        } else if (!optionsEnded && arg.startsWith('-') && arg != "-") {
+            std::fprintf(stderr, "kestova: unknown option '%s'\n", arg.constData());
             status = 2;
         } else if (file) {
-            std::fprintf(stderr, "kestova: one file at a time: '%s' is left\n", qPrintable(arg));
+            std::fprintf(stderr, "kestova: one file at a time: '%s' is left\n", arg.constData());
             status = 2;
         } else {
             file = arg;
@@ -142,18 +142,25 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Kestova"));
 
     int status = 0;
-    const std::optional<QString> file = FileArgument(QCoreApplication::arguments(), status);
+    const std::optional<QByteArray> file = FileArgument(argc, argv, status);
     if (status != 0) {
         return status;
     }
 
-    // One window: a second start hands its file to the first and ends.
-    const QString instanceName = kestova::SingleInstance::DefaultName();
-    if (kestova::SingleInstance::HandOver(instanceName, file.value_or(QString()))) {
-        return 0;
-    }
+    // One window: a second start hands its file to the first and ends. Without a folder of the
+    // user's own for the socket, or with a first window that does not answer (stopped), the
+    // program runs alone.
     kestova::SingleInstance instance;
-    instance.Listen(instanceName);
+    if (const std::optional<QString> name = kestova::SingleInstance::DefaultName()) {
+        using Result = kestova::SingleInstance::HandOverResult;
+        const Result handed = kestova::SingleInstance::HandOver(*name, file.value_or(QByteArray()));
+        if (handed == Result::Taken) {
+            return 0;
+        }
+        if (handed == Result::NoProgram) {
+            instance.Listen(*name);
+        }
+    }
 
     kestova::SystemShell shell;
     kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
@@ -167,7 +174,7 @@ int main(int argc, char** argv) {
         window.OpenHistory(*file);
     }
     QObject::connect(&instance, &kestova::SingleInstance::Asked, &window,
-                     [&window](const QString& asked) {
+                     [&window](const QByteArray& asked) {
                          if (window.isMinimized()) {
                              window.showNormal();
                          }

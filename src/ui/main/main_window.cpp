@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -365,12 +366,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
     Run([this, path] { ReadHistory(path); });
 }
 
+void MainWindow::OpenHistory(const QByteArray& file) {
+    Run([this, file] { ReadHistory(HistoryRequest{file}); });
+}
+
 void MainWindow::OpenHistory(const QString& path) {
     Run([this, path] { ReadHistory(path); });
 }
 
 void MainWindow::ReadHistory(const QString& path) {
-    ReadHistory(HistoryRequest{path});
+    ReadHistory(HistoryRequest{QFile::encodeName(path)});
 }
 
 void MainWindow::ReadHistory(const HistoryRequest& request) {
@@ -400,7 +405,7 @@ void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error
 void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& history) {
     // The levels follow the new move at once, in the mode picked last or the one that fits it.
     session_->SetHistory(
-        LoadedHistory{std::filesystem::path(request.path.toStdString()).filename().string(),
+        LoadedHistory{std::filesystem::path(request.file.toStdString()).filename().string(),
                       history.swing},
         ToDouble(commandBar_->OffsetField()->Value()));
     if (!priceWindow_) {
@@ -415,7 +420,10 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     }
     priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
     showPriceViewAction_->setVisible(true);
-    recent_.Add(request.path);
+    // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
+    if (QFile::encodeName(request.Path()) == request.file) {
+        recent_.Add(request.Path());
+    }
     ShowMove();
     if (history.skippedRows > 0) {
         prompter_.ShowMessage(texts::RowsSkipped(history.skippedRows, *history.firstSkipped));

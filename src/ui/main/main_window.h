@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 
 #include <filesystem>
@@ -60,6 +61,8 @@ public:
     // Reads the price history in `path` as a dropped file is read: its move fills the low and
     // the high, the price view opens; a file that cannot be read is said in a message box.
     void OpenHistory(const QString& path);
+    // The same for a path's bytes as given, which need not be UTF-8.
+    void OpenHistory(const QByteArray& file);
 
     const Session& State() const { return *session_; }
     const std::string& RatioText() const;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recent_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +22,23 @@ QString RecentFiles::DefaultPath() {
 }
 
 QStringList RecentFiles::Files() const {
-    QFile file(listPath_);
     QStringList files;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A regular file of a bounded size alone: a FIFO would keep the window waiting, a link to
+    // a device could read without end.
+    const int fd =
+        ::open(QFile::encodeName(listPath_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return files;
     }
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    struct stat st {};
+    QByteArray text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.resize(kMostBytes);
+        const ssize_t got = ::read(fd, text.data(), static_cast<size_t>(text.size()));
+        text.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
+    }
+    ::close(fd);
+    for (const QByteArray& line : text.split('\n')) {
         const QString path = QString::fromUtf8(line);
         if (QDir::isAbsolutePath(path) && !files.contains(path) && files.size() < kMost) {
             files.append(path);

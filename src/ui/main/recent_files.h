@@ -8,10 +8,13 @@ namespace kestova {
 
 // The price files opened last, newest first, in a file of their own under the user's XDG
 // state folder: one absolute path per line. It is read again each time it is asked for, so
-// that two windows share it. Never in data.ini, which the command line reads.
+// that two windows share it; only a regular file is read, and only its start. Never in
+// data.ini, which the command line reads.
 class RecentFiles {
 public:
     static constexpr int kMost = 8;
+    // More than eight paths take: the rest of a larger file is not read.
+    static constexpr qsizetype kMostBytes = 64 * 1024;
 
     explicit RecentFiles(QString listPath) : listPath_(std::move(listPath)) {}
     // $XDG_STATE_HOME/kestova/recent-files, else ~/.local/state/kestova/recent-files.
