@@ -59,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
             lastBad = bad.Line();
+        } catch (const kestova::Error& e) {
+            // The input cannot be read on (UTF-16 by its byte-order mark that does not convert):
+            // said with a reason, never a crash.
+            if (e.Message().empty()) {
+                std::abort();
+            }
+            break;
         }
     }
     std::fclose(in);

@@ -233,6 +233,9 @@ struct ReadOutcome {
     // A bad row came before the first bar: read by one thread, it would have come while the
     // symbol before it was still being read.
     bool badRowFirst = false;
+    // Its last symbol said something as it ended ("no bars", a move it cannot use): one thread
+    // would say it after a bad row at the start of the next part.
+    bool endSaid = false;
 };
 
 // What the user gave that changes what the command line advises.
@@ -314,9 +317,11 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
             plotter->Add(bar, reader.Order());
         }
     }
+    const long saidBefore = reports.Said();
     if (finder && !results.Write(out, reports, symbol, lastLine, *finder, taken)) {
         ++outcome.skipped;
     }
+    outcome.endSaid = reports.Said() != saidBefore;
     outcome.daysWithoutTrading = reader.DaysWithoutTrading();
     outcome.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
     outcome.encoding = reader.Encoding();
@@ -516,7 +521,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         }
         // One thread would not yet have finished the symbol before the bad row: its result,
         // and what is said of it, would come after (or, stopped, never).
-        if (outcome.badRowFirst && i > 0) {
+        if (outcome.badRowFirst && i > 0 && (!options.skipBad || outcomes[i - 1].endSaid)) {
             return std::nullopt;
         }
         for (const NameHash& symbol : outcome.symbols) {

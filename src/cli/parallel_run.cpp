@@ -164,6 +164,7 @@ std::FILE* HeldText::Stream() {
 }
 
 void Reports::Say(std::string_view text) {
+    ++said_;
     const std::string line = LineToSay(text);
     if (held_) {
         held_->Append(line);

@@ -58,10 +58,13 @@ public:
     Reports(Output& out, HeldText& held) : out_(out), held_(&held) {}
     // `text` as a line of standard error, its control characters escaped.
     void Say(std::string_view text);
+    // How many lines were said.
+    long Said() const { return said_; }
 
 private:
     Output& out_;
     HeldText* held_ = nullptr;
+    long said_ = 0;
 };
 
 // What a task came to, as far as writing its output goes.

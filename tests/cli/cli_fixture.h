@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,10 +52,20 @@ inline constexpr bool kMemoryIsMeasurable = true;
 inline constexpr bool kMemoryIsMeasurable = true;
 #endif
 
+// Pieces joined into one text (GCC 12 warns wrongly about "literal" + std::string chains).
+inline std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    return text;
+}
+
 struct Result {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the run's own peak memory
 };
 
 // Where standard input and output go, when not to the scratch files.
@@ -127,8 +139,11 @@ protected:
         if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(),
                         Environment()) == 0) {
             int status = 0;
-            waitpid(pid, &status, 0);
+            rusage usage{};
+            ::wait4(pid, &status, 0, &usage);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            r.peakKilobytes = usage.ru_maxrss;
+            peakKilobytes_ = std::max(peakKilobytes_, usage.ru_maxrss);
         }
         posix_spawn_file_actions_destroy(&actions);
         r.out = streams.output ? "" : Slurp(out);
@@ -136,9 +151,18 @@ protected:
         return r;
     }
 
+    // The peak memory of every run of the program in this test stays below `kilobytes`; not
+    // measured where the sanitizer's own keeping of freed memory would be counted.
+    void ExpectEveryRunBelow(long kilobytes) const {
+        if (kMemoryIsMeasurable) {
+            EXPECT_LT(peakKilobytes_, kilobytes) << "kilobytes at the most, of every run so far";
+        }
+    }
+
     kestova::testing_support::ScratchDir scratch_;
 
 private:
+    mutable long peakKilobytes_ = 0;
     std::vector<std::string> bulkEnvironment_;
     std::vector<char*> bulkPointers_;
 };

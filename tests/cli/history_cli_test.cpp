@@ -232,6 +232,75 @@ TEST_P(AsOf, ADateGivesTheAnswerOfTheFileCutThere) {
 
 INSTANTIATE_TEST_SUITE_P(Histories, AsOf, testing::Range(0, 3));
 
+// Dates written YYYYMMDDHHMM are dates and times, not epoch milliseconds (which put them in
+// 1976): --as-of takes in no bar after its day.
+TEST_F(CliTest, AsOfReadsDatesWrittenYyyymmddhhmm) {
+    const fs::path file = Write("minutes.csv",
+                                "date,high,low,close\n202401021500,11,9,10\n202401031500,12,10,11\n"
+                                "202401041500,20,9,19\n");
+    const Result r = Run({"--history", file.string(), "--as-of", "2024-01-03", "--format", "json",
+                          "--ratios", "0.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(json["move"].toObject()["high"].toDouble(), 12) << r.out;
+}
+
+// A file that is ASCII for its first 64 KiB and more and holds names in GB18030 later is read
+// as GB18030 from there, as the window reads it; a stray byte in a file of UTF-8 is a bad row,
+// and the rest is read.
+TEST_F(CliTest, TheEncodingIsWhereTheTextShowsIt) {
+    std::string late = "symbol,name,date,high,low,close\n";
+    for (int i = 0; i < 3000; ++i) {
+        late += Join({"A", std::to_string(i / 10), ",plain,2024-03-", std::to_string(10 + i % 10),
+                      ",11,9,10\n"});
+    }
+    late += "B,\xC6\xBD\xB0\xB2,2024-03-10,21,19,20\nB,\xC6\xBD\xB0\xB2,2024-03-11,22,20,21\n";
+    ASSERT_GT(late.size(), 65536u);
+    const fs::path file = Write("late.csv", late);
+    // A screen gives each symbol's name: the name read as it is meant.
+    const Result r = Run({"--history", file.string(), "--near", "100", "--ratios", "0.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nB,平安,"), std::string::npos) << r.out.substr(r.out.size() - 200);
+    EXPECT_EQ(r.err, Join({"kestova-levels: ", file.string(),
+                           " is not UTF-8 text: read as GB18030 from line 3002 (--encoding names "
+                           "another)\n"}));
+
+    const fs::path stray = Write("stray.csv",
+                                 "date,high,low,close,name\n2024-01-02,11,9,10,\xE4\xB8\xAD\n"
+                                 "2024-01-03,12,10,11,\xFF\n2024-01-04,13,11,12,\xE4\xB8\xAD\n");
+    const Result skipped = Run({"--history", stray.string(), "--skip-bad", "--ratios", "0.5"});
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.err, Join({"kestova-levels: ", stray.string(),
+                                 ", line 3: the line is not valid UTF-8 text.\n"}));
+    EXPECT_NE(skipped.out.find("to 13 "), std::string::npos) << skipped.out;
+}
+
+// --columns that names a date no line has: the search ends after a hundred lines and says so,
+// without keeping every line it passed.
+TEST_F(CliTest, ColumnsWithADateNoLineHasEndsTheSearchSoon) {
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += "no date here,1,2,3\n";
+    }
+    const fs::path file = Write("nodate.csv", lines);
+    const Result r = Run({"--history", file.string(), "--columns", "date,high,low,close"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Join({"kestova-levels: ", file.string(),
+                           ": no line among its first 100 starts a row with a date.\n"}));
+}
+
+// A row with one field past the header whose other fields make a whole row has a column too
+// many: no hint of a thousands separator, which would mislead.
+TEST_F(CliTest, ATrailingZeroColumnIsNoThousandsSeparator) {
+    const Result r = Run({"--history", "-", "--ratios", "0.5"},
+                         "date,high,low,close\n2024-01-02,300,250,280,0\n2024-01-03,300,250,280\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(
+        r.err,
+        "kestova-levels: standard input, line 2: expected 4 fields but found 5. Stopped here; "
+        "--skip-bad passes over such rows.\n");
+}
+
 TEST_F(CliTest, AsOfADateBeforeEveryBarOrUnclearIsSaid) {
     const Result before = Run({"--history", kHistory, "--as-of", "2020-01-01"});
     EXPECT_EQ(before.status, 2);
@@ -402,6 +471,64 @@ TEST_F(CliTest, AnEndlessLineStopsAtTheCap) {
 
 // Threads split a file at symbol boundaries (or, for a batch, at line starts) and write the parts
 // in the file's order: what one thread writes, byte for byte, status and messages included.
+// The shapes of exports a market comes in, each of symbols enough to be split.
+std::string TradingSoftwareMarket() {
+    // 600519 贵州茅台 日线 前复权, then 代码 日期 开盘 最高 最低 收盘 with tabs, in GB18030.
+    std::string file =
+        "600519 \xB9\xF3\xD6\xDD\xC3\xA9\xCC\xA8 \xC8\xD5\xCF\xDF "
+        "\xC7\xB0\xB8\xB4\xC8\xA8\r\n"
+        "\xB4\xFA\xC2\xEB\t\xC8\xD5\xC6\xDA\t\xBF\xAA\xC5\xCC\t\xD7\xEE\xB8\xDF\t"
+        "\xD7\xEE\xB5\xCD\t\xCA\xD5\xC5\xCC\r\n";
+    for (int s = 0; s < 30; ++s) {
+        for (int day = 1; day <= 20; ++day) {
+            file += Join({"S", std::to_string(s), ",2024/03/", day < 10 ? "0" : "",
+                          std::to_string(day), ",", std::to_string(10 + day), ".00,",
+                          std::to_string(11 + day + s % 3), ".50,", std::to_string(9 + day), ".25,",
+                          std::to_string(10 + day), ".75\r\n"});
+        }
+    }
+    return Join({file, "\xCA\xFD\xBE\xDD\xC0\xB4\xD4\xB4:\xCD\xA8\xB4\xEF\xD0\xC5\r\n"});
+}
+
+std::string SemicolonMarket() {
+    std::string file = "Symbol;Date;Open;High;Low;Close\n";
+    for (int s = 0; s < 30; ++s) {
+        for (int day = 10; day <= 28; ++day) {
+            file += Join({"S", std::to_string(s), ";", std::to_string(day), ".02.2024;1",
+                          std::to_string(day), ",25;1", std::to_string(day + 1), ",5;",
+                          std::to_string(day), ",75;1", std::to_string(day), ",5\n"});
+        }
+    }
+    return file;
+}
+
+std::string LateNamesMarket() {
+    // ASCII for the first symbols, names in GB18030 (茅台, 平安) after them.
+    std::string file = "symbol,name,date,high,low,close\n";
+    for (int s = 0; s < 40; ++s) {
+        const std::string name = s < 25 ? "plain" : s % 2 ? "\xC3\xA9\xCC\xA8" : "\xC6\xBD\xB0\xB2";
+        for (int day = 10; day <= 25; ++day) {
+            file +=
+                Join({"S", std::to_string(s), ",", name, ",2024-03-", std::to_string(day), ",",
+                      std::to_string(20 + day % 7), ",", std::to_string(10 + day % 5), ",15\n"});
+        }
+    }
+    return file;
+}
+
+std::string ManyBadRowsMarket() {
+    std::string file = "symbol,date,high,low,close\n";
+    for (int s = 0; s < 40; ++s) {
+        for (int day = 10; day <= 20; ++day) {
+            const bool bad = day % 3 == 1;
+            file += Join({"S", std::to_string(s), ",2024-03-", std::to_string(day), ",",
+                          bad ? std::string("x") : std::to_string(20 + day % 7), ",",
+                          std::to_string(10 + day % 5), ",15\n"});
+        }
+    }
+    return file;
+}
+
 TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
     std::string market = "symbol,date,high,low,close\n";
     // A: many rows, so that the middle of the file falls inside them; B and C: a few.
@@ -454,6 +581,14 @@ TEST_F(CliTest, ThreadsWriteWhatOneThreadWrites) {
         {"a history whose header is not in its encoding",
          "\xC8\xD5," + market,
          {"--history", "--encoding", "UTF-8"}},
+        {"a trading-software market: a GB18030 title, a header of tabs over rows of commas",
+         TradingSoftwareMarket(),
+         {"--history"}},
+        {"a market of semicolons and decimal commas", SemicolonMarket(), {"--history"}},
+        {"a market whose names in GB18030 begin past its start",
+         LateNamesMarket(),
+         {"--history", "--skip-bad"}},
+        {"a market of many bad rows, skipped", ManyBadRowsMarket(), {"--history", "--skip-bad"}},
     };
     std::vector<std::pair<std::string, std::vector<std::string>>> runs;
     for (const auto& c : cases) {

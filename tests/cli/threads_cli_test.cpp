@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -31,15 +32,6 @@ public:
 private:
     unsigned state_;
 };
-
-// Pieces joined into one text (GCC 12 warns wrongly about "literal" + std::string chains).
-std::string Join(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    return text;
-}
 
 std::string Number(Random& random) {
     return Join({std::to_string(10 + random.Below(90)), ".", std::to_string(random.Below(100))});
@@ -132,16 +124,6 @@ TEST_P(RandomFiles, GiveTheSameBytesOnAnyNumberOfThreads) {
 }
 INSTANTIATE_TEST_SUITE_P(Quarters, RandomFiles, testing::Range(0, 4));
 
-// The peak memory of every run of the program so far stays below `kilobytes`; not measured
-// where the sanitizer's own keeping of freed memory would be counted.
-void ExpectEveryRunSoFarBelow(long kilobytes) {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    if (kMemoryIsMeasurable) {
-        EXPECT_LT(usage.ru_maxrss, kilobytes) << "kilobytes at the most, of every run so far";
-    }
-}
-
 // A market of `symbols` symbols named with `prefix`, 28 bars each; `dateFirst` puts the date
 // column before the symbol's.
 std::string Market(const std::string& prefix, int symbols, bool dateFirst) {
@@ -211,8 +193,36 @@ TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
         SCOPED_TRACE(args[0]);
         const Result r = Run(args);
         EXPECT_EQ(r.status, 1) << r.err;  // the long row is skipped
-        ExpectEveryRunSoFarBelow(24 << 10);
+        ExpectEveryRunBelow(24 << 10);
     }
+}
+
+// A market of bad rows passed over keeps no report in memory on several threads: what is said
+// of a part waits for its turn in a scratch file; the file is read once, not again by one
+// thread, and says what one thread says.
+TEST_F(CliTest, ReportsOfManyBadRowsWaitInScratchFilesNotInMemory) {
+    const fs::path market = scratch_.Path() / "bad.csv";
+    // 100 symbols of 2,000 rows, every other row's high no number (six megabytes of reports);
+    // written by the shell.
+    const std::string make = Join(
+        {"awk 'BEGIN { print \"symbol,date,high,low,close\"; for (s = 0; s < 100; ++s) for (d = "
+         "0; ",
+         "d < 2000; ++d) printf \"S%d,%d,%s,9,10\\n\", s, 1700000000 + 86400 * d, d % 2 ? \"x\" : ",
+         "\"11\" }' >'", market.string(), "'"});
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // Measured first: a run started later counts the memory this test then holds.
+    const Result two =
+        Run({"--history", market.string(), "--skip-bad", "--jobs", "2", "--format", "jsonl"});
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(two.peakKilobytes, 24 << 10);
+    }
+    EXPECT_EQ(two.status, 1);
+    const Result one =
+        Run({"--history", market.string(), "--skip-bad", "--jobs", "1", "--format", "jsonl"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(two.out, one.out);
+    EXPECT_EQ(two.err, one.err);
+    EXPECT_GE(std::count(two.err.begin(), two.err.end(), '\n'), 100000);
 }
 
 // Scratch files go to TMPDIR. Where none can be made, one thread does the work; where one
@@ -273,7 +283,7 @@ TEST_F(CliTest, LongSymbolNamesAreNotKeptToTheEnd) {
             {"--history", market.string(), "--format", "jsonl", "--ratios", "0.5", "--jobs", jobs},
             "", {std::string("/dev/null")});
         EXPECT_EQ(r.status, 0) << r.err;
-        ExpectEveryRunSoFarBelow(24 << 10);
+        ExpectEveryRunBelow(24 << 10);
     }
 }
 

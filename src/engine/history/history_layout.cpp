@@ -496,6 +496,13 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
         // a time only where it cannot be a price: written with a colon, or an hhmm that comes
         // again and again within one day.
         const Fields& first = sample.front();
+        if (first.size() < 2) {
+            throw Error(ErrorKind::NoHeader,
+                        file + ", line " + std::to_string(lineNumber(rowsFrom)) +
+                            ": no header names the columns, and the rows have no columns to "
+                            "take by position",
+                        {.file = file, .line = lineNumber(rowsFrom)});
+        }
         named.assign(first.size(), Column::Ignored);
         named[0] = Column::Date;
         size_t next = 1;

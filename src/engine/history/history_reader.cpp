@@ -166,6 +166,8 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
                 if (!IsAscii(line.text)) {
                     if (std::optional<std::string> converted = FromGb18030(line.text)) {
                         line.text = std::move(*converted);
+                    } else {
+                        line.notInEncoding = true;
                     }
                 }
             }
@@ -219,7 +221,13 @@ bool HistoryReader::NextLine() {
     if (!head_.empty()) {
         converted_ = std::move(head_.front().text);
         line_ = head_.front().number;
+        const bool notInEncoding = head_.front().notInEncoding;
         head_.pop_front();
+        if (notInEncoding) {
+            text_ = converted_;
+            throw BadRow(line_, RowProblem::NotInEncoding, "the line is not valid GB18030 text",
+                         {.detail = "GB18030"});
+        }
         text_ = converted_;
         overlong_ = text_.size() >= kMaxLineLength;
         CheckEncoding();

@@ -113,6 +113,7 @@ private:
         std::string text;
         uintmax_t offset = 0;
         long number = 0;
+        bool notInEncoding = false;  // a line that does not convert from the file's encoding
     };
     // A row whose date waits for the file to show its day order.
     struct Waiting {
