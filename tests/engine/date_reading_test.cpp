@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -88,6 +89,74 @@ TEST(DateReader, RefusesWhatIsNoDate) {
     }
     Moment moment = 0;
     EXPECT_EQ(DateReader().Read("2024-01-02", "25:00", moment), DateStatus::Invalid);
+}
+
+// One reader reads a file's dates one after another: what it knows of one month must not
+// leak into the next, or into a day past the month's end.
+TEST(DateReader, OneReaderReadsEveryDayAndRefusesThoseBeyondTheMonth) {
+    DateReader reader;
+    for (std::time_t day = Utc("1899-12-25 00:00:00") / 1000;
+         day < Utc("2101-03-05 00:00:00") / 1000; day += 86400) {
+        std::tm tm{};
+        gmtime_r(&day, &tm);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+        Moment moment = 0;
+        ASSERT_EQ(reader.Read(text, "", moment), DateStatus::Read) << text;
+        ASSERT_EQ(moment, static_cast<Moment>(day) * 1000) << text;
+        if (tm.tm_mday >= 28) {
+            // The day after the month's last, in the month just read.
+            char beyond[48];
+            std::snprintf(beyond, sizeof beyond, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                          tm.tm_mday + 1);
+            std::tm next = tm;
+            next.tm_mday += 1;
+            timegm(&next);  // normalised: the next month's first where the day is none
+            const bool real = next.tm_mon == tm.tm_mon;
+            ASSERT_EQ(reader.Read(beyond, "", moment) == DateStatus::Read, real) << beyond;
+        }
+    }
+    Moment moment = 0;
+    EXPECT_EQ(reader.Read("2024-00-10", "", moment), DateStatus::Invalid);
+    EXPECT_EQ(reader.Read("0000-01-10", "", moment), DateStatus::Invalid);
+}
+
+// Dates of ten characters take a short way; the same date with a blank before it takes the
+// general one, and both must say the same of it: status, moment and what it shows of the order.
+TEST(DateReader, TenCharacterDatesReadAsTheGeneralScannerReadsThem) {
+    for (const DayOrder order : {DayOrder::Unknown, DayOrder::DayFirst, DayOrder::MonthFirst}) {
+        DateReader reader;
+        reader.SetOrder(order);
+        for (const char separator : {'-', '/', '.'}) {
+            for (const int year : {0, 1, 1900, 2000, 2023, 2024, 9999}) {
+                for (int a = 0; a < 40; ++a) {
+                    for (int b = 0; b < 40; ++b) {
+                        char first[16];
+                        char last[16];
+                        std::snprintf(first, sizeof first, "%04d%c%02d%c%02d", year, separator, a,
+                                      separator, b);
+                        std::snprintf(last, sizeof last, "%02d%c%02d%c%04d", a, separator, b,
+                                      separator, year);
+                        for (const std::string text : {first, last}) {
+                            Moment quick = 0;
+                            Moment general = 0;
+                            DateShape quickShape;
+                            DateShape generalShape;
+                            const DateStatus status = reader.Read(text, "", quick, &quickShape);
+                            ASSERT_EQ(status, reader.Read(" " + text, "", general, &generalShape))
+                                << text;
+                            if (status == DateStatus::Read) {
+                                ASSERT_EQ(quick, general) << text;
+                            }
+                            ASSERT_EQ(quickShape.needsOrder, generalShape.needsOrder) << text;
+                            ASSERT_EQ(quickShape.shows, generalShape.shows) << text;
+                            ASSERT_EQ(quickShape.dotted, generalShape.dotted) << text;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,40 @@ TEST(FieldSplitter, SplitsCsvLinesWithQuotes) {
     EXPECT_FALSE(splitter.SawNonAscii());
     splitter.Split("代码,x");
     EXPECT_TRUE(splitter.SawNonAscii());
+}
+
+// Lines of any length, the separators on every side of the splitter's 16-byte steps: an
+// unquoted line splits at each separator, and a quote anywhere sends it the quoted way.
+TEST(FieldSplitter, SplitsLinesOfAnyLengthAtEverySeparator) {
+    std::mt19937 random(5);
+    const std::string alphabet = "0123456789.-, ;\tab\xE4\xBB\xA3";
+    for (const char separator : {',', ';', '\t', '|'}) {
+        FieldSplitter splitter(separator);
+        for (int i = 0; i < 20'000; ++i) {
+            std::string line(random() % 70, ' ');
+            for (char& c : line) {
+                c = alphabet[random() % alphabet.size()];
+            }
+            Fields expected{""};
+            for (const char c : line) {
+                if (c == separator) {
+                    expected.emplace_back();
+                } else {
+                    expected.back() += c;
+                }
+            }
+            const auto& fields = splitter.Split(line);
+            ASSERT_EQ(Fields(fields.begin(), fields.end()), expected) << line;
+            ASSERT_EQ(splitter.SawNonAscii(), !IsAscii(line)) << line;
+            ASSERT_FALSE(splitter.SawQuotes());
+        }
+    }
+    FieldSplitter splitter;
+    const std::string start(31, 'x');
+    const std::string quoted = start + ",\"1,5\",z";
+    const auto& fields = splitter.Split(quoted);
+    EXPECT_EQ(Fields(fields.begin(), fields.end()), (Fields{start, "1,5", "z"}));
+    EXPECT_TRUE(splitter.SawQuotes());
 }
 
 TEST(FieldSplitter, QuotedFieldsStayValidAcrossTheLine) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
+#include "numbers/number_style.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,49 @@ TEST(StrToFloat, ThePlainPathGivesWhatTheExtendedPathGives) {
     for (const char* text : {"0", "-0", "+5", "5.", ".5", "0.0001", "999999999999999",
                              "99999999999.9999", "1e2", "0.00001", "1234567890123456", " 5 "}) {
         EXPECT_TRUE(same(text)) << text;
+    }
+}
+
+// A price file's cells take a shorter path still, in either decimal mark; it must give the
+// double the extended path gives, and leave every other cell to the long way.
+TEST(ReadPlainPrice, GivesWhatTheExtendedPathGivesInEitherMark) {
+    auto check = [](const std::string& text) {
+        const double extended = ToDouble(StrToExtended(text));
+        for (const char mark : {'.', ','}) {
+            std::string cell = text;
+            std::replace(cell.begin(), cell.end(), '.', mark);
+            double plain = -1;
+            ASSERT_TRUE(ReadPlainPrice(cell, mark, plain)) << cell;
+            ASSERT_EQ(std::memcmp(&plain, &extended, sizeof plain), 0) << cell;
+            double styled = -1;
+            ASSERT_TRUE(ReadInStyle(cell, NumberStyle{mark}, styled)) << cell;
+            ASSERT_EQ(std::memcmp(&styled, &extended, sizeof styled), 0) << cell;
+        }
+    };
+    for (int cents = 0; cents < 200'000; ++cents) {
+        check(std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+              std::to_string(cents % 10));
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200'000; ++i) {
+        const int decimals = static_cast<int>(random() % 5);
+        const int whole = 1 + static_cast<int>(random() % (15 - decimals));
+        std::string text;
+        for (int d = 0; d < whole; ++d) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (decimals > 0) {
+            text += '.';
+            for (int d = 0; d < decimals; ++d) {
+                text += static_cast<char>('0' + random() % 10);
+            }
+        }
+        check(text);
+    }
+    for (const char* cell : {"", "5.", ".5", "+5", "-5", "1,5", " 5", "5 ", "1e2", "0.00001",
+                             "1234567890123456", "1.2.3", "12a", "$5", "1,234.50", "0x10"}) {
+        double value = 0;
+        EXPECT_FALSE(ReadPlainPrice(cell, '.', value)) << cell;
     }
 }
 

@@ -141,6 +141,9 @@ bool IsMissingMark(std::string_view cell) {
 }
 
 bool ReadInStyle(std::string_view cell, const NumberStyle& style, double& out) {
+    if (ReadPlainPrice(cell, style.decimal, out)) {
+        return true;
+    }
     // The common case: digits and at most a point, in a file of decimal points.
     if (style.decimal == '.' && !cell.empty() && IsDigit(cell.front()) && IsDigit(cell.back()) &&
         cell.find(',') == std::string_view::npos) {

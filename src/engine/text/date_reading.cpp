@@ -599,24 +599,74 @@ std::string_view WithoutWeekday(std::string_view text) {
     return weekday ? Trimmed(text.substr(0, cut)) : text;
 }
 
+DateStatus DateReader::ReadTenCharacters(std::string_view date, Moment& moment,
+                                         DateShape* shape) const {
+    const auto digit = [&](size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(date[i])) - unsigned{'0'};
+    };
+    const auto isSeparator = [](char c) { return c == '-' || c == '/' || c == '.'; };
+    // Where the digits stand: 2024-01-02 (the year first) or 02.01.2024 (the year last).
+    const bool yearFirst = date[4] == date[7] && isSeparator(date[4]);
+    if (!yearFirst && !(date[2] == date[5] && isSeparator(date[2]))) {
+        return DateStatus::Invalid;
+    }
+    static constexpr size_t kYearFirst[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    static constexpr size_t kYearLast[8] = {6, 7, 8, 9, 0, 1, 3, 4};
+    const size_t* at = yearFirst ? kYearFirst : kYearLast;
+    unsigned d[8];
+    unsigned any = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        d[k] = digit(at[k]);
+        any |= d[k] + 6;  // a digit plus 6 stays below 16; any other byte does not
+    }
+    if (any >= 16) {
+        return DateStatus::Invalid;  // for the general scanner to judge
+    }
+    const unsigned year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+    unsigned month = d[4] * 10 + d[5];
+    unsigned day = d[6] * 10 + d[7];
+    if (!yearFirst) {
+        // 02.01.2024: which of the two is the month is the day order's to say.
+        const unsigned first = month;
+        const unsigned second = day;
+        if (shape) {
+            shape->needsOrder = true;
+            shape->dotted = date[2] == '.';
+            shape->shows = first > 12 && second <= 12   ? DayOrder::DayFirst
+                           : second > 12 && first <= 12 ? DayOrder::MonthFirst
+                                                        : DayOrder::Unknown;
+        }
+        bool dayFirst = order_ == DayOrder::DayFirst;
+        if (order_ == DayOrder::Unknown) {
+            if (first <= 12 && second <= 12 && first != second) {
+                return DateStatus::Ambiguous;
+            }
+            dayFirst = first > 12;
+        }
+        day = dayFirst ? first : second;
+        month = dayFirst ? second : first;
+    }
+    // The month's first day is counted once for all the days of that month.
+    if (year != month_.year || month != month_.month) {
+        if (month < 1 || month > 12 || year < 1) {
+            return DateStatus::Invalid;
+        }
+        month_ = {year, month, DaysFromCivil(year, month, 1), DaysInMonth(year, month)};
+    }
+    if (day < 1 || day > month_.days) {
+        return DateStatus::Invalid;
+    }
+    moment = (month_.first + day - 1) * kMsPerDay;
+    return DateStatus::Read;
+}
+
 DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment& moment,
                             DateShape* shape) const {
-    // Most files: a plain ISO date, read without the general scanner.
-    if (!format_ && date.size() == 10 && date[4] == '-' && date[7] == '-' && time.empty()) {
-        int64_t digits[8];
-        int k = 0;
-        for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-            if (!IsDigit(date[i])) {
-                break;
-            }
-            digits[k++] = date[i] - '0';
-        }
-        if (k == 8) {
-            Parts p;
-            p.year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-            p.month = digits[4] * 10 + digits[5];
-            p.day = digits[6] * 10 + digits[7];
-            return ToMoment(p, moment) ? DateStatus::Read : DateStatus::Invalid;
+    // Most files: a date of ten characters, read without the general scanner.
+    if (!format_ && date.size() == 10 && time.empty()) {
+        const DateStatus status = ReadTenCharacters(date, moment, shape);
+        if (status != DateStatus::Invalid) {
+            return status;
         }
     }
     // The other common export: 9-Sep-24, read without the general scanner too.

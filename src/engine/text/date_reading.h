@@ -63,8 +63,21 @@ public:
     bool HasFormat() const { return format_.has_value(); }
 
 private:
+    // A date of ten characters with the year first or last (2024-01-02, 02.01.2024), read
+    // without the general scanner; Invalid for any other, which the scanner then reads.
+    DateStatus ReadTenCharacters(std::string_view date, Moment& moment, DateShape* shape) const;
+
+    // The month of the last date ReadTenCharacters read: the days to its first day, and its length.
+    struct Month {
+        unsigned year = 0;
+        unsigned month = 0;
+        int64_t first = 0;
+        unsigned days = 0;
+    };
+
     std::optional<std::string> format_;
     DayOrder order_ = DayOrder::Unknown;
+    mutable Month month_;
 };
 
 // The days from 1970-01-01 to the given day of the proleptic Gregorian calendar.

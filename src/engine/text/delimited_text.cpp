@@ -2,6 +2,12 @@
 #include "text/delimited_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestova {
 namespace {
@@ -12,7 +18,75 @@ bool IsListBlank(char c) {
     return u >= 1 && u <= ' ';
 }
 
+// The separators, quotes and bytes outside ASCII of 16 bytes, as bit masks (bit k for byte k).
+struct ByteMasks {
+    unsigned separators;
+    unsigned quotes;
+    unsigned high;
+};
+
+#if defined(__SSE2__)
+ByteMasks MasksOf(const char* bytes, char separator) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)))),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')))),
+            static_cast<unsigned>(_mm_movemask_epi8(v))};
+}
+#else
+ByteMasks MasksOf(const char* bytes, char separator) {
+    ByteMasks masks{0, 0, 0};
+    for (unsigned k = 0; k < 16; ++k) {
+        masks.separators |= static_cast<unsigned>(bytes[k] == separator) << k;
+        masks.quotes |= static_cast<unsigned>(bytes[k] == '"') << k;
+        masks.high |= static_cast<unsigned>(static_cast<unsigned char>(bytes[k]) >> 7) << k;
+    }
+    return masks;
+}
+#endif
+
 }  // namespace
+
+bool FieldSplitter::SplitUnquoted(std::string_view line) {
+    // Sixteen bytes at a time: the separators' places come out of one comparison, and a line
+    // with a quote goes the long way.
+    fields_.clear();
+    const char* bytes = line.data();
+    const size_t n = line.size();
+    size_t start = 0;
+    unsigned high = 0;
+    auto take = [&](size_t at, unsigned separators) {
+        while (separators != 0) {
+            const size_t end = at + static_cast<size_t>(std::countr_zero(separators));
+            fields_.emplace_back(bytes + start, end - start);
+            start = end + 1;
+            separators &= separators - 1;
+        }
+    };
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) {
+        const ByteMasks masks = MasksOf(bytes + at, separator_);
+        if (masks.quotes != 0) {
+            return false;
+        }
+        high |= masks.high;
+        take(at, masks.separators);
+    }
+    if (at < n) {
+        char tail[16] = {};
+        std::memcpy(tail, bytes + at, n - at);
+        const unsigned inLine = (1u << (n - at)) - 1;
+        const ByteMasks masks = MasksOf(tail, separator_);
+        if ((masks.quotes & inLine) != 0) {
+            return false;
+        }
+        high |= masks.high;
+        take(at, masks.separators & inLine);
+    }
+    fields_.emplace_back(bytes + start, n - start);
+    nonAscii_ = high != 0;
+    quoted_ = false;
+    return true;
+}
 
 std::string_view WithoutBom(std::string_view text) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -22,6 +96,9 @@ std::string_view WithoutBom(std::string_view text) {
 }
 
 const std::vector<std::string_view>& FieldSplitter::Split(std::string_view line) {
+    if (blanks_ == Blanks::AreText && separator_ != '\0' && SplitUnquoted(line)) {
+        return fields_;
+    }
     fields_.clear();
     unquoted_.clear();
     // Unquoting never lengthens a field: with this room the views into it never move.

@@ -49,6 +49,9 @@ public:
     char Separator() const { return separator_; }
 
 private:
+    // The common line, without a quote, split in one pass; false for a line with a quote.
+    bool SplitUnquoted(std::string_view line);
+
     char separator_;
     Blanks blanks_;
     std::vector<std::string_view> fields_;
