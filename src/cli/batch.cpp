@@ -106,7 +106,7 @@ long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& repo
             }
             wroteRow = true;
         } catch (const BadRow& thrown) {
-            const BadRow bad = thrown.At(thrown.Line(), rows.Name());
+            const BadRow bad = thrown.At(rows.FileLine(thrown.Line()), rows.Name());
             if (!job.skipBad) {
                 throw bad;
             }
@@ -168,18 +168,16 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     }
     const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
     const int fd = ::fileno(in.file.get());
-    const std::vector<FilePart> parts =
-        SplitFile(fd, in.name, start, firstLine, jobs,
-                  [](std::string_view, std::string_view) { return true; });
+    const std::vector<FilePart> parts = SplitFile(
+        fd, in.name, start, jobs, [](std::string_view, std::string_view) { return true; });
     if (parts.size() < 2) {
         return std::nullopt;
     }
+    PartLines lines(fd, in.name, parts, firstLine);
     std::vector<long> skipped(parts.size());
     ParallelRun run(parts.size(), jobs);
     const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
-        const FileHandle file = ReadAt(fd, parts[i].begin);
-        BatchInput rows(file.get(), in.name, options.encoding, parts[i].end - parts[i].begin,
-                        parts[i].firstLine);
+        BatchInput rows(lines.Range(i), in.name, options.encoding);
         end.headerBytes = job.csv ? job.header.size() : 0;
         skipped[i] = WriteRows(job, rows, out, reports, end.wroteOutput);
     });

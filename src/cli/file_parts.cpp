@@ -119,8 +119,8 @@ long CountLines(int fd, uintmax_t from, uintmax_t to, const std::string& path) {
 
 }  // namespace
 
-std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start, long firstLine,
-                                int count, const SplitRule& rule) {
+std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start, int count,
+                                const SplitRule& rule) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ThrowUnreadable(path);
@@ -159,52 +159,26 @@ std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start
         }
     }
     std::vector<FilePart> parts;
-    long line = firstLine;
     for (size_t i = 0; i < starts.size(); ++i) {
-        const uintmax_t end = i + 1 < starts.size() ? starts[i + 1] : size;
-        parts.push_back({starts[i], end, line});
-        if (i + 1 < starts.size()) {
-            line += CountLines(fd, starts[i], end, path);
-        }
+        parts.push_back({starts[i], i + 1 < starts.size() ? starts[i + 1] : size});
     }
     return parts;
 }
 
-namespace {
+PartLines::PartLines(int fd, std::string name, std::vector<FilePart> parts, long firstLine)
+    : fd_(fd), name_(std::move(name)), parts_(std::move(parts)), before_{firstLine - 1} {}
 
-// Where a part's stream stands in the shared file, and its buffer.
-struct PartCursor {
-    int fd;
-    off_t at;
-    std::vector<char> buffer = std::vector<char>(1 << 20);
-};
-
-ssize_t ReadPart(void* cookie, char* buffer, size_t size) {
-    auto* cursor = static_cast<PartCursor*>(cookie);
-    const ssize_t got = ::pread(cursor->fd, buffer, size, cursor->at);
-    if (got > 0) {
-        cursor->at += got;
-    }
-    return got;
+FileRange PartLines::Range(size_t i) {
+    return {fd_, parts_[i].begin, parts_[i].end - parts_[i].begin, [this, i] { return Before(i); }};
 }
 
-int ClosePart(void* cookie) {
-    delete static_cast<PartCursor*>(cookie);
-    return 0;
-}
-
-}  // namespace
-
-FileHandle ReadAt(int fd, uintmax_t offset) {
-    auto* cursor = new PartCursor{fd, static_cast<off_t>(offset)};
-    std::FILE* stream = ::fopencookie(cursor, "rb", {ReadPart, nullptr, nullptr, ClosePart});
-    if (!stream) {
-        delete cursor;
-        throw Error(std::string("cannot read the input: ") + std::strerror(errno));
+long PartLines::Before(size_t i) {
+    const std::lock_guard lock(mutex_);
+    while (before_.size() <= i) {
+        const FilePart& counted = parts_[before_.size() - 1];
+        before_.push_back(before_.back() + CountLines(fd_, counted.begin, counted.end, name_));
     }
-    // The reader asks for large blocks: a buffer as large lets each go to the file in one read.
-    std::setvbuf(stream, cursor->buffer.data(), _IOFBF, cursor->buffer.size());
-    return FileHandle(stream);
+    return before_[i];
 }
 
 }  // namespace kestova::cli

@@ -39,6 +39,13 @@ std::vector<Mode> ModesFor(const Options& options, Direction direction) {
     return {Mode::Rebound};
 }
 
+// A line as a reader numbered it: its number in the file is counted only for a message.
+struct ReadLine {
+    const HistoryReader& reader;
+    long line;
+    long InFile() const { return reader.FileLine(line); }
+};
+
 // Each symbol's result as its rows end: its levels, its screen row or its picture.
 class SymbolResults {
 public:
@@ -79,7 +86,7 @@ public:
     // Writes the result of `symbol`, whose last line is `line`; false when it has none or it
     // cannot be computed (then says why, or throws when the file is of one symbol or rows are
     // not skipped).
-    bool Write(Output& out, Reports& reports, const std::string& symbol, long line,
+    bool Write(Output& out, Reports& reports, const std::string& symbol, ReadLine line,
                SymbolSwing& finder, long taken) {
         const std::optional<SwingResult> found = finder.Result();
         const std::string who = symbols_ ? symbol + ": " : std::string();
@@ -181,8 +188,8 @@ public:
 private:
     // A symbol whose levels cannot be computed: the run stops there, or with --skip-bad it
     // is said and passed over (false).
-    bool Unusable(Reports& reports, const std::string& who, long line, const Error& e) const {
-        const std::string why = who + "line " + std::to_string(line) + ": " + e.Message();
+    bool Unusable(Reports& reports, const std::string& who, ReadLine line, const Error& e) const {
+        const std::string why = who + "line " + std::to_string(line.InFile()) + ": " + e.Message();
         if (!options_.skipBad) {
             throw Error(why);
         }
@@ -192,7 +199,7 @@ private:
 
     // The screen's row of a symbol, where it has one. False where its levels cannot be
     // computed (said, or thrown as for the levels).
-    bool WriteScreen(Output& out, Reports& reports, const std::string& symbol, long line,
+    bool WriteScreen(Output& out, Reports& reports, const std::string& symbol, ReadLine line,
                      const SwingResult& found, const std::string& who) {
         const Swing& move = found.move;
         const Mode mode = OneModeFor(move.direction);
@@ -283,7 +290,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
                 break;
             }
         } catch (const BadRow& row) {
-            const BadRow bad = row.At(row.Line(), reader.Name());
+            const BadRow bad = row.At(reader.FileLine(row.Line()), reader.Name());
             out.Flush();
             outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
             if (!options.skipBad) {
@@ -295,7 +302,8 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
         }
         ++outcome.bars;
         if (!finder || bar.symbol != symbol) {
-            if (finder && !results.Write(out, reports, symbol, lastLine, *finder, taken)) {
+            if (finder &&
+                !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
                 ++outcome.skipped;
             }
             finder.emplace(results.Rule());
@@ -318,7 +326,8 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
         }
     }
     const long saidBefore = reports.Said();
-    if (finder && !results.Write(out, reports, symbol, lastLine, *finder, taken)) {
+    if (finder &&
+        !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
         ++outcome.skipped;
     }
     outcome.endSaid = reports.Said() != saidBefore;
@@ -460,6 +469,9 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         return std::nullopt;  // one object, of one symbol: nothing to share out
     }
     const HistoryLayout layout = header.Layout();
+    // Dates such as 03/04/2024 whose order the file's start shows are read alike in every part.
+    HistoryOptions partOptions = readerOptions;
+    partOptions.dayOrder = header.DayOrderOfDates();
     const FieldSplitter symbolSplitter(layout.separator);
     auto symbolOf = [&](FieldSplitter& splitter, std::string_view line) -> std::string_view {
         if (!line.empty() && line.back() == '\r') {
@@ -471,22 +483,20 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     FieldSplitter a = symbolSplitter;
     FieldSplitter b = symbolSplitter;
     const int fd = ::fileno(in.file.get());
-    const std::vector<FilePart> parts =
-        SplitFile(fd, in.name, header.Offset(), header.Line() + 1, jobs,
-                  [&](std::string_view previous, std::string_view line) {
-                      return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
-                  });
+    const std::vector<FilePart> parts = SplitFile(
+        fd, in.name, header.Offset(), jobs, [&](std::string_view previous, std::string_view line) {
+            return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
+        });
     if (parts.size() < 2) {
         return std::nullopt;
     }
+    PartLines lines(fd, in.name, parts, header.Line() + 1);
 
     std::vector<ReadOutcome> outcomes(parts.size());
     std::vector<std::vector<NearRow>> kept(parts.size());
     ParallelRun run(parts.size(), jobs);
     const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
-        const FileHandle file = ReadAt(fd, parts[i].begin);
-        HistoryReader reader(file.get(), in.name, readerOptions, layout,
-                             parts[i].end - parts[i].begin, parts[i].firstLine, header.Encoding());
+        HistoryReader reader(lines.Range(i), in.name, partOptions, layout, header.Encoding());
         SymbolResults results(options, settings, ratios, format, true);
         results.SetNames(layout.name.has_value());
         try {
@@ -510,7 +520,8 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     std::optional<TextEncoding> decided;
     for (size_t i = 0; i < parts.size(); ++i) {
         const ReadOutcome& outcome = outcomes[i];
-        if (outcome.sawDayOrderDates && !options.dateFormat) {
+        if (outcome.sawDayOrderDates && !options.dateFormat &&
+            partOptions.dayOrder == DayOrder::Unknown) {
             return std::nullopt;
         }
         if (outcome.encodingDecidedAt != 0) {

@@ -368,6 +368,21 @@ TEST_F(HistoryReaderTest, AFileThatCannotTellTheDayOrderAsksForIt) {
     ASSERT_EQ(shown.bars.size(), 3u);
     EXPECT_EQ(shown.bars[0].line, 2);
     EXPECT_EQ(shown.bars[1].moment - shown.bars[0].moment, 86'400'000L);
+    // The order the rows read ahead show is taken from the first row: a bad row among those
+    // that would have waited is said in its place, after the rows above it.
+    const ReadResult inPlace = ReadAll(
+        "date,high,low,close\n01/02/2024,11,9,10\n01/02/2024,11,9,10\n02/02/2024,1x,9,10\n"
+        "04/02/2024,11,9,10\n29/02/2024,11,9,10\n");
+    ASSERT_EQ(inPlace.bars.size(), 3u);
+    EXPECT_EQ(inPlace.bad,
+              (std::vector<std::string>{"line 3: 01/02/2024 repeats the date of the bar before it",
+                                        "line 4: '1x' is not a number"}));
+    EXPECT_EQ(inPlace.bars[1].moment - inPlace.bars[0].moment, 3 * 86'400'000L);
+    // Rows read ahead that show both orders leave it to the rows, one by one.
+    const ReadResult both = ReadAll(
+        "date,high,low,close\n01/02/2024,11,9,10\n29/02/2024,11,9,10\n03/30/2024,11,9,10\n");
+    EXPECT_EQ(both.bars.size(), 2u);
+    EXPECT_EQ(both.bad, (std::vector<std::string>{"line 4: '03/30/2024' is not a date"}));
 }
 
 TEST_F(HistoryReaderTest, ASymbolStaysInOneTimeOrder) {

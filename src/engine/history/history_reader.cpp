@@ -70,10 +70,9 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
     ReadHead(options);
 }
 
-HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
-                             const HistoryLayout& layout, uintmax_t length, long firstLine,
-                             TextEncoding encoding)
-    : lines_(in, std::move(name), {}, length, firstLine),
+HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOptions& options,
+                             const HistoryLayout& layout, TextEncoding encoding)
+    : lines_(std::move(range), std::move(name), {}),
       splitter_(SplitterOf(layout.separator, layout.runs)),
       dates_(options.dateFormat),
       readOpen_(options.readOpen),
@@ -215,6 +214,34 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     for (size_t i = found.firstRow; i < head.size(); ++i) {
         head_.push_back(std::move(head[i]));
     }
+    if (options.dayOrder == DayOrder::Unknown && !options.dateFormat) {
+        TakeDayOrderOfHead();
+    }
+}
+
+void HistoryReader::TakeDayOrderOfHead() {
+    // Dates such as 03/04/2024 are read in the order the first that shows it shows (29/12/2023:
+    // day first). Where the rows read ahead show one order and never the other, the file's
+    // rows are read in it from the first: none waits, and every part of a file read by
+    // threads reads them alike.
+    DayOrder shown = DayOrder::Unknown;
+    for (const HeadLine& line : head_) {
+        const std::vector<std::string_view>& fields = splitter_.Split(line.text);
+        if (line.notInEncoding || fields.size() < layout_.columns) {
+            continue;
+        }
+        const DayOrder order = DateReader::OrderShownBy(Trimmed(fields[layout_.date]));
+        if (order == DayOrder::Unknown) {
+            continue;
+        }
+        if (shown != DayOrder::Unknown && order != shown) {
+            return;  // the rows settle it one by one
+        }
+        shown = order;
+    }
+    if (shown != DayOrder::Unknown) {
+        dates_.SetOrder(shown);
+    }
 }
 
 bool HistoryReader::NextLine() {
@@ -230,7 +257,6 @@ bool HistoryReader::NextLine() {
         }
         text_ = converted_;
         overlong_ = text_.size() >= kMaxLineLength;
-        CheckEncoding();
         return true;
     }
     if (!lines_.Next()) {
@@ -239,13 +265,12 @@ bool HistoryReader::NextLine() {
     text_ = lines_.Text();
     line_ = lines_.Number();
     overlong_ = lines_.Overlong();
-    CheckEncoding();
     return true;
 }
 
-void HistoryReader::CheckEncoding() {
-    if (encoding_ == TextEncoding::Gb18030 || IsAscii(text_)) {
-        return;  // converted as it was read, or the same in every encoding
+bool HistoryReader::CheckEncoding() {
+    if (encoding_ == TextEncoding::Gb18030) {
+        return false;  // converted as it was read
     }
     if (encoding_ == TextEncoding::Given) {
         if (lines_.Encoding().empty() || lines_.Encoding() == "UTF-8" ||
@@ -255,20 +280,20 @@ void HistoryReader::CheckEncoding() {
                              {.detail = "UTF-8"});
             }
         }
-        return;
+        return false;
     }
     if (encoding_ == TextEncoding::Utf8) {
         if (!IsUtf8(text_)) {
             throw BadRow(line_, RowProblem::NotInEncoding, "the line is not valid UTF-8 text",
                          {.detail = "UTF-8"});
         }
-        return;
+        return false;
     }
     // ASCII so far: this line decides.
     if (IsUtf8(text_)) {
         encoding_ = TextEncoding::Utf8;
         encodingDecidedAt_ = line_;
-        return;
+        return false;
     }
     std::optional<std::string> converted = IsGb18030(text_) ? FromGb18030(text_) : std::nullopt;
     if (!converted) {
@@ -281,9 +306,10 @@ void HistoryReader::CheckEncoding() {
     notes_.push_back({ReaderNote::Kind::Encoding, Name() +
                                                       " is not UTF-8 text: read as GB18030 "
                                                       "from line " +
-                                                      std::to_string(line_)});
+                                                      std::to_string(FileLine(line_))});
     converted_ = std::move(*converted);
     text_ = converted_;
+    return true;
 }
 
 const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line) {
@@ -299,7 +325,8 @@ const std::vector<std::string_view>& HistoryReader::Fields(std::string_view line
 
 bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char* role,
                               double& price) const {
-    if (ReadInStyle(field, layout_.numbers, price)) {
+    if (ReadPlainPrice(field, layout_.numbers.decimal, price) ||
+        ReadInStyle(field, layout_.numbers, price)) {
         return true;
     }
     if (IsMissingMark(field)) {
@@ -322,6 +349,13 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         throw BadRow(line, RowProblem::Overlong, "the line is longer than 1 MiB");
     }
     const std::vector<std::string_view>* split = &splitter_.Split(text_);
+    // A line of ASCII reads the same in every encoding: only another one is checked, and
+    // perhaps converted, once the split has shown it.
+    if (splitter_.SawNonAscii()) [[unlikely]] {
+        if (CheckEncoding()) {
+            split = &splitter_.Split(text_);
+        }
+    }
     if (split->size() == 1) [[unlikely]] {
         split = &Fields(text_);  // a line wrapped whole in quotes, or no row at all
     }
@@ -329,7 +363,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     // A line without a separator among the rows is no row: a note such as "数据来源:通达信".
     if (fields.size() == 1 && layout_.columns > 1) {
         notes_.push_back(
-            {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(line) +
+            {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(FileLine(line)) +
                                                " passed over: " + std::string(Trimmed(text_))});
         return RowKind::Skipped;
     }

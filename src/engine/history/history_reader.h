@@ -72,11 +72,11 @@ public:
     // Reads the file's start and finds its layout. Throws Error when the input has no header
     // it understands, is not text, or its prices do not fit together as named.
     HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options = {});
-    // Reads a part of a file whose layout another reader found: `length` bytes from where
-    // `in` stands, the start of line `firstLine`, in the encoding `encoding` that reader knew.
-    HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options,
-                  const HistoryLayout& layout, uintmax_t length, long firstLine,
-                  TextEncoding encoding);
+    // Reads a part of a file whose layout another reader found, in the encoding `encoding`
+    // that reader knew. Its lines are numbered from the part's first: FileLine gives their
+    // numbers in the file.
+    HistoryReader(FileRange range, std::string name, const HistoryOptions& options,
+                  const HistoryLayout& layout, TextEncoding encoding);
 
     bool HasSymbols() const { return layout_.symbol.has_value(); }
     const HistoryLayout& Layout() const { return layout_; }
@@ -84,6 +84,8 @@ public:
     uintmax_t Offset() const { return head_.empty() ? lines_.Offset() : head_.front().offset; }
     // The number of the line handed out last.
     long Line() const { return head_.empty() ? lines_.Number() : head_.front().number - 1; }
+    // The number in the file of a line this reader numbered (a bar's, a bad row's).
+    long FileLine(long line) const { return lines_.FileLine(line); }
 
     // The next bar: false at the end. A bad row throws BadRow; the next call goes on after
     // it. Throws Error when the input ends with dates whose day order it never showed
@@ -92,6 +94,9 @@ public:
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
+    // The order in which dates such as 03/04/2024 are read: Unknown while the file has not
+    // shown it (and nobody said it).
+    DayOrder DayOrderOfDates() const { return dates_.Order(); }
     // True once a date was read whose reading depends on the day order (03/04/2024).
     bool SawDayOrderDates() const { return sawDayOrderDates_; }
     // Rows passed over as days without trading, and as prices at or below 0.
@@ -125,10 +130,13 @@ private:
     enum class RowKind { Bar, Waits, Skipped };
 
     void ReadHead(const HistoryOptions& options);
+    // Sets the day order the rows read ahead show, where they show one alone.
+    void TakeDayOrderOfHead();
     // The next line to read as a row: from the head, then from the input. False at the end.
     bool NextLine();
-    // Checks (and where undecided, decides) the encoding of the line just read.
-    void CheckEncoding();
+    // Checks (and where undecided, decides) the encoding of the line just read, which holds a
+    // byte outside ASCII. True where it converted the line.
+    bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
     void Place(PriceBar& bar);
     // A price field of the row being read: false for a price that is missing. Throws BadRow

@@ -49,9 +49,8 @@ BatchRow ParseBatchFields(const std::vector<std::string_view>& fields) {
 BatchInput::BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding)
     : lines_(in, std::move(name), std::move(encoding)) {}
 
-BatchInput::BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding,
-                       uintmax_t length, long firstLine)
-    : lines_(in, std::move(name), std::move(encoding), length, firstLine), seenLine_(true) {}
+BatchInput::BatchInput(FileRange range, std::string name, std::optional<std::string> encoding)
+    : lines_(std::move(range), std::move(name), std::move(encoding)), seenLine_(true) {}
 
 bool BatchInput::Next(BatchRow& row) {
     for (;;) {

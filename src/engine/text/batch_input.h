@@ -36,10 +36,9 @@ class BatchInput {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
     BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding = {});
-    // A part of a file past its first line: `length` bytes from where `in` stands, the start
-    // of line `firstLine`. No header is looked for.
-    BatchInput(std::FILE* in, std::string name, std::optional<std::string> encoding,
-               uintmax_t length, long firstLine);
+    // A part of a file past its first line. No header is looked for. Its lines are numbered
+    // from the part's first: FileLine gives their numbers in the file.
+    BatchInput(FileRange range, std::string name, std::optional<std::string> encoding);
 
     // The next row: true with `row` filled, false at the end of the input. A bad row throws
     // BadRow (the next call goes on after it). A failed read throws
@@ -47,6 +46,8 @@ public:
     bool Next(BatchRow& row);
     // The number of the line last read.
     long Line() const { return lines_.Number(); }
+    // The number in the file of a line this reader numbered.
+    long FileLine(long line) const { return lines_.FileLine(line); }
     const std::string& Name() const { return lines_.Name(); }
 
 private:

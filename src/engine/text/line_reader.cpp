@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -164,12 +165,26 @@ void LineReader::SetEncoding(const std::string& encoding) {
     converter_ = cd;
 }
 
-LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding,
-                       uintmax_t length, long firstLine)
-    : LineReader(in, std::move(name), std::move(encoding)) {
-    expectedSize_ = length;
-    limit_ = length;
-    number_ = firstLine - 1;
+LineReader::LineReader(FileRange range, std::string name, std::optional<std::string> encoding)
+    : range_(std::move(range)), name_(std::move(name)), block_(kBlockSize) {
+    expectedSize_ = range_.length;
+    limit_ = range_.length;
+    if (encoding) {
+        if (IsWideEncoding(*encoding)) {
+            throw Error("the encoding " + *encoding + " cannot be read in parts");
+        }
+        SetEncoding(*encoding);
+    }
+}
+
+long LineReader::FileLine(long line) const {
+    if (!range_.linesBefore) {
+        return line;
+    }
+    if (!linesBefore_) {
+        linesBefore_ = range_.linesBefore();
+    }
+    return *linesBefore_ + line;
 }
 
 LineReader::~LineReader() {
@@ -186,7 +201,17 @@ bool LineReader::Fill() {
     if (limit_) {
         want = static_cast<size_t>(std::min<uintmax_t>(want, *limit_ - consumed_));
     }
-    end_ = want == 0 ? 0 : std::fread(block_.data(), 1, want, in_);
+    if (range_.fd >= 0) {
+        const ssize_t got = want == 0 ? 0
+                                      : ::pread(range_.fd, block_.data(), want,
+                                                static_cast<off_t>(range_.offset + consumed_));
+        if (got < 0) {
+            throw CannotRead(name_, std::strerror(errno));
+        }
+        end_ = static_cast<size_t>(got);
+    } else {
+        end_ = want == 0 ? 0 : std::fread(block_.data(), 1, want, in_);
+    }
     pos_ = 0;
     const bool first = consumed_ == 0 && !limit_;
     consumed_ += end_;
@@ -212,7 +237,7 @@ bool LineReader::Fill() {
     if (end_ > 0) {
         return true;
     }
-    if (std::ferror(in_)) {
+    if (in_ && std::ferror(in_)) {
         if (wide_ && errno == EILSEQ) {
             throw CannotRead(name_, "the file is not valid " + encoding_ + " text");
         }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,18 @@ namespace kestova {
 // The longest line a CSV input may hold; a longer one is read past without being kept.
 inline constexpr size_t kMaxLineLength = 1 << 20;
 
+// A part of a file read on its own while other readers read its other parts: `length` bytes
+// from `offset` of the file open as `fd`, starting at a line start. Every reader reads the
+// shared descriptor at its own offset. `linesBefore` gives the number of the file's lines
+// before the part; it is asked only where a message names a line, since counting them takes
+// a pass over everything before the part.
+struct FileRange {
+    int fd = -1;
+    uintmax_t offset = 0;
+    uintmax_t length = 0;
+    std::function<long()> linesBefore;
+};
+
 // Reads a stream line by line in large blocks. A line that lies whole in a block is handed
 // out where it lies; only a line across two blocks is copied, and of that at most
 // kMaxLineLength bytes are kept, so a line of any length costs no more memory than that.
@@ -28,10 +41,9 @@ class LineReader {
 public:
     // `name` is how messages call the input. Throws Error for an encoding iconv does not know.
     LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding = {});
-    // A part of a file: `length` bytes from where `in` stands, which is the start of line
-    // `firstLine` (no byte-order mark is looked for after line 1).
-    LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding,
-               uintmax_t length, long firstLine);
+    // A part of a file (no byte-order mark is looked for in it). Its lines are numbered from
+    // the part's first; FileLine gives their numbers in the file.
+    LineReader(FileRange range, std::string name, std::optional<std::string> encoding);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -45,8 +57,10 @@ public:
     // Valid until the next call of Next().
     std::string_view Text() const { return text_; }
     bool Overlong() const { return overlong_; }
-    // The number of the line last read, from 1.
+    // The number of the line last read, from 1 (from the part's first line, for a part).
     long Number() const { return number_; }
+    // The number in the file of the line this reader numbered `line`.
+    long FileLine(long line) const;
     // From the next line on, lines are converted from `encoding` (one whose line end is a
     // byte, unless nothing was read yet). Throws Error for an encoding iconv does not know.
     void SetEncoding(const std::string& encoding);
@@ -60,7 +74,9 @@ private:
     bool Fill();
     void Convert();
 
-    std::FILE* in_;
+    std::FILE* in_ = nullptr;
+    FileRange range_;  // a part of a file, read without a stream
+    mutable std::optional<long> linesBefore_;
     std::string name_;
     std::vector<char> block_;
     size_t pos_ = 0;
