@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The floor for start-up figures: the least a Qt Widgets program with the same fonts can do,
-// one 714 x 500 window with one Chinese label.
+// The floor for start-up figures: the least a Qt Widgets program with the same faces can do,
+// one 714 x 500 window with a label in each face the Kestova window shows when it opens (the
+// window font, 宋体 plain and bold, the chart's numbers), so that the fonts' loading counts
+// on both sides.
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -13,11 +15,24 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.resize(714, 500);
-    QLabel label(QStringLiteral("黄金分割"), &window);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    label.setFont(font);
-    label.move(8, 20);
+    window.setFont(kestova::UiFont(QStringLiteral("MS Sans Serif"), 11));
+    struct Face {
+        QFont font;
+        QString text;
+    } const faces[] = {
+        {kestova::UiFont(QStringLiteral("MS Sans Serif"), 11), QStringLiteral("设置 计算")},
+        {kestova::FixedTextFont(QStringLiteral("宋体"), 13), QStringLiteral("低点")},
+        {kestova::FixedTextFont(QStringLiteral("宋体"), 21, true), QStringLiteral("K")},
+        {kestova::UiFont(QStringLiteral("Arial"), 16), QStringLiteral("0.618")},
+        {kestova::UiFont(QStringLiteral("宋体"), 14, true), QStringLiteral("0")},
+    };
+    int y = 20;
+    for (const Face& face : faces) {
+        auto* label = new QLabel(face.text, &window);
+        label->setFont(face.font);
+        label->move(8, y);
+        y += 30;
+    }
     window.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One window per display: a second start hands its file to the first over a local socket.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,9 +36,12 @@ Result HandOverFromAnotherStart(const QString& name, const QByteArray& file) {
     return answer.get();
 }
 
-// A socket file at `path`: bound, and listening or not.
+// A socket file at `path`: bound, and listening or not; a socket bound nowhere for none.
 int BoundSocket(const QString& path, bool listening) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (path.isEmpty()) {
+        return fd;
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toLocal8Bit();
@@ -164,12 +167,17 @@ TEST_F(SingleInstanceTest, ARequestOfAnythingElseOpensNothing) {
          {QByteArray("open relative.csv\n"), QByteArray("delete /etc/passwd\n"),
           QByteArray("open /d/a%00b.csv\n"), QByteArray(70 * 1024, 'x')}) {
         auto sent = std::async(std::launch::async, [&] {
-            QLocalSocket socket;
-            socket.connectToServer(Name());
-            socket.waitForConnected(2000);
-            socket.write(request);
-            socket.waitForBytesWritten(2000);
-            socket.waitForReadyRead(300);
+            const int fd = BoundSocket(QString(), false);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = Name().toLocal8Bit();
+            std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL);
+                pollfd answer{fd, POLLIN, 0};
+                ::poll(&answer, 1, 300);
+            }
+            ::close(fd);
         });
         while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
             QCoreApplication::processEvents();

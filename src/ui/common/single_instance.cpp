@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "single_instance.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace kestova {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // line break or a byte that is no UTF-8 comes through as it is) or "show\n"; the answer is
 // "ok\n".
 constexpr int kWaitMs = 2000;
-constexpr qint64 kLongestRequest = 64 * 1024;
+constexpr qsizetype kLongestRequest = 64 * 1024;
 
 // The path's bytes made absolute against the working folder.
 QByteArray Absolute(const QByteArray& file) {
@@ -38,32 +39,79 @@ QByteArray Absolute(const QByteArray& file) {
     return absolute + file;
 }
 
-// Whether something answers a connection to the socket file `name`: false only where the
-// connection is refused (a socket file no program listens on any more).
-bool MayBeAlive(const QString& name) {
-    const QByteArray path = name.toLocal8Bit();
-    sockaddr_un address{};
-    if (static_cast<size_t>(path.size()) >= sizeof address.sun_path) {
-        return true;
+// The address of the socket file `path`; false for a path too long for one.
+bool AddressOf(const QByteArray& path, sockaddr_un& address) {
+    address = {};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path) {
+        return false;
     }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    return true;
+}
+
+// A socket descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Waits up to kWaitMs for `fd` to be ready for `events`.
+bool Ready(int fd, short events) {
+    pollfd wanted{fd, events, 0};
+    for (;;) {
+        const int result = ::poll(&wanted, 1, kWaitMs);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        return result > 0;
+    }
+}
+
+// Connects to the socket file `path` without waiting on a full queue: 0, or the error.
+int ConnectTo(int fd, const QByteArray& path) {
+    sockaddr_un address{};
+    if (!AddressOf(path, address)) {
+        return ENAMETOOLONG;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        return 0;
+    }
+    if (errno != EINPROGRESS && errno != EAGAIN) {
+        return errno;
+    }
+    // A queue that is full: the program is busy, or stopped.
+    return Ready(fd, POLLOUT) ? 0 : ETIMEDOUT;
+}
+
+// Whether something answers a connection to the socket file `path`: false only where the
+// connection is refused (a socket file no program listens on any more).
+bool MayBeAlive(const QByteArray& path) {
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.fd < 0) {
         return true;
     }
-    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int error = errno;
-    ::close(fd);
-    return !(result != 0 && (error == ECONNREFUSED || error == ENOENT));
+    sockaddr_un address{};
+    if (!AddressOf(path, address)) {
+        return true;
+    }
+    const int result = ::connect(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return !(result != 0 && (errno == ECONNREFUSED || errno == ENOENT));
 }
 
 }  // namespace
 
-bool PeerIsThisUser(qintptr socket) {
+bool PeerIsThisUser(int socket) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
            peer.uid == ::getuid();
 }
 
@@ -88,84 +136,144 @@ std::optional<QString> SingleInstance::DefaultName() {
 
 SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name,
                                                         const QByteArray& file) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kWaitMs)) {
-        return MayBeAlive(name) ? HandOverResult::NoAnswer : HandOverResult::NoProgram;
+    const QByteArray path = name.toLocal8Bit();
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.fd < 0) {
+        return HandOverResult::NoProgram;
+    }
+    const int refused = ConnectTo(socket.fd, path);
+    if (refused != 0) {
+        return refused == ECONNREFUSED || refused == ENOENT || !MayBeAlive(path)
+                   ? HandOverResult::NoProgram
+                   : HandOverResult::NoAnswer;
     }
     // A program of another user is never handed a path.
-    if (!PeerIsThisUser(socket.socketDescriptor())) {
-        socket.abort();
+    if (!PeerIsThisUser(socket.fd)) {
         return HandOverResult::NoAnswer;
     }
     const QByteArray request = file.isEmpty()
                                    ? QByteArray("show\n")
                                    : "open " + Absolute(file).toPercentEncoding("/") + '\n';
-    socket.write(request);
-    if (!socket.waitForBytesWritten(kWaitMs)) {
-        return HandOverResult::NoAnswer;
-    }
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(kWaitMs)) {
+    for (qsizetype sent = 0; sent < request.size();) {
+        if (!Ready(socket.fd, POLLOUT)) {
             return HandOverResult::NoAnswer;
         }
+        const ssize_t wrote = ::send(socket.fd, request.constData() + sent,
+                                     static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+        if (wrote < 0 && errno != EAGAIN && errno != EINTR) {
+            return HandOverResult::NoAnswer;
+        }
+        sent += wrote > 0 ? wrote : 0;
     }
-    return socket.readLine() == "ok\n" ? HandOverResult::Taken : HandOverResult::NoAnswer;
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < 16) {
+        if (!Ready(socket.fd, POLLIN)) {
+            return HandOverResult::NoAnswer;
+        }
+        char buffer[16];
+        const ssize_t got = ::recv(socket.fd, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            break;
+        }
+        answer.append(buffer, got > 0 ? got : 0);
+    }
+    return answer == "ok\n" ? HandOverResult::Taken : HandOverResult::NoAnswer;
 }
 
 bool SingleInstance::Listen(const QString& name) {
     // A socket left by a program that ended without closing it is taken over; one a program
-    // may still answer on (a stopped or slow window) never is. (Qt's listen would put its own
-    // socket in its place whatever it is.)
+    // may still answer on (a stopped or slow window) never is.
     const QByteArray path = name.toLocal8Bit();
+    sockaddr_un address{};
+    if (listening_ >= 0 || !AddressOf(path, address)) {
+        return false;
+    }
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode) || MayBeAlive(name) || !QLocalServer::removeServer(name)) {
+        if (!S_ISSOCK(st.st_mode) || MayBeAlive(path) || ::unlink(path.constData()) != 0) {
             return false;
         }
     }
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(name)) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
         return false;
     }
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Answer);
+    // The folder is the user's alone; the socket is too.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listening_ = fd;
+    path_ = path;
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::Accept);
     return true;
 }
 
-void SingleInstance::Answer() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+SingleInstance::~SingleInstance() {
+    if (listening_ >= 0) {
+        ::close(listening_);
+        ::unlink(path_.constData());
+    }
+}
+
+void SingleInstance::Accept() {
+    for (;;) {
+        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            return;  // none waits any more
+        }
         // Only the user's own programs are obeyed.
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+        if (!PeerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        const QPointer<QLocalSocket> guard(socket);
-        auto read = [this, guard] {
-            if (!guard) {
-                return;
-            }
-            if (!guard->canReadLine()) {
-                if (guard->bytesAvailable() > kLongestRequest) {
-                    guard->abort();
-                }
-                return;
-            }
-            const QByteArray line = guard->readLine().chopped(1);
-            guard->write("ok\n");
-            guard->flush();
-            guard->disconnectFromServer();
-            if (line == "show") {
-                emit Asked(QByteArray());
-            } else if (line.startsWith("open ")) {
-                const QByteArray file = QByteArray::fromPercentEncoding(line.mid(5));
-                if (file.startsWith('/') && !file.contains('\0')) {
-                    emit Asked(file);
-                }
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        read();
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
+        connect(notifier, &QSocketNotifier::activated, this,
+                [this, fd, received, notifier] { Read(fd, *received, notifier); });
+        Read(fd, *received, notifier);
+    }
+}
+
+void SingleInstance::Read(int fd, QByteArray& received, QSocketNotifier* notifier) {
+    if (!notifier->isEnabled()) {
+        return;  // answered, or given up
+    }
+    bool ended = false;
+    for (;;) {
+        char buffer[4096];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            received.append(buffer, got);
+            continue;
+        }
+        ended = got == 0 || (errno != EAGAIN && errno != EINTR);
+        break;
+    }
+    auto close = [&] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+    };
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0) {
+        if (ended || received.size() > kLongestRequest) {
+            close();
+        }
+        return;
+    }
+    const QByteArray line = received.left(end);
+    ::send(fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    close();
+    if (line == "show") {
+        emit Asked(QByteArray());
+    } else if (line.startsWith("open ")) {
+        const QByteArray file = QByteArray::fromPercentEncoding(line.mid(5));
+        if (file.startsWith('/') && !file.contains('\0')) {
+            emit Asked(file);
+        }
     }
 }
 

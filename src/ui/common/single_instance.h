@@ -2,22 +2,29 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+
+class QSocketNotifier;
 
 namespace kestova {
 
 // One window per user and display. The first program listens on a local socket in the user's
 // own runtime folder; a later start hands it the file it was given, or just asks it to come
 // forward, and ends. Only the user's own programs are listened to and answered: the socket is
-// made nowhere another user can write, and each side checks the other's user.
+// made nowhere another user can write, and each side checks the other's user. Plain sockets
+// and the event loop's notifiers: no network library is loaded before the window shows.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    SingleInstance() = default;
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
     // The socket for this user and this display: $XDG_RUNTIME_DIR/kestova-<display>, where
     // that folder is the user's alone (owned, no access for others); nothing otherwise, and
     // the program runs alone.
@@ -29,7 +36,7 @@ public:
         NoAnswer,   // something listens and does not answer (a stopped window): run alone
     };
     // Asks a running program on `name` to open `file` (the path's bytes as given; empty: only
-    // to come forward).
+    // to come forward). Waits at most two seconds for each step.
     static HandOverResult HandOver(const QString& name, const QByteArray& file);
 
     // Listens on `name`, taking over a socket that a program left behind (connecting to it is
@@ -42,12 +49,16 @@ signals:
     void Asked(const QByteArray& file);
 
 private:
-    void Answer();
+    // Takes the connections waiting on the socket.
+    void Accept();
+    // Reads what the connection `fd` sent so far; answers and closes it once a request came.
+    void Read(int fd, QByteArray& received, QSocketNotifier* notifier);
 
-    QLocalServer server_;
+    int listening_ = -1;
+    QByteArray path_;  // the socket file, removed when the program ends
 };
 
 // Whether the peer of a connected local socket is a process of this user.
-bool PeerIsThisUser(qintptr socket);
+bool PeerIsThisUser(int socket);
 
 }  // namespace kestova

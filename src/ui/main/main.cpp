@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -122,6 +126,37 @@ std::optional<QByteArray> FileArgument(int argc, char** argv, int& status) {
     return file;
 }
 
+// Runs work once, after a window's first paint: what the user need not see at once does not
+// keep them from seeing the window. The window is drawn as its first exposure is handled;
+// the work waits in the queue behind it.
+class FirstPaintWatcher : public QObject {
+public:
+    FirstPaintWatcher(QWidget& window, std::function<void()> work)
+        : QObject(&window), work_(std::move(work)) {
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                work_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+// `window` is shown.
+void AfterFirstPaint(QWidget& window, std::function<void()> work) {
+    new FirstPaintWatcher(window, std::move(work));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +172,6 @@ int main(int argc, char** argv) {
     kestova::KestovaApplication app(argc, argv, prompter);
     FitScaleToScreen(argv);
     kestova::InstallFontSubstitutions();
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
     // The launcher and the dock find the desktop entry, its name and icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Kestova"));
 
@@ -170,6 +204,11 @@ int main(int argc, char** argv) {
         kestova::CentreWindow(window, screen->virtualGeometry());
     }
     window.show();
+    // The icon's picture is read once the window has been drawn: finding a reader for it loads
+    // every image format there is.
+    AfterFirstPaint(window, [] {
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
+    });
     if (file) {
         window.OpenHistory(*file);
     }
