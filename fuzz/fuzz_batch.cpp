@@ -12,7 +12,7 @@
 
 #include "error.h"
 #include "numbers/number_format.h"
-#include "text/batch_input.h"
+#include "ratios/batch_input.h"
 #include "text/delimited_text.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "output.h"
 #include "parallel_run.h"
 #include "ratios/levels.h"
-#include "text/batch_input.h"
+#include "ratios/batch_input.h"
 #include "text/delimited_text.h"
 #include "text/line_reader.h"
 #include "text/text_check.h"

@@ -173,7 +173,7 @@ HistorySettings HistorySettingsFrom(const Options& options) {
         try {
             DateReader check(options.dateFormat);
         } catch (const Error& e) {
-            throw UsageError("--date-format: " + e.Message());
+            throw UsageError(e.Message());  // "the date format '%q' holds..."
         }
     }
     return settings;

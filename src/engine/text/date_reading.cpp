@@ -558,7 +558,7 @@ DateReader::DateReader(std::optional<std::string> format) : format_(std::move(fo
             continue;
         }
         if (i + 1 == format_->size() || known.find((*format_)[i + 1]) == std::string_view::npos) {
-            throw Error("--date-format: '" + *format_ +
+            throw Error("the date format '" + *format_ +
                         "' holds a directive other than %Y %y %m %d %e %b %B %H %I %M %S %p %z "
                         "%F %T %s %%");
         }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/batch_input.h"
+#include "ratios/batch_input.h"
 
 #include "error.h"
 #include "numbers/number_reading.h"
