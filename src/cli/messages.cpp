@@ -39,6 +39,7 @@ std::string RowRemedy(const Error& bad, const Given& given) {
     switch (bad.Facts().problem) {
         case RowProblem::TooManyFields:
         case RowProblem::RepeatedDate:
+        case RowProblem::CloseOutsideRange:
             return "--skip-bad passes over such rows";
         case RowProblem::NotADate:
             return given.dateFormat ? "" : DateFormatRemedy(bad.Facts().found);

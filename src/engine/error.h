@@ -43,6 +43,7 @@ enum class RowProblem {
     NotInEncoding,  // detail: the encoding; another encoding may read it
     Overlong,       // longer than kMaxLineLength
     HighBelowLow,
+    CloseOutsideRange,  // found: the close
     OutOfOrder,   // found: the date
     NotTogether,  // found: the symbol whose rows come apart
     NotAbove0,    // column, found

@@ -198,7 +198,7 @@ TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {
     EXPECT_EQ(DateReader("%d/%m/%Y").Read("2024-03-04", "", moment), DateStatus::Invalid)
         << "a format given is the only one read";
     EXPECT_EQ(testing_support::ErrorOf([] { DateReader("%d.%m.%Q"); }),
-              "--date-format: '%d.%m.%Q' holds a directive other than %Y %y %m %d %e %b %B %H %I "
+              "the date format '%d.%m.%Q' holds a directive other than %Y %y %m %d %e %b %B %H %I "
               "%M %S %p %z %F %T %s %%");
 }
 

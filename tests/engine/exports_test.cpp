@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -367,6 +368,46 @@ TEST(Exports, EveryGeneratedExportIsReadRight) {
     EXPECT_GT(files, 500u);
 }
 
+// Every language's header over columns that hold other prices than it names: where the high or
+// the low is not where the header says, the reading is refused; where only the open and the
+// close trade places, the move (of highs and lows) is still the one made.
+TEST(Exports, EverySwappedReadingOfTheGeneratorIsRefused) {
+    testing_support::ScratchDir scratch;
+    const Role prices[] = {Role::Open, Role::High, Role::Low, Role::Close};
+    for (const Language& language : Languages()) {
+        std::array<size_t, 4> where{};  // the first column of each price
+        for (size_t k = 0; k < 4; ++k) {
+            where[k] = static_cast<size_t>(
+                std::find_if(language.header.begin(), language.header.end(),
+                             [&](const auto& column) { return column.second == prices[k]; }) -
+                language.header.begin());
+            ASSERT_LT(where[k], language.header.size()) << language.name;
+        }
+        std::array<size_t, 4> order = {0, 1, 2, 3};
+        while (std::next_permutation(order.begin(), order.end())) {
+            // The column that holds prices[k] is named as the one that holds prices[order[k]].
+            Language swapped = language;
+            for (size_t k = 0; k < 4; ++k) {
+                swapped.header[where[k]].first = language.header[where[order[k]]].first;
+            }
+            const Generated g =
+                Generate(swapped, ',', '.', false, DateStyles().front(), false, false, false);
+            SCOPED_TRACE(testing::Message() << language.name << "\n" << g.text.substr(0, 200));
+            const bool rangeKept = order[1] == 1 && order[2] == 2;
+            const std::filesystem::path path = scratch.Write("swapped.csv", g.text);
+            try {
+                const HistoryMove move = FirstSymbolSwing(path.string());
+                EXPECT_TRUE(rangeKept) << "read: low " << move.swing.move.low.price;
+                EXPECT_DOUBLE_EQ(move.swing.move.low.price, g.low);
+                EXPECT_DOUBLE_EQ(move.swing.move.high.price, g.high);
+            } catch (const Error& e) {
+                EXPECT_FALSE(rangeKept) << e.Message();
+                EXPECT_EQ(e.Kind(), ErrorKind::SwappedColumns) << e.Message();
+            }
+        }
+    }
+}
+
 // Files the reader must refuse, never read: each names its kind of error and what it found.
 TEST(Exports, WhatCannotBeReadRightIsRefused) {
     testing_support::ScratchDir scratch;
@@ -394,6 +435,10 @@ TEST(Exports, WhatCannotBeReadRightIsRefused) {
          ErrorKind::DayOrderUnknown, "month/day or day/month"},
         {"a high without a low", "Date,High,Close\n2024-01-02,11,10\n", ErrorKind::HalfRange,
          "a high but no low"},
+        {"a file of a few rows whose closes all lie above their highs",
+         "Date,Close,High,Low,Open\n2024-01-04,11,10.5,9,10\n2024-01-05,12,11.5,10,10.5\n"
+         "2024-01-06,12,11.5,10,10.5\n",
+         ErrorKind::SwappedColumns, "3 of 3 rows"},
         {"a gzip archive", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8), ErrorKind::NotText,
          "a gzip archive"},
         {"a spreadsheet", "PK\x03\x04 rest of the archive", ErrorKind::NotText, "a zip archive"},
@@ -476,6 +521,8 @@ TEST(Exports, ShapesOfRealExportsAreReadAsTheyCome) {
          9, 12},
         {"an hhmm column that is a price",
          "2024-01-02,1530,1550,1500,1540\n2024-01-03,1540,1600,1530,1590\n", 1500, 1600},
+        {"short names",
+         "Date,Hi,Lo,Op,Cl\n2024-01-04,110,95,100,105\n2024-01-05,120,100,105,115\n", 95, 120},
         {"CR CR LF line ends",
          "date,high,low,close\r\r\n2024-01-02,11,9,10\r\r\n2024-01-03,12,10,11\r\r\n", 9, 12},
         {"one column of two decimal rules: the grouping wins",

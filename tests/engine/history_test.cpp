@@ -207,18 +207,20 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
         "A,2024-01-03,1x,9,10\n"
         "A,2024-01-04,9,11,10\n"
         "A,2024-01-02,11,9,10\n"
+        "A,2024-01-04,11,9,12\n"
         "B,2024-01-02,21,19,20\n"
         "A,2024-01-05,11,9,10\n"
         "B,2024-01-03,22,20,21\n");
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0].symbol, "A");
     EXPECT_EQ(bars[2].symbol, "B");
-    EXPECT_EQ(bars[2].line, 8);
+    EXPECT_EQ(bars[2].line, 9);
     EXPECT_EQ(bad, (std::vector<std::string>{
                        "line 3: '1x' is not a number",
                        "line 4: the high is below the low",
                        "line 5: 2024-01-02 repeats the date of the bar before it",
-                       "line 7: the rows of A must come together; sort the file by symbol and date",
+                       "line 6: the close 12 lies outside the low 9 and the high 11",
+                       "line 8: the rows of A must come together; sort the file by symbol and date",
                    }));
 }
 
@@ -237,6 +239,9 @@ TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
         {"date,high,close\n2024-01-02,1,2\n",
          "history.csv: the header names a high but no low; name both, or neither for a file of "
          "closes"},
+        {"date,close,hgih,low\n2024-01-02,1,2,0.5\n",
+         "history.csv: the header names a low but no high ('hgih' is no column this program "
+         "knows); name both, or neither for a file of closes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.csv);

@@ -280,9 +280,9 @@ TEST_F(DropAndCopy, AnExportInGb18030NewestFirstIsReadAsItIs) {
     // 日期,开盘,最高,最低,收盘 in GB18030, the newest bar on top, dates as 9-Sep-24.
     std::string csv =
         "\xC8\xD5\xC6\xDA,\xBF\xAA\xC5\xCC,\xD7\xEE\xB8\xDF,\xD7\xEE\xB5\xCD,\xCA\xD5\xC5\xCC\r\n";
-    csv += "11-Sep-24,10,14,12,13\r\n";
-    csv += "10-Sep-24,10,15,11,13\r\n";
-    csv += "9-Sep-24,10,13,10.5,12\r\n";
+    csv += "11-Sep-24,13,14,12,13\r\n";
+    csv += "10-Sep-24,12,15,11,13\r\n";
+    csv += "9-Sep-24,11,13,10.5,12\r\n";
     Drop(files.Write("export.csv", csv));
     EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
     EXPECT_EQ(Field(names::kLowField)->text(), "10.50");

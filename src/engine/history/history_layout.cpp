@@ -234,8 +234,12 @@ Fit FitOf(const Sample& sample, size_t high, size_t low, size_t close, size_t op
     return fit;
 }
 
+// Many misfits in a sample of many rows; in a file of a few rows, most of them.
 bool FitsBadly(const Fit& fit) {
-    return fit.rows >= 5 && fit.misfits >= 3 && fit.misfits * 5 > fit.rows;
+    if (fit.rows < 5) {
+        return fit.misfits >= 2 && fit.misfits * 2 > fit.rows;
+    }
+    return fit.misfits >= 3 && fit.misfits * 5 > fit.rows;
 }
 
 constexpr char kSeparators[] = {'\t', ';', ',', '|', ' '};
@@ -642,11 +646,22 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     layout.high = FindColumn(named, Column::High);
     layout.low = FindColumn(named, Column::Low);
     if (layout.high.has_value() != layout.low.has_value()) {
+        // A name the table does not know may be the other end, misspelt ("hgih"): said.
+        std::vector<std::string> unknown;
+        for (size_t k = 0; k < named.size(); ++k) {
+            if (named[k] == Column::Unknown && !Trimmed(roles.names[k]).empty()) {
+                unknown.push_back(roles.names[k]);
+            }
+        }
         throw Error(ErrorKind::HalfRange,
                     file + ": the header names " +
                         (layout.high ? "a high but no low" : "a low but no high") +
+                        (unknown.empty() ? std::string()
+                                         : " (" + Quoted(unknown) +
+                                               (unknown.size() == 1 ? " is" : " are") +
+                                               " no column this program knows)") +
                         "; name both, or neither for a file of closes",
-                    {.file = file, .found = layout.high ? "high" : "low"});
+                    {.file = file, .found = layout.high ? "high" : "low", .names = unknown});
     }
     // A lone time column holds whole moments (epoch seconds, for one).
     layout.date = date ? *date : *time;

@@ -439,6 +439,12 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     if (bar.high < bar.low) {
         throw BadRow(line, RowProblem::HighBelowLow, "the high is below the low");
     }
+    if (bar.close > bar.high || bar.close < bar.low) [[unlikely]] {
+        throw BadRow(line, RowProblem::CloseOutsideRange,
+                     "the close " + ShortestText(bar.close) + " lies outside the low " +
+                         ShortestText(bar.low) + " and the high " + ShortestText(bar.high),
+                     {.found = ShortestText(bar.close)});
+    }
     if (layout_.symbol) {
         std::string_view symbol = Trimmed(fields[*layout_.symbol]);
         if (!symbol.empty() && symbol.front() == '\'') {

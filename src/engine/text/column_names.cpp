@@ -82,6 +82,8 @@ constexpr ColumnName kColumnNames[] = {
     {"откр", Column::Open},
     {"открытие", Column::Open},
     {"açılış", Column::Open},
+    {"op", Column::Open},
+    {"px_open", Column::Open},
     // The high.
     {"high", Column::High},
     {"high price", Column::High},
@@ -104,6 +106,8 @@ constexpr ColumnName kColumnNames[] = {
     {"макс", Column::High},
     {"максимум", Column::High},
     {"yüksek", Column::High},
+    {"hi", Column::High},
+    {"px_high", Column::High},
     // The low.
     {"low", Column::Low},
     {"low price", Column::Low},
@@ -125,6 +129,8 @@ constexpr ColumnName kColumnNames[] = {
     {"мин", Column::Low},
     {"минимум", Column::Low},
     {"düşük", Column::Low},
+    {"lo", Column::Low},
+    {"px_low", Column::Low},
     // The close.
     {"close", Column::Close},
     {"close price", Column::Close},
@@ -151,8 +157,11 @@ constexpr ColumnName kColumnNames[] = {
     {"закрытие", Column::Close},
     {"закр", Column::Close},
     {"kapanış", Column::Close},
+    {"cl", Column::Close},
+    {"px_last", Column::Close},
     // A price that is the close where nothing else is.
     {"price", Column::LastPrice},
+    {"px", Column::LastPrice},
     {"last", Column::LastPrice},
     {"last price", Column::LastPrice},
     {"settle", Column::LastPrice},
@@ -282,6 +291,7 @@ struct PriceStem {
     Column column;
 };
 constexpr PriceStem kPriceWords[] = {
+    {"hi", Column::High},    {"lo", Column::Low},       {"px", Column::Unknown},
     {"max", Column::High},   {"min", Column::Low},      {"hoch", Column::High},
     {"tief", Column::Low},   {"haut", Column::High},    {"bas", Column::Low},
     {"ouv", Column::Open},   {"máx", Column::High},     {"mín", Column::Low},

@@ -337,6 +337,8 @@ QString RowReason(const Error& row) {
             return QStringLiteral("这一行超过 1 MiB");
         case RowProblem::HighBelowLow:
             return QStringLiteral("最高价低于最低价");
+        case RowProblem::CloseOutsideRange:
+            return QStringLiteral("收盘价 %1 不在最低价与最高价之间").arg(Text(f.found));
         case RowProblem::OutOfOrder:
             return QStringLiteral("日期 %1 没有按时间顺序排列").arg(Text(f.found));
         case RowProblem::NotTogether:
