@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "error.h"
@@ -233,7 +232,10 @@ struct ReadOutcome {
     long bars = 0;
     long daysWithoutTrading = 0;
     bool sawDayOrderDates = false;
-    std::vector<NameHash> symbols;  // a hash of each symbol's name, in the order they came
+    // A part of a file read on its own thread lists a hash of each symbol's name, in the order
+    // they came, for the check that no symbol's rows come apart across the parts.
+    bool listSymbols = false;
+    std::vector<NameHash> symbols;
     TextEncoding encoding = TextEncoding::Undecided;  // what the part found of the encoding
     long encodingDecidedAt = 0;
     long rowsAtOrBelowZero = 0;
@@ -310,7 +312,9 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
             symbol = bar.symbol;
             results.StartSymbol(bar.name);
             taken = 0;
-            outcome.symbols.push_back(HashOfName(symbol));
+            if (outcome.listSymbols) {
+                outcome.symbols.push_back(HashOfName(symbol));
+            }
         }
         lastLine = bar.line;
         if (!results.Takes(bar)) {
@@ -493,6 +497,9 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     PartLines lines(fd, in.name, parts, header.Line() + 1);
 
     std::vector<ReadOutcome> outcomes(parts.size());
+    for (ReadOutcome& outcome : outcomes) {
+        outcome.listSymbols = true;
+    }
     std::vector<std::vector<NearRow>> kept(parts.size());
     ParallelRun run(parts.size(), jobs);
     const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
@@ -514,7 +521,12 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     if (!held) {
         return std::nullopt;
     }
-    std::unordered_set<NameHash, NameHashOf> seen;
+    NameHashSet seen;
+    size_t symbols = 0;
+    for (const ReadOutcome& outcome : outcomes) {
+        symbols += outcome.symbols.size();
+    }
+    seen.Reserve(symbols);
     // A file whose start is ASCII takes the encoding of its first text that is not: the part
     // that met it first decides, and a later part that decided otherwise read it wrong.
     std::optional<TextEncoding> decided;
@@ -536,9 +548,10 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
             return std::nullopt;
         }
         for (const NameHash& symbol : outcome.symbols) {
-            if (!seen.insert(symbol).second) {
+            if (seen.Contains(symbol)) {
                 return std::nullopt;
             }
+            seen.Insert(symbol);
         }
         if (run.Ends()[i].stop) {
             break;  // what comes after is never read by one thread either

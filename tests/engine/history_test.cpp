@@ -224,6 +224,24 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
                    }));
 }
 
+// The symbols whose rows have ended are known however many there are: a market of thousands,
+// each seen again after all the others.
+TEST_F(HistoryReaderTest, EverySymbolOfAMarketIsKnownOnceItsRowsHaveEnded) {
+    std::string csv = "symbol,date,close\n";
+    constexpr int kSymbols = 5000;
+    for (int i = 0; i < kSymbols; ++i) {
+        csv.append("S").append(std::to_string(i)).append(",2024-01-02,10\n");
+    }
+    for (int i = 0; i < kSymbols; i += 997) {
+        csv.append("S").append(std::to_string(i)).append(",2024-01-03,10\n");
+    }
+    const auto [bars, bad, orders, days] = ReadAll(csv);
+    EXPECT_EQ(bars.size(), static_cast<size_t>(kSymbols));
+    ASSERT_EQ(bad.size(), 6u);
+    EXPECT_EQ(bad.front(),
+              "line 5002: the rows of S0 must come together; sort the file by symbol and date");
+}
+
 TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
     struct Case {
         const char* csv;

@@ -504,8 +504,8 @@ void HistoryReader::ThrowDayOrderUnknown() const {
 
 void HistoryReader::Place(PriceBar& bar) {
     const bool sameSymbol = anyBar_ && bar.symbol == lastSymbol_;
-    if (!sameSymbol && !finishedSymbols_.empty() &&
-        finishedSymbols_.count(HashOfName(bar.symbol))) {
+    if (!sameSymbol && !finishedSymbols_.Empty() &&
+        finishedSymbols_.Contains(HashOfName(bar.symbol))) {
         throw BadRow(
             bar.line, RowProblem::NotTogether,
             "the rows of " + bar.symbol + " must come together; sort the file by symbol and date",
@@ -532,7 +532,7 @@ void HistoryReader::Place(PriceBar& bar) {
         order_ = order;
     } else {
         if (anyBar_ && layout_.symbol) {
-            finishedSymbols_.insert(HashOfName(lastSymbol_));
+            finishedSymbols_.Insert(HashOfName(lastSymbol_));
         }
         lastSymbol_ = bar.symbol;
         order_ = TimeOrder::Unknown;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -171,7 +170,7 @@ private:
     bool sawDayOrderDates_ = false;
     // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
     // of symbols, or of very long names, is not kept twice.
-    std::unordered_set<NameHash, NameHashOf> finishedSymbols_;
+    NameHashSet finishedSymbols_;
     std::vector<ReaderNote> notes_;
     std::string unwrapped_;
 };

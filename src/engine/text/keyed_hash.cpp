@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace kestova {
 namespace {
@@ -71,7 +72,53 @@ const std::array<uint64_t, 4>& Key() {
 
 NameHash HashOfName(std::string_view name) {
     const std::array<uint64_t, 4>& key = Key();
-    return {SipHash(name, key[0], key[1]), SipHash(name, key[2], key[3])};
+    NameHash h{SipHash(name, key[0], key[1]), SipHash(name, key[2], key[3])};
+    if (h.a == 0 && h.b == 0) {
+        h.b = 1;  // {0, 0} marks an empty slot of a NameHashSet
+    }
+    return h;
+}
+
+size_t NameHashSet::SlotOf(const NameHash& h) const {
+    const size_t mask = slots_.size() - 1;
+    // The hash is uniform already: its low bits are the slot, probed one by one.
+    for (size_t i = static_cast<size_t>(h.a) & mask;; i = (i + 1) & mask) {
+        const NameHash& slot = slots_[i];
+        if (slot == h || (slot.a == 0 && slot.b == 0)) {
+            return i;
+        }
+    }
+}
+
+bool NameHashSet::Contains(const NameHash& h) const {
+    return size_ > 0 && slots_[SlotOf(h)] == h;
+}
+
+void NameHashSet::Reserve(size_t count) {
+    size_t slots = slots_.empty() ? 64 : slots_.size();
+    while (count * 4 > slots * 3) {  // at most three quarters full
+        slots *= 2;
+    }
+    if (slots == slots_.size()) {
+        return;
+    }
+    std::vector<NameHash> old = std::exchange(slots_, std::vector<NameHash>(slots));
+    for (const NameHash& kept : old) {
+        if (kept.a != 0 || kept.b != 0) {
+            slots_[SlotOf(kept)] = kept;
+        }
+    }
+}
+
+void NameHashSet::Insert(const NameHash& h) {
+    if ((size_ + 1) * 4 > slots_.size() * 3) {
+        Reserve(slots_.empty() ? 1 : slots_.size());  // twice the slots
+    }
+    NameHash& slot = slots_[SlotOf(h)];
+    if (!(slot == h)) {
+        slot = h;
+        ++size_;
+    }
 }
 
 }  // namespace kestova
