@@ -4,6 +4,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "numbers/number_format.h"
@@ -12,6 +15,16 @@
 
 namespace kestova {
 namespace {
+
+// The most fields a row read the short way may have.
+constexpr size_t kPlainFields = 32;
+
+// Whether the rows of `layout` may be read the short way: single separators that are no blank.
+bool PlainLayout(const HistoryLayout& layout) {
+    return layout.separator != ' ' && !layout.runs && layout.columns >= 2 &&
+           layout.columns < kPlainFields;
+}
+
 
 // Bytes that say a file is no text at all, and what it is.
 struct Magic {
@@ -81,6 +94,7 @@ HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOpt
     if (options.dayOrder != DayOrder::Unknown) {
         dates_.SetOrder(options.dayOrder);
     }
+    plainRows_ = PlainLayout(layout_);
     if (encoding == TextEncoding::Given && options.encoding) {
         lines_.SetEncoding(*options.encoding);
     } else if (encoding == TextEncoding::Gb18030) {
@@ -207,6 +221,7 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     }
     layout_ = found.layout;
     splitter_ = SplitterOf(layout_.separator, layout_.runs);
+    plainRows_ = PlainLayout(layout_);
     for (ReaderNote& note : found.notes) {
         notes_.push_back(std::move(note));
     }
@@ -343,10 +358,121 @@ bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char*
                  {.column = layout_.NameOf(column, role), .found = std::string(text)});
 }
 
+namespace {
+
+// Where the fields of a plain line end: the separators found sixteen bytes at a time. False
+// for a line with a quote or a byte outside ASCII, or of more than `most` fields.
+template <size_t kMost>
+bool FieldEnds(std::string_view line, char separator, std::array<uint32_t, kMost>& ends,
+               size_t& count) {
+    const char* bytes = line.data();
+    const size_t n = line.size();
+    count = 0;
+    auto take = [&](size_t at, unsigned separators) {
+        while (separators != 0) {
+            if (count + 1 == kMost) {
+                return false;
+            }
+            ends[count++] = static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(separators)));
+            separators &= separators - 1;
+        }
+        return true;
+    };
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) {
+        const PlainMasks masks = PlainMasksOf(bytes + at, separator);
+        if (masks.other != 0 || !take(at, masks.separators)) {
+            return false;
+        }
+    }
+    if (at < n) {
+        char tail[16] = {};
+        std::memcpy(tail, bytes + at, n - at);
+        const unsigned inLine = (1u << (n - at)) - 1;
+        const PlainMasks masks = PlainMasksOf(tail, separator);
+        if ((masks.other & inLine) != 0 || !take(at, masks.separators & inLine)) {
+            return false;
+        }
+    }
+    ends[count++] = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool EndsInBlank(std::string_view field) {
+    return !field.empty() && (IsBlank(field.front()) || IsBlank(field.back()));
+}
+
+}  // namespace
+
+std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar) {
+    // The common row read in one pass: ASCII without quotes, the layout's fields, prices of
+    // digits and the decimal mark, each in its bar's range. Any other row, bad ones among
+    // them, goes the long way, which says what is wrong with it.
+    std::array<uint32_t, kPlainFields> ends;  // filled up to count
+    size_t count = 0;
+    const std::string_view line = text_;
+    if (!FieldEnds(line, layout_.separator, ends, count) || count != layout_.columns) {
+        return std::nullopt;
+    }
+    const auto field = [&](size_t k) {
+        const size_t start = k == 0 ? 0 : ends[k - 1] + 1;
+        return std::string_view(line.data() + start, ends[k] - start);
+    };
+    const char decimal = layout_.numbers.decimal;
+    if (!ReadPlainPrice(field(layout_.close), decimal, bar.close)) {
+        return std::nullopt;
+    }
+    if (layout_.high) {
+        if (!ReadPlainPrice(field(*layout_.high), decimal, bar.high) ||
+            !ReadPlainPrice(field(*layout_.low), decimal, bar.low)) {
+            return std::nullopt;
+        }
+    } else {
+        bar.high = bar.low = bar.close;
+    }
+    if (!(bar.low > 0) || bar.high < bar.low || bar.close > bar.high || bar.close < bar.low) {
+        return std::nullopt;
+    }
+    bar.open = std::numeric_limits<double>::quiet_NaN();
+    if (readOpen_ && layout_.open) {
+        double open = 0;
+        if (ReadPlainPrice(field(*layout_.open), decimal, open)) {
+            bar.open = open;
+        } else if (ReadInStyle(field(*layout_.open), layout_.numbers, open)) {
+            bar.open = open;  // a missing open costs a candle, not the row
+        }
+    }
+    if (layout_.symbol) {
+        const std::string_view symbol = field(*layout_.symbol);
+        if (EndsInBlank(symbol) || (!symbol.empty() && (symbol.front() == '\'' || symbol.front() == '='))) {
+            return std::nullopt;
+        }
+        if (std::string_view(bar.symbol) != symbol) {
+            bar.symbol.assign(symbol);
+        }
+    } else {
+        bar.symbol.clear();
+    }
+    if (layout_.name) [[unlikely]] {
+        bar.name.assign(Trimmed(field(*layout_.name)));
+    }
+    const std::string_view date = field(layout_.date);
+    const std::string_view time = layout_.time ? field(*layout_.time) : std::string_view();
+    if (EndsInBlank(date) || EndsInBlank(time)) {
+        return std::nullopt;
+    }
+    return ReadDate(bar, line_, date, time);
+}
+
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const long line = line_;
     if (overlong_) {
         throw BadRow(line, RowProblem::Overlong, "the line is longer than 1 MiB");
+    }
+    if (plainRows_) [[likely]] {
+        if (const std::optional<RowKind> kind = ReadPlainRow(bar)) {
+            return *kind;
+        }
     }
     const std::vector<std::string_view>* split = &splitter_.Split(text_);
     // A line of ASCII reads the same in every encoding: only another one is checked, and
@@ -463,6 +589,12 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const std::string_view dateField = Trimmed(fields[layout_.date]);
     const std::string_view timeField =
         layout_.time ? Trimmed(fields[*layout_.time]) : std::string_view();
+    return ReadDate(bar, line, dateField, timeField);
+}
+
+HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line,
+                                               std::string_view dateField,
+                                               std::string_view timeField) {
     bar.date.assign(dateField);
     if (!timeField.empty()) {
         bar.date.append(" ").append(timeField);

@@ -137,6 +137,11 @@ private:
     // byte outside ASCII. True where it converted the line.
     bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
+    // The common row the short way; nothing where the row needs the long way.
+    std::optional<RowKind> ReadPlainRow(PriceBar& bar);
+    // The date and time fields of a row whose prices and symbol are read.
+    RowKind ReadDate(PriceBar& bar, long line, std::string_view dateField,
+                     std::string_view timeField);
     void Place(PriceBar& bar);
     // A price field of the row being read: false for a price that is missing. Throws BadRow
     // for one that is not a number.
@@ -149,6 +154,7 @@ private:
 
     LineReader lines_;
     FieldSplitter splitter_;
+    bool plainRows_ = false;  // the layout's rows may be read the short way
     DateReader dates_;
     bool readOpen_ = false;
     HistoryLayout layout_;

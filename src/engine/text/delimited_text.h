@@ -8,6 +8,10 @@
 
 #include "text/text_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Delimited text: the CSV lines of a batch or a price history and the ratio list share one
 // splitter, one idea of blanks and one byte-order mark.
 namespace kestova {
@@ -59,6 +63,31 @@ private:
     bool nonAscii_ = false;
     bool quoted_ = false;
 };
+
+// Sixteen bytes of a line as bit masks (bit k for byte k): the separators, and the quotes and
+// bytes outside ASCII, which a plain line has none of.
+struct PlainMasks {
+    unsigned separators;
+    unsigned other;
+};
+#if defined(__SSE2__)
+inline PlainMasks PlainMasksOf(const char* bytes, char separator) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const int quotes = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)))),
+            static_cast<unsigned>(quotes | _mm_movemask_epi8(v))};
+}
+#else
+inline PlainMasks PlainMasksOf(const char* bytes, char separator) {
+    PlainMasks masks{0, 0};
+    for (unsigned k = 0; k < 16; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        masks.separators |= static_cast<unsigned>(b == static_cast<unsigned char>(separator)) << k;
+        masks.other |= static_cast<unsigned>(b == '"' || b >= 0x80) << k;
+    }
+    return masks;
+}
+#endif
 
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(std::string_view field);
