@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <cstdio>
 #include <filesystem>
 #include <stop_token>
@@ -240,6 +243,70 @@ TEST_F(HistoryReaderTest, EverySymbolOfAMarketIsKnownOnceItsRowsHaveEnded) {
     ASSERT_EQ(bad.size(), 6u);
     EXPECT_EQ(bad.front(),
               "line 5002: the rows of S0 must come together; sort the file by symbol and date");
+}
+
+// Plain rows are read the short way, quoted ones the long way: a market of random rows, of
+// good and bad cells alike, reads the same both ways, bar for bar and bad row for bad row.
+TEST_F(HistoryReaderTest, TheShortWayReadsEveryRowAsTheLongWay) {
+    std::mt19937 random(5);
+    // Odd cells put in place of a good one now and then.
+    const char* const odd[] = {"0",   "-1",  "",    "-",  "1e2", "abc", " 10", "10 ",
+                               "1.5", "9.5", "12.", ".5", "7",   "200", "1,5", "0.0001"};
+    const char* const symbols[] = {"A", "B", " C", "'D", "E"};
+    std::vector<std::vector<std::string>> rows;
+    for (int s = 0; s < 5; ++s) {
+        for (int d = 1; d <= 28; ++d) {
+            std::vector<std::string> row = {symbols[s], "2024-02-" + std::string(d < 10 ? "0" : "") +
+                                                            std::to_string(d)};
+            if (random() % 17 == 0) {
+                row[1] = " " + row[1];
+            }
+            const double middle = 10 + static_cast<double>(random() % 400) / 100;
+            for (const double price : {middle + 0.25, middle + 1, middle - 1, middle - 0.25}) {
+                char text[32];
+                std::snprintf(text, sizeof text, random() % 3 == 0 ? "%.0f" : "%.3f", price);
+                row.emplace_back(text);
+            }
+            if (random() % 4 == 0) {
+                row[2 + random() % 4] = odd[random() % std::size(odd)];
+            }
+            rows.push_back(row);
+        }
+    }
+    std::string plain = "symbol,date,open,high,low,close\n";
+    std::string quoted = plain;
+    for (const std::vector<std::string>& row : rows) {
+        for (size_t k = 0; k < row.size(); ++k) {
+            plain.append(k ? "," : "").append(row[k]);
+            quoted.append(k ? ",\"" : "\"").append(row[k]).append("\"");
+        }
+        plain += '\n';
+        quoted += '\n';
+    }
+    HistoryOptions options;
+    options.readOpen = true;
+    const ReadResult shortWay = ReadAll(plain, options);
+    const ReadResult longWay = ReadAll(quoted, options);
+    ASSERT_EQ(shortWay.bars.size(), longWay.bars.size());
+    EXPECT_GT(shortWay.bars.size(), 10u);
+    for (size_t i = 0; i < shortWay.bars.size(); ++i) {
+        const PriceBar& a = shortWay.bars[i];
+        const PriceBar& b = longWay.bars[i];
+        SCOPED_TRACE(testing::Message() << "line " << a.line);
+        EXPECT_EQ(a.symbol, b.symbol);
+        EXPECT_EQ(a.date, b.date);
+        EXPECT_EQ(a.moment, b.moment);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.high, b.high);
+        EXPECT_EQ(a.low, b.low);
+        EXPECT_EQ(a.close, b.close);
+        EXPECT_EQ(std::isnan(a.open), std::isnan(b.open));
+        if (!std::isnan(a.open)) {
+            EXPECT_EQ(a.open, b.open);
+        }
+    }
+    EXPECT_EQ(shortWay.bad, longWay.bad);
+    EXPECT_EQ(shortWay.daysWithoutTrading, longWay.daysWithoutTrading);
 }
 
 TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
