@@ -51,12 +51,13 @@ bool Confirms(const Swing& s) {
     return s.lowConfirmed || s.highConfirmed;
 }
 
-std::string SwingText(const Swing& s) {
+std::string SwingText(const Swing& s, int decimals) {
     const bool up = s.direction == Direction::Up;
     const SwingPoint& from = up ? s.low : s.high;
     const SwingPoint& to = up ? s.high : s.low;
     auto end = [&](const SwingPoint& p, const std::optional<SwingPoint>& confirmed) {
-        std::string text = FormatLevel(p.price) + " (" + p.date + ", bar " + std::to_string(p.bar);
+        std::string text =
+            FormatLevelUpTo(p.price, decimals) + " (" + p.date + ", bar " + std::to_string(p.bar);
         if (Confirms(s)) {
             text += confirmed ? "; confirmed " + confirmed->date + ", bar " +
                                     std::to_string(confirmed->bar)
@@ -99,22 +100,34 @@ void WriteSwingJson(Output& out, const Swing& s) {
 }  // namespace
 
 void WriteTable(Output& out, const SingleResult& r) {
+    // Three decimals as the level chart writes them, or as many more as the prices need to be
+    // told apart (a price under 0.001).
+    std::vector<double> shown;
+    for (const auto& column : r.columns) {
+        shown.insert(shown.end(), column.begin(), column.end());
+    }
+    if (r.history) {
+        shown.insert(shown.end(), {r.history->move.low.price, r.history->move.high.price,
+                                   r.history->price});
+    }
+    const int decimals = DecimalsTellingApart(shown);
+    const auto number = [&](double v) { return FormatLevelUpTo(v, decimals); };
     if (r.history) {
         const HistoryFacts& h = *r.history;
-        out << "move: " << SwingText(h.move) << "; " << std::to_string(h.bars) << " bars read\n";
+        out << "move: " << SwingText(h.move, decimals) << "; " << std::to_string(h.bars)
+            << " bars read\n";
         if (h.inProgress) {
-            out << "in progress: " << SwingText(*h.inProgress) << '\n';
+            out << "in progress: " << SwingText(*h.inProgress, decimals) << '\n';
         }
-        out << "price: " << FormatLevel(h.price)
-            << (h.priceIsLastClose ? " (the last close)\n" : "\n");
+        out << "price: " << number(h.price) << (h.priceIsLastClose ? " (the last close)\n" : "\n");
     }
     if (r.scale == Scale::Log) {
         out << "scale: log (rebound and pullback levels spaced by ratio of price)\n";
     }
     std::vector<std::vector<std::string>> rows(1, {"ratio"});
     if (r.from) {
-        out << "projected from " << FormatLevel(*r.from) << " by the move of "
-            << FormatLevel(r.high - r.low) << '\n';
+        out << "projected from " << number(*r.from) << " by the move of "
+            << number(r.high - r.low) << '\n';
     }
     for (const std::string& name : r.names) {
         rows[0].push_back(name);
@@ -125,10 +138,10 @@ void WriteTable(Output& out, const SingleResult& r) {
     for (size_t i = 0; i < r.list.labels.size(); ++i) {
         std::vector<std::string> row{r.list.labels[i]};
         for (const auto& column : r.columns) {
-            row.push_back(FormatLevel(column[i]));
+            row.push_back(number(column[i]));
         }
         if (r.position) {
-            row.push_back(FormatLevel(r.position->distance[i]));
+            row.push_back(number(r.position->distance[i]));
             row.push_back(FormatLevel(r.position->percent[i]) + "%");
             row.push_back(Role(*r.position, i));
         }

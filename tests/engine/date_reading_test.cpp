@@ -204,3 +204,37 @@ TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {
 
 }  // namespace
 }  // namespace kestova
+
+namespace kestova {
+namespace {
+
+// Dates the window shows: the file's own, but for the forms nobody reads at a glance.
+TEST(ReadableDate, WritesEpochsAndRunTogetherTimesAsDates) {
+    struct Case {
+        const char* written;
+        const char* readable;
+    } const cases[] = {
+        {"2024-01-02", "2024-01-02"},
+        {"2024/01/02 0931", "2024/01/02 09:31"},
+        {"1740784140000", "2025-02-28 23:09 UTC"},
+        {"1678406400", "2023-03-10"},
+        {"202401021500", "2024-01-02 15:00"},
+        {"20240102", "20240102"},
+        {"9-Sep-24", "9-Sep-24"},
+    };
+    const DateReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Moment moment = 0;
+        const std::string text = c.written;
+        const size_t blank = text.find(' ');
+        const bool time = blank != std::string::npos;
+        ASSERT_EQ(reader.Read(time ? text.substr(0, blank) : text,
+                              time ? text.substr(blank + 1) : std::string(), moment),
+                  DateStatus::Read);
+        EXPECT_EQ(ReadableDate(c.written, moment), c.readable);
+    }
+}
+
+}  // namespace
+}  // namespace kestova

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <algorithm>
 
 #include <cfloat>
@@ -349,6 +351,46 @@ TEST(FormatLevel, WithDecimalsWritesExactlyThatMany) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatLevel(c.value, c.decimals), c.text);
     }
+}
+
+TEST(DecimalsOfPrices, FollowTheInstrumentAndLeaveFloatNoiseOut) {
+    struct Case {
+        const char* name;
+        std::vector<double> prices;
+        int decimals;
+    } const cases[] = {
+        {"a share", {1598, 1620.5, 1331.25}, 2},
+        {"a fund", {3.859, 4.607}, 3},
+        {"five-decimal forex", {1.10731, 1.1073, 1.1}, 5},
+        {"single-precision noise", {1406.550049, 1847.199951, 2288.350098}, 2},
+        {"a crypto pair under 0.001", {0.00001234, 0.00001301}, 8},
+        {"prices of 0 and NaN say nothing", {10, 0, std::nan("")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecimalsOfPrices(std::span<const double>(c.prices)), c.decimals);
+    }
+}
+
+TEST(DecimalsTellingApart, ThreeUnlessThreeWriteALevelAsZeroOrTwoAlike) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        int decimals;
+    } const cases[] = {
+        {"ordinary levels", {11.91, 12.5, 13.09, 15}, 3},
+        {"zeros of the modes that give no price", {0, 0, 12.5}, 3},
+        {"one level computed two ways", {11.91, 11.910000000000002}, 3},
+        {"levels under 0.001", {0.000118394, 0.000114500, 0.000110606}, 6},
+        {"levels a ten-thousandth apart", {10.0001, 10.0002}, 4},
+        {"no numbers at all", {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecimalsTellingApart(c.values), c.decimals);
+    }
+    EXPECT_EQ(FormatLevelUpTo(0.000118394, 6), "0.000118");
+    EXPECT_EQ(FormatLevelUpTo(1234.5, 6), "1,234.5");
 }
 
 TEST(ToDouble, ReportsOverflow) {

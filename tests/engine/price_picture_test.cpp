@@ -356,3 +356,71 @@ TEST(LayoutPriceChart, TheAxisFitsTheBarsAndTagsWhatLiesBeyond) {
 
 }  // namespace
 }  // namespace kestova
+
+namespace kestova {
+namespace {
+
+// A minute file's axis writes times of day, with the day where it changes; an epoch file's,
+// dates.
+TEST(LayoutPriceChart, TheDateAxisWritesTheBarsPeriod) {
+    PriceChart minutes;
+    const int64_t day = 1704153600000;  // 2024-01-02 00:00 UTC
+    for (int i = 0; i < 40; ++i) {
+        const int64_t moment = day + (i < 20 ? 0 : 86'400'000) + (9 * 60 + 31 + i % 20) * 60'000;
+        minutes.bars.push_back({std::to_string(moment), 10, 11, 9, 10.5, moment});
+    }
+    minutes.lowBar = 0;
+    minutes.highBar = 1;
+    const Picture p = LayoutPriceChart(minutes, 900, 400, &EstimatedTextWidth);
+    std::vector<std::string> axis;
+    for (const PictureText& t : p.texts) {
+        if (t.y > p.scale.bottom && t.y < p.height) {
+            axis.push_back(t.text);
+        }
+    }
+    ASSERT_GE(axis.size(), 3u);
+    EXPECT_EQ(axis.front().rfind("01-02 09:3", 0), 0u) << axis.front();
+    EXPECT_EQ(axis[1].size(), 5u) << axis[1];  // 09:4x: the day is the same
+    EXPECT_TRUE(std::any_of(axis.begin(), axis.end(),
+                            [](const std::string& t) { return t.rfind("01-03 ", 0) == 0; }));
+    EXPECT_NE(TextStarting(p, "low 9 2024-01-02 09:31 UTC"), nullptr)
+        << "an epoch's date is read as a date";
+
+    PriceChart days = minutes;
+    for (int i = 0; i < 40; ++i) {
+        days.bars[static_cast<size_t>(i)].moment = day + int64_t{i} * 86'400'000;
+        days.bars[static_cast<size_t>(i)].date = std::to_string((day + int64_t{i} * 86'400'000) / 1000);
+    }
+    const Picture d = LayoutPriceChart(days, 900, 400, &EstimatedTextWidth);
+    EXPECT_NE(TextStarting(d, "2024-01-0"), nullptr) << "dates, not epoch numbers";
+    EXPECT_EQ(TextStarting(d, "170"), nullptr);
+}
+
+// Prices under 0.001 keep their digits: on the axis, the labels, the close and the marks.
+TEST(LayoutPriceChart, PricesUnderAThousandthAreNotZero) {
+    PriceChart chart;
+    for (int i = 0; i < 30; ++i) {
+        const double p = 0.0001 + 0.000001 * i;
+        chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p + 0.0000005, p - 0.0000005, p});
+    }
+    chart.decimals = DecimalsOfPrices(chart.bars);
+    chart.lowBar = 0;
+    chart.highBar = 29;
+    chart.labels = {"0.5"};
+    chart.levels = {0.0001145};
+    const Picture p = LayoutPriceChart(chart, 700, 400, &EstimatedTextWidth);
+    std::vector<std::string> ticks;
+    for (const PictureText& t : p.texts) {
+        EXPECT_EQ(t.text.find(" 0 "), std::string::npos) << t.text;
+        if (t.x > p.scale.right && t.text.find("0.0001") == 0) {
+            ticks.push_back(t.text);
+        }
+    }
+    EXPECT_GE(ticks.size(), 2u);
+    EXPECT_EQ(std::unique(ticks.begin(), ticks.end()), ticks.end()) << "ticks told apart";
+    EXPECT_NE(TextStarting(p, "0.5  0.0001145"), nullptr);
+    EXPECT_NE(TextStarting(p, "close 0.0001290"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestova

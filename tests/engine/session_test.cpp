@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
 #include <vector>
 
 #include "error.h"
+#include "picture/move_chart.h"
 #include "ratios/ratio_list.h"
 
 namespace kestova {
@@ -61,11 +63,11 @@ TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {
     session.SetHistory(History(), 0);
     FactsWords words;
     EXPECT_EQ(FactsText(*session.Facts(), words),
-              "pullback  low 10  high 20  offset 0  file f.csv  symbol 600519  low date d1  high "
+              "pullback  low 10.00  high 20.00  offset 0  file f.csv  symbol 600519  low date d1  high "
               "date d4");
     session.Calculate(Mode::Rise, 10, 20, 0.25);
     EXPECT_EQ(FactsText(*session.Facts(), words),
-              "rise  low 10  high 20  offset 0.25  file f.csv  symbol 600519  low date d1  high "
+              "rise  low 10.00  high 20.00  offset 0.25  file f.csv  symbol 600519  low date d1  high "
               "date d4");
     session.Calculate(Mode::Rise, 10.5, 20, 0);
     EXPECT_EQ(FactsText(*session.Facts(), words), "rise  low 10.5  high 20  offset 0")
@@ -87,6 +89,59 @@ TEST_F(SessionTest, APickedMoveRunsBetweenItsBarsWithTheirDates) {
     EXPECT_EQ(chart.lowBar, 5) << "the marks move to the picked bars";
     EXPECT_EQ(chart.highBar, 3);
     EXPECT_THROW(session.PickMove({6, true}, {0, false}, 0), Error);
+}
+
+// Two highs picked: the move's low is the lower high, and the picture draws its mark, label
+// and line there, not at that bar's low.
+TEST_F(SessionTest, AMoveFromOneHighToAnotherIsDrawnAtTheHighs) {
+    session.SetHistory(History(), 0);
+    session.PickMove({2, true}, {4, true}, 0);  // 15, then 20
+    EXPECT_EQ(session.Low(), 15);
+    const PriceChart chart = session.PriceChartOf("", {});
+    EXPECT_EQ(chart.lowBar, 2);
+    EXPECT_EQ(LowPriceOf(chart), 15) << "the bar's high, which the move uses";
+    ASSERT_TRUE(session.EndsOnBars().has_value());
+    EXPECT_TRUE(session.EndsOnBars()->low.high);
+    const Picture picture = LayoutPriceChart(chart, 600, 400, &EstimatedTextWidth);
+    const auto label = std::find_if(picture.texts.begin(), picture.texts.end(),
+                                    [](const PictureText& t) { return t.text.rfind("low ", 0) == 0; });
+    ASSERT_NE(label, picture.texts.end());
+    EXPECT_EQ(label->text, "low 15.00 d2");
+    const auto dashed = std::find_if(picture.lines.begin(), picture.lines.end(),
+                                     [](const PictureLine& l) { return l.dashed && l.color.r == 90; });
+    ASSERT_NE(dashed, picture.lines.end());
+    EXPECT_DOUBLE_EQ(dashed->y1, picture.scale.Y(15));
+    EXPECT_DOUBLE_EQ(dashed->y2, picture.scale.Y(20));
+}
+
+// The close is the history's last, whatever stretch of its bars is shown.
+TEST_F(SessionTest, TheCloseStaysTheLastWhateverStretchIsShown) {
+    session.SetHistory(History(), 0);
+    const PriceChart whole = session.PriceChartOf("", {});
+    const PriceChart older = StretchOf(whole, 0, 3);
+    EXPECT_EQ(LastCloseOf(older), 18);
+    const Picture picture = LayoutPriceChart(older, 600, 400, &EstimatedTextWidth);
+    EXPECT_TRUE(std::any_of(picture.texts.begin(), picture.texts.end(), [](const PictureText& t) {
+        return t.text.rfind("close 18.00", 0) == 0;
+    }));
+}
+
+// A projection's start is marked on its bar, with the legs from the move to it.
+TEST_F(SessionTest, AProjectionsStartIsMarkedOnItsBar) {
+    session.SetHistory(History(), 0);
+    session.Project({5, false}, 0);
+    const PriceChart chart = session.PriceChartOf("", {});
+    EXPECT_EQ(chart.fromBar, 5);
+    EXPECT_EQ(chart.fromPrice, 16);
+    const Picture picture = LayoutPriceChart(chart, 600, 400, &EstimatedTextWidth);
+    EXPECT_TRUE(std::any_of(picture.texts.begin(), picture.texts.end(), [](const PictureText& t) {
+        return t.text == "from 16.00 d5";
+    }));
+    // The second leg: from the move's later end (the high of bar 4) to C.
+    EXPECT_TRUE(std::any_of(picture.lines.begin(), picture.lines.end(), [&](const PictureLine& l) {
+        return l.dashed && l.x1 == picture.scale.X(4) && l.x2 == picture.scale.X(5) &&
+               l.y2 == picture.scale.Y(16);
+    }));
 }
 
 TEST_F(SessionTest, ClearingOrANewListLeavesNoLevelsToDraw) {
@@ -131,7 +186,7 @@ TEST_F(SessionTest, AProjectionFromAThirdPriceLastsUntilAModeIsPicked) {
     session.Project(PickedEnd{5, false}, 1);  // from the last bar's low, 16
     EXPECT_EQ(session.Levels(), (std::vector<double>{16 + 5 + 1, 16 + 10 + 1}));
     EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}),
-              "projection  low 10  high 20  offset 1  from 16  file f.csv  symbol 600519  low date "
+              "projection  low 10.00  high 20.00  offset 1  from 16.00  file f.csv  symbol 600519  low date "
               "d1  high date d4");
     EXPECT_EQ(session.PriceChartOf("", {}).drawn, (std::vector<bool>{true, true}));
     session.Calculate(Mode::Rebound, 10, 20, 0);

@@ -107,7 +107,7 @@ TEST_F(DropAndCopy, ADroppedHistoryFillsTheLowAndTheHighOfItsLastSixtyBars) {
     // A fall: the level chart shows its rebound levels at once, as the price view does.
     ExpectReboundLevels(LevelValues(), 20, 46, 0.5);
     EXPECT_TRUE(window->LevelChartWidget()->Facts().startsWith(
-        "反弹阻力  低点 20  高点 46  附加点 0.5  文件 "
+        "反弹阻力  低点 20.00  高点 46.00  附加点 0.5  文件 "
         "history.csv  代码 600519"))
         << window->LevelChartWidget()->Facts().toStdString();
 }
@@ -189,19 +189,19 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         const char* high;
     } const cases[] = {
         {"tdx.txt", "1703.00", "1790.00"},
-        {"headerless.txt", "1060.32", "1080.00"},
+        {"headerless.txt", "1060.320", "1080.000"},
         {"european.csv", "1.111", "1.142"},
         {"brackets.csv", "268.00", "280.00"},
-        {"wrapped.txt", "1.1329", "1.135"},
+        {"wrapped.txt", "1.1329", "1.1350"},
         {"kline.csv", "41500.00", "45500.00"},
         {"chinese_dates.csv", "9.50", "12.00"},
         {"suspended.csv", "9.90", "11.50"},
         {"investing_pt.csv", "124800.00", "128100.00"},
         {"multirow.csv", "42100.00", "45200.00"},
-        {"padded.txt", "0.98", "1.01"},
+        {"padded.txt", "0.980", "1.010"},
         {"nasdaq.csv", "995.00", "1040.00"},
         {"series.csv", "4704.81", "4742.83"},
-        {"preamble.csv", "1.092", "1.1045"},
+        {"preamble.csv", "1.0920", "1.1045"},
         {"mixed_dates.csv", "9.00", "12.00"},
     };
     for (const auto& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     Drop(Fixture("600519.csv"));
     EXPECT_NEAR(LevelValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
     EXPECT_EQ(window->LevelChartWidget()->Facts(),
-              "反弹阻力  低点 1330  高点 1910  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
+              "反弹阻力  低点 1330.00  高点 1910.00  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
               "高点日期 2024-10-08");
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
     QApplication::restoreOverrideCursor();
@@ -531,7 +531,7 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     ASSERT_EQ(view->CursorBar(), bars.size() - 1);
     QTest::keyClick(view, Qt::Key_Left);  // then the one before
     ASSERT_EQ(view->CursorBar(), bars.size() - 2);
-    EXPECT_TRUE(view->StatusLine()->text().startsWith("2024-10-14  开 1,610  高 1,640  低 1,598"))
+    EXPECT_TRUE(view->StatusLine()->text().startsWith("2024-10-14  开 1,610.00  高 1,640.00  低 1,598.00"))
         << view->StatusLine()->text().toStdString();
     QTest::keyClick(view, Qt::Key_Return);  // its low
     for (int i = 0; i < 5; ++i) {

@@ -10,7 +10,7 @@ void LastBars::Add(const PriceBar& bar, TimeOrder order) {
     if (newestFirst_ && kept_.size() >= kKeptBars) {
         return;
     }
-    kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close});
+    kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment});
     if (kept_.size() > kKeptBars) {
         kept_.pop_front();
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct PriceBarShown {
     double high = 0;
     double low = 0;
     double close = 0;
+    int64_t moment = 0;  // the date as read: milliseconds since 1970 UTC
 };
 
 // Keeps the last kKeptBars bars of the bars added, in either order of the file: oldest first

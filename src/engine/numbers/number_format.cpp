@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kestova {
 namespace {
@@ -120,10 +121,32 @@ int DecimalsOf(double value, int least, int most) {
     return std::clamp(decimals, least, most);
 }
 
+int DecimalsOfPrices(std::span<const double> prices) {
+    int decimals = 2;
+    double scale = 100;
+    for (const double price : prices) {
+        if (!std::isfinite(price) || price == 0) {
+            continue;
+        }
+        const double magnitude = std::fabs(price);
+        // A price read from text is within a relative 1e-7 of its decimals where it has that
+        // many; what lies beyond is the noise of a single-precision float (1406.550049).
+        while (decimals < kMostPriceDecimals && magnitude * scale < 1e15 &&
+               std::fabs(std::round(magnitude * scale) / scale - magnitude) > magnitude * 1e-7) {
+            ++decimals;
+            scale *= 10;
+        }
+        if (decimals == kMostPriceDecimals) {
+            break;
+        }
+    }
+    return decimals;
+}
+
 namespace {
 
-// Grouped thousands; `decimals` places exactly, or (below 0) at most three, trailing zeros
-// dropped.
+// Grouped thousands; `decimals` places exactly, or (below 0) at most -`decimals` places,
+// trailing zeros dropped.
 std::string GroupedLevel(double value, int decimals, std::string_view decimalSeparator,
                          std::string_view groupSeparator) {
     if (!std::isfinite(value)) {
@@ -134,7 +157,7 @@ std::string GroupedLevel(double value, int decimals, std::string_view decimalSep
     const auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     FixedParts parts = RoundDigits(FromScientific(std::string_view(buf, res.ptr - buf)),
-                                   decimals < 0 ? 3 : decimals);
+                                   decimals < 0 ? -decimals : decimals);
     const bool negative = value < 0 && !IsZero(parts);
     if (decimals < 0) {
         while (!parts.fraction.empty() && parts.fraction.back() == '0') {
@@ -162,11 +185,47 @@ std::string GroupedLevel(double value, int decimals, std::string_view decimalSep
 
 std::string FormatLevel(double value, std::string_view decimalSeparator,
                         std::string_view groupSeparator) {
-    return GroupedLevel(value, -1, decimalSeparator, groupSeparator);
+    return GroupedLevel(value, -3, decimalSeparator, groupSeparator);
 }
 
 std::string FormatLevel(double value, int decimals) {
-    return GroupedLevel(value, decimals > 0 ? decimals : -1, ".", ",");
+    return GroupedLevel(value, decimals > 0 ? decimals : -3, ".", ",");
+}
+
+std::string FormatLevelUpTo(double value, int most, std::string_view decimalSeparator,
+                            std::string_view groupSeparator) {
+    return GroupedLevel(value, -std::max(most, 0), decimalSeparator, groupSeparator);
+}
+
+int DecimalsTellingApart(std::span<const double> values) {
+    std::vector<double> sorted;
+    double largest = 0;
+    for (const double v : values) {
+        if (std::isfinite(v)) {
+            sorted.push_back(v);
+            largest = std::max(largest, std::fabs(v));
+        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    // Values apart by less than this are one value computed two ways (11.91 and
+    // 11.910000000000002): no more decimals are asked for them.
+    const double alike = largest * 1e-9;
+    for (int decimals = 3; decimals < kMostLevelDecimals; ++decimals) {
+        bool apart = true;
+        for (size_t i = 0; i < sorted.size() && apart; ++i) {
+            const std::string text = FormatLevelUpTo(sorted[i], decimals);
+            if (sorted[i] != 0 && (text == "0" || text == "-0")) {
+                apart = false;  // a level that is no 0 written as 0
+            } else if (i > 0 && sorted[i] - sorted[i - 1] > alike &&
+                       text == FormatLevelUpTo(sorted[i - 1], decimals)) {
+                apart = false;  // two levels written alike
+            }
+        }
+        if (apart) {
+            return decimals;
+        }
+    }
+    return kMostLevelDecimals;
 }
 
 char* WriteShortest(char* out, double value) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,33 @@ std::string FormatPrice(long double value, std::string_view decimalSeparator = "
 // 3.859 has 3, 10 has `least`.
 int DecimalsOf(double value, int least, int most);
 
+// The most decimals a file's prices are written with: a crypto pair's 0.00001234.
+inline constexpr int kMostPriceDecimals = 8;
+
+// The decimals a file's prices are written with: the fewest, from 2 to kMostPriceDecimals, that
+// write every price within a relative 1e-7 of itself. 1.10731 has 5; 1406.550049, the noise of
+// a price kept as a single-precision float, has 2.
+int DecimalsOfPrices(std::span<const double> prices);
+
 // "#,##0.###": grouped thousands, at most three decimals, trailing zeros dropped.
 std::string FormatLevel(double value, std::string_view decimalSeparator = ".",
                         std::string_view groupSeparator = ",");
 // "#,##0.00" with `decimals` places: a level written as a file writes its prices; with 0 (the
 // file's decimals unknown), "#,##0.###" as above.
 std::string FormatLevel(double value, int decimals);
+
+// "#,##0.###" with up to `most` decimals instead of three, trailing zeros dropped.
+std::string FormatLevelUpTo(double value, int most, std::string_view decimalSeparator = ".",
+                            std::string_view groupSeparator = ",");
+
+// The most decimals levels are written with where no file says (the level chart, the command
+// line's table).
+inline constexpr int kMostLevelDecimals = 10;
+
+// How many decimals "#,##0.###" needs to tell `values` apart: three, or more where three would
+// write a value that is no 0 as 0, or two different values alike (levels of a price under
+// 0.001), up to kMostLevelDecimals.
+int DecimalsTellingApart(std::span<const double> values);
 
 // Writes the shortest text that reads back as exactly `value`, in plain decimal notation for
 // magnitudes from 1e-6 to 1e21 (what std::to_chars gives with chars_format::fixed) and in

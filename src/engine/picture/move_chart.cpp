@@ -13,6 +13,11 @@ PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swi
     const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
     chart.lowBar = among(move.low.bar);
     chart.highBar = among(move.high.bar);
+    chart.lowPrice = move.low.price;
+    chart.highPrice = move.high.price;
+    if (!chart.bars.empty()) {
+        chart.lastClose = chart.bars.back().close;
+    }
     return chart;
 }
 
@@ -43,6 +48,8 @@ PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
     };
     shown.lowBar = among(chart.lowBar);
     shown.highBar = among(chart.highBar);
+    shown.fromBar = among(chart.fromBar);
+    shown.lastClose = LastCloseOf(chart);  // the history's, whatever stretch is shown
     return shown;
 }
 

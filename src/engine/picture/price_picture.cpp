@@ -9,6 +9,7 @@
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
+#include "text/date_reading.h"
 #include "ratios/price_position.h"
 
 namespace kestova {
@@ -130,18 +131,39 @@ PictureText Text(double x, double y, std::string text, Rgb color, double size,
 }  // namespace
 
 int DecimalsOfPrices(const std::vector<PriceBarShown>& bars) {
-    int decimals = 2;
+    std::vector<double> prices;
+    prices.reserve(bars.size() * 4);
     for (const PriceBarShown& bar : bars) {
-        for (const double v : {bar.open, bar.high, bar.low, bar.close}) {
-            if (std::isfinite(v)) {
-                decimals = std::max(decimals, DecimalsOf(v, 2, 4));
-            }
-        }
-        if (decimals == 4) {
-            break;
-        }
+        prices.insert(prices.end(), {bar.open, bar.high, bar.low, bar.close});
     }
-    return decimals;
+    return DecimalsOfPrices(std::span<const double>(prices));
+}
+
+double LowPriceOf(const PriceChart& chart) {
+    if (std::isfinite(chart.lowPrice) || chart.lowBar < 0 ||
+        static_cast<size_t>(chart.lowBar) >= chart.bars.size()) {
+        return chart.lowPrice;
+    }
+    return chart.bars[static_cast<size_t>(chart.lowBar)].low;
+}
+
+double HighPriceOf(const PriceChart& chart) {
+    if (std::isfinite(chart.highPrice) || chart.highBar < 0 ||
+        static_cast<size_t>(chart.highBar) >= chart.bars.size()) {
+        return chart.highPrice;
+    }
+    return chart.bars[static_cast<size_t>(chart.highBar)].high;
+}
+
+double LastCloseOf(const PriceChart& chart) {
+    if (std::isfinite(chart.lastClose) || chart.bars.empty()) {
+        return chart.lastClose;
+    }
+    return chart.bars.back().close;
+}
+
+std::string ShownDate(const PriceBarShown& bar) {
+    return ReadableDate(bar.date, bar.moment);
 }
 
 namespace {
@@ -211,7 +233,7 @@ PriceRange RangeOf(const PriceChart& chart, const std::vector<double>& levels) {
 std::vector<std::string> CloseBand(const PriceChart& chart, const std::vector<double>& levels,
                                    double width, const TextWidth& textWidth) {
     const auto price = [&](double v) { return FormatLevel(v, chart.decimals); };
-    const double close = chart.bars.back().close;
+    const double close = LastCloseOf(chart);
     std::vector<std::string> band{chart.words.close + " " + price(close)};
     std::vector<double> placed;
     std::vector<size_t> placedIndex;
@@ -232,7 +254,7 @@ std::vector<std::string> CloseBand(const PriceChart& chart, const std::vector<do
         const double d = position.distance[*i];
         const size_t level = placedIndex[*i];
         const std::string part = role + " " + chart.labels[level] + " " + price(levels[level]) +
-                                 " (" + (d > 0 ? "+" : "") + FormatLevel(d) + ", " +
+                                 " (" + (d > 0 ? "+" : "") + price(d) + ", " +
                                  (d > 0 ? "+" : "") + FormatLevel(position.percent[*i]) + "%)";
         if (textWidth(band.back() + "  " + part, kTextSize) <= width - 24) {
             band.back() += "  " + part;
@@ -247,16 +269,24 @@ std::vector<std::string> CloseBand(const PriceChart& chart, const std::vector<do
 
 // The price axis's ticks at round steps, about one per 60 pixels of height: a round step is up
 // to 2.5 times the one asked for, so a tick is asked for every 45 pixels.
-std::vector<double> AxisTicks(const PriceRange& range, double top, double bottom) {
+struct AxisTicks {
+    std::vector<double> prices;
+    int decimals = 0;  // what tells the ticks apart: a step of 0.0005 needs 4
+    std::string Text(double v) const { return FormatLevelUpTo(v, std::max(decimals, 0)); }
+};
+
+AxisTicks TicksOf(const PriceRange& range, double top, double bottom) {
     const double tickCount = std::max(2.0, std::floor((bottom - top) / 45));
     const auto step =
         static_cast<double>(AxisStep((range.high - range.low) / tickCount, range.magnitude));
-    std::vector<double> ticks;
+    AxisTicks ticks;
     if (step > 0) {
-        for (double k = std::ceil(range.low / step); k * step <= range.high && ticks.size() < 100;
-             k += 1) {
-            ticks.push_back(k * step);
+        for (double k = std::ceil(range.low / step);
+             k * step <= range.high && ticks.prices.size() < 100; k += 1) {
+            ticks.prices.push_back(k * step);
         }
+        // A round step's decimals: 1, 2 or 5 times a power of ten.
+        ticks.decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
     }
     return ticks;
 }
@@ -288,29 +318,51 @@ LevelLabels LabelsOf(const PriceChart& chart, const std::vector<double>& levels,
     return labels;
 }
 
+// A bar's date as the axis writes it: a file of days its date, one of shorter bars the time of
+// day, after the day (01-02 09:31) where `withDay`.
+std::string AxisDate(const PriceBarShown& bar, bool intraday, bool withDay) {
+    if (!intraday) {
+        return ShownDate(bar);
+    }
+    const std::string moment = MomentText(bar.moment, true);  // 2024-01-02 09:31
+    return withDay ? moment.substr(5, 11) : moment.substr(11, 5);
+}
+
+int64_t DayOf(int64_t moment) {
+    constexpr int64_t kDay = 86'400'000;
+    return moment >= 0 ? moment / kDay : (moment - kDay + 1) / kDay;
+}
+
 // Dates along the bottom, as many as fit side by side with a gap, centred on their bars; one
-// that would pass the picture's edge or crowd the one before is left out.
+// that would pass the picture's edge or crowd the one before is left out. Bars shorter than a
+// day are written by their time, with the day where it changes from the date written before.
 void DrawDates(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     const size_t n = chart.bars.size();
+    const bool intraday =
+        std::any_of(chart.bars.begin(), chart.bars.end(),
+                    [](const PriceBarShown& bar) { return bar.moment % 86'400'000 != 0; });
     double dateWidth = 0;
     for (const PriceBarShown& bar : chart.bars) {
-        dateWidth = std::max(dateWidth, textWidth(bar.date, kTextSize));
+        dateWidth = std::max(dateWidth, textWidth(AxisDate(bar, intraday, true), kTextSize));
     }
     const size_t ticks = std::clamp<size_t>(
         static_cast<size_t>(std::max(0.0, (scale.right - scale.left) / (dateWidth + 24))), 1, n);
     double lastEnd = -1e300;
+    std::optional<int64_t> lastDay;
     for (size_t k = 0; k < ticks; ++k) {
         const size_t i = ticks == 1 ? n - 1 : k * (n - 1) / (ticks - 1);
+        const PriceBarShown& bar = chart.bars[i];
+        const std::string text = AxisDate(bar, intraday, lastDay != DayOf(bar.moment));
         const double x = scale.X(i);
-        const double half = textWidth(chart.bars[i].date, kTextSize) / 2;
+        const double half = textWidth(text, kTextSize) / 2;
         if (x - half < 2 || x + half > p.width - 2 || x - half < lastEnd + 12) {
             continue;
         }
         lastEnd = x + half;
+        lastDay = DayOf(bar.moment);
         p.lines.push_back({x, scale.bottom, x, scale.bottom + 4, kInk, 1, false});
-        p.texts.push_back(
-            Text(x, scale.bottom + 16, chart.bars[i].date, kInk, kTextSize, Anchor::Middle));
+        p.texts.push_back(Text(x, scale.bottom + 16, text, kInk, kTextSize, Anchor::Middle));
     }
 }
 
@@ -382,40 +434,67 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
             p.lines.push_back({scale.left, y, scale.right, y, line, 1.5, false});
             p.lines.push_back({scale.right, y, scale.right + 6, labelY[k], line, 1, false});
         }
+        // A box that stands out from the colour, and the text shaded until it reads on it.
         const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
-        p.texts.push_back(Text(scale.right + 8, labelY[k] + 4, labels.texts[i], color, kTextSize,
-                               Anchor::Start, light ? Rgb{70, 70, 70} : kPlot));
+        const Rgb box = light ? Rgb{70, 70, 70} : kPlot;
+        p.texts.push_back(Text(scale.right + 8, labelY[k] + 4, labels.texts[i],
+                               Readable(color, box, kLeastTextContrast), kTextSize, Anchor::Start,
+                               box));
     }
 }
 
-// The swing's low below its bar and its high above, with their dates, kept inside the plot,
-// and a dashed line joining them.
+// The swing's low below its bar and its high above, at the prices the move takes, with their
+// dates, kept inside the plot, and a dashed line joining them; a projection's start C marked,
+// the legs A-B-C joined.
 void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     const size_t n = chart.bars.size();
     auto inView = [&](long bar) { return bar >= 0 && static_cast<size_t>(bar) < n; };
+    const double lowPrice = LowPriceOf(chart);
+    const double highPrice = HighPriceOf(chart);
+    const Rgb leg{90, 90, 90};
     if (inView(chart.lowBar) && inView(chart.highBar)) {
         const auto lowAt = static_cast<size_t>(chart.lowBar);
         const auto highAt = static_cast<size_t>(chart.highBar);
-        p.lines.push_back({scale.X(lowAt), scale.Y(chart.bars[lowAt].low), scale.X(highAt),
-                           scale.Y(chart.bars[highAt].high), Rgb{90, 90, 90}, 1, true});
+        p.lines.push_back({scale.X(lowAt), scale.Y(lowPrice), scale.X(highAt), scale.Y(highPrice),
+                           leg, 1, true});
+        if (inView(chart.fromBar) && std::isfinite(chart.fromPrice)) {
+            // The later end B to the start C: the second leg of A-B-C.
+            const bool upFirst = lowAt <= highAt;
+            const size_t b = upFirst ? highAt : lowAt;
+            const double bPrice = upFirst ? highPrice : lowPrice;
+            p.lines.push_back({scale.X(b), scale.Y(bPrice),
+                               scale.X(static_cast<size_t>(chart.fromBar)),
+                               scale.Y(chart.fromPrice), leg, 1, true});
+        }
     }
-    auto mark = [&](long bar, bool isLow) {
-        if (!inView(bar)) {
+    auto mark = [&](long bar, double price, const std::string& word, bool below) {
+        if (!inView(bar) || !std::isfinite(price)) {
             return;
         }
         const PriceBarShown& shown = chart.bars[static_cast<size_t>(bar)];
-        const double end = isLow ? shown.low : shown.high;
-        const std::string text = (isLow ? chart.words.low : chart.words.high) + " " +
-                                 FormatLevel(end, chart.decimals) + " " + shown.date;
+        const std::string text =
+            word + " " + FormatLevel(price, chart.decimals) + " " + ShownDate(shown);
         const double half = textWidth(text, kTextSize) / 2;
         const double at = std::clamp(scale.X(static_cast<size_t>(bar)), scale.left + half + 2,
                                      std::max(scale.left + half + 2, scale.right - half - 2));
         p.texts.push_back(
-            Text(at, scale.Y(end) + (isLow ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
+            Text(at, scale.Y(price) + (below ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
     };
-    mark(chart.lowBar, true);
-    mark(chart.highBar, false);
+    mark(chart.lowBar, lowPrice, chart.words.low, true);
+    mark(chart.highBar, highPrice, chart.words.high, false);
+    if (inView(chart.fromBar) && std::isfinite(chart.fromPrice)) {
+        const double x = scale.X(static_cast<size_t>(chart.fromBar));
+        const double y = scale.Y(chart.fromPrice);
+        // A small diamond at C.
+        p.lines.push_back({x - 5, y, x, y - 5, kInk, 1.5, false});
+        p.lines.push_back({x, y - 5, x + 5, y, kInk, 1.5, false});
+        p.lines.push_back({x + 5, y, x, y + 5, kInk, 1.5, false});
+        p.lines.push_back({x, y + 5, x - 5, y, kInk, 1.5, false});
+        // Below a C under the move's middle (a pullback's), above one over it.
+        mark(chart.fromBar, chart.fromPrice, chart.words.from,
+             chart.fromPrice <= (lowPrice + highPrice) / 2);
+    }
 }
 
 }  // namespace
@@ -445,12 +524,12 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double top = kCaptionHeight + 4 + static_cast<double>(band.size()) * kLine;
     const double bottom = height - kDateHeight;
 
-    const std::vector<double> ticks = AxisTicks(range, top, bottom);
-    const double close = chart.bars.back().close;
+    const AxisTicks ticks = TicksOf(range, top, bottom);
+    const double close = LastCloseOf(chart);
     const std::string closeTag = FormatLevel(close, chart.decimals);
     double axisWidth = textWidth(closeTag, kTextSize) + 4;
-    for (const double v : ticks) {
-        axisWidth = std::max(axisWidth, textWidth(FormatLevel(v), kTextSize));
+    for (const double v : ticks.prices) {
+        axisWidth = std::max(axisWidth, textWidth(ticks.Text(v), kTextSize));
     }
     axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
     const LevelLabels labels = LabelsOf(chart, levels, range, width, textWidth);
@@ -465,11 +544,11 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     // it meets.
     const double axisX = right + labels.column + 6;
     constexpr double kTagHeight = kTextSize * 1.3;
-    for (const double v : ticks) {
+    for (const double v : ticks.prices) {
         const double y = p.scale.Y(v);
         p.lines.push_back({left, y, right + labels.column + 4, y, Rgb{215, 215, 215}, 1, false});
         if (std::fabs(y - p.scale.Y(close)) >= kTagHeight) {
-            p.texts.push_back(Text(axisX, y + 4, FormatLevel(v), kInk, kTextSize, Anchor::Start));
+            p.texts.push_back(Text(axisX, y + 4, ticks.Text(v), kInk, kTextSize, Anchor::Start));
         }
     }
     DrawDates(p, chart, textWidth);
@@ -477,10 +556,16 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     DrawLevels(p, levels, labels);
     DrawMove(p, chart, textWidth);
 
-    p.lines.push_back({left, p.scale.Y(close), right, p.scale.Y(close), kInk, 1, true});
-    // The last close's tag on the price axis, white on the close line's ink.
-    p.texts.push_back(Text(axisX, p.scale.Y(close) + 4, closeTag, Rgb{255, 255, 255}, kTextSize,
-                           Anchor::Start, kInk));
+    // The last close's tag on the price axis, white on the close line's ink; beyond the
+    // prices shown (older bars shown), at the axis's edge with an arrow, and no line.
+    const double closeY = std::clamp(p.scale.Y(close), top, bottom);
+    const bool closeBeyond = closeY != p.scale.Y(close);
+    if (!closeBeyond) {
+        p.lines.push_back({left, closeY, right, closeY, kInk, 1, true});
+    }
+    p.texts.push_back(Text(axisX, closeY + 4,
+                           closeBeyond ? (close > range.high ? "▲ " : "▼ ") + closeTag : closeTag,
+                           Rgb{255, 255, 255}, kTextSize, Anchor::Start, kInk));
     return p;
 }
 

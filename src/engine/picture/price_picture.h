@@ -82,12 +82,24 @@ struct PictureWords {
     std::string close = "close";
     std::string support = "support";
     std::string resistance = "resistance";
+    std::string from = "from";  // a projection's start
 };
 
 struct PriceChart {
     std::vector<PriceBarShown> bars;  // oldest first
     long lowBar = -1;                 // the swing's ends among `bars`, -1 where outside
     long highBar = -1;
+    // The ends' prices, which a move picked by hand may take from either end of a bar (a
+    // move from one bar's high to another's); NaN: the low of lowBar and the high of highBar.
+    double lowPrice = std::nan("");
+    double highPrice = std::nan("");
+    // The close the price is placed by: the history's last, whatever stretch of bars is shown
+    // (NaN: the last bar's).
+    double lastClose = std::nan("");
+    // The price a projection starts from and its bar among `bars` (-1 where outside, or for
+    // none): the start C of the legs A-B-C.
+    long fromBar = -1;
+    double fromPrice = std::nan("");
     std::vector<std::string> labels;  // the ratios as written
     std::vector<double> levels;       // their levels in the mode in effect, offset included
     std::vector<bool> drawn;          // per level: false where the mode gives it no price
@@ -102,7 +114,8 @@ struct PriceChart {
     bool logScale = false;
 };
 
-// The decimals of a history's prices, 2 to 4: what its levels are written with.
+// The decimals of a history's prices (DecimalsOfPrices of their opens, highs, lows and
+// closes): what its prices and levels are written with.
 int DecimalsOfPrices(const std::vector<PriceBarShown>& bars);
 
 // The width of a text at a size in pixels.
@@ -118,6 +131,13 @@ struct TextBox {
     double x = 0, y = 0, width = 0, height = 0;
 };
 TextBox BoxOf(const PictureText& text, double width);
+
+// The prices of the chart's move, its last close and its bars' dates as the picture writes them.
+double LowPriceOf(const PriceChart& chart);
+double HighPriceOf(const PriceChart& chart);
+double LastCloseOf(const PriceChart& chart);
+// The bars' dates as a person reads them (ReadableDate).
+std::string ShownDate(const PriceBarShown& bar);
 
 // Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
 // hollow red and falling bars filled green, as Chinese charts draw them. The price axis has a

@@ -16,11 +16,15 @@ std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
     auto add = [&](const std::string& word, const std::string& value) {
         text.append("  ").append(word).append(" ").append(value);
     };
-    add(words.low, ShortestText(facts.low));
-    add(words.high, ShortestText(facts.high));
+    // A history's prices with the decimals its file writes them with, others as they are.
+    const auto price = [&](double v) {
+        return facts.decimals > 0 ? FormatPrice(v, ".", facts.decimals) : ShortestText(v);
+    };
+    add(words.low, price(facts.low));
+    add(words.high, price(facts.high));
     add(words.offset, ShortestText(facts.offset));
     if (facts.from) {
-        add(words.from, ShortestText(*facts.from));
+        add(words.from, price(*facts.from));
     }
     if (facts.source) {
         add(words.file, facts.source->file);
@@ -85,6 +89,7 @@ void Session::Project(PickedEnd from, double offset) {
     offset_ = offset;
     computed_ = ModeForMove();
     from_ = start;
+    fromEnd_ = from;
 }
 
 Mode Session::ModeForMove() const {
@@ -101,7 +106,28 @@ void Session::ComputeMove(double offset) {
 void Session::SetHistory(LoadedHistory history, double offset) {
     move_ = history.swing.move;
     history_ = std::move(history);
+    picked_.reset();
     ComputeMove(offset);
+}
+
+std::optional<Session::MoveEnds> Session::EndsOnBars() const {
+    if (!history_ || !move_) {
+        return std::nullopt;
+    }
+    if (picked_) {
+        return picked_;
+    }
+    const long start = history_->swing.bars - static_cast<long>(history_->swing.lastBars.size());
+    const long low = move_->low.bar - start;
+    const long high = move_->high.bar - start;
+    if (low < 0 || high < 0) {
+        return std::nullopt;
+    }
+    return MoveEnds{{static_cast<size_t>(low), false}, {static_cast<size_t>(high), true}};
+}
+
+int Session::PriceDecimals() const {
+    return history_ ? DecimalsOfPrices(history_->swing.lastBars) : 0;
 }
 
 void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
@@ -122,7 +148,9 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
     SwingPoint b = point(second);
     if (b.price < a.price) {
         std::swap(a, b);
+        std::swap(first, second);
     }
+    picked_ = MoveEnds{first, second};
     Swing move{std::move(a), std::move(b), Direction::Up};
     move.direction = move.low.bar <= move.high.bar ? Direction::Up : Direction::Down;
     move_ = std::move(move);
@@ -135,8 +163,19 @@ std::optional<MoveFacts> Session::Facts() const {
     }
     MoveFacts facts{*computed_, low_, high_, offset_, std::nullopt, scale_, from_};
     if (history_ && move_ && move_->low.price == low_ && move_->high.price == high_) {
+        // The ends' dates as the window writes them, where their bars are kept.
+        const std::vector<PriceBarShown>& bars = history_->swing.lastBars;
+        const long start = history_->swing.bars - static_cast<long>(bars.size());
+        const auto date = [&](const SwingPoint& end) {
+            const long at = end.bar - start;
+            return at >= 0 && static_cast<size_t>(at) < bars.size() &&
+                           bars[static_cast<size_t>(at)].date == end.date
+                       ? ShownDate(bars[static_cast<size_t>(at)])
+                       : end.date;
+        };
         facts.source =
-            MoveSource{history_->file, history_->swing.symbol, move_->low.date, move_->high.date};
+            MoveSource{history_->file, history_->swing.symbol, date(move_->low), date(move_->high)};
+        facts.decimals = PriceDecimals();
     }
     return facts;
 }
@@ -152,6 +191,14 @@ PriceChart Session::PriceChartOf(std::string caption, PictureWords words) const 
         for (const double ratio : ratios_.values) {
             chart.drawn.push_back(from_ || GivesPrice(*computed_, ratio));
         }
+    }
+    if (picked_) {
+        chart.lowBar = static_cast<long>(picked_->low.bar);
+        chart.highBar = static_cast<long>(picked_->high.bar);
+    }
+    if (from_ && fromEnd_ && computed_) {
+        chart.fromBar = static_cast<long>(fromEnd_->bar);
+        chart.fromPrice = *from_;
     }
     chart.caption = std::move(caption);
     chart.words = std::move(words);

@@ -40,6 +40,9 @@ struct MoveFacts {
     std::optional<MoveSource> source;
     Scale scale = Scale::Linear;
     std::optional<double> from = {};  // the levels are the move projected from this price
+    // The decimals of the history's prices, which its low, high and start are written with
+    // (0: in their shortest exact form).
+    int decimals = 0;
 };
 
 // The words a line of facts is written in; the window passes its own.
@@ -58,7 +61,7 @@ struct FactsWords {
 };
 
 // The facts in one line: the mode, then each fact as "word value", two blanks apart; numbers
-// in their shortest exact form.
+// in their shortest exact form, a history's prices with its decimals.
 std::string FactsText(const MoveFacts& facts, const FactsWords& words);
 
 // One end of a move picked by hand: a bar among the history's last bars, at its low or high.
@@ -101,6 +104,19 @@ public:
     void Project(PickedEnd from, double offset);
     const std::optional<double>& ProjectedFrom() const { return from_; }
 
+    // The ends of the move in effect on the history's last bars, each at the end of its bar it
+    // takes (a move picked from one high to another has its low at a bar's high); nothing
+    // where an end lies before the bars kept.
+    struct MoveEnds {
+        PickedEnd low;
+        PickedEnd high;
+    };
+    std::optional<MoveEnds> EndsOnBars() const;
+    // Whether the move in effect was picked by hand (or dragged), not read.
+    bool MovePickedByHand() const { return picked_.has_value(); }
+    // The decimals the history's prices are written with (DecimalsOfPrices); 0 without one.
+    int PriceDecimals() const;
+
     // The mode of the levels; nothing while they are 0.
     const std::optional<Mode>& Computed() const { return computed_; }
     // The mode a history's move is computed in: the one picked last, else the one that fits
@@ -139,6 +155,8 @@ private:
     std::optional<Mode> lastPicked_;  // by the user, from the calculation menu
     Scale scale_ = Scale::Linear;
     std::optional<double> from_;  // the projection's start, while the levels are one
+    std::optional<PickedEnd> fromEnd_;  // and where it stands on the last bars
+    std::optional<MoveEnds> picked_;    // the ends of a move picked by hand
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
 };

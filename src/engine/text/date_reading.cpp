@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/date_reading.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -546,6 +548,88 @@ int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
     const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
     const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+namespace {
+
+struct Civil {
+    int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+// The day of the proleptic Gregorian calendar that lies `days` from 1970-01-01.
+Civil CivilFromDays(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2), month, day};
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string MomentText(Moment moment, bool withTime) {
+    const int64_t dayMs = 86'400'000;
+    const int64_t days = moment >= 0 ? moment / dayMs : -((-moment + dayMs - 1) / dayMs);
+    const int64_t ms = moment - days * dayMs;
+    const Civil c = CivilFromDays(days);
+    char text[48];
+    const int seconds = static_cast<int>(ms / 1000 % 60);
+    if (!withTime) {
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(c.year),
+                      c.month, c.day);
+    } else if (seconds != 0) {
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d:%02d",
+                      static_cast<long long>(c.year), c.month, c.day,
+                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60), seconds);
+    } else {
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d", static_cast<long long>(c.year),
+                      c.month, c.day, static_cast<int>(ms / 3'600'000),
+                      static_cast<int>(ms / 60'000 % 60));
+    }
+    return text;
+}
+
+std::string ReadableDate(std::string_view written, Moment moment) {
+    const bool midnight = moment % 86'400'000 == 0;
+    if (AllDigits(written) && written.size() > 8) {
+        // Digits that are the date and the time run together read back the same.
+        std::string compact = MomentText(moment, true);
+        std::string digits;
+        for (const char c : compact) {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            }
+        }
+        if (digits.size() == 12 && written.size() == 14) {
+            digits += "00";
+        }
+        if (digits == written) {
+            return compact;
+        }
+        // An epoch: a moment in UTC.
+        return midnight ? MomentText(moment, false) : MomentText(moment, true) + " UTC";
+    }
+    const size_t blank = written.rfind(' ');
+    if (blank != std::string_view::npos) {
+        const std::string_view time = written.substr(blank + 1);
+        if ((time.size() == 3 || time.size() == 4) && AllDigits(time)) {
+            const std::string_view hours = time.substr(0, time.size() - 2);
+            return std::string(written.substr(0, blank + 1)) + std::string(hours) + ":" +
+                   std::string(time.substr(time.size() - 2));
+        }
+    }
+    return std::string(written);
 }
 
 DateReader::DateReader(std::optional<std::string> format) : format_(std::move(format)) {

@@ -83,4 +83,15 @@ private:
 // The days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
 
+// A moment as "2024-01-02", with " 09:31" (and ":05" where its seconds are not 0) when
+// `withTime`.
+std::string MomentText(Moment moment, bool withTime);
+
+// A date as a person reads it, for the window: the file's text, but for the forms nobody
+// reads at a glance: epoch numbers ("1740784140000" is "2025-02-28 23:09 UTC", a midnight the
+// date alone), digits that run a date and a time together ("202401021500" is
+// "2024-01-02 15:00"), and an hhmm time after the date ("2024/01/02 0931" is
+// "2024/01/02 09:31"). `moment` is what the reader read from `written`.
+std::string ReadableDate(std::string_view written, Moment moment);
+
 }  // namespace kestova

@@ -18,8 +18,9 @@ constexpr double kMarkGap = 1;              // between the lead-in line and the 
 constexpr double kLabelSpacing = 0.05;      // share of a label's size kept free beside it
 constexpr size_t kRememberedValues = 4096;  // distinct values whose marks are reused
 
-QString Format(double value, const NumberSeparators& s) {
-    return QString::fromStdString(FormatLevel(value, s.decimal, s.group));
+// "#,##0.###", or more decimals where three do not tell the levels apart.
+QString Format(double value, const NumberSeparators& s, int decimals = 3) {
+    return QString::fromStdString(FormatLevelUpTo(value, decimals, s.decimal, s.group));
 }
 
 }  // namespace
@@ -84,6 +85,12 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     // A long list repeats few values (and all are 0 before the first calculation): each
     // distinct value is formatted and measured once, up to a bound on what is remembered.
     std::unordered_map<double, size_t> formatted;
+    std::vector<double> values(n);
+    for (size_t i = 0; i < n; ++i) {
+        values[i] = bars[i].value;
+    }
+    // Levels of a price under 0.001 would all be marked 0 with three decimals.
+    const int decimals = DecimalsTellingApart(values);
     for (size_t i = 0; i < n; ++i) {
         const double value = bars[i].value;
         minValue = std::min(minValue, value);
@@ -92,7 +99,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
             marks[i] = marks[same->second];
             markWidths[i] = markWidths[same->second];
         } else {
-            marks[i] = Format(value, separators);
+            marks[i] = Format(value, separators, decimals);
             markWidths[i] = markFont.width(marks[i]);
             if (formatted.size() < kRememberedValues) {
                 formatted.emplace(value, i);
@@ -185,8 +192,9 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     const double labelTop = plot.bottom() + kTickLength + kLabelGap;
     // One label alone may take the plot's width; side by side, a quarter each.
     const double labelRoom = std::max(1.0, flat ? plot.width() : plot.width() / 4);
+    int axisDecimals = decimals;  // and a step's own, once it is known
     auto valueLabel = [&](double v, double x) {
-        const QString text = Shortened(Format(v, separators), labelRoom, axisFont);
+        const QString text = Shortened(Format(v, separators, axisDecimals), labelRoom, axisFont);
         const double width = axisFont.width(text);
         layout.valueLabels.push_back(
             {text, QRectF(x - width / 2, labelTop, width, axisFont.height), x});
@@ -196,18 +204,32 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         return layout;
     }
     const long double axisMax = minValue + plot.width() / scale;
-    const double slot =
-        std::min(labelRoom,
-                 std::max(axisFont.width(Format(minValue, separators)),
-                          axisFont.width(
-                              Format(static_cast<double>(std::min<long double>(axisMax, DBL_MAX)),
-                                     separators)))) *
-        (1 + 2 * kLabelSpacing);
-    const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
-    const long double step =
-        AxisStep((axisMax - minValue) / fit, std::fmax(std::fabs(minValue), std::fabs(axisMax)));
-    if (!std::isfinite(step) || step <= 0) {
-        return layout;
+    // The labels' room, and with it the step, follows the decimals the step needs: a step of
+    // 0.0005 is written with four whatever the levels need, and takes wider labels.
+    long double step = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        // Measured with every decimal written: a tick between the ends may need them all.
+        const auto widest = [&](double v) {
+            return axisFont.width(QString::fromStdString(FormatLevel(v, axisDecimals)));
+        };
+        const double slot =
+            std::min(labelRoom,
+                     std::max(widest(minValue),
+                              widest(static_cast<double>(std::min<long double>(axisMax, DBL_MAX))))) *
+            (1 + 2 * kLabelSpacing);
+        const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
+        step = AxisStep((axisMax - minValue) / fit,
+                        std::fmax(std::fabs(minValue), std::fabs(axisMax)));
+        if (!std::isfinite(step) || step <= 0) {
+            return layout;
+        }
+        const int needed =
+            std::clamp(static_cast<int>(std::ceil(-std::log10(static_cast<double>(step)) - 1e-9)),
+                       3, kMostLevelDecimals);
+        if (needed <= axisDecimals) {
+            break;
+        }
+        axisDecimals = needed;
     }
     const long double first = std::ceil(minValue / step - 1e-9L);
     const long double last = std::floor(axisMax / step + 1e-9L);

@@ -458,8 +458,8 @@ void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
 }
 
 void MainWindow::ShowMove() {
-    commandBar_->LowField()->SetExactValue(session_->Low());
-    commandBar_->HighField()->SetExactValue(session_->High());
+    commandBar_->LowField()->SetExactValue(session_->Low(), session_->PriceDecimals());
+    commandBar_->HighField()->SetExactValue(session_->High(), session_->PriceDecimals());
     ShowSession();
 }
 

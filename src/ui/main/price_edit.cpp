@@ -121,8 +121,8 @@ long double PriceEdit::Value() {
     return ReadText();
 }
 
-void PriceEdit::SetExactValue(double value) {
-    ShowValue(value, DecimalsOf(value, 2, 4));
+void PriceEdit::SetExactValue(double value, int decimals) {
+    ShowValue(value, decimals > 0 ? decimals : DecimalsOf(value, 2, 4));
     exactValue_ = value;
     exactText_ = text();
 }

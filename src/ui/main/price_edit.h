@@ -26,9 +26,10 @@ public:
     long double Value();
     // Shows `value` with two decimals, unless the text already reads as that value.
     void SetValue(long double value);
-    // Shows a price that came from a file with the decimals it has (two to four). Until the
-    // text changes, the field's value is that price itself, not what its text reads as.
-    void SetExactValue(double value);
+    // Shows a price that came from a file with the decimals the file writes its prices with
+    // (`decimals`; 0: the price's own, two to four). Until the text changes, the field's value
+    // is that price itself, not what its text reads as.
+    void SetExactValue(double value, int decimals = 0);
 
     // The sound of a refused key; tests count it.
     void SetBeeper(std::function<void()> beeper) { beep_ = std::move(beeper); }

@@ -169,8 +169,9 @@ void PriceWindow::ShowHint() {
     }
     status_->setText(
         cursor ? texts::CursorHint(chart_.bars[FirstShown() + *cursor], picker_.CursorHigh(), first,
-                                   picker_.NextStep() == MovePicker::Next::ProjectionStart)
-               : texts::PickHint(first));
+                                   picker_.NextStep() == MovePicker::Next::ProjectionStart,
+                                   chart_.decimals)
+               : texts::PickHint(first, chart_.decimals));
 }
 
 void PriceWindow::resizeEvent(QResizeEvent* event) {
@@ -198,23 +199,31 @@ std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
     return std::nullopt;
 }
 
+std::optional<PickedEnd> PriceWindow::MoveEnd(bool high) const {
+    const long bar = high ? chart_.highBar : chart_.lowBar;
+    if (bar < 0 || static_cast<size_t>(bar) >= chart_.bars.size()) {
+        return std::nullopt;
+    }
+    // The end of its bar the move takes: a move picked from one high to another has its low
+    // at a bar's high.
+    const PriceBarShown& on = chart_.bars[static_cast<size_t>(bar)];
+    const double price = high ? HighPriceOf(chart_) : LowPriceOf(chart_);
+    const bool atHigh = price == on.high && (high || price != on.low);
+    return PickedEnd{static_cast<size_t>(bar), atHigh};
+}
+
 std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
     const PriceScale& scale = Layout().scale;
-    const long first = static_cast<long>(FirstShown());
-    const long count = static_cast<long>(ShownBars());
     for (const bool high : {true, false}) {
-        long bar = (high ? chart_.highBar : chart_.lowBar) - first;
-        if (bar < 0 || bar >= count) {
-            bar = -1;
-        }
-        if (bar < 0) {
+        const std::optional<PickedEnd> end = MoveEnd(high);
+        if (!end || end->bar < FirstShown() || end->bar - FirstShown() >= ShownBars()) {
             continue;
         }
-        const PickedEnd end{FirstShown() + static_cast<size_t>(bar), high};
-        const double x = scale.X(static_cast<size_t>(bar));
+        const double x = scale.X(end->bar - FirstShown());
         if (std::fabs(at.x() - x) <= std::max(scale.slot / 2, kPickDistance) &&
-            std::fabs(at.y() - scale.Y(PriceOf(end))) <= kPickDistance) {
-            return end;
+            std::fabs(at.y() - scale.Y(PriceOf(*end))) <= kPickDistance) {
+            // Dragged, the low end snaps to bars' lows and the high end to their highs.
+            return PickedEnd{end->bar, high};
         }
     }
     return std::nullopt;
@@ -273,14 +282,15 @@ void PriceWindow::DragAnchorTo(double x) {
         return;
     }
     const PickedEnd moved{FirstShown() + *bar, anchor_.high};
-    const long other = anchor_.high ? chart_.lowBar : chart_.highBar;
-    if (moved.bar == anchor_.bar || other < 0 || moved.bar == static_cast<size_t>(other)) {
+    const std::optional<PickedEnd> other = MoveEnd(!anchor_.high);
+    if (moved.bar == anchor_.bar || !other || moved.bar == other->bar) {
         return;
     }
     anchor_ = moved;
     picker_.Cancel();
-    // The levels follow at once: the window takes the new move and gives back its chart.
-    emit MovePicked(PickedEnd{static_cast<size_t>(other), !anchor_.high}, moved);
+    // The levels follow at once: the window takes the new move and gives back its chart. The
+    // other end stays where it was, at the end of its bar it took.
+    emit MovePicked(*other, moved);
 }
 
 void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {

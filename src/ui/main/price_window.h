@@ -91,6 +91,8 @@ private:
     void Widen(int bars);
     // Moves the stretch shown by `bars`: to newer bars above 0, to older ones below.
     void Pan(long bars);
+    // The move's low or high end, among WholeChart().bars, at the end of its bar it takes.
+    std::optional<PickedEnd> MoveEnd(bool high) const;
     // The move's end (the low or the high) whose handle stands at `at`.
     std::optional<PickedEnd> AnchorAt(QPointF at) const;
     // Drags the anchor being dragged to the bar at `x`.

@@ -109,7 +109,7 @@ QString FactsLine(const std::optional<MoveFacts>& facts) {
 }
 
 PictureWords Picture() {
-    return {"低", "高", "收盘", "支撑", "阻力"};
+    return {"低", "高", "收盘", "支撑", "阻力", "起点"};
 }
 
 QString PriceViewTitle(const QString& file, const QString& symbol) {
@@ -118,47 +118,43 @@ QString PriceViewTitle(const QString& file, const QString& symbol) {
 
 namespace {
 
-QString Price(double value) {
-    return std::isnan(value) ? QStringLiteral("—") : QString::fromStdString(FormatLevel(value));
+QString Price(double value, int decimals) {
+    return std::isnan(value) ? QStringLiteral("—")
+                             : QString::fromStdString(FormatLevel(value, decimals));
+}
+
+// A bar's date and prices, as the status line gives them.
+QString BarLine(const PriceBarShown& bar, int decimals) {
+    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5")
+        .arg(QString::fromStdString(ShownDate(bar)), Price(bar.open, decimals),
+             Price(bar.high, decimals), Price(bar.low, decimals), Price(bar.close, decimals));
 }
 
 }  // namespace
 
-QString PickHint(const std::optional<double>& firstPick) {
+QString PickHint(const std::optional<double>& firstPick, int decimals) {
     return firstPick ? QStringLiteral("已选 %1；再点击另一根K线的最高或最低点，Esc 取消")
-                           .arg(Price(*firstPick))
+                           .arg(Price(*firstPick, decimals))
                      : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端");
 }
 
-namespace {
-
-// A bar's date and prices, as the status line gives them.
-QString BarLine(const PriceBarShown& bar) {
-    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5")
-        .arg(QString::fromStdString(bar.date), Price(bar.open), Price(bar.high), Price(bar.low),
-             Price(bar.close));
-}
-
-}  // namespace
-
 QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick,
-                   bool projectionNext) {
+                   bool projectionNext, int decimals) {
     const QString end = high ? QStringLiteral("最高价") : QStringLiteral("最低价");
     if (projectionNext) {
-        return BarLine(bar) + QStringLiteral("；Enter 以这根K线的") + end +
+        return BarLine(bar, decimals) + QStringLiteral("；Enter 以这根K线的") + end +
                QStringLiteral("作为投影起点（↑↓ 换最高/最低，Esc 不投影）");
     }
-    return BarLine(bar) +
-           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) + QStringLiteral("，")
+    return BarLine(bar, decimals) +
+           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) + QStringLiteral("，")
                       : QStringLiteral("；")) +
            QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）");
 }
 
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick) {
-    return BarLine(bar) + QStringLiteral("  指针处 ") +
-           QString::fromStdString(FormatLevel(pointerPrice, decimals)) +
-           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick) : QString());
+    return BarLine(bar, decimals) + QStringLiteral("  指针处 ") + Price(pointerPrice, decimals) +
+           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) : QString());
 }
 
 QString ProjectionHint() {

@@ -53,14 +53,14 @@ PictureWords Picture();
 // The price view's title: "走势 — <file>", and the symbol of a file of many.
 QString PriceViewTitle(const QString& file, const QString& symbol);
 
-// The price view's status line: what a click does next, with the first end picked so far.
-QString PickHint(const std::optional<double>& firstPick);
+// The price view's status line: what a click does next, with the first end picked so far;
+// prices with `decimals` places (those of the file's prices).
+QString PickHint(const std::optional<double>& firstPick, int decimals);
 // The same with the keyboard's cursor on a bar, at its high or its low; `projectionNext`: the
 // next pick sets the price the move is projected from.
 QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick,
-                   bool projectionNext);
-// The same with the pointer over a bar: its date and prices, and the price at the pointer
-// with `decimals` places (those of the file's prices).
+                   bool projectionNext, int decimals);
+// The same with the pointer over a bar: its date and prices, and the price at the pointer.
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick);
 // After a move was picked: the next pick sets the price it is projected from.
