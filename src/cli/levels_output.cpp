@@ -107,8 +107,8 @@ void WriteTable(Output& out, const SingleResult& r) {
         shown.insert(shown.end(), column.begin(), column.end());
     }
     if (r.history) {
-        shown.insert(shown.end(), {r.history->move.low.price, r.history->move.high.price,
-                                   r.history->price});
+        shown.insert(shown.end(),
+                     {r.history->move.low.price, r.history->move.high.price, r.history->price});
     }
     const int decimals = DecimalsTellingApart(shown);
     const auto number = [&](double v) { return FormatLevelUpTo(v, decimals); };
@@ -126,8 +126,8 @@ void WriteTable(Output& out, const SingleResult& r) {
     }
     std::vector<std::vector<std::string>> rows(1, {"ratio"});
     if (r.from) {
-        out << "projected from " << number(*r.from) << " by the move of "
-            << number(r.high - r.low) << '\n';
+        out << "projected from " << number(*r.from) << " by the move of " << number(r.high - r.low)
+            << '\n';
     }
     for (const std::string& name : r.names) {
         rows[0].push_back(name);

@@ -44,9 +44,9 @@ enum class RowProblem {
     Overlong,       // longer than kMaxLineLength
     HighBelowLow,
     CloseOutsideRange,  // found: the close
-    OutOfOrder,   // found: the date
-    NotTogether,  // found: the symbol whose rows come apart
-    NotAbove0,    // column, found
+    OutOfOrder,         // found: the date
+    NotTogether,        // found: the symbol whose rows come apart
+    NotAbove0,          // column, found
 };
 
 // What an error is about, as far as it is known.

@@ -256,8 +256,8 @@ TEST_F(HistoryReaderTest, TheShortWayReadsEveryRowAsTheLongWay) {
     std::vector<std::vector<std::string>> rows;
     for (int s = 0; s < 5; ++s) {
         for (int d = 1; d <= 28; ++d) {
-            std::vector<std::string> row = {symbols[s], "2024-02-" + std::string(d < 10 ? "0" : "") +
-                                                            std::to_string(d)};
+            std::vector<std::string> row = {
+                symbols[s], "2024-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d)};
             if (random() % 17 == 0) {
                 row[1] = " " + row[1];
             }

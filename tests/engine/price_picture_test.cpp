@@ -389,11 +389,54 @@ TEST(LayoutPriceChart, TheDateAxisWritesTheBarsPeriod) {
     PriceChart days = minutes;
     for (int i = 0; i < 40; ++i) {
         days.bars[static_cast<size_t>(i)].moment = day + int64_t{i} * 86'400'000;
-        days.bars[static_cast<size_t>(i)].date = std::to_string((day + int64_t{i} * 86'400'000) / 1000);
+        days.bars[static_cast<size_t>(i)].date =
+            std::to_string((day + int64_t{i} * 86'400'000) / 1000);
     }
     const Picture d = LayoutPriceChart(days, 900, 400, &EstimatedTextWidth);
     EXPECT_NE(TextStarting(d, "2024-01-0"), nullptr) << "dates, not epoch numbers";
     EXPECT_EQ(TextStarting(d, "170"), nullptr);
+}
+
+// At the view's least size every level keeps its label, inside the picture and clear of the
+// others; a text too long for its room is shortened with "…" and keeps its whole.
+TEST(LayoutPriceChart, AtTheLeastSizeEveryLabelFitsOrIsShortened) {
+    PriceChart chart;
+    for (int i = 0; i < 60; ++i) {
+        const double p = 1500 + 10 * std::sin(i / 5.0) + i * 6;
+        chart.bars.push_back(
+            {std::string("2024-01-").append(std::to_string(10 + i % 20)), p, p + 8, p - 8, p + 2});
+    }
+    chart.decimals = 2;
+    chart.lowBar = 3;
+    chart.highBar = 58;
+    const char* ratios[] = {"0.191", "0.236", "1/3",   "0.382", "0.5", "0.618", "2/3",   "0.809",
+                            "1",     "1.191", "1.236", "1.382", "1.5", "1.618", "1.809", "2"};
+    for (int i = 0; i < 16; ++i) {
+        chart.labels.emplace_back(ratios[i]);
+        chart.levels.push_back(1495 + 400 * i / 15.0);
+        chart.drawn.push_back(true);
+    }
+    chart.caption =
+        "回调支撑  低点 1495.00  高点 1871.00  附加点 0  文件 a-long-file-name.csv  代码 600519";
+    const Picture p = LayoutPriceChart(chart, 480, 300, &EstimatedTextWidth);
+    std::vector<TextBox> labels;
+    for (const PictureText& t : p.texts) {
+        const TextBox box = BoxOf(t, EstimatedTextWidth(t.text, t.size));
+        EXPECT_GE(box.x, -2) << t.text;
+        EXPECT_LE(box.x + box.width, 482) << t.text;
+        if (t.x > p.scale.right && t.x < p.axisX) {
+            labels.push_back(box);
+        }
+    }
+    ASSERT_EQ(labels.size(), 16u) << "a label left out";
+    std::sort(labels.begin(), labels.end(),
+              [](const TextBox& a, const TextBox& b) { return a.y < b.y; });
+    for (size_t i = 1; i < labels.size(); ++i) {
+        EXPECT_GE(labels[i].y + 0.01, labels[i - 1].y + labels[i - 1].height) << "labels overlap";
+    }
+    const PictureText& caption = p.texts.front();
+    EXPECT_EQ(caption.full, chart.caption);
+    EXPECT_TRUE(caption.text.ends_with("…")) << caption.text;
 }
 
 // Prices under 0.001 keep their digits: on the axis, the labels, the close and the marks.
@@ -401,7 +444,8 @@ TEST(LayoutPriceChart, PricesUnderAThousandthAreNotZero) {
     PriceChart chart;
     for (int i = 0; i < 30; ++i) {
         const double p = 0.0001 + 0.000001 * i;
-        chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p + 0.0000005, p - 0.0000005, p});
+        chart.bars.push_back(
+            {std::string("d").append(std::to_string(i)), p, p + 0.0000005, p - 0.0000005, p});
     }
     chart.decimals = DecimalsOfPrices(chart.bars);
     chart.lowBar = 0;

@@ -62,13 +62,15 @@ TEST_F(SessionTest, AHistoryIsComputedInTheModeThatFitsItUntilTheUserPicksOne) {
 TEST_F(SessionTest, TheFactsNameTheFileWhileTheLowAndTheHighAreItsMove) {
     session.SetHistory(History(), 0);
     FactsWords words;
-    EXPECT_EQ(FactsText(*session.Facts(), words),
-              "pullback  low 10.00  high 20.00  offset 0  file f.csv  symbol 600519  low date d1  high "
-              "date d4");
+    EXPECT_EQ(
+        FactsText(*session.Facts(), words),
+        "pullback  low 10.00  high 20.00  offset 0  file f.csv  symbol 600519  low date d1  high "
+        "date d4");
     session.Calculate(Mode::Rise, 10, 20, 0.25);
-    EXPECT_EQ(FactsText(*session.Facts(), words),
-              "rise  low 10.00  high 20.00  offset 0.25  file f.csv  symbol 600519  low date d1  high "
-              "date d4");
+    EXPECT_EQ(
+        FactsText(*session.Facts(), words),
+        "rise  low 10.00  high 20.00  offset 0.25  file f.csv  symbol 600519  low date d1  high "
+        "date d4");
     session.Calculate(Mode::Rise, 10.5, 20, 0);
     EXPECT_EQ(FactsText(*session.Facts(), words), "rise  low 10.5  high 20  offset 0")
         << "typed prices are no longer the file's move";
@@ -103,12 +105,14 @@ TEST_F(SessionTest, AMoveFromOneHighToAnotherIsDrawnAtTheHighs) {
     ASSERT_TRUE(session.EndsOnBars().has_value());
     EXPECT_TRUE(session.EndsOnBars()->low.high);
     const Picture picture = LayoutPriceChart(chart, 600, 400, &EstimatedTextWidth);
-    const auto label = std::find_if(picture.texts.begin(), picture.texts.end(),
-                                    [](const PictureText& t) { return t.text.rfind("low ", 0) == 0; });
+    const auto label =
+        std::find_if(picture.texts.begin(), picture.texts.end(),
+                     [](const PictureText& t) { return t.text.rfind("low ", 0) == 0; });
     ASSERT_NE(label, picture.texts.end());
     EXPECT_EQ(label->text, "low 15.00 d2");
-    const auto dashed = std::find_if(picture.lines.begin(), picture.lines.end(),
-                                     [](const PictureLine& l) { return l.dashed && l.color.r == 90; });
+    const auto dashed =
+        std::find_if(picture.lines.begin(), picture.lines.end(),
+                     [](const PictureLine& l) { return l.dashed && l.color.r == 90; });
     ASSERT_NE(dashed, picture.lines.end());
     EXPECT_DOUBLE_EQ(dashed->y1, picture.scale.Y(15));
     EXPECT_DOUBLE_EQ(dashed->y2, picture.scale.Y(20));
@@ -134,9 +138,8 @@ TEST_F(SessionTest, AProjectionsStartIsMarkedOnItsBar) {
     EXPECT_EQ(chart.fromBar, 5);
     EXPECT_EQ(chart.fromPrice, 16);
     const Picture picture = LayoutPriceChart(chart, 600, 400, &EstimatedTextWidth);
-    EXPECT_TRUE(std::any_of(picture.texts.begin(), picture.texts.end(), [](const PictureText& t) {
-        return t.text == "from 16.00 d5";
-    }));
+    EXPECT_TRUE(std::any_of(picture.texts.begin(), picture.texts.end(),
+                            [](const PictureText& t) { return t.text == "from 16.00 d5"; }));
     // The second leg: from the move's later end (the high of bar 4) to C.
     EXPECT_TRUE(std::any_of(picture.lines.begin(), picture.lines.end(), [&](const PictureLine& l) {
         return l.dashed && l.x1 == picture.scale.X(4) && l.x2 == picture.scale.X(5) &&
@@ -186,7 +189,8 @@ TEST_F(SessionTest, AProjectionFromAThirdPriceLastsUntilAModeIsPicked) {
     session.Project(PickedEnd{5, false}, 1);  // from the last bar's low, 16
     EXPECT_EQ(session.Levels(), (std::vector<double>{16 + 5 + 1, 16 + 10 + 1}));
     EXPECT_EQ(FactsText(*session.Facts(), FactsWords{}),
-              "projection  low 10.00  high 20.00  offset 1  from 16.00  file f.csv  symbol 600519  low date "
+              "projection  low 10.00  high 20.00  offset 1  from 16.00  file f.csv  symbol 600519  "
+              "low date "
               "d1  high date d4");
     EXPECT_EQ(session.PriceChartOf("", {}).drawn, (std::vector<bool>{true, true}));
     session.Calculate(Mode::Rebound, 10, 20, 0);

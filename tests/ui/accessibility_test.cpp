@@ -56,7 +56,10 @@ TEST_F(Accessibility, TheLevelChartTellsItsLevelsAsText) {
     PickMode(Mode::Pullback);
     const QString told = Told(window->LevelChartWidget(), QAccessible::Description);
     EXPECT_TRUE(told.contains("回调支撑")) << told.toStdString();
-    EXPECT_TRUE(told.contains("0.618\t11.91")) << told.toStdString();
+    // Each level as its mark writes it, not in full precision (13.333333333333334).
+    EXPECT_TRUE(told.contains("0.618  11.91")) << told.toStdString();
+    EXPECT_TRUE(told.contains("1/3  13.333")) << told.toStdString();
+    EXPECT_FALSE(told.contains("3333333")) << told.toStdString();
     Action(names::kClearAction)->trigger();
     EXPECT_FALSE(Told(window->LevelChartWidget(), QAccessible::Description).contains("11.91"));
 }

@@ -255,7 +255,7 @@ TEST_F(DropAndCopy, ADropReadsPastBadRowsAndSaysHowMany) {
     EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].toStdString(),
-              "读取价格文件时跳过了 2 行有错的数据（第一处在第3行：最高价“x”不是数字）。");
+              "读取价格文件 bad.csv 时跳过了 2 行有错的数据（第一处在第3行：最高价“x”不是数字）。");
     window->PriceView()->close();
 }
 
@@ -328,9 +328,10 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);  // what the user had before
     Drop(Fixture("600519.csv"));
     EXPECT_NEAR(LevelValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
-    EXPECT_EQ(window->LevelChartWidget()->Facts(),
-              "反弹阻力  低点 1330.00  高点 1910.00  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
-              "高点日期 2024-10-08");
+    EXPECT_EQ(
+        window->LevelChartWidget()->Facts(),
+        "反弹阻力  低点 1330.00  高点 1910.00  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
+        "高点日期 2024-10-08");
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -531,7 +532,8 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     ASSERT_EQ(view->CursorBar(), bars.size() - 1);
     QTest::keyClick(view, Qt::Key_Left);  // then the one before
     ASSERT_EQ(view->CursorBar(), bars.size() - 2);
-    EXPECT_TRUE(view->StatusLine()->text().startsWith("2024-10-14  开 1,610.00  高 1,640.00  低 1,598.00"))
+    EXPECT_TRUE(
+        view->StatusLine()->text().startsWith("2024-10-14  开 1,610.00  高 1,640.00  低 1,598.00"))
         << view->StatusLine()->text().toStdString();
     QTest::keyClick(view, Qt::Key_Return);  // its low
     for (int i = 0; i < 5; ++i) {
@@ -641,14 +643,20 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
         << label->text;
 
     // The level chart's menu: values with what was computed, the picture, then opening.
+    // Then the modes, 自动走势 (for a move picked by hand), 对数 and opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 9);
+    ASSERT_EQ(actions.size(), 11);
     EXPECT_EQ(actions[3]->text(), "显示全部价位");
-    EXPECT_EQ(actions[4]->text(), "对数");
-    EXPECT_TRUE(actions[5]->isSeparator());
-    EXPECT_EQ(actions[6]->text(), "打开价格文件…");
-    EXPECT_EQ(actions[7]->text(), "最近打开");
-    EXPECT_FALSE(actions[8]->isVisible()) << "其他代码 in a file of one symbol";
+    EXPECT_EQ(actions[4]->text(), "计算");
+    ASSERT_NE(actions[4]->menu(), nullptr);
+    EXPECT_EQ(actions[4]->menu()->actions().size(), 4);
+    EXPECT_EQ(actions[5]->text(), "自动走势");
+    EXPECT_FALSE(actions[5]->isEnabled()) << "the move is the one read";
+    EXPECT_EQ(actions[6]->text(), "对数");
+    EXPECT_TRUE(actions[7]->isSeparator());
+    EXPECT_EQ(actions[8]->text(), "打开价格文件…");
+    EXPECT_EQ(actions[9]->text(), "最近打开");
+    EXPECT_FALSE(actions[10]->isVisible()) << "其他代码 in a file of one symbol";
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();

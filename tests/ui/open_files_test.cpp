@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "price_window.h"
 #include "recent_files.h"
+#include "symbol_picker.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -167,38 +169,61 @@ TEST_F(OpenFiles, CtrlOOpensTheDialogFromThePriceViewOnly) {
     }
 }
 
-// A file of many symbols: the view names the symbol shown with its name and offers the
-// others; one chosen is read from the same file.
-TEST_F(OpenFiles, TheViewOffersTheOtherSymbolsOfAFileOfMany) {
-    const std::filesystem::path market = files.Write("market.csv",
-                                                     "代码,名称,日期,开盘,最高,最低,收盘\n"
-                                                     "600519,贵州茅台,2024-01-02,10,11,9,10\n"
-                                                     "600519,贵州茅台,2024-01-03,10,15,10,14\n"
-                                                     "000001,平安银行,2024-01-02,20,21,19,20\n"
-                                                     "000001,平安银行,2024-01-03,20,20,12,13\n");
-    OpenThroughDialog(market.string());
+// The symbol picker of the view shown, opened from its menu.
+SymbolPicker* OpenSymbolPicker(PriceWindow& view) {
+    auto* others = view.findChild<QAction*>(QLatin1String(names::kOtherSymbolsAction));
+    EXPECT_NE(others, nullptr);
+    if (!others) {
+        return nullptr;
+    }
+    EXPECT_TRUE(others->isVisible());
+    others->trigger();
+    return view.findChild<SymbolPicker*>(QLatin1String(names::kSymbolPicker));
+}
+
+// A file of many symbols: the view names the symbol shown with its name and offers every
+// other, filtered by code or name as the user types; one chosen is read from the same file.
+TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
+    std::string csv =
+        "代码,名称,日期,开盘,最高,最低,收盘\n"
+        "600519,贵州茅台,2024-01-02,10,11,9,10\n"
+        "600519,贵州茅台,2024-01-03,10,15,10,14\n";
+    // More symbols than a menu could hold; the last one is still reached.
+    for (int i = 0; i < 300; ++i) {
+        const std::string code = std::string("S").append(std::to_string(1000 + i));
+        const std::string name = std::string(",名").append(std::to_string(i));
+        csv.append(code).append(name).append(",2024-01-02,20,21,19,20\n");
+        csv.append(code).append(name).append(",2024-01-03,20,20,12,13\n");
+    }
+    csv +=
+        "000001,平安银行,2024-01-02,20,21,19,20\n"
+        "000001,平安银行,2024-01-03,20,20,12,13\n";
+    OpenThroughDialog(files.Write("market.csv", csv).string());
     PriceWindow* view = window->PriceView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->windowTitle().endsWith("600519 贵州茅台"))
         << view->windowTitle().toStdString();
-    auto* others = view->findChild<QMenu*>(QLatin1String(names::kOtherSymbolsMenu));
-    ASSERT_NE(others, nullptr);
-    EXPECT_TRUE(others->menuAction()->isVisible());
-    emit others->aboutToShow();
-    const QList<QAction*> items = others->actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), "600519  贵州茅台");
-    EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_EQ(items[1]->text(), "000001  平安银行");
-    EXPECT_FALSE(items[1]->isChecked());
-
-    items[1]->trigger();
+    SymbolPicker* picker = OpenSymbolPicker(*view);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->Shown(), 302);
+    auto* filter = picker->findChild<QLineEdit*>(QLatin1String(names::kSymbolFilter));
+    ASSERT_NE(filter, nullptr);
+    filter->insert(QStringLiteral("平安"));  // as an input method types it
+    EXPECT_EQ(picker->Shown(), 1) << "filtered by name";
+    QTest::keyClick(filter, Qt::Key_Return);
     WaitForTheFile();
+    EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(Field(names::kLowField)->text(), "12.00");
     EXPECT_EQ(Field(names::kHighField)->text(), "21.00");
     EXPECT_TRUE(view->windowTitle().endsWith("000001 平安银行"));
     EXPECT_NE(view->WholeChart().caption.find("000001"), std::string::npos)
         << view->WholeChart().caption;
+    // By code, in any case.
+    picker = OpenSymbolPicker(*view);
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(filter, QStringLiteral("s1299"));
+    EXPECT_EQ(picker->Shown(), 1);
     CloseView();
 }
 
@@ -216,9 +241,11 @@ TEST_F(OpenFiles, AnotherSymbolOfTheFileIsReadInTheDayOrderGiven) {
     WaitForTheFile();
     PriceWindow* view = window->PriceView();
     ASSERT_NE(view, nullptr);
-    auto* others = view->findChild<QMenu*>(QLatin1String(names::kOtherSymbolsMenu));
-    emit others->aboutToShow();
-    others->actions().at(1)->trigger();
+    SymbolPicker* picker = OpenSymbolPicker(*view);
+    ASSERT_NE(picker, nullptr);
+    auto* filter = picker->findChild<QLineEdit*>(QLatin1String(names::kSymbolFilter));
+    QTest::keyClicks(filter, QStringLiteral("B"));
+    QTest::keyClick(filter, Qt::Key_Return);
     WaitForTheFile();
     EXPECT_EQ(prompter.questions.size(), 1u) << "asked again";
     EXPECT_EQ(Field(names::kLowField)->text(), "12.00");

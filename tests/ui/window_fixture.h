@@ -45,6 +45,8 @@ protected:
 
     MainWindow& Start() { return Start(ini.Path()); }
     MainWindow& Start(const std::filesystem::path& iniPath) {
+        // What a window remembers (files opened, moves picked) starts empty in every test.
+        setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         window = std::make_unique<MainWindow>(iniPath, prompter, shell);
         return *window;
     }
@@ -110,6 +112,7 @@ protected:
     }
 
     IniFolder ini;
+    ScratchDir state;
     RecordingPrompter prompter;
     RecordingShell shell;
     std::unique_ptr<MainWindow> window;

@@ -28,10 +28,11 @@ struct HistoryMove {
     std::optional<BadRow> firstSkipped;  // the first of them
     long daysWithoutTrading = 0;         // rows without prices, passed over
     long rowsAtOrBelowZero = 0;          // rows of prices at or below 0, passed over
-    // A file of many symbols: the first kListedSymbols of them, in the file's order.
+    // A file of many symbols: its symbols in the file's order, up to kListedSymbols.
     std::vector<SymbolName> symbols;
 };
-inline constexpr size_t kListedSymbols = 200;
+// More symbols than any market holds; a file of more lists its first ones.
+inline constexpr size_t kListedSymbols = 1'000'000;
 
 // The swing of the first symbol of the price history in `path` (the whole file for a file of
 // one instrument), or of `wanted` in a file of many, by the default rule, with its last bars;

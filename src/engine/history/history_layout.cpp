@@ -653,15 +653,15 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                 unknown.push_back(roles.names[k]);
             }
         }
-        throw Error(ErrorKind::HalfRange,
-                    file + ": the header names " +
-                        (layout.high ? "a high but no low" : "a low but no high") +
-                        (unknown.empty() ? std::string()
-                                         : " (" + Quoted(unknown) +
-                                               (unknown.size() == 1 ? " is" : " are") +
-                                               " no column this program knows)") +
-                        "; name both, or neither for a file of closes",
-                    {.file = file, .found = layout.high ? "high" : "low", .names = unknown});
+        throw Error(
+            ErrorKind::HalfRange,
+            file + ": the header names " +
+                (layout.high ? "a high but no low" : "a low but no high") +
+                (unknown.empty() ? std::string()
+                                 : " (" + Quoted(unknown) + (unknown.size() == 1 ? " is" : " are") +
+                                       " no column this program knows)") +
+                "; name both, or neither for a file of closes",
+            {.file = file, .found = layout.high ? "high" : "low", .names = unknown});
     }
     // A lone time column holds whole moments (epoch seconds, for one).
     layout.date = date ? *date : *time;

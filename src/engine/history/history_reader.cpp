@@ -25,7 +25,6 @@ bool PlainLayout(const HistoryLayout& layout) {
            layout.columns < kPlainFields;
 }
 
-
 // Bytes that say a file is no text at all, and what it is.
 struct Magic {
     std::string_view bytes;
@@ -373,7 +372,8 @@ bool FieldEnds(std::string_view line, char separator, std::array<uint32_t, kMost
             if (count + 1 == kMost) {
                 return false;
             }
-            ends[count++] = static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(separators)));
+            ends[count++] =
+                static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(separators)));
             separators &= separators - 1;
         }
         return true;
@@ -444,7 +444,8 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
     }
     if (layout_.symbol) {
         const std::string_view symbol = field(*layout_.symbol);
-        if (EndsInBlank(symbol) || (!symbol.empty() && (symbol.front() == '\'' || symbol.front() == '='))) {
+        if (EndsInBlank(symbol) ||
+            (!symbol.empty() && (symbol.front() == '\'' || symbol.front() == '='))) {
             return std::nullopt;
         }
         if (std::string_view(bar.symbol) != symbol) {
@@ -592,8 +593,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     return ReadDate(bar, line, dateField, timeField);
 }
 
-HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line,
-                                               std::string_view dateField,
+HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::string_view dateField,
                                                std::string_view timeField) {
     bar.date.assign(dateField);
     if (!timeField.empty()) {

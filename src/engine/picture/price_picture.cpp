@@ -9,8 +9,8 @@
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
-#include "text/date_reading.h"
 #include "ratios/price_position.h"
+#include "text/date_reading.h"
 
 namespace kestova {
 namespace {
@@ -125,6 +125,27 @@ PictureText Text(double x, double y, std::string text, Rgb color, double size,
     t.size = size;
     t.anchor = anchor;
     t.box = box;
+    return t;
+}
+
+// `text`, or its start with "…" where it is wider than `room`: the whole kept in `full`.
+PictureText Fitted(PictureText t, double room, const TextWidth& textWidth) {
+    if (room <= 0 || textWidth(t.text, t.size) <= room) {
+        return t;
+    }
+    t.full = t.text;
+    const std::string ellipsis = "…";
+    // Whole UTF-8 characters are dropped from the end until it fits.
+    std::string cut = t.text;
+    while (!cut.empty() && textWidth(cut + ellipsis, t.size) > room) {
+        do {
+            cut.pop_back();
+        } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) {
+            cut.pop_back();  // the lead byte of the character cut
+        }
+    }
+    t.text = cut + ellipsis;
     return t;
 }
 
@@ -254,8 +275,8 @@ std::vector<std::string> CloseBand(const PriceChart& chart, const std::vector<do
         const double d = position.distance[*i];
         const size_t level = placedIndex[*i];
         const std::string part = role + " " + chart.labels[level] + " " + price(levels[level]) +
-                                 " (" + (d > 0 ? "+" : "") + price(d) + ", " +
-                                 (d > 0 ? "+" : "") + FormatLevel(position.percent[*i]) + "%)";
+                                 " (" + (d > 0 ? "+" : "") + price(d) + ", " + (d > 0 ? "+" : "") +
+                                 FormatLevel(position.percent[*i]) + "%)";
         if (textWidth(band.back() + "  " + part, kTextSize) <= width - 24) {
             band.back() += "  " + part;
         } else {
@@ -401,7 +422,8 @@ void DrawBars(Picture& p, const PriceChart& chart) {
 // The levels across the bars, each labelled in the column right of the bars as the level
 // chart prints it, on a box that stands out from its colour (dark behind light colours).
 // Labels too near each other are moved apart, a short leader joining each to its line.
-void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels& labels) {
+void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels& labels,
+                const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     std::vector<size_t> order;
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -411,8 +433,14 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
     }
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return levels[a] > levels[b]; });
-    constexpr double kLabelStep = kTextSize * 1.3 + 1;  // a label box and a pixel
-    std::vector<double> labelY(order.size());           // the labels' middles, top to bottom
+    // A label box and a pixel each; where the plot is too short for them all, a smaller size,
+    // down to the least that still reads.
+    constexpr double kLeastSize = 8;
+    const double room =
+        (scale.bottom - scale.top) / static_cast<double>(std::max<size_t>(1, order.size()));
+    const double size = std::clamp((room - 1) / 1.3, kLeastSize, kTextSize);
+    const double kLabelStep = size * 1.3 + 1;
+    std::vector<double> labelY(order.size());  // the labels' middles, top to bottom
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
         const double at = labels.beyond[i] > 0   ? scale.top
@@ -437,9 +465,10 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
         // A box that stands out from the colour, and the text shaded until it reads on it.
         const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
         const Rgb box = light ? Rgb{70, 70, 70} : kPlot;
-        p.texts.push_back(Text(scale.right + 8, labelY[k] + 4, labels.texts[i],
-                               Readable(color, box, kLeastTextContrast), kTextSize, Anchor::Start,
-                               box));
+        p.texts.push_back(
+            Fitted(Text(scale.right + 8, labelY[k] + size * 0.36, labels.texts[i],
+                        Readable(color, box, kLeastTextContrast), size, Anchor::Start, box),
+                   labels.column - 10, textWidth));
     }
 }
 
@@ -456,8 +485,8 @@ void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     if (inView(chart.lowBar) && inView(chart.highBar)) {
         const auto lowAt = static_cast<size_t>(chart.lowBar);
         const auto highAt = static_cast<size_t>(chart.highBar);
-        p.lines.push_back({scale.X(lowAt), scale.Y(lowPrice), scale.X(highAt), scale.Y(highPrice),
-                           leg, 1, true});
+        p.lines.push_back(
+            {scale.X(lowAt), scale.Y(lowPrice), scale.X(highAt), scale.Y(highPrice), leg, 1, true});
         if (inView(chart.fromBar) && std::isfinite(chart.fromPrice)) {
             // The later end B to the start C: the second leg of A-B-C.
             const bool upFirst = lowAt <= highAt;
@@ -506,7 +535,8 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     p.height = height;
     // Grey, so that the white and yellow levels show.
     p.background = {232, 232, 236};
-    p.texts.push_back(Text(8, 16, chart.caption, kInk, 12, Anchor::Start));
+    p.texts.push_back(
+        Fitted(Text(8, 16, chart.caption, kInk, 12, Anchor::Start), width - 16, textWidth));
     if (chart.bars.empty()) {
         return p;
     }
@@ -518,8 +548,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const std::vector<std::string> band = CloseBand(chart, levels, width, textWidth);
     constexpr double kLine = kTextSize + 5;
     for (size_t line = 0; line < band.size(); ++line) {
-        p.texts.push_back(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
-                               band[line], kInk, kTextSize, Anchor::Start));
+        p.texts.push_back(
+            Fitted(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
+                        band[line], kInk, kTextSize, Anchor::Start),
+                   width - 20, textWidth));
     }
     const double top = kCaptionHeight + 4 + static_cast<double>(band.size()) * kLine;
     const double bottom = height - kDateHeight;
@@ -532,10 +564,15 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         axisWidth = std::max(axisWidth, textWidth(ticks.Text(v), kTextSize));
     }
     axisWidth = std::min(axisWidth, width * 0.4);  // a huge price's digits leave the bars room
-    const LevelLabels labels = LabelsOf(chart, levels, range, width, textWidth);
+    LevelLabels labels = LabelsOf(chart, levels, range, width, textWidth);
 
     const double left = 8;
-    const double right = width - axisWidth - 14 - labels.column;
+    double right = width - axisWidth - 14 - labels.column;
+    if (chart.plotRight > left) {
+        // Held: the labels take what room is left of their column, shortened where need be.
+        right = std::min(chart.plotRight, width - axisWidth - 14);
+        labels.column = width - axisWidth - 14 - right;
+    }
     const double slot = (right - left) / static_cast<double>(chart.bars.size());
     p.scale = {left, top, right, bottom, range.low, range.high, slot, range.log};
     p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
@@ -543,6 +580,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     // The price axis on the right, at round steps; the last close's tag covers the tick labels
     // it meets.
     const double axisX = right + labels.column + 6;
+    p.axisX = axisX;
     constexpr double kTagHeight = kTextSize * 1.3;
     for (const double v : ticks.prices) {
         const double y = p.scale.Y(v);
@@ -553,7 +591,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     DrawDates(p, chart, textWidth);
     DrawBars(p, chart);
-    DrawLevels(p, levels, labels);
+    DrawLevels(p, levels, labels, textWidth);
     DrawMove(p, chart, textWidth);
 
     // The last close's tag on the price axis, white on the close line's ink; beyond the
@@ -598,9 +636,12 @@ std::string SvgOf(const Picture& picture) {
         const char* anchor = t.anchor == PictureText::Anchor::Start    ? "start"
                              : t.anchor == PictureText::Anchor::Middle ? "middle"
                                                                        : "end";
+        // A shortened text keeps its whole as the title a viewer shows over it.
         svg += "<text x=\"" + Coordinate(t.x) + "\" y=\"" + Coordinate(t.y) + "\" font-size=\"" +
                Coordinate(t.size) + "\" fill=\"" + Color(t.color) + "\" text-anchor=\"" + anchor +
-               "\" xml:space=\"preserve\">" + XmlEscaped(t.text) + "</text>\n";
+               "\" xml:space=\"preserve\">" +
+               (t.full.empty() ? std::string() : "<title>" + XmlEscaped(t.full) + "</title>") +
+               XmlEscaped(t.text) + "</text>\n";
     }
     svg += "</svg>\n";
     return svg;

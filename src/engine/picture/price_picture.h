@@ -38,6 +38,7 @@ struct PictureText {
     double size = 12;  // pixels
     Anchor anchor = Anchor::Start;
     std::optional<Rgb> box;  // a box of this colour behind the text, where it crosses bars
+    std::string full = {};   // the whole text, where `text` is shortened with "…" to fit
 };
 
 // Where the bars stand in a price chart's picture: what a click is matched against.
@@ -69,6 +70,7 @@ struct Picture {
     double width = 0;
     double height = 0;
     PriceScale scale;  // of a price chart with bars
+    double axisX = 0;  // where the price axis's labels start, right of the level labels
     Rgb background{255, 255, 255};
     std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
     std::vector<PictureLine> lines;
@@ -112,6 +114,9 @@ struct PriceChart {
     bool fitLevels = false;
     // The price axis by ratio of price, as log levels are spaced.
     bool logScale = false;
+    // Where the plot ends on the right, held while an end of the move is dragged so that the
+    // bars stay under the pointer; 0: from the widths of the level labels and the axis.
+    double plotRight = 0;
 };
 
 // The decimals of a history's prices (DecimalsOfPrices of their opens, highs, lows and
@@ -142,6 +147,8 @@ std::string ShownDate(const PriceBarShown& bar);
 // Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
 // hollow red and falling bars filled green, as Chinese charts draw them. The price axis has a
 // tick about every 60 pixels and a tag for the last close; a dashed line joins the move's ends.
+// On a small picture the level labels take a smaller size, down to a least one, and a text
+// too long for its room is shortened with "…" (its whole text kept in `full`).
 Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                          const TextWidth& textWidth);
 

@@ -110,6 +110,15 @@ void Session::SetHistory(LoadedHistory history, double offset) {
     ComputeMove(offset);
 }
 
+void Session::UseReadMove(double offset) {
+    if (!history_) {
+        return;
+    }
+    move_ = history_->swing.move;
+    picked_.reset();
+    ComputeMove(offset);
+}
+
 std::optional<Session::MoveEnds> Session::EndsOnBars() const {
     if (!history_ || !move_) {
         return std::nullopt;

@@ -98,6 +98,9 @@ public:
     // its levels computed in ModeForMove(). Throws Error for ends outside the bars.
     void PickMove(PickedEnd first, PickedEnd second, double offset);
 
+    // Back from a move picked by hand to the one read from the history.
+    void UseReadMove(double offset);
+
     // The history's move projected from the price of `from` (a bar's low or high among the
     // last bars): the levels become C + (high - low) x r after a rise, C - ... after a fall.
     // A mode picked, a new move or a new list ends it. Throws Error without a history's move.
@@ -154,7 +157,7 @@ private:
     std::optional<Mode> computed_;
     std::optional<Mode> lastPicked_;  // by the user, from the calculation menu
     Scale scale_ = Scale::Linear;
-    std::optional<double> from_;  // the projection's start, while the levels are one
+    std::optional<double> from_;        // the projection's start, while the levels are one
     std::optional<PickedEnd> fromEnd_;  // and where it stands on the last bars
     std::optional<MoveEnds> picked_;    // the ends of a move picked by hand
     std::optional<LoadedHistory> history_;

@@ -573,7 +573,8 @@ Civil CivilFromDays(int64_t days) {
 }
 
 bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -591,11 +592,12 @@ std::string MomentText(Moment moment, bool withTime) {
     } else if (seconds != 0) {
         std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d:%02d",
                       static_cast<long long>(c.year), c.month, c.day,
-                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60), seconds);
+                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
+                      seconds);
     } else {
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d", static_cast<long long>(c.year),
-                      c.month, c.day, static_cast<int>(ms / 3'600'000),
-                      static_cast<int>(ms / 60'000 % 60));
+        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d",
+                      static_cast<long long>(c.year), c.month, c.day,
+                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60));
     }
     return text;
 }

@@ -46,7 +46,12 @@ inline constexpr const char* kShowPriceViewAction = "showPriceView";
 inline constexpr const char* kOpenHistoryAction = "openHistory";
 inline constexpr const char* kFitLevelsAction = "fitLevels";
 inline constexpr const char* kLogScaleAction = "logScale";
-inline constexpr const char* kOtherSymbolsMenu = "otherSymbols";
+inline constexpr const char* kOtherSymbolsAction = "otherSymbols";
+inline constexpr const char* kSymbolPicker = "symbolPicker";
+inline constexpr const char* kSymbolFilter = "symbolFilter";
+inline constexpr const char* kSymbolList = "symbolList";
+inline constexpr const char* kAutomaticMoveAction = "automaticMove";
+inline constexpr const char* kViewModeMenu = "viewModes";
 inline constexpr const char* kRecentFilesMenu = "recentFiles";
 inline constexpr const char* kClearRecentAction = "clearRecent";
 

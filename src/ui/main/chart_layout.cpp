@@ -213,9 +213,10 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
             return axisFont.width(QString::fromStdString(FormatLevel(v, axisDecimals)));
         };
         const double slot =
-            std::min(labelRoom,
-                     std::max(widest(minValue),
-                              widest(static_cast<double>(std::min<long double>(axisMax, DBL_MAX))))) *
+            std::min(
+                labelRoom,
+                std::max(widest(minValue),
+                         widest(static_cast<double>(std::min<long double>(axisMax, DBL_MAX))))) *
             (1 + 2 * kLabelSpacing);
         const double fit = std::max(1.0, std::floor(plot.width() / std::max(slot, 1.0)));
         step = AxisStep((axisMax - minValue) / fit,

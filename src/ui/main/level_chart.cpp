@@ -147,6 +147,30 @@ void LevelChart::RefreshChart() {
     repaint();
 }
 
+QString LevelChart::DescriptionText() const {
+    QStringList lines;
+    if (!note_.isEmpty()) {
+        lines << note_;
+    }
+    if (!facts_.isEmpty()) {
+        lines << facts_;
+    }
+    const ChartLayout layout = Layout();
+    for (size_t i = 0; i < bars_.size() && i < layout.bars.size(); ++i) {
+        const BarShape& bar = layout.bars[i];
+        lines << bars_[i].label + QStringLiteral("  ") +
+                     (bar.markFull.isEmpty() ? bar.markText : bar.markFull);
+    }
+    return lines.join(u'\n');
+}
+
+void LevelChart::SetNote(const QString& note) {
+    if (note != note_) {
+        note_ = note;
+        update();
+    }
+}
+
 ChartLayout LevelChart::Layout() const {
     if (!axisMetrics_) {
         axisMetrics_ = MetricsOf(axisFont_);
@@ -250,6 +274,21 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     }
     p.setPen(QPen(kLeadColor, 1));
     p.drawLines(leads.data(), static_cast<int>(leads.size()));
+
+    // The note, top right over the plot, on a ground of its own.
+    if (!note_.isEmpty()) {
+        const QFont noteFont = UiFont(QStringLiteral("宋体"), 12);
+        const QFontMetricsF metrics(noteFont);
+        const QString shown = metrics.elidedText(note_, Qt::ElideRight, plot.width() - 8);
+        const QRectF box(plot.right() - metrics.horizontalAdvance(shown) - 10, plot.top() + 2,
+                         metrics.horizontalAdvance(shown) + 8, metrics.height() + 2);
+        p.fillRect(box, QColor(255, 255, 224));
+        p.setPen(QColor(120, 120, 120));
+        p.drawRect(box);
+        p.setFont(noteFont);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, shown);
+    }
 
     p.setFont(markFont_);
     p.setPen(kMarkColor);

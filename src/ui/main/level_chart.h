@@ -44,6 +44,12 @@ public:
     // full precision without thousands separators: what pastes into a spreadsheet in any
     // locale.
     QString ValuesText() const;
+    // What a screen reader reads of the chart: the facts and every bar as its mark writes it.
+    QString DescriptionText() const;
+    // A note over the chart saying what its bars are where the facts alone would not (the
+    // targets of a projection); empty for none.
+    void SetNote(const QString& note);
+    const QString& Note() const { return note_; }
     // The chart as it is drawn, with the facts as a caption in a margin below it.
     QImage Picture();
 
@@ -67,6 +73,7 @@ protected:
 
 private:
     QString facts_;
+    QString note_;
     QString pictureName_;
     std::vector<ChartBar> bars_;
     QFont axisFont_;

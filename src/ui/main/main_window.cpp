@@ -35,6 +35,7 @@
 #include "session/session.h"
 #include "settings_panel.h"
 #include "shell.h"
+#include "symbol_picker.h"
 #include "texts.h"
 #include "version.h"
 
@@ -269,8 +270,12 @@ void MainWindow::ShowSession() {
     }
     const QString facts = texts::FactsLine(session_->Facts());
     chart_->SetFacts(facts);
+    // The fields hold the move; where the bars are its projection, the chart says so.
+    chart_->SetNote(session_->ProjectedFrom() ? texts::ProjectionNote(*session_->ProjectedFrom(),
+                                                                      session_->PriceDecimals())
+                                              : QString());
     // What the bars show, for a screen reader: the facts and every ratio with its level.
-    chart_->setAccessibleDescription(chart_->ValuesText());
+    chart_->setAccessibleDescription(chart_->DescriptionText());
     const QString pictureName = texts::PictureName(session_->Facts());
     chart_->SetPictureName(pictureName);
     if (priceWindow_) {
@@ -413,7 +418,8 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     }
     *shown_ = request;
     symbols_ = history.symbols;
-    symbolsMenuAction_->setVisible(symbols_.size() > 1);
+    symbolsAction_->setVisible(symbols_.size() > 1);
+    ApplyRememberedMove(request);
     QString symbolShown = QString::fromStdString(session_->History()->swing.symbol);
     if (!history.name.empty()) {
         symbolShown += u' ' + QString::fromStdString(history.name);
@@ -442,18 +448,84 @@ void MainWindow::CreatePriceView() {
             ShowSession();
         });
     });
-    // Its menu: the chart's commands, 对数, opening files and the file's other symbols.
+    connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
+        Run([=, this] { ReadHistory(HistoryRequest{file}); });
+    });
+    // Its menu: the chart's commands, the modes, 自动走势, 对数, opening files and the file's
+    // other symbols.
+    auto* modes = new QMenu(texts::ModesMenu(), priceWindow_.get());
+    modes->setObjectName(QLatin1String(names::kViewModeMenu));
+    for (const Mode mode : kAllModes) {
+        QAction* item = modes->addAction(texts::ModeCaption(mode));
+        item->setData(static_cast<int>(mode));
+        connect(item, &QAction::triggered, this,
+                [this, mode] { Run([=, this] { Calculate(mode); }); });
+    }
+    priceWindow_->addAction(modes->menuAction());
+    automaticMoveAction_ = new QAction(texts::AutomaticMove(), priceWindow_.get());
+    automaticMoveAction_->setObjectName(QLatin1String(names::kAutomaticMoveAction));
+    connect(automaticMoveAction_, &QAction::triggered, this,
+            [this] { Run([this] { UseAutomaticMove(); }); });
+    priceWindow_->addAction(automaticMoveAction_);
     priceWindow_->addAction(logScaleAction_);
     AddOpenCommands(*priceWindow_, true);
-    auto* others = new QMenu(texts::OtherSymbols(), priceWindow_.get());
-    others->setObjectName(QLatin1String(names::kOtherSymbolsMenu));
-    connect(others, &QMenu::aboutToShow, this, [this, others] { FillSymbolsMenu(*others); });
-    symbolsMenuAction_ = others->menuAction();
-    priceWindow_->addAction(symbolsMenuAction_);
+    symbolsAction_ = new QAction(texts::OtherSymbols(), priceWindow_.get());
+    symbolsAction_->setObjectName(QLatin1String(names::kOtherSymbolsAction));
+    connect(symbolsAction_, &QAction::triggered, this,
+            [this] { Run([this] { ChooseOtherSymbol(); }); });
+    priceWindow_->addAction(symbolsAction_);
 }
 
 void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
     session_->PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
+    RememberPickedMove();
+    ShowMove();
+}
+
+void MainWindow::RememberPickedMove() {
+    const std::optional<Session::MoveEnds> ends = session_->EndsOnBars();
+    if (!ends || !session_->History()) {
+        return;
+    }
+    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
+    moves_.Remember(
+        shown_->file, session_->History()->swing.symbol,
+        {bars[ends->low.bar].date, ends->low.high, bars[ends->high.bar].date, ends->high.high});
+    automaticMoveAction_->setEnabled(true);
+}
+
+void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
+    const std::optional<RememberedMove> remembered =
+        moves_.Find(request.file, session_->History()->swing.symbol);
+    automaticMoveAction_->setEnabled(remembered.has_value());
+    if (!remembered) {
+        return;
+    }
+    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
+    const auto barOf = [&](const std::string& date) -> std::optional<size_t> {
+        for (size_t i = bars.size(); i-- > 0;) {
+            if (bars[i].date == date) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    };
+    const std::optional<size_t> low = barOf(remembered->lowDate);
+    const std::optional<size_t> high = barOf(remembered->highDate);
+    // Bars no longer kept (a file grown since) leave the move read.
+    if (low && high && *low != *high) {
+        session_->PickMove({*low, remembered->lowAtHigh}, {*high, remembered->highAtHigh},
+                           ToDouble(commandBar_->OffsetField()->Value()));
+    }
+}
+
+void MainWindow::UseAutomaticMove() {
+    if (!session_->History()) {
+        return;
+    }
+    moves_.Forget(shown_->file, session_->History()->swing.symbol);
+    automaticMoveAction_->setEnabled(false);
+    session_->UseReadMove(ToDouble(commandBar_->OffsetField()->Value()));
     ShowMove();
 }
 
@@ -512,27 +584,20 @@ void MainWindow::FillRecentMenu(QMenu& menu) {
     connect(clear, &QAction::triggered, this, [this] { recent_.Clear(); });
 }
 
-void MainWindow::FillSymbolsMenu(QMenu& menu) {
-    menu.clear();
-    const std::string shown = session_->History() ? session_->History()->swing.symbol : "";
-    for (const SymbolName& s : symbols_) {
-        QAction* item = menu.addAction(
-            QString::fromStdString(s.name.empty() ? s.symbol : s.symbol + "  " + s.name));
-        item->setCheckable(true);
-        item->setChecked(s.symbol == shown);
-        item->setData(QString::fromStdString(s.symbol));
-        connect(item, &QAction::triggered, this, [this, symbol = s.symbol] {
-            // In the day order the user gave for the file, if asked: not asked again.
-            Run([this, symbol] {
-                HistoryRequest other = *shown_;
-                other.symbol = symbol;
-                ReadHistory(other);
-            });
-        });
+void MainWindow::ChooseOtherSymbol() {
+    if (!symbolPicker_) {
+        symbolPicker_ = new SymbolPicker(priceWindow_.get());
+        connect(symbolPicker_, &SymbolPicker::SymbolChosen, this,
+                [this](const std::string& symbol) {
+                    // In the day order the user gave for the file, if asked: not asked again.
+                    Run([this, symbol] {
+                        HistoryRequest other = *shown_;
+                        other.symbol = symbol;
+                        ReadHistory(other);
+                    });
+                });
     }
-    if (symbols_.size() == kListedSymbols) {
-        menu.addAction(texts::MoreSymbols(kListedSymbols))->setEnabled(false);
-    }
+    symbolPicker_->Offer(symbols_, session_->History() ? session_->History()->swing.symbol : "");
 }
 
 void MainWindow::OpenHistoryFile() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recent_files.h"
+#include "remembered_moves.h"
 
 class QAction;
 class QMenu;
@@ -35,6 +36,7 @@ class LevelChart;
 class Prompter;
 class SettingsPanel;
 class Shell;
+class SymbolPicker;
 
 // The main window `zorvek`: the command bar, the banner, the level chart and the settings
 // panel. The move, its levels and the ratio list are the session's; the window wires its
@@ -102,8 +104,13 @@ private:
     void ShowHistory(const HistoryRequest& request, const HistoryMove& history);
     // A history that could not be read: said, or for dates that read either way, asked about.
     void HistoryFailed(const HistoryRequest& request, const Error& error);
-    // The price view's 其他代码: the symbols of the file shown, the one shown checked.
-    void FillSymbolsMenu(QMenu& menu);
+    // The price view's 其他代码…: the symbols of the file shown, to filter and choose from.
+    void ChooseOtherSymbol();
+    // 自动走势: back from a move picked by hand to the one read, which the file then keeps.
+    void UseAutomaticMove();
+    // A move picked by hand for the file shown, where one is remembered and its bars are kept.
+    void ApplyRememberedMove(const HistoryRequest& request);
+    void RememberPickedMove();
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second);
@@ -140,9 +147,12 @@ private:
     std::string loadedVersion_;  // of data.ini when it was last read
     std::unique_ptr<HistoryLoader> loader_;
     RecentFiles recent_{RecentFiles::DefaultPath()};
+    RememberedMoves moves_{RememberedMoves::DefaultPath()};
+    SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many
-    QAction* symbolsMenuAction_ = nullptr;
+    QAction* symbolsAction_ = nullptr;
+    QAction* automaticMoveAction_ = nullptr;
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;

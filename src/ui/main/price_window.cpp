@@ -2,14 +2,18 @@
 #include "price_window.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineF>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -52,6 +56,7 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     setPalette(LightPalette());  // the plot is painted white
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     status_ = new QLabel(this);
     status_->setObjectName(QLatin1String(names::kPriceViewStatus));
     status_->setFont(FontOf(12));
@@ -73,6 +78,7 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
 PriceChart PriceWindow::Shown() const {
     PriceChart shown = StretchOf(chart_, FirstShown(), ShownBars());
     shown.fitLevels = fitLevelsAction_->isChecked();
+    shown.plotRight = drag_ == Drag::Anchor ? heldRight_ : 0;
     return shown;
 }
 
@@ -238,6 +244,9 @@ void PriceWindow::mousePressEvent(QMouseEvent* event) {
     dragged_ = false;
     laterAtPress_ = later_;
     if (const std::optional<PickedEnd> anchor = AnchorAt(pressedAt_)) {
+        // The plot keeps its width while the end is dragged: the bars stay under the pointer
+        // as the labels' column would change with the levels.
+        heldRight_ = Layout().scale.right;
         drag_ = Drag::Anchor;
         anchor_ = *anchor;
     } else {
@@ -299,9 +308,13 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const bool click = !dragged_;
+    const bool anchorDragged = drag_ == Drag::Anchor && dragged_;
     drag_ = Drag::None;
     dragged_ = false;
     setCursor(Qt::CrossCursor);
+    if (anchorDragged) {
+        Relayout();  // the labels take the room they need again
+    }
     if (!click) {
         return;
     }
@@ -393,6 +406,10 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
 
 void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     setWindowTitle(texts::PriceViewTitle(fileName, symbol));
+    // A view left minimized comes back: the new file's chart is there to be seen.
+    if (isMinimized()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
     chart_ = {};
     picker_.Reset();
     shown_.reset();
@@ -404,7 +421,68 @@ void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
     }
     show();
     raise();
+    activateWindow();
     update();
+}
+
+void PriceWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void PriceWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    emit FileDropped(QFile::encodeName(urls.front().toLocalFile()));
+}
+
+bool PriceWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (const PictureText& t : Layout().texts) {
+            const TextBox b = BoxOf(t, WidthOf(t.text, t.size));
+            if (!t.full.empty() && QRectF(b.x, b.y, b.width, b.height).contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   QString::fromStdString(t.full), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QString PriceWindow::DescriptionText() const {
+    if (chart_.bars.empty()) {
+        return QString::fromStdString(chart_.caption);
+    }
+    // The picture's own texts: the facts, the band with the close, then the levels.
+    const Picture picture =
+        LayoutPriceChart(StretchOf(chart_, 0, chart_.bars.size()), 2000, 2000, &WidthOf);
+    QStringList lines{QString::fromStdString(chart_.caption)};
+    for (const PictureText& t : picture.texts) {
+        const std::string& text = t.full.empty() ? t.text : t.full;
+        if (text.rfind(chart_.words.close + " ", 0) == 0 ||
+            text.rfind(chart_.words.support + " ", 0) == 0 ||
+            text.rfind(chart_.words.resistance + " ", 0) == 0) {
+            lines << QString::fromStdString(text);
+        }
+    }
+    for (size_t i = 0; i < chart_.labels.size() && i < chart_.levels.size(); ++i) {
+        if (i < chart_.drawn.size() && !chart_.drawn[i]) {
+            continue;
+        }
+        lines << QString::fromStdString(chart_.labels[i] + "  " +
+                                        FormatLevel(chart_.levels[i], chart_.decimals));
+    }
+    return lines.join(u'\n');
 }
 
 void PriceWindow::FitToScreen() {
@@ -425,7 +503,7 @@ void PriceWindow::FitToScreen() {
 
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
-    setAccessibleDescription(ValuesText());
+    setAccessibleDescription(DescriptionText());
     later_ = std::min(later_, chart_.bars.size() - ShownBars());
     if (!chart_.bars.empty()) {
         picker_.KeepCursorWithin(FirstShown(), FirstShown() + ShownBars() - 1);
@@ -475,7 +553,9 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         painter.drawEllipse(
             QPointF(scale.X(firstPick->bar - FirstShown()), scale.Y(PriceOf(*firstPick))), 6, 6);
     }
-    // The crosshair: on the bar under the pointer, at the pointer's height.
+    // The crosshair: on the bar under the pointer, at the pointer's height; drawn last, with
+    // the price at the pointer tagged on the price axis and the bar's date on the time axis.
+    std::optional<std::pair<QPointF, size_t>> crosshair;
     if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
         if (const std::optional<size_t> bar = scale.BarAt(pointer_->x(), ShownBars())) {
             painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
@@ -483,6 +563,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
             painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
             painter.drawLine(QPointF(scale.left, pointer_->y()),
                              QPointF(scale.right, pointer_->y()));
+            crosshair = std::pair{QPointF(x, pointer_->y()), *bar};
         }
     }
     for (const PictureText& t : picture.texts) {
@@ -496,6 +577,29 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         const TextBox b = BoxOf(t, width);
         painter.setPen(ColorOf(t.color));
         painter.drawText(QPointF(b.x + 2, t.y), text);
+    }
+    if (crosshair) {
+        const auto tag = [&](const std::string& text, double x, double baseline,
+                             PictureText::Anchor anchor) {
+            PictureText t;
+            t.x = x;
+            t.y = baseline;
+            t.text = text;
+            t.size = 11;
+            t.anchor = anchor;
+            const double width = WidthOf(text, t.size);
+            TextBox b = BoxOf(t, width);
+            b.x = std::clamp(b.x, 0.0, std::max(0.0, this->width() - b.width));
+            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), QColor(60, 60, 60));
+            painter.setFont(FontOf(t.size));
+            painter.setPen(Qt::white);
+            painter.drawText(QPointF(b.x + 2, baseline), QString::fromStdString(text));
+        };
+        const auto [at, bar] = *crosshair;
+        tag(FormatLevel(scale.PriceAt(at.y()), chart_.decimals), picture.axisX, at.y() + 4,
+            PictureText::Anchor::Start);
+        tag(ShownDate(chart_.bars[FirstShown() + bar]), at.x(), scale.bottom + 16,
+            PictureText::Anchor::Middle);
     }
 }
 

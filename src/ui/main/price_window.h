@@ -63,10 +63,16 @@ public:
     // The keyboard's cursor, among the bars shown.
     std::optional<size_t> CursorBar() const;
 
+    // What a screen reader reads of the view: the facts, the last close with its support and
+    // resistance, and every level, with the file's decimals.
+    QString DescriptionText() const;
+
 signals:
     // Both ends of a move picked by hand, in the order picked; bars count among
     // WholeChart().bars.
     void MovePicked(PickedEnd first, PickedEnd second);
+    // A file dropped on the view, as its bytes: to be opened as one dropped on the main window.
+    void FileDropped(const QByteArray& file);
     // The pick after the two that made a move: the price the move is projected from.
     void ProjectionPicked(PickedEnd from);
 
@@ -79,6 +85,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A text shortened with "…" shows its whole as the tooltip.
+    bool event(QEvent* event) override;
 
 private:
     void ShowHint();
@@ -116,6 +126,7 @@ private:
     bool dragged_ = false;
     size_t laterAtPress_ = 0;
     PickedEnd anchor_;                // the end dragged, while an anchor is
+    double heldRight_ = 0;            // the plot's right edge, held while an anchor is dragged
     std::optional<QPointF> pointer_;  // over the plot, while no button is down
 };
 

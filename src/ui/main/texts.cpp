@@ -43,11 +43,19 @@ QString FitAllLevels() {
 }
 
 QString OtherSymbols() {
-    return QStringLiteral("其他代码");
+    return QStringLiteral("其他代码…");
 }
 
-QString MoreSymbols(size_t listed) {
-    return QStringLiteral("（只列出前 %1 个代码）").arg(listed);
+QString SymbolFilterLabel() {
+    return QStringLiteral("输入代码或名称筛选：");
+}
+
+QString AutomaticMove() {
+    return QStringLiteral("自动走势");
+}
+
+QString ModesMenu() {
+    return QStringLiteral("计算");
 }
 
 QString LogScale() {
@@ -146,8 +154,9 @@ QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<doub
                QStringLiteral("作为投影起点（↑↓ 换最高/最低，Esc 不投影）");
     }
     return BarLine(bar, decimals) +
-           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) + QStringLiteral("，")
-                      : QStringLiteral("；")) +
+           (firstPick
+                ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) + QStringLiteral("，")
+                : QStringLiteral("；")) +
            QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）");
 }
 
@@ -155,6 +164,11 @@ QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick) {
     return BarLine(bar, decimals) + QStringLiteral("  指针处 ") + Price(pointerPrice, decimals) +
            (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) : QString());
+}
+
+QString ProjectionNote(double from, int decimals) {
+    return QStringLiteral("投影目标：走势从起点 %1 投影的价位")
+        .arg(QString::fromStdString(FormatLevel(from, decimals)));
 }
 
 QString ProjectionHint() {
@@ -359,7 +373,8 @@ QString Quoted(const std::vector<std::string>& names) {
 }  // namespace
 
 QString RowsSkipped(long rows, const Error& first) {
-    return QStringLiteral("读取价格文件时跳过了 %1 行有错的数据（第一处在第%2行：%3）。")
+    return QStringLiteral("读取价格文件 %1 时跳过了 %2 行有错的数据（第一处在第%3行：%4）。")
+        .arg(Text(std::filesystem::path(first.Facts().file).filename().string()))
         .arg(rows)
         .arg(first.Facts().line)
         .arg(RowReason(first));

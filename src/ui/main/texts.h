@@ -34,7 +34,12 @@ QString LogScale();
 QString LogNeedsPrices();
 // The price view's list of the other symbols of a file of many, and what it leaves out.
 QString OtherSymbols();
-QString MoreSymbols(size_t listed);
+// The symbol picker's filter.
+QString SymbolFilterLabel();
+// The price view's command that goes back from a move picked by hand to the one read.
+QString AutomaticMove();
+// The price view's menu of the four modes.
+QString ModesMenu();
 // The price view's choice of an axis that takes in every level.
 QString FitAllLevels();
 QString RecentFiles();
@@ -63,6 +68,8 @@ QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<doub
 // The same with the pointer over a bar: its date and prices, and the price at the pointer.
 QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick);
+// Over the level chart while its bars are a projection: what they are, from which price.
+QString ProjectionNote(double from, int decimals);
 // After a move was picked: the next pick sets the price it is projected from.
 QString ProjectionHint();
 // A second pick on the bar of the first.

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestova {
+
+// A move picked by hand on a history's bars: each end by its bar's date as the file writes
+// it, and the end of its bar it takes (a move may run from one high to another).
+struct RememberedMove {
+    std::string lowDate;
+    bool lowAtHigh = false;
+    std::string highDate;
+    bool highAtHigh = true;
+    friend bool operator==(const RememberedMove&, const RememberedMove&) = default;
+};
+
+// The moves picked by hand, one per file and symbol, newest first, in a file of their own under
+// the user's XDG state folder (beside the recent files; never in data.ini). A line holds the
+// file's absolute path (its bytes, which need not be UTF-8), the symbol and the move,
+// percent-encoded and separated by tabs. As with the recent files, only a regular file is
+// read, and only its start; remembering never stands in the way of opening a file.
+class RememberedMoves {
+public:
+    static constexpr int kMost = 500;
+    static constexpr qsizetype kMostBytes = 512 * 1024;
+
+    explicit RememberedMoves(QString path) : path_(std::move(path)) {}
+    // $XDG_STATE_HOME/kestova/picked-moves, else ~/.local/state/kestova/picked-moves.
+    static QString DefaultPath();
+
+    std::optional<RememberedMove> Find(const QByteArray& file, const std::string& symbol) const;
+    void Remember(const QByteArray& file, const std::string& symbol, const RememberedMove& move);
+    void Forget(const QByteArray& file, const std::string& symbol);
+
+private:
+    struct Entry {
+        QByteArray file;
+        QByteArray symbol;
+        RememberedMove move;
+    };
+    std::vector<Entry> Entries() const;
+    void Write(const std::vector<Entry>& entries) const;
+
+    QString path_;
+};
+
+}  // namespace kestova

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListView;
+class QSortFilterProxyModel;
+class QStringListModel;
+
+namespace kestova {
+
+struct SymbolName;
+
+// The symbols of a file of many, to choose one from: typing filters the list by code or name,
+// Enter (or a double click) opens the symbol chosen, the first shown where none is.
+class SymbolPicker : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit SymbolPicker(QWidget* parent);
+
+    // Lists `symbols`, the one shown marked, and shows the picker with an empty filter.
+    void Offer(const std::vector<SymbolName>& symbols, const std::string& shown);
+    // How many symbols the filter leaves.
+    int Shown() const;
+
+signals:
+    void SymbolChosen(const std::string& symbol);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Choose(int row);
+
+    QLineEdit* filter_ = nullptr;
+    QListView* list_ = nullptr;
+    QStringListModel* model_ = nullptr;
+    QSortFilterProxyModel* filtered_ = nullptr;
+    std::vector<std::string> codes_;  // by the model's rows
+};
+
+}  // namespace kestova

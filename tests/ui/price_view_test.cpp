@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The price view as a trader uses it: the plot that stays under the pointer, the crosshair's
+// tags, files handed to it or dropped on it, what a screen reader is told, a projection said
+// over the level chart, and a move picked by hand that comes back with its file.
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <cmath>
+#include <string>
+
+#include "price_window.h"
+#include "window_fixture.h"
+
+namespace kestova {
+namespace {
+
+using testing_support::WindowTest;
+
+class PriceView : public WindowTest {
+protected:
+    void SetUp() override {
+        Start();
+        ShowActive();
+    }
+    PriceWindow* Open(const std::string& path) {
+        window->OpenHistory(QString::fromStdString(path));
+        WaitForTheFile();
+        PriceWindow* view = window->PriceView();
+        EXPECT_NE(view, nullptr);
+        EXPECT_TRUE(view && QTest::qWaitForWindowExposed(view));
+        return view;
+    }
+    // Where a price of a bar shown stands in the view as it is drawn now.
+    static QPoint At(const PriceWindow& view, size_t shownBar, double price) {
+        const Picture picture = view.Layout();
+        return QPoint(static_cast<int>(picture.scale.X(shownBar)),
+                      static_cast<int>(std::lround(picture.scale.Y(price))));
+    }
+    testing_support::ScratchDir files;
+};
+
+// While an end of the move is dragged the plot keeps its width, though the level labels change:
+// the bars stay under the pointer.
+TEST_F(PriceView, ThePlotStaysPutWhileAnEndIsDragged) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    const auto& bars = view->WholeChart().bars;
+    const double right = view->Layout().scale.right;
+    const size_t high = static_cast<size_t>(view->WholeChart().highBar);
+    const QPoint handle = At(*view, high, bars[high].high);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(view, handle + QPoint(3, 0));
+    // Far to the right: the high end on a later, lower bar; the labels change with the levels.
+    for (size_t to = high + 1; to < bars.size(); ++to) {
+        QTest::mouseMove(view, QPoint(At(*view, to, bars[to].high).x(), handle.y()));
+        EXPECT_EQ(view->Layout().scale.right, right) << "bar " << to;
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(At(*view, bars.size() - 1, 0).x(), handle.y()));
+    view->close();
+}
+
+// Under the pointer the price is tagged on the price axis and the bar's date on the time axis.
+TEST_F(PriceView, TheCrosshairTagsThePriceAndTheDate) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    const auto& bars = view->WholeChart().bars;
+    const QImage before = view->grab().toImage();
+    const QPoint over = At(*view, 10, (bars[10].high + bars[10].low) / 2);
+    QMouseEvent hover(QEvent::MouseMove, over, view->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &hover);
+    const QImage after = view->grab().toImage();
+    const Picture picture = view->Layout();
+    const QColor tag(60, 60, 60);
+    // The price tag stands at the axis, at the pointer's height.
+    EXPECT_EQ(after.pixelColor(static_cast<int>(picture.axisX) + 1, over.y() - 2), tag);
+    EXPECT_NE(before.pixelColor(static_cast<int>(picture.axisX) + 1, over.y() - 2), tag);
+    // The date tag below the plot, under the bar.
+    EXPECT_EQ(after.pixelColor(over.x(), static_cast<int>(picture.scale.bottom) + 6), tag);
+    view->close();
+}
+
+// A file handed to a window whose view is minimized shows the view with the new file; a file
+// dropped on the view opens as one dropped on the window.
+TEST_F(PriceView, ANewFileBringsTheViewBackAndOpensWhenDroppedOnIt) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    view->showMinimized();
+    ASSERT_TRUE(view->windowState() & Qt::WindowMinimized);
+    Open(Fixture("510300_fund.csv"));
+    EXPECT_FALSE(view->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->windowTitle().contains("510300_fund.csv"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Fixture("600519.csv")))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the view refuses the file";
+    QDropEvent drop(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    WaitForTheFile();
+    EXPECT_TRUE(view->windowTitle().contains("600519.csv")) << view->windowTitle().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    view->close();
+}
+
+// A screen reader is told the facts, the close with its support and resistance, and each level
+// with the file's decimals, never a level's binary noise.
+TEST_F(PriceView, TheDescriptionReadsTheCloseAndTheLevelsAsShown) {
+    PriceWindow* view = Open(Fixture("510300_fund.csv"));
+    ASSERT_NE(view, nullptr);
+    const QString told = view->accessibleDescription();
+    EXPECT_TRUE(told.contains("收盘 ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("支撑 ") || told.contains("阻力 ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("\n0.5  4.233")) << told.toStdString();
+    EXPECT_FALSE(told.contains("00000")) << told.toStdString();
+    view->close();
+}
+
+// Where the bars are a projection, the level chart says so above them.
+TEST_F(PriceView, AProjectionIsSaidOverTheLevelChart) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    const auto& bars = view->WholeChart().bars;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 3, bars[3].low));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 20, bars[20].high));
+    EXPECT_TRUE(window->LevelChartWidget()->Note().isEmpty());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 22, bars[22].low));
+    EXPECT_TRUE(window->LevelChartWidget()->Note().startsWith("投影目标"))
+        << window->LevelChartWidget()->Note().toStdString();
+    EXPECT_TRUE(window->LevelChartWidget()->accessibleDescription().startsWith("投影目标"));
+    PickMode(Mode::Pullback);
+    EXPECT_TRUE(window->LevelChartWidget()->Note().isEmpty()) << "a mode picked ends it";
+    view->close();
+}
+
+// A move picked by hand is remembered for its file: it comes back when the file opens again,
+// as picked (from one high to another here), until 自动走势 goes back to the move read.
+TEST_F(PriceView, AMovePickedByHandComesBackWithItsFile) {
+    const std::string file = Fixture("600519.csv");
+    PriceWindow* view = Open(file);
+    ASSERT_NE(view, nullptr);
+    const auto bars = view->WholeChart().bars;
+    const long readLow = view->WholeChart().lowBar;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 5, bars[5].high));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 20, bars[20].high));
+    ASSERT_EQ(view->WholeChart().lowBar, 5);
+    const double pickedLow = static_cast<double>(Field(names::kLowField)->Value());
+    EXPECT_EQ(pickedLow, bars[5].high);
+    auto* automatic = view->findChild<QAction*>(QLatin1String(names::kAutomaticMoveAction));
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_TRUE(automatic->isEnabled());
+
+    Open(Fixture("510300_fund.csv"));
+    Open(file);
+    EXPECT_EQ(view->WholeChart().lowBar, 5) << "the pick came back";
+    EXPECT_EQ(view->WholeChart().highBar, 20);
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), pickedLow)
+        << "at the high it was picked at";
+
+    automatic->trigger();
+    EXPECT_EQ(view->WholeChart().lowBar, readLow);
+    EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    EXPECT_FALSE(automatic->isEnabled());
+    Open(file);
+    EXPECT_EQ(view->WholeChart().lowBar, readLow) << "forgotten";
+    view->close();
+}
+
+}  // namespace
+}  // namespace kestova
