@@ -110,7 +110,13 @@ void WriteTable(Output& out, const SingleResult& r) {
         shown.insert(shown.end(),
                      {r.history->move.low.price, r.history->move.high.price, r.history->price});
     }
-    const int decimals = DecimalsTellingApart(shown);
+    // A history's prices keep their decimals: levels of a price of 0.00001234 have eight, as
+    // the window writes them.
+    const int decimals = std::max(
+        DecimalsTellingApart(shown),
+        r.history ? DecimalsOfPrices(std::vector<double>{
+                        r.history->move.low.price, r.history->move.high.price, r.history->price})
+                  : 0);
     const auto number = [&](double v) { return FormatLevelUpTo(v, decimals); };
     if (r.history) {
         const HistoryFacts& h = *r.history;

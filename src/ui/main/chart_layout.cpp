@@ -50,7 +50,8 @@ QString Shortened(const QString& text, double width, const TextMetrics& font) {
 }
 
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
-                        const TextMetrics& markFont, const NumberSeparators& separators) {
+                        const TextMetrics& markFont, const NumberSeparators& separators,
+                        int leastDecimals) {
     ChartLayout layout;
     const size_t n = bars.size();
     const bool rowNumbers = n > 0 && bars.front().label.isEmpty();
@@ -90,7 +91,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         values[i] = bars[i].value;
     }
     // Levels of a price under 0.001 would all be marked 0 with three decimals.
-    const int decimals = DecimalsTellingApart(values);
+    const int decimals = std::max(DecimalsTellingApart(values), leastDecimals);
     for (size_t i = 0; i < n; ++i) {
         const double value = bars[i].value;
         minValue = std::min(minValue, value);

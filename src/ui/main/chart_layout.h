@@ -68,7 +68,10 @@ QString Shortened(const QString& text, double width, const TextMetrics& font);
 // Bar i's colour: sixteen fixed colours, the seventeenth bar starting again at red.
 QColor BarColor(int index);
 
+// Marks are written "#,##0.###", with more decimals where three do not tell the levels apart
+// and at least `leastDecimals` where given (a file's prices have more than three).
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
-                        const TextMetrics& markFont, const NumberSeparators& separators);
+                        const TextMetrics& markFont, const NumberSeparators& separators,
+                        int leastDecimals = 0);
 
 }  // namespace kestova

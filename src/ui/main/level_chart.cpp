@@ -164,6 +164,13 @@ QString LevelChart::DescriptionText() const {
     return lines.join(u'\n');
 }
 
+void LevelChart::SetLeastDecimals(int decimals) {
+    if (decimals != leastDecimals_) {
+        leastDecimals_ = decimals;
+        update();
+    }
+}
+
 void LevelChart::SetNote(const QString& note) {
     if (note != note_) {
         note_ = note;
@@ -176,7 +183,8 @@ ChartLayout LevelChart::Layout() const {
         axisMetrics_ = MetricsOf(axisFont_);
         markMetrics_ = MetricsOf(markFont_);
     }
-    return LayoutChart(bars_, size(), *axisMetrics_, *markMetrics_, LocaleSeparators());
+    return LayoutChart(bars_, size(), *axisMetrics_, *markMetrics_, LocaleSeparators(),
+                       leastDecimals_);
 }
 
 void LevelChart::paintEvent(QPaintEvent* /*event*/) {

@@ -49,6 +49,9 @@ public:
     // A note over the chart saying what its bars are where the facts alone would not (the
     // targets of a projection); empty for none.
     void SetNote(const QString& note);
+    // The least decimals marks are written with: a file's, while its move's levels are shown
+    // (0: none asked).
+    void SetLeastDecimals(int decimals);
     const QString& Note() const { return note_; }
     // The chart as it is drawn, with the facts as a caption in a margin below it.
     QImage Picture();
@@ -74,6 +77,7 @@ protected:
 private:
     QString facts_;
     QString note_;
+    int leastDecimals_ = 0;
     QString pictureName_;
     std::vector<ChartBar> bars_;
     QFont axisFont_;

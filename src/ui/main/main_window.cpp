@@ -270,6 +270,9 @@ void MainWindow::ShowSession() {
     }
     const QString facts = texts::FactsLine(session_->Facts());
     chart_->SetFacts(facts);
+    // A history's levels with its prices' decimals, as the price view writes them.
+    const std::optional<MoveFacts> shownFacts = session_->Facts();
+    chart_->SetLeastDecimals(shownFacts && shownFacts->source ? session_->PriceDecimals() : 0);
     // The fields hold the move; where the bars are its projection, the chart says so.
     chart_->SetNote(session_->ProjectedFrom() ? texts::ProjectionNote(*session_->ProjectedFrom(),
                                                                       session_->PriceDecimals())
