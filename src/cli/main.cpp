@@ -181,9 +181,10 @@ void Print(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace kestova::cli;
-    // A reader that goes away (`| head`) makes the next write fail with EPIPE, reported with
-    // status 2, rather than end the program by a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away (`| head`) ends the program quietly, by the signal, as any
+    // tool of a pipe ends (the shell says 141); other failed writes (a full disk) are errors.
+    // Set here: a parent may have left the signal ignored.
+    std::signal(SIGPIPE, SIG_DFL);
     try {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {

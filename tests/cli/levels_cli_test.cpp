@@ -342,24 +342,29 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out, std::string("kestova-levels ") + kestova::kVersion + "\n");
 }
 
-// A reader that stops early gets what was written, and the program says so with status 2,
-// as for any failed write, rather than dying of a signal.
-TEST_F(CliTest, AClosedPipeIsAFailedWrite) {
+// A reader that stops early (`| head`) ends the program quietly, as it ends `seq`: by the
+// signal, which the shell says as 141, with nothing on standard error. Other failed writes
+// stay errors (AFailedWriteIsReportedWithStatus2).
+TEST_F(CliTest, AClosedPipeEndsTheRunQuietly) {
     std::string batch = "symbol,low,high\n";
     for (int i = 0; i < 20000; ++i) {
         batch.append("S").append(std::to_string(i)).append(",10,20\n");
     }
     const fs::path file = Write("batch.csv", batch);
+    const fs::path err = scratch_.Path() / "err.txt";
     const std::string command = std::string("bash -c \"'")
                                     .append(kLevelsProgram)
                                     .append("' --batch '")
                                     .append(file.string())
+                                    .append("' 2>'")
+                                    .append(err.string())
                                     .append(
-                                        "' 2>/dev/null | head -c 10 >/dev/null; "
+                                        "' | head -c 10 >/dev/null; "
                                         "exit \\${PIPESTATUS[0]}\"");
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2) << "not 141, the signal's";
+    EXPECT_EQ(WEXITSTATUS(status), 141) << "the signal's, as seq | head gives";
+    EXPECT_EQ(Slurp(err), "");
 }
 
 // A file named with --ini that holds no list is said so; the built-in list is used.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 
@@ -234,6 +235,48 @@ Fit FitOf(const Sample& sample, size_t high, size_t low, size_t close, size_t op
     return fit;
 }
 
+// The code and name a title line starts with, as trading software writes one over the export
+// of a symbol: "600519 贵州茅台 日线 前复权", "SH#600519 贵州茅台". The code is letters and
+// digits (a '#', '.' or '_' between), with a digit among them; the name, what follows it up to
+// the period's word.
+void TitleOf(std::string_view line, std::string& code, std::string& name) {
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < line.size();) {
+        while (at < line.size() && IsBlank(line[at])) {
+            ++at;
+        }
+        const size_t start = at;
+        while (at < line.size() && !IsBlank(line[at])) {
+            ++at;
+        }
+        if (at > start) {
+            words.push_back(line.substr(start, at - start));
+        }
+    }
+    if (words.empty() || words.front().size() > 24) {
+        return;
+    }
+    const std::string_view first = words.front();
+    const bool codeLike =
+        std::all_of(first.begin(), first.end(),
+                    [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '#' ||
+                               c == '.' || c == '_';
+                    }) &&
+        std::any_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!codeLike) {
+        return;
+    }
+    code.assign(first);
+    static constexpr std::string_view kPeriods[] = {
+        "日线",    "周线",     "月线",     "季线",     "年线",   "分钟线", "1分钟线",
+        "5分钟线", "15分钟线", "30分钟线", "60分钟线", "前复权", "后复权", "不复权"};
+    if (words.size() > 1 &&
+        std::find(std::begin(kPeriods), std::end(kPeriods), words[1]) == std::end(kPeriods)) {
+        name.assign(words[1]);
+    }
+}
+
 // Many misfits in a sample of many rows; in a file of a few rows, most of them.
 bool FitsBadly(const Fit& fit) {
     if (fit.rows < 5) {
@@ -463,6 +506,9 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     }
     for (const size_t i : before) {
         if (i != header) {
+            if (found.passedOver.empty()) {
+                TitleOf(head[i], layout.titleCode, layout.titleName);
+            }
             found.passedOver.push_back(i);
             found.notes.push_back({ReaderNote::Kind::PassedOver,
                                    file + ", line " + std::to_string(lineNumber(i)) +

@@ -30,6 +30,10 @@ struct HistoryLayout {
     std::optional<size_t> name;  // the security's name, where the file gives it
     NumberStyle numbers;
     std::vector<std::string> names;  // the header's names by column, as written (empty: none)
+    // A file of one instrument whose title line names it ("600519 贵州茅台 日线 前复权", as
+    // trading software writes it): its code and name; empty where none is found.
+    std::string titleCode;
+    std::string titleName;
 
     // The name of a column in messages: the header's, else its role ("close").
     std::string NameOf(size_t column, std::string_view role) const;

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "symbol_reading.h"
+
+#include "levels_output.h"
+#include "ratios/price_position.h"
+
+namespace kestova::cli {
+namespace {
+
+// The modes shown: a pullback and a rebound after a rise, a rebound after a fall.
+std::vector<Mode> ModesFor(const Options& options, Direction direction) {
+    if (options.modesGiven) {
+        return options.modes;
+    }
+    if (direction == Direction::Up) {
+        return {Mode::Pullback, Mode::Rebound};
+    }
+    return {Mode::Rebound};
+}
+
+}  // namespace
+
+bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symbol, ReadLine line,
+                          SymbolSwing& finder, long taken) {
+    const std::optional<SwingResult> found = finder.Result();
+    const std::string who = symbols_ ? symbol + ": " : std::string();
+    if (!found) {
+        const std::string why =
+            who + (taken == 0 && settings_.asOf ? "no bar on or before " + *options_.asOf
+                   : settings_.rule.zigzagPercent
+                       ? "no leg turned back by " + *options_.swing + " % yet"
+                       : std::string("no bars"));
+        if (!symbols_) {
+            throw Error(why);
+        }
+        reports.Say(WithFinalPeriod(why));
+        return false;
+    }
+    if (screen_) {
+        return WriteScreen(out, reports, symbol, line, *found, who);
+    }
+    const Swing& move = found->move;
+    HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
+                       move,
+                       found->inProgress,
+                       found->bars,
+                       settings_.price.value_or(found->lastClose),
+                       !settings_.price};
+    // A file of many symbols writes one CSV header: its columns cannot follow each move.
+    std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
+                                  ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}
+                                  : ModesFor(options_, move.direction);
+    std::optional<SingleResult> result;
+    try {
+        const std::optional<double> placed =
+            CanPlacePrice(facts.price) ? std::optional(facts.price) : std::nullopt;
+        if (settings_.from) {
+            // The move projected from the third price, in its own direction.
+            result.emplace(ComputeProjection(ratios_, move.low.price, move.high.price,
+                                             settings_.offset, *settings_.from,
+                                             {move.direction == Direction::Up}, placed));
+        } else {
+            result.emplace(ComputeLevels(ratios_, std::move(modes), move.low.price, move.high.price,
+                                         settings_.offset, placed, FittingMode(move.direction),
+                                         options_.scale));
+        }
+    } catch (const Error& e) {
+        return Unusable(reports, who, line, e);
+    }
+    result->history = std::move(facts);
+    if (plotter_ && plotter_->Draws(symbol)) {
+        plotter_->Draw(ratios_, OneModeFor(move.direction), settings_.offset, options_.scale,
+                       *found, symbol);
+    }
+    switch (format_) {
+        case Format::Csv:
+            if (!wroteResult_) {
+                headerBytes_ = CsvHeader(*result).size();
+            }
+            WriteCsv(out, *result, !wroteResult_);
+            break;
+        case Format::Json:
+            if (symbols_) {
+                // Written once the file is known to hold no other symbol.
+                if (onlyResult_) {
+                    throw Error(
+                        "a history of many symbols writes csv or jsonl; this one "
+                        "holds " +
+                        *onlyResult_->history->symbol + " and " + symbol);
+                }
+                onlyResult_.emplace(std::move(*result));
+                break;
+            }
+            WriteLevels(out, *result, format_);
+            break;
+        default:
+            WriteLevels(out, *result, format_);
+            break;
+    }
+    wroteResult_ = true;
+    return true;
+}
+
+bool SymbolResults::Unusable(Reports& reports, const std::string& who, ReadLine line,
+                             const Error& e) const {
+    const std::string why = who + "line " + std::to_string(line.InFile()) + ": " + e.Message();
+    if (!options_.skipBad) {
+        throw Error(why);
+    }
+    reports.Say(WithFinalPeriod(why));
+    return false;
+}
+
+bool SymbolResults::WriteScreen(Output& out, Reports& reports, const std::string& symbol,
+                                ReadLine line, const SwingResult& found, const std::string& who) {
+    const Swing& move = found.move;
+    const Mode mode = OneModeFor(move.direction);
+    std::vector<double> levels;
+    try {
+        levels = LevelValues(mode, ratios_.values, move.low.price, move.high.price,
+                             settings_.offset, options_.scale);
+    } catch (const Error& e) {
+        return Unusable(reports, who, line, e);
+    }
+    screen_->Finish(out, symbol, mode, ratios_, levels, settings_.price.value_or(found.lastClose));
+    return true;
+}
+
+Given GivenBy(const Options& options) {
+    return {.dateFormat = options.dateFormat.has_value(),
+            .columns = options.columns.has_value(),
+            .encoding = options.encoding.has_value()};
+}
+
+std::string NoteText(const ReaderNote& note) {
+    switch (note.kind) {
+        case ReaderNote::Kind::Positions:
+            return note.text + " (--columns names them otherwise)";
+        case ReaderNote::Kind::Encoding:
+            return note.text + " (--encoding names another)";
+        case ReaderNote::Kind::PassedOver:
+            break;
+    }
+    return note.text;
+}
+
+void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& results, Output& out,
+                 Reports& reports, ReadOutcome& outcome, Plotter* plotter) {
+    std::optional<SymbolSwing> finder;
+    std::string symbol;
+    long lastLine = 0;
+    long taken = 0;  // bars of the symbol up to --as-of
+    PriceBar bar;
+    // What the reader passed over (title and closing lines) is said where it stands.
+    auto sayNotes = [&] {
+        if (reader.HasNotes()) {
+            for (const ReaderNote& note : reader.TakeNotes()) {
+                reports.Say(NoteText(note));
+            }
+        }
+    };
+    for (;;) {
+        try {
+            sayNotes();
+            if (!reader.Next(bar)) {
+                sayNotes();
+                break;
+            }
+        } catch (const BadRow& row) {
+            const BadRow bad = row.At(reader.FileLine(row.Line()), reader.Name());
+            out.Flush();
+            outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
+            if (!options.skipBad) {
+                throw bad;
+            }
+            ++outcome.skipped;
+            reports.Say(PassedOver(bad));
+            continue;
+        }
+        ++outcome.bars;
+        if (!finder || bar.symbol != symbol) {
+            if (finder &&
+                !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
+                ++outcome.skipped;
+            }
+            finder.emplace(results.Rule());
+            symbol = bar.symbol;
+            results.StartSymbol(bar.name);
+            taken = 0;
+            if (outcome.listSymbols) {
+                outcome.symbols.push_back(HashOfName(symbol));
+            }
+        }
+        lastLine = bar.line;
+        if (!results.Takes(bar)) {
+            continue;  // after --as-of: as if the file ended before it
+        }
+        ++taken;
+        finder->Add(bar, reader.Order());
+        if (results.Screens()) {
+            results.AddBar(bar, reader.Order());
+        }
+        if (plotter) {
+            plotter->Add(bar, reader.Order());
+        }
+    }
+    const long saidBefore = reports.Said();
+    if (finder &&
+        !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
+        ++outcome.skipped;
+    }
+    outcome.endSaid = reports.Said() != saidBefore;
+    outcome.daysWithoutTrading = reader.DaysWithoutTrading();
+    outcome.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
+    outcome.encoding = reader.Encoding();
+    outcome.encodingDecidedAt = reader.EncodingDecidedAt();
+}
+
+Format FormatFor(const Options& options, bool symbols) {
+    if (options.near || options.crossed) {
+        return *options.format;  // csv or jsonl, a row per symbol found, for one symbol too
+    }
+    Format format = options.format.value_or(symbols ? Format::Csv : Format::Table);
+    // JSON is one object: a file with a symbol column may still hold one symbol alone.
+    if (symbols && format != Format::Csv && format != Format::Jsonl && format != Format::Json) {
+        throw UsageError("a history of many symbols writes csv, jsonl or, for one symbol, json");
+    }
+    if (!symbols && format == Format::Jsonl) {
+        format = Format::Json;
+    }
+    return format;
+}
+
+int EndStatus(const std::string& name, const ReadOutcome& total) {
+    if (total.daysWithoutTrading > 0) {
+        Say(std::to_string(total.daysWithoutTrading) +
+            (total.daysWithoutTrading == 1 ? " row" : " rows") +
+            " without prices (days without trading) passed over");
+    }
+    if (total.rowsAtOrBelowZero > 0) {
+        Say(std::to_string(total.rowsAtOrBelowZero) +
+            (total.rowsAtOrBelowZero == 1 ? " row" : " rows") +
+            " with prices at or below 0 (a history adjusted backwards) passed over");
+    }
+    if (total.bars == 0) {
+        throw Error(ErrorKind::NoBars, name + " holds no usable bar", {.file = name});
+    }
+    return total.skipped > 0 ? 1 : 0;
+}
+
+[[noreturn]] void Stop(const Error& error, const Options& options) {
+    if (const auto* bad = dynamic_cast<const BadRow*>(&error)) {
+        throw Error(StoppedAt(*bad, GivenBy(options)));
+    }
+    throw Error(WithRemedy(error, GivenBy(options)));
+}
+
+HistoryOptions ReaderOptions(const Options& options, const HistorySettings& settings,
+                             bool readOpen) {
+    return HistoryOptions{options.encoding, options.dateFormat, readOpen, settings.columns};
+}
+
+}  // namespace kestova::cli

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/compressed.h"
+
+#include <unistd.h>
+#include <unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "error.h"
+
+namespace kestova {
+namespace {
+
+// A gzip file's content, unpacked as it is read.
+struct GzipStream {
+    gzFile gz;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* s = static_cast<GzipStream*>(cookie);
+        const int got =
+            ::gzread(s->gz, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
+        if (got < 0) {
+            errno = EIO;  // damaged, or cut short: said by the reader as a failed read
+            return -1;
+        }
+        return got;
+    }
+    static int Close(void* cookie) {
+        auto* s = static_cast<GzipStream*>(cookie);
+        ::gzclose(s->gz);
+        delete s;
+        return 0;
+    }
+};
+
+// The zip member open in an unzFile, as a stream.
+struct ZipMemberStream {
+    unzFile zip;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* s = static_cast<ZipMemberStream*>(cookie);
+        const int got = ::unzReadCurrentFile(
+            s->zip, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
+        if (got < 0) {
+            errno = EIO;
+            return -1;
+        }
+        return got;
+    }
+    static int Close(void* cookie) {
+        auto* s = static_cast<ZipMemberStream*>(cookie);
+        ::unzCloseCurrentFile(s->zip);
+        delete s;
+        return 0;
+    }
+};
+
+}  // namespace
+
+Packing PackingOf(const std::string& path) {
+    const FileHandle in = OpenRegularFile(path);
+    unsigned char head[4] = {};
+    const size_t got = std::fread(head, 1, sizeof head, in.get());
+    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B) {
+        return Packing::Gzip;
+    }
+    if (got == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) {
+        return Packing::Zip;
+    }
+    return Packing::None;
+}
+
+FileHandle OpenGzip(const std::string& path) {
+    FileHandle file = OpenRegularFile(path);
+    const int fd = ::dup(::fileno(file.get()));
+    if (fd < 0) {
+        throw CannotRead(path, std::strerror(errno));
+    }
+    const gzFile gz = ::gzdopen(fd, "rb");
+    if (!gz) {
+        ::close(fd);
+        throw CannotRead(path, "not a gzip file");
+    }
+    ::gzbuffer(gz, 256 << 10);
+    auto* stream = new GzipStream{gz};
+    std::FILE* unpacked =
+        ::fopencookie(stream, "rb", {GzipStream::Read, nullptr, nullptr, GzipStream::Close});
+    if (!unpacked) {
+        GzipStream::Close(stream);
+        throw CannotRead(path, std::strerror(errno));
+    }
+    return FileHandle(unpacked);
+}
+
+ZipReader::ZipReader(const std::string& path) : path_(path) {
+    OpenRegularFile(path);  // no FIFO or device is opened, which could keep the reader waiting
+    zip_ = ::unzOpen64(path.c_str());
+    if (!zip_) {
+        throw CannotRead(path, "not a zip archive that can be read");
+    }
+    for (int at = ::unzGoToFirstFile(zip_); at == UNZ_OK; at = ::unzGoToNextFile(zip_)) {
+        unz_file_info64 info{};
+        char name[4096];
+        if (::unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            throw CannotRead(path, "the zip archive's list of files is damaged");
+        }
+        const std::string member(name, std::min<size_t>(info.size_filename, sizeof name - 1));
+        if (member.empty() || member.back() == '/') {
+            continue;  // a folder
+        }
+        unz64_file_pos pos{};
+        ::unzGetFilePos64(zip_, &pos);
+        members_.push_back(member);
+        offsets_.push_back(pos.pos_in_zip_directory);
+        offsets_.push_back(pos.num_of_file);
+    }
+}
+
+ZipReader::~ZipReader() {
+    if (zip_) {
+        ::unzClose(zip_);
+    }
+}
+
+FileHandle ZipReader::Open(size_t index) {
+    const std::string name = path_ + ":" + members_.at(index);
+    unz64_file_pos pos{offsets_[2 * index], offsets_[2 * index + 1]};
+    if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK || ::unzOpenCurrentFile(zip_) != UNZ_OK) {
+        throw CannotRead(name,
+                         "the member cannot be unpacked (damaged, or packed in a way this "
+                         "program does not read)");
+    }
+    auto* stream = new ZipMemberStream{zip_};
+    std::FILE* unpacked = ::fopencookie(
+        stream, "rb", {ZipMemberStream::Read, nullptr, nullptr, ZipMemberStream::Close});
+    if (!unpacked) {
+        ZipMemberStream::Close(stream);
+        throw CannotRead(name, std::strerror(errno));
+    }
+    return FileHandle(unpacked);
+}
+
+}  // namespace kestova
