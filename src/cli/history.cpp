@@ -14,6 +14,7 @@
 #include "history/history_reader.h"
 #include "input.h"
 #include "levels_output.h"
+#include "market.h"
 #include "messages.h"
 #include "parallel_run.h"
 #include "plot.h"
@@ -30,7 +31,7 @@ namespace {
 // The whole input on this thread.
 int RunOnOneThread(const Options& options, const HistorySettings& settings,
                    const RatioList& ratios) {
-    const Input in = OpenInput(*options.history);
+    const Input in = OpenExport(*options.history);
     HistoryReader reader = Phrasing(options, [&] {
         return HistoryReader(in.file.get(), in.name,
                              ReaderOptions(options, settings, options.plot.has_value()));
@@ -84,9 +85,9 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         (options.encoding && IsWideEncoding(*options.encoding))) {
         return std::nullopt;
     }
-    const Input in = OpenInput(path);
+    const Input in = OpenExport(path);
     struct stat st {};
-    if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (in.unpacked || ::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
         (!options.jobs && st.st_size < (1 << 20))) {
         return std::nullopt;
     }
@@ -217,6 +218,10 @@ int RunHistory(const Options& options, const RatioList& ratios) {
     // The arguments are checked before any reading.
     const HistorySettings settings = HistorySettingsFrom(options);
     JobsOption(options);
+    if (options.historyPaths.size() > 1 || IsFolder(*options.history) ||
+        IsArchiveOfMany(*options.history)) {
+        return RunMarket(options, settings, ratios);
+    }
     if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {
         return *status;
     }

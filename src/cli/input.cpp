@@ -16,13 +16,37 @@ namespace kestova::cli {
 
 Input OpenInput(const std::string& path) {
     if (path == "-") {
-        return {std::unique_ptr<std::FILE, Input::Closer>(stdin), "standard input"};
+        return {nullptr, std::unique_ptr<std::FILE, Input::Closer>(stdin), "standard input"};
     }
-    Input input{std::unique_ptr<std::FILE, Input::Closer>(std::fopen(path.c_str(), "rb")), path};
+    Input input{nullptr, std::unique_ptr<std::FILE, Input::Closer>(std::fopen(path.c_str(), "rb")),
+                path};
     if (!input.file) {
         throw CannotRead(path, std::strerror(errno));
     }
     return input;
+}
+
+Input OpenExport(const std::string& path) {
+    struct stat st {};
+    if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return OpenInput(path);
+    }
+    switch (PackingOf(path)) {
+        case Packing::Gzip:
+            return {nullptr, std::unique_ptr<std::FILE, Input::Closer>(OpenGzip(path).release()),
+                    path, true};
+        case Packing::Zip: {
+            auto zip = std::make_shared<ZipReader>(path);
+            if (zip->Members().empty()) {
+                throw CannotRead(path, "the zip archive holds no file");
+            }
+            std::unique_ptr<std::FILE, Input::Closer> member(zip->Open(0).release());
+            return {zip, std::move(member), path + ":" + zip->Members().front(), true};
+        }
+        case Packing::None:
+            break;
+    }
+    return OpenInput(path);
 }
 
 void RequireReadableFile(const std::string& path) {

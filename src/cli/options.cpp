@@ -218,6 +218,15 @@ Options ParseOptions(int argc, char** argv) {
                                        [&](const auto& option) { return option.first == arg; });
         if (text != std::end(kTextOptions)) {
             options.*(text->second) = value();
+            if (arg == "--history") {
+                // The files of a market, as a shell's glob gives them: every argument up to
+                // the next option.
+                options.historyPaths.push_back(*options.history);
+                while (!inlineValue && i + 1 < argc &&
+                       !std::string_view(argv[i + 1]).starts_with("--")) {
+                    options.historyPaths.emplace_back(argv[++i]);
+                }
+            }
         } else if (arg == "--mode") {
             options.modes = ParseModes(value());
             options.modesGiven = true;
@@ -271,6 +280,11 @@ Options ParseOptions(int argc, char** argv) {
             throw UsageError(
                 "--history finds the low and the high; it takes no --low, --high "
                 "or --batch");
+        }
+        if (options.historyPaths.size() > 1 &&
+            std::find(options.historyPaths.begin(), options.historyPaths.end(), "-") !=
+                options.historyPaths.end()) {
+            throw UsageError("standard input (-) is read alone, not among the files of a market");
         }
         if (options.lookback && options.swing) {
             throw UsageError("--lookback and --swing are two rules; give one");

@@ -23,8 +23,11 @@ struct Options {
     std::optional<std::string> ratios;
     std::optional<std::string> ini;
     std::optional<std::string> batch;
-    std::optional<std::string> encoding;    // of the batch or history input; UTF-8 without it
-    std::optional<std::string> history;     // a price history to find the move in
+    std::optional<std::string> encoding;  // of the batch or history input; UTF-8 without it
+    std::optional<std::string> history;   // a price history to find the move in
+    // Every path --history names: a file, or the files and folders of a market (its first is
+    // `history`).
+    std::vector<std::string> historyPaths;
     std::optional<std::string> lookback;    // bars the lookback rule looks at
     std::optional<std::string> swing;       // the zigzag rule's turn, in percent
     std::optional<std::string> dateFormat;  // strptime-style, for the history's dates

@@ -253,8 +253,7 @@ void ParallelRun::WriteAll() {
     }
 }
 
-void ParallelRun::RunStreaming(const TaskWork& work,
-                               const std::function<void(size_t, const TaskEnd&)>& done) {
+void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
     // A few tasks ahead of the one whose turn it is, and no more: what waits is held.
     const size_t ahead = static_cast<size_t>(std::max(threads_, 1)) * 4;
     std::mutex mutex;
@@ -284,11 +283,19 @@ void ParallelRun::RunStreaming(const TaskWork& work,
             // are done.
             while (!stopped && written < count_ && ends[written]) {
                 const size_t turn = written;
-                if (done) {
-                    done(turn, *ends[turn]);
-                }
                 try {
-                    Write(*held[turn], *ends[turn]);
+                    std::exception_ptr refused;
+                    const Turn verdict = check ? check(turn, *ends[turn], refused) : Turn::Write;
+                    if (verdict == Turn::Stop) {
+                        writeFailure = refused;
+                        stopped = true;
+                        break;
+                    }
+                    if (verdict == Turn::Write) {
+                        Write(*held[turn], *ends[turn]);
+                    } else {
+                        ends[turn]->stop = nullptr;  // passed over whole, its end with it
+                    }
                 } catch (...) {
                     writeFailure = std::current_exception();
                     stopped = true;

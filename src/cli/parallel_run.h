@@ -97,11 +97,17 @@ public:
     // stopped, whose error is then thrown.
     void WriteAll();
 
+    // What becomes of a task's text when its turn comes.
+    enum class Turn { Write, Skip, Stop };
+    // Decides a task's turn, in the tasks' order, before its text is written; sets `error`
+    // for Stop. It may say things on standard error: everything before the task is written.
+    using TurnCheck =
+        std::function<Turn(size_t task, const TaskEnd& end, std::exception_ptr& error)>;
+
     // Runs every task and writes each one's text as soon as those before it are written, so
-    // that only the tasks under way are held; stops after a task that stopped, whose error is
-    // then thrown. `done(task, end)` is called for each, in order, before its text is written.
-    void RunStreaming(const TaskWork& work,
-                      const std::function<void(size_t, const TaskEnd&)>& done = {});
+    // that only the tasks under way are held; stops after a task that stopped, or at one that
+    // `check` stops, whose error is then thrown.
+    void RunStreaming(const TaskWork& work, const TurnCheck& check = {});
 
 private:
     struct Held;

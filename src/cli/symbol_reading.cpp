@@ -155,7 +155,11 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
     auto sayNotes = [&] {
         if (reader.HasNotes()) {
             for (const ReaderNote& note : reader.TakeNotes()) {
-                reports.Say(NoteText(note));
+                if (outcome.countNotes) {
+                    ++outcome.notes[static_cast<size_t>(note.kind)];
+                } else {
+                    reports.Say(NoteText(note));
+                }
             }
         }
     };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -134,6 +135,11 @@ struct ReadOutcome {
     // Its last symbol said something as it ended ("no bars", a move it cannot use): one thread
     // would say it after a bad row at the start of the next part.
     bool endSaid = false;
+    // The files of a market count the reader's notes by kind (a title line passed over, a
+    // file read as GB18030) rather than say each: a folder of exports would say them
+    // thousands of times.
+    bool countNotes = false;
+    std::array<long, 3> notes{};  // by ReaderNote::Kind
 };
 
 // What the user gave that changes what the command line advises.

@@ -142,8 +142,17 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
                             {.file = name, .found = magic.key, .detail = magic.what});
             }
         }
-        const size_t nuls = static_cast<size_t>(std::count(start.begin(), start.end(), '\0'));
-        if (nuls > 0) {
+        // Text exports hold no control bytes but tabs (and form feeds, at most): a NUL or
+        // another control byte among the first lines is binary data.
+        const auto binary = [](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return u < 0x20 && u != '\t' && u != '\f' && u != '\v' && u != '\r';
+            });
+        };
+        if (std::any_of(head.begin(),
+                        head.begin() + static_cast<long>(std::min<size_t>(head.size(), 10)),
+                        [&](const HeadLine& line) { return binary(line.text); })) {
             throw Error(ErrorKind::NotText, name + " holds binary data, not text",
                         {.file = name, .found = "binary", .detail = "binary data"});
         }
@@ -451,11 +460,13 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
         if (std::string_view(bar.symbol) != symbol) {
             bar.symbol.assign(symbol);
         }
-    } else {
-        bar.symbol.clear();
+    } else if (std::string_view(bar.symbol) != fileSymbol_) {
+        bar.symbol.assign(fileSymbol_);  // empty, but in a market of files
     }
     if (layout_.name) [[unlikely]] {
         bar.name.assign(Trimmed(field(*layout_.name)));
+    } else if (!fileName_.empty()) [[unlikely]] {
+        bar.name.assign(fileName_);
     }
     const std::string_view date = field(layout_.date);
     const std::string_view time = layout_.time ? field(*layout_.time) : std::string_view();
@@ -582,10 +593,12 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         bar.symbol.assign(symbol);
     } else {
-        bar.symbol.clear();
+        bar.symbol.assign(fileSymbol_);  // empty, but in a market of files
     }
     if (layout_.name) [[unlikely]] {
         bar.name.assign(Trimmed(fields[*layout_.name]));
+    } else if (!fileName_.empty()) [[unlikely]] {
+        bar.name.assign(fileName_);
     }
     const std::string_view dateField = Trimmed(fields[layout_.date]);
     const std::string_view timeField =

@@ -77,7 +77,13 @@ public:
     HistoryReader(FileRange range, std::string name, const HistoryOptions& options,
                   const HistoryLayout& layout, TextEncoding encoding);
 
-    bool HasSymbols() const { return layout_.symbol.has_value(); }
+    bool HasSymbols() const { return layout_.symbol.has_value() || !fileSymbol_.empty(); }
+    // A file of one instrument read as one of a market's files: every bar is of `symbol`
+    // (named `name`, where it has one). A file with a column of symbols keeps its own.
+    void SetFileSymbol(std::string symbol, std::string name) {
+        fileSymbol_ = std::move(symbol);
+        fileName_ = std::move(name);
+    }
     const HistoryLayout& Layout() const { return layout_; }
     // How many bytes lie before the next line not yet handed out, from where reading started.
     uintmax_t Offset() const { return head_.empty() ? lines_.Offset() : head_.front().offset; }
@@ -177,6 +183,8 @@ private:
     // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
     // of symbols, or of very long names, is not kept twice.
     NameHashSet finishedSymbols_;
+    std::string fileSymbol_;  // SetFileSymbol's
+    std::string fileName_;
     std::vector<ReaderNote> notes_;
     std::string unwrapped_;
 };

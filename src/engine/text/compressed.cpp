@@ -23,8 +23,12 @@ struct GzipStream {
         auto* s = static_cast<GzipStream*>(cookie);
         const int got =
             ::gzread(s->gz, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
-        if (got < 0) {
-            errno = EIO;  // damaged, or cut short: said by the reader as a failed read
+        int error = Z_OK;
+        ::gzerror(s->gz, &error);
+        // Damaged, or cut short (the end came before the gzip trailer): a failed read, never
+        // a short file.
+        if (got < 0 || (got == 0 && error != Z_OK && error != Z_STREAM_END)) {
+            errno = EIO;
             return -1;
         }
         return got;

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A market as traders keep it: a folder of per-symbol exports, several files, gzip files and
+// zip archives, each read as the one market file holding the same rows.
+
+#include <iconv.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+
+namespace kestova::cli_testing {
+namespace {
+
+std::string ToGb18030(const std::string& utf8) {
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A symbol's export as a trading client writes it: GB18030, a title line naming the symbol,
+// a tab-separated header over comma-separated rows with slashed dates, CRLF, a source line.
+struct Export {
+    std::string code;
+    std::string name;
+    std::vector<std::string> rows;  // date,open,high,low,close
+};
+
+std::string ClientExport(const Export& e) {
+    std::string text = e.code + " " + e.name +
+                       " 日线 前复权\r\n      日期\t    开盘\t    最高\t    最低\t    收盘\r\n";
+    for (const std::string& row : e.rows) {
+        text.append(row).append("\r\n");
+    }
+    text += "数据来源:通达信\r\n";
+    return ToGb18030(text);
+}
+
+std::vector<Export> Market() {
+    std::vector<Export> market;
+    for (int s = 0; s < 7; ++s) {
+        Export e{std::to_string(600000 + 7 * s), "股票" + std::to_string(s), {}};
+        double p = 10 + 3 * s;
+        for (int d = 1; d <= 28; ++d) {
+            const double o = p;
+            p *= 1 + ((d * 7 + s * 3) % 11 - 5) / 100.0;
+            char row[96];
+            std::snprintf(row, sizeof row, "2024/02/%02d,%.2f,%.2f,%.2f,%.2f", d, o,
+                          std::max(o, p) * 1.01, std::min(o, p) * 0.99, p);
+            e.rows.emplace_back(row);
+        }
+        market.push_back(std::move(e));
+    }
+    return market;
+}
+
+// The one file holding the market's rows, in the order given.
+std::string OneFile(const std::vector<Export>& market) {
+    std::string text = "代码,名称,日期,开盘,最高,最低,收盘\n";
+    for (const Export& e : market) {
+        for (const std::string& row : e.rows) {
+            text.append(e.code).append(",").append(e.name).append(",").append(row).append("\n");
+        }
+    }
+    return text;
+}
+
+void WriteGzip(const fs::path& path, const std::string& content, size_t cutAt = std::string::npos) {
+    gzFile gz = gzopen(path.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    gzwrite(gz, content.data(), static_cast<unsigned>(content.size()));
+    gzclose(gz);
+    if (cutAt != std::string::npos) {
+        fs::resize_file(path, cutAt);
+    }
+}
+
+void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& files) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : files) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+class Markets : public CliTest {
+protected:
+    // The market's exports in a folder, one file a symbol, named as the client names them.
+    fs::path Folder(const std::vector<Export>& market) {
+        const fs::path folder = scratch_.Path() / "exports";
+        fs::create_directories(folder);
+        for (const Export& e : market) {
+            const std::string prefix = (e.code.back() - '0') % 2 == 0 ? "SH#" : "SZ#";
+            std::ofstream(folder / (prefix + e.code + ".txt"), std::ios::binary) << ClientExport(e);
+        }
+        return folder;
+    }
+    // The market in the order the folder lists its files.
+    static std::vector<Export> InFolderOrder(std::vector<Export> market) {
+        std::sort(market.begin(), market.end(), [](const Export& a, const Export& b) {
+            const auto prefix = [](const Export& e) {
+                return (e.code.back() - '0') % 2 == 0 ? 0 : 1;
+            };
+            return std::pair(prefix(a), a.code) < std::pair(prefix(b), b.code);
+        });
+        return market;
+    }
+};
+
+// A folder of exports reads as the one file holding the same rows: each file a symbol named
+// by its title line, the files in the folder's order, on any number of threads; the same for
+// the files named one by one, as a shell's glob names them.
+TEST_F(Markets, AFolderOfExportsIsTheMarketFileOfTheSameRows) {
+    const std::vector<Export> market = Market();
+    const fs::path folder = Folder(market);
+    const fs::path one = Write("market.csv", OneFile(InFolderOrder(market)));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const char* format : {"csv", "jsonl"}) {
+        const Result expected = Run({"--history", one.string(), "--format", format});
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        for (const char* jobs : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string(format) + ", --jobs " + jobs);
+            const Result read =
+                Run({"--history", folder.string(), "--format", format, "--jobs", jobs});
+            EXPECT_EQ(read.status, 0) << read.err;
+            EXPECT_EQ(read.out, expected.out);
+            // What the readers passed over is said once for the market, not per file.
+            EXPECT_EQ(read.err,
+                      "kestova-levels: 14 lines of the files that are no rows (title, notes and "
+                      "closing lines) passed over\n"
+                      "kestova-levels: 7 files of 7 not UTF-8 text: read as GB18030 (--encoding "
+                      "names another)\n");
+        }
+        std::vector<std::string> args = {"--history"};
+        args.insert(args.end(), files.begin(), files.end());
+        args.insert(args.end(), {"--format", format});
+        EXPECT_EQ(Run(args).out, expected.out) << "the files named one by one";
+    }
+    // Screens of the folder: a row per symbol found, with the names the title lines give.
+    const Result near = Run({"--history", folder.string(), "--near", "50"});
+    EXPECT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(near.out, Run({"--history", one.string(), "--near", "50"}).out);
+}
+
+// Packed: a gzip file is the file inside it, a zip archive of one export that export, and one
+// of many the folder of them. Cut short, a gzip file is an error, never a shorter market.
+TEST_F(Markets, PackedExportsReadAsTheirFiles) {
+    const std::vector<Export> market = Market();
+    const std::string text = OneFile(market);
+    const fs::path plain = Write("market.csv", text);
+    const Result expected = Run({"--history", plain.string(), "--format", "csv"});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+
+    const fs::path gz = scratch_.Path() / "market.csv.gz";
+    WriteGzip(gz, text);
+    EXPECT_EQ(Run({"--history", gz.string(), "--format", "csv"}).out, expected.out);
+    const fs::path one = scratch_.Path() / "one.zip";
+    WriteZip(one, {{"market.csv", text}});
+    EXPECT_EQ(Run({"--history", one.string(), "--format", "csv"}).out, expected.out);
+
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Export& e : market) {
+        members.emplace_back(e.code + ".txt", ClientExport(e));
+    }
+    const fs::path many = scratch_.Path() / "many.zip";
+    WriteZip(many, members);
+    const Result archive = Run({"--history", many.string(), "--format", "csv"});
+    EXPECT_EQ(archive.status, 0) << archive.err;
+    EXPECT_EQ(archive.out, expected.out) << "members in the archive's order";
+
+    const fs::path cut = scratch_.Path() / "cut.csv.gz";
+    WriteGzip(cut, text + text.substr(text.find('\n') + 1), 600);
+    const Result broken = Run({"--history", cut.string(), "--format", "csv", "--skip-bad"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find("Cannot read " + cut.string()), std::string::npos) << broken.err;
+}
+
+// A file of the market that is no export stops the run, named; with --skip-bad it is said and
+// the others go on. Two files holding one symbol are refused: its rows would come apart.
+TEST_F(Markets, AFileThatFailsIsNamedAndPassedOverWhenAsked) {
+    const std::vector<Export> market = Market();
+    const fs::path folder = Folder(market);
+    const fs::path bad = folder / "SH#600001.txt";
+    std::ofstream(bad, std::ios::binary) << std::string("\x01\x02\x00\x03 binary", 10);
+    const Result stopped = Run({"--history", folder.string(), "--format", "csv"});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_NE(stopped.err.find(bad.string() + " holds binary data"), std::string::npos)
+        << stopped.err;
+    const Result passed = Run({"--history", folder.string(), "--format", "csv", "--skip-bad"});
+    EXPECT_EQ(passed.status, 1);
+    EXPECT_NE(passed.err.find(bad.string() + " holds binary data"), std::string::npos)
+        << passed.err;
+    const fs::path one = Write("market.csv", OneFile(InFolderOrder(market)));
+    EXPECT_EQ(passed.out, Run({"--history", one.string(), "--format", "csv"}).out);
+    fs::remove(bad);
+
+    // The same symbol in a second file (the client's export copied under another name).
+    fs::copy_file(folder / "SZ#600007.txt", folder / "copy.txt");
+    const Result twice = Run({"--history", folder.string(), "--format", "csv"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("copy.txt holds a symbol a file before it holds"), std::string::npos)
+        << twice.err;
+}
+
+}  // namespace
+}  // namespace kestova::cli_testing
