@@ -107,7 +107,10 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     }
     const Format format = FormatFor(options, true);
     const std::vector<Task> tasks = TasksOf(exports);
-    const HistoryOptions readerOptions = ReaderOptions(options, settings, false);
+    // The files of one client's export share their layout: it is found once.
+    LayoutMemo layouts;
+    HistoryOptions readerOptions = ReaderOptions(options, settings, false);
+    readerOptions.layouts = &layouts;
     // Screens give names beside the codes where the market's files have them: as its first
     // file has, so that every row has the same fields.
     bool names = false;

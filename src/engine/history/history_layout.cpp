@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 #include "error.h"
@@ -79,7 +80,16 @@ using Fields = std::vector<std::string>;
 // The fields of a line split by `separator`, a line wrapped whole in quotes split as its
 // content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...", split by the tabs).
 Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
-    FieldSplitter splitter = SplitterOf(separator, runs);
+    // One splitter of each kind, kept: a market of thousands of files splits their first lines
+    // many times over.
+    static thread_local std::vector<std::pair<std::pair<char, bool>, FieldSplitter>> splitters;
+    auto kept = std::find_if(splitters.begin(), splitters.end(),
+                             [&](const auto& s) { return s.first == std::pair(separator, runs); });
+    if (kept == splitters.end()) {
+        splitters.emplace_back(std::pair(separator, runs), SplitterOf(separator, runs));
+        kept = splitters.end() - 1;
+    }
+    FieldSplitter& splitter = kept->second;
     const std::vector<std::string_view>& split = splitter.Split(line);
     if (split.size() == 1 && splitter.SawQuotes() && Trimmed(line).size() >= 2 &&
         Trimmed(line).front() == '"' && Trimmed(line).back() == '"') {
@@ -277,6 +287,11 @@ void TitleOf(std::string_view line, std::string& code, std::string& name) {
     }
 }
 
+// Whether the layout's rows are split in a way the memo of a market's layouts checks.
+bool PlainLayoutOf(const HistoryLayout& layout) {
+    return layout.separator != ' ' && !layout.runs && !layout.headerless;
+}
+
 // Many misfits in a sample of many rows; in a file of a few rows, most of them.
 bool FitsBadly(const Fit& fit) {
     if (fit.rows < 5) {
@@ -341,6 +356,11 @@ char RowsSeparator(const std::vector<std::string>& head, size_t from, char prefe
         if (rows > bestRows) {
             bestRows = rows;
             best = separator;
+        }
+        // Every line a row of one number of fields under the header's separator: no other
+        // separator does better, and of equals the header's wins.
+        if (separator == preferred && rows == counts.size() && rows > 0) {
+            return preferred;
         }
     }
     return best;
@@ -467,6 +487,7 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     }
     const size_t rowsFrom = firstRow.value_or(head.size());
     found.firstRow = rowsFrom;
+    found.header = header;
     if (!header && !columns && !firstRow) {
         // Neither a header nor a row: what the first line holds, and what is not known.
         if (before.empty()) {
@@ -814,6 +835,97 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
         }
     }
     return found;
+}
+
+struct LayoutMemo::Entry {
+    std::string header;    // the header line as the file writes it
+    size_t rowsAfter = 1;  // from the header to the first row: more for a header of several rows
+    FoundLayout found;
+};
+
+struct LayoutMemo::State {
+    mutable std::mutex mutex;
+    std::vector<Entry> entries;  // room for kMemoEntries made at once: entries never move
+};
+
+// A market of one client's exports has a layout or two: a few are kept.
+constexpr size_t kMemoEntries = 8;
+
+LayoutMemo::LayoutMemo() : state_(std::make_unique<State>()) {
+    state_->entries.reserve(kMemoEntries);
+}
+LayoutMemo::~LayoutMemo() = default;
+
+std::optional<FoundLayout> LayoutMemo::Find(const std::vector<std::string>& head,
+                                            const std::string& file, long firstLine) const {
+    // Entries are only ever added, each in place once made: they are read without the lock,
+    // up to the count taken with it.
+    size_t count = 0;
+    {
+        const std::lock_guard lock(state_->mutex);
+        count = state_->entries.size();
+    }
+    for (size_t e = 0; e < count; ++e) {
+        const Entry& entry = state_->entries[e];
+        const HistoryLayout& layout = entry.found.layout;
+        for (size_t h = 0; h < head.size() && h <= kMostNotes; ++h) {
+            if (head[h] != entry.header) {
+                continue;
+            }
+            // The rows under it read as the layout's: as many fields, prices in its style.
+            const size_t first = h + entry.rowsAfter;
+            size_t rows = 0;
+            static thread_local FieldSplitter splitter;
+            splitter = SplitterOf(layout.separator, layout.runs);
+            bool fits = first < head.size();
+            for (size_t i = first; i < head.size() && rows < 20 && fits; ++i, ++rows) {
+                const std::vector<std::string_view>& fields = splitter.Split(head[i]);
+                double price = 0;
+                fits = fields.size() == layout.columns &&
+                       ReadPlainPrice(Trimmed(fields[layout.close]), layout.numbers.decimal, price);
+            }
+            if (!fits) {
+                break;
+            }
+            FoundLayout found;
+            found.layout = layout;
+            found.layout.titleCode.clear();
+            found.layout.titleName.clear();
+            found.header = h;
+            found.firstRow = first;
+            const auto lineNumber = [&](size_t i) { return firstLine + static_cast<long>(i); };
+            for (size_t i = 0; i < first; ++i) {
+                if (i == h || IsBlankLine(head[i])) {
+                    continue;
+                }
+                if (found.passedOver.empty()) {
+                    TitleOf(head[i], found.layout.titleCode, found.layout.titleName);
+                }
+                found.passedOver.push_back(i);
+                found.notes.push_back({ReaderNote::Kind::PassedOver,
+                                       file + ", line " + std::to_string(lineNumber(i)) +
+                                           " passed over: " + std::string(Trimmed(head[i]))});
+            }
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+void LayoutMemo::Remember(const std::vector<std::string>& head, const FoundLayout& found) {
+    if (!found.header || *found.header >= head.size() || found.firstRow <= *found.header ||
+        !PlainLayoutOf(found.layout)) {
+        return;
+    }
+    const std::lock_guard lock(state_->mutex);
+    for (const Entry& entry : state_->entries) {
+        if (entry.header == head[*found.header]) {
+            return;
+        }
+    }
+    if (state_->entries.size() < kMemoEntries) {
+        state_->entries.push_back({head[*found.header], found.firstRow - *found.header, found});
+    }
 }
 
 }  // namespace kestova

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,8 @@ FieldSplitter SplitterOf(char separator, bool runs);
 // together (columns that look swapped).
 struct FoundLayout {
     HistoryLayout layout;
-    size_t firstRow = 0;  // the first row's index in `head`
+    size_t firstRow = 0;           // the first row's index in `head`
+    std::optional<size_t> header;  // the header's index in `head`, where it has one
     std::vector<ReaderNote> notes;
     std::vector<size_t> passedOver;  // the indices in `head` of the lines that are no rows
 };
@@ -74,6 +76,30 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                               long firstLine,
                               const std::optional<std::vector<std::string>>& columns,
                               const std::optional<std::string>& dateFormat);
+
+// The layouts of a market's files, found once for all the files whose header is written alike
+// (a folder of one client's exports): a file whose header line is one of them, over rows that
+// read as that layout's, takes its layout without the search; its title line still names it.
+// Shared by the threads that read the files.
+class LayoutMemo {
+public:
+    LayoutMemo();
+    ~LayoutMemo();
+    LayoutMemo(const LayoutMemo&) = delete;
+    LayoutMemo& operator=(const LayoutMemo&) = delete;
+
+    // The layout of the lines `head` (as FindHistoryLayout takes them) where a layout found
+    // before fits them.
+    std::optional<FoundLayout> Find(const std::vector<std::string>& head, const std::string& file,
+                                    long firstLine) const;
+    // Keeps a layout found by the search, where the file had a header.
+    void Remember(const std::vector<std::string>& head, const FoundLayout& found);
+
+private:
+    struct Entry;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Whether a line's fields make a row of prices: a date among its first fields, and a number
 // after it.

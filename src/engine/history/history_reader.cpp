@@ -105,34 +105,41 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     const std::string& name = lines_.Name();
     std::vector<HeadLine> head;
     size_t bytes = 0;
-    for (;;) {
-        const uintmax_t offset = lines_.Offset();
-        bool more = false;
-        try {
-            more = lines_.Next();
-        } catch (const BadRow& bad) {
-            // A line of the file's start that does not convert from the encoding given.
-            throw Error(ErrorKind::Encoding,
-                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
-                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
-        }
-        if (!more) {
-            break;
-        }
-        if (lines_.Overlong()) {
-            if (head.empty() || head.size() < 2) {
-                throw Error(ErrorKind::NoHeader, name + ": the header line is longer than 1 MiB",
-                            {.file = name, .line = lines_.Number()});
+    bool ended = false;  // the file ended, or a line over the cap, within the head
+    // Reads lines into the head until it holds `most`.
+    const auto readLines = [&](size_t most) {
+        while (!ended && head.size() < most && bytes < kHeadBytes) {
+            const uintmax_t offset = lines_.Offset();
+            bool more = false;
+            try {
+                more = lines_.Next();
+            } catch (const BadRow& bad) {
+                // A line of the file's start that does not convert from the encoding given.
+                throw Error(ErrorKind::Encoding,
+                            name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
+                            {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
+            }
+            if (!more) {
+                ended = true;
+                break;
+            }
+            if (lines_.Overlong()) {
+                if (head.empty() || head.size() < 2) {
+                    throw Error(ErrorKind::NoHeader,
+                                name + ": the header line is longer than 1 MiB",
+                                {.file = name, .line = lines_.Number()});
+                }
+                head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
+                ended = true;  // the rows will say it
+                break;
             }
             head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
-            break;  // the rows will say it
+            bytes += head.back().text.size();
         }
-        head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
-        bytes += head.back().text.size();
-        if (head.size() >= kHeadLines || bytes >= kHeadBytes) {
-            break;
-        }
-    }
+    };
+    // The files of a market whose layout is known read only as far as it needs to be seen; the
+    // search reads on.
+    readLines(options.layouts ? kMemoHeadLines : kHeadLines);
     // What is no text at all says what it is.
     if (!head.empty() && encoding_ != TextEncoding::Given) {
         const std::string_view start = head.front().text;
@@ -157,59 +164,90 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
                         {.file = name, .found = "binary", .detail = "binary data"});
         }
     }
-    // The encoding, where nobody named it: what the file's start shows, the lines valid in
-    // one encoding and not the other counted; ASCII alone leaves it to the first line that is
-    // not.
-    if (encoding_ == TextEncoding::Undecided && !lines_.Encoding().empty()) {
-        encoding_ = TextEncoding::Given;  // UTF-16, from its byte-order mark
-    }
-    if (encoding_ == TextEncoding::Undecided) {
-        size_t utf8 = 0;
-        size_t gb = 0;
-        long first = 0;
-        for (const HeadLine& line : head) {
-            if (IsAscii(line.text)) {
-                continue;
-            }
-            if (IsUtf8(line.text)) {
-                ++utf8;
-            } else if (IsGb18030(line.text)) {
-                ++gb;
-            } else {
-                continue;
-            }
-            first = first == 0 ? line.number : first;
+    const auto decideEncoding = [&] {
+        // The encoding, where nobody named it: what the file's start shows, the lines valid in
+        // one encoding and not the other counted; ASCII alone leaves it to the first line that is
+        // not.
+        if (encoding_ == TextEncoding::Undecided && !lines_.Encoding().empty()) {
+            encoding_ = TextEncoding::Given;  // UTF-16, from its byte-order mark
         }
-        if (gb > utf8) {
-            encoding_ = TextEncoding::Gb18030;
-            encodingDecidedAt_ = first;
-            for (HeadLine& line : head) {
-                if (!IsAscii(line.text)) {
-                    if (std::optional<std::string> converted = FromGb18030(line.text)) {
-                        line.text = std::move(*converted);
-                    } else {
-                        line.notInEncoding = true;
+        if (encoding_ == TextEncoding::Undecided) {
+            size_t utf8 = 0;
+            size_t gb = 0;
+            long first = 0;
+            for (const HeadLine& line : head) {
+                if (IsAscii(line.text)) {
+                    continue;
+                }
+                if (IsUtf8(line.text)) {
+                    ++utf8;
+                } else if (IsGb18030(line.text)) {
+                    ++gb;
+                } else {
+                    continue;
+                }
+                first = first == 0 ? line.number : first;
+            }
+            if (gb > utf8) {
+                encoding_ = TextEncoding::Gb18030;
+                encodingDecidedAt_ = first;
+                for (HeadLine& line : head) {
+                    if (!IsAscii(line.text)) {
+                        if (std::optional<std::string> converted = FromGb18030(line.text)) {
+                            line.text = std::move(*converted);
+                        } else {
+                            line.notInEncoding = true;
+                        }
                     }
                 }
+                lines_.SetEncoding("GB18030");
+                notes_.push_back(
+                    {ReaderNote::Kind::Encoding, name + " is not UTF-8 text: read as GB18030"});
+            } else if (utf8 > 0) {
+                encoding_ = TextEncoding::Utf8;
+                encodingDecidedAt_ = first;
             }
-            lines_.SetEncoding("GB18030");
-            notes_.push_back(
-                {ReaderNote::Kind::Encoding, name + " is not UTF-8 text: read as GB18030"});
-        } else if (utf8 > 0) {
-            encoding_ = TextEncoding::Utf8;
-            encodingDecidedAt_ = first;
         }
-    }
+    };
+    decideEncoding();
+    // The lines lent to the layout's search, and given back after it.
     std::vector<std::string> texts;
-    texts.reserve(head.size());
-    for (const HeadLine& line : head) {
-        texts.push_back(line.text);
+    const auto lend = [&] {
+        texts.clear();
+        texts.reserve(head.size());
+        for (HeadLine& line : head) {
+            texts.push_back(std::move(line.text));
+        }
+        if (!texts.empty() && WithoutBom(texts.front()).size() != texts.front().size()) {
+            head.front().text = texts.front();
+            texts.front() = std::string(WithoutBom(texts.front()));
+        }
+    };
+    const auto giveBack = [&] {
+        for (size_t i = 0; i < head.size() && i < texts.size(); ++i) {
+            if (head[i].text.empty()) {
+                head[i].text = std::move(texts[i]);
+            }
+        }
+    };
+    lend();
+    const long firstLine = head.empty() ? 1 : head.front().number;
+    std::optional<FoundLayout> known;
+    if (options.layouts && !options.columns) {
+        known = options.layouts->Find(texts, name, firstLine);
     }
-    if (!texts.empty()) {
-        texts.front() = std::string(WithoutBom(texts.front()));
+    if (!known && head.size() < kHeadLines && !ended) {
+        giveBack();
+        readLines(kHeadLines);
+        decideEncoding();
+        lend();
     }
-    FoundLayout found = FindHistoryLayout(texts, name, head.empty() ? 1 : head.front().number,
-                                          options.columns, options.dateFormat);
+    FoundLayout found =
+        known ? std::move(*known)
+              : FindHistoryLayout(texts, name, firstLine, options.columns, options.dateFormat);
+    if (options.layouts && !known && !options.columns) {
+        options.layouts->Remember(texts, found);
+    }
     // The header and the lines above it are text in the file's encoding, or the file is read
     // in an encoding it is not in.
     for (size_t i = 0; i < found.firstRow && i < texts.size(); ++i) {
@@ -227,6 +265,7 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
                          .detail = lines_.Encoding().empty() ? "UTF-8" : lines_.Encoding()});
         }
     }
+    giveBack();
     layout_ = found.layout;
     splitter_ = SplitterOf(layout_.separator, layout_.runs);
     plainRows_ = PlainLayout(layout_);
@@ -248,11 +287,18 @@ void HistoryReader::TakeDayOrderOfHead() {
     // rows are read in it from the first: none waits, and every part of a file read by
     // threads reads them alike.
     DayOrder shown = DayOrder::Unknown;
+    bool first = true;
     for (const HeadLine& line : head_) {
         const std::vector<std::string_view>& fields = splitter_.Split(line.text);
         if (line.notInEncoding || fields.size() < layout_.columns) {
             continue;
         }
+        // A file whose dates need no day order (2024-01-02) shows none: its rows are not read
+        // for it twice.
+        if (first && !DateReader::NeedsDayOrder(Trimmed(fields[layout_.date]))) {
+            return;
+        }
+        first = false;
         const DayOrder order = DateReader::OrderShownBy(Trimmed(fields[layout_.date]));
         if (order == DayOrder::Unknown) {
             continue;

@@ -35,6 +35,9 @@ struct HistoryOptions {
     std::optional<std::vector<std::string>> columns = {};
     // Which of 03/04/2024 is the month, where the user said so.
     DayOrder dayOrder = DayOrder::Unknown;
+    // The layouts the files of one market share, found once for all of them; none: each file's
+    // own is found.
+    LayoutMemo* layouts = nullptr;
 };
 
 // What the reader knows of a file's encoding.
@@ -67,6 +70,9 @@ public:
     // the rows its styles and the fit of its prices are judged on.
     static constexpr size_t kHeadLines = 600;
     static constexpr size_t kHeadBytes = 1 << 20;
+    // The lines read ahead of a market's file whose layout another file of the market showed:
+    // its notes, its header and rows enough to see that they read so.
+    static constexpr size_t kMemoHeadLines = 128;
 
     // Reads the file's start and finds its layout. Throws Error when the input has no header
     // it understands, is not text, or its prices do not fit together as named.

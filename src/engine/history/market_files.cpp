@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -15,8 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void AddFile(const std::string& path, std::vector<ExportFile>& exports) {
-    const Packing packing = PackingOf(path);
+// A file of a folder: a zip archive by its name (its members are listed now), any other file
+// as it is, a gzip file found by its first bytes when it is read.
+void AddFile(const std::string& path, std::vector<ExportFile>& exports, bool inFolder) {
+    const bool zipName = path.size() > 4 && (path.ends_with(".zip") || path.ends_with(".ZIP"));
+    const Packing packing = inFolder && !zipName ? Packing::None : PackingOf(path);
     if (packing != Packing::Zip) {
         exports.push_back({path, {}, packing});
         return;
@@ -31,28 +35,26 @@ void AddFolder(const fs::path& folder, std::vector<ExportFile>& exports, int dep
     if (depth > 32) {
         throw CannotRead(folder.string(), "folders nested more than 32 deep");
     }
-    std::vector<fs::path> entries;
+    std::vector<fs::directory_entry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().front() != '.') {
-            entries.push_back(it->path());
+            entries.push_back(*it);
         }
     }
     if (ec) {
         throw CannotRead(folder.string(), ec.message());
     }
     std::sort(entries.begin(), entries.end(),
-              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-    for (const fs::path& entry : entries) {
-        struct stat st {};
-        // A link is followed; one that leads nowhere, a FIFO or a device is passed over.
-        if (::stat(entry.c_str(), &st) != 0) {
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            AddFolder(entry, exports, depth + 1);
-        } else if (S_ISREG(st.st_mode)) {
-            AddFile(entry.string(), exports);
+              [](const auto& a, const auto& b) { return a.path().native() < b.path().native(); });
+    for (const fs::directory_entry& entry : entries) {
+        // The folder's listing says what each is (a link is followed); one that leads
+        // nowhere, a FIFO or a device is passed over.
+        std::error_code typeError;
+        if (entry.is_directory(typeError)) {
+            AddFolder(entry.path(), exports, depth + 1);
+        } else if (entry.is_regular_file(typeError)) {
+            AddFile(entry.path().string(), exports, true);
         }
     }
 }
@@ -82,7 +84,7 @@ std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {
         if (S_ISDIR(st.st_mode)) {
             AddFolder(path, exports, 0);
         } else {
-            AddFile(path, exports);
+            AddFile(path, exports, false);
         }
     }
     return exports;
@@ -101,7 +103,15 @@ bool IsMarketOfFiles(const std::vector<std::string>& paths,
 }
 
 FileHandle OpenExportFile(const ExportFile& file) {
-    return file.packing == Packing::Gzip ? OpenGzip(file.path) : OpenRegularFile(file.path);
+    if (file.packing == Packing::Gzip) {
+        return OpenGzip(file.path);
+    }
+    FileHandle in = OpenRegularFile(file.path);
+    // A file of a folder is a gzip file by its first bytes.
+    unsigned char head[2] = {};
+    const bool gzip = std::fread(head, 1, 2, in.get()) == 2 && head[0] == 0x1F && head[1] == 0x8B;
+    std::fseek(in.get(), 0, SEEK_SET);
+    return gzip ? OpenGzip(file.path) : std::move(in);
 }
 
 }  // namespace kestova

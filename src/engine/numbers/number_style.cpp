@@ -62,6 +62,13 @@ std::string_view BareNumber(std::string_view cell, bool* negative) {
         "RMB",
     };
     std::string_view s = Trimmed(cell);
+    // The common cell: a number of digits and marks alone, without a sign, currency or percent.
+    if (!s.empty() && IsDigit(s.front()) && IsDigit(s.back())) {
+        if (negative) {
+            *negative = false;
+        }
+        return s;
+    }
     bool minus = false;
     auto takeSign = [&] {
         if (!s.empty() && (s.front() == '-' || s.front() == '+')) {

@@ -122,14 +122,19 @@ bool IsWideEncoding(const std::string& encoding) {
 }
 
 LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::string> encoding)
-    : in_(in), name_(std::move(name)), block_(kBlockSize) {
+    : in_(in), name_(std::move(name)) {
     struct stat st {};
-    if (::fstat(::fileno(in_), &st) == 0 && S_ISREG(st.st_mode)) {
+    const int fd = ::fileno(in_);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const long offset = std::ftell(in_);
         if (offset >= 0 && static_cast<uintmax_t>(offset) <= static_cast<uintmax_t>(st.st_size)) {
             expectedSize_ = static_cast<uintmax_t>(st.st_size) - static_cast<uintmax_t>(offset);
+            // A small file (one symbol of a market's thousands) takes a block its size.
+            blockSize_ =
+                static_cast<size_t>(std::clamp<uintmax_t>(*expectedSize_ + 1, 4096, kBlockSize));
         }
     }
+    block_.reset(new char[blockSize_]);
     if (encoding) {
         SetEncoding(*encoding);
     }
@@ -166,7 +171,7 @@ void LineReader::SetEncoding(const std::string& encoding) {
 }
 
 LineReader::LineReader(FileRange range, std::string name, std::optional<std::string> encoding)
-    : range_(std::move(range)), name_(std::move(name)), block_(kBlockSize) {
+    : range_(std::move(range)), name_(std::move(name)), block_(new char[kBlockSize]) {
     expectedSize_ = range_.length;
     limit_ = range_.length;
     if (encoding) {
@@ -197,20 +202,20 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Fill() {
-    size_t want = block_.size();
+    size_t want = blockSize_;
     if (limit_) {
         want = static_cast<size_t>(std::min<uintmax_t>(want, *limit_ - consumed_));
     }
     if (range_.fd >= 0) {
         const ssize_t got = want == 0 ? 0
-                                      : ::pread(range_.fd, block_.data(), want,
+                                      : ::pread(range_.fd, block_.get(), want,
                                                 static_cast<off_t>(range_.offset + consumed_));
         if (got < 0) {
             throw CannotRead(name_, std::strerror(errno));
         }
         end_ = static_cast<size_t>(got);
     } else {
-        end_ = want == 0 ? 0 : std::fread(block_.data(), 1, want, in_);
+        end_ = want == 0 ? 0 : std::fread(block_.get(), 1, want, in_);
     }
     pos_ = 0;
     const bool first = consumed_ == 0 && !limit_;
@@ -218,7 +223,7 @@ bool LineReader::Fill() {
     if (first && !wide_ && encoding_.empty() && end_ >= 2) {
         // A byte-order mark of UTF-16 (or UTF-32): the text is converted as a stream, from its
         // first byte, as if its encoding had been given.
-        const std::string_view start(block_.data(), end_);
+        const std::string_view start(block_.get(), end_);
         if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
             const bool utf32 = start.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
                                start.starts_with(std::string_view("\0\0\xFE\xFF", 4));
@@ -255,7 +260,7 @@ bool LineReader::Next() {
         if (pos_ == end_ && !Fill()) {
             return false;
         }
-        const char* start = block_.data() + pos_;
+        const char* start = block_.get() + pos_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
         if (newline) {
             pos_ += static_cast<size_t>(newline - start) + 1;
@@ -271,7 +276,7 @@ bool LineReader::Next() {
         if (pos_ == end_ && !Fill()) {
             break;
         }
-        const char* start = block_.data() + pos_;
+        const char* start = block_.get() + pos_;
         const size_t left = end_ - pos_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
         const size_t length = newline ? static_cast<size_t>(newline - start) : left;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,7 +79,10 @@ private:
     FileRange range_;  // a part of a file, read without a stream
     mutable std::optional<long> linesBefore_;
     std::string name_;
-    std::vector<char> block_;
+    // The block read into: left as the reads fill it (a reader per file of a market of
+    // thousands would clear 256 KiB each time for nothing).
+    std::unique_ptr<char[]> block_;
+    size_t blockSize_ = 256 << 10;
     size_t pos_ = 0;
     size_t end_ = 0;
     std::string carried_;  // a line across blocks
