@@ -32,6 +32,7 @@ public:
     void ShowMessage(const QString&) override {}
     QString AskSavePath(const QString&, const QString&, QString*) override { return {}; }
     QString AskOpenPath(const QString&, const QString&) override { return {}; }
+    QString AskOpenFolder(const QString&) override { return {}; }
     int AskChoice(const QString&, const QStringList&) override { return -1; }
     void ShowError(const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));

@@ -439,8 +439,8 @@ TEST(Exports, WhatCannotBeReadRightIsRefused) {
          "Date,Close,High,Low,Open\n2024-01-04,11,10.5,9,10\n2024-01-05,12,11.5,10,10.5\n"
          "2024-01-06,12,11.5,10,10.5\n",
          ErrorKind::SwappedColumns, "3 of 3 rows"},
-        {"a gzip archive", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8), ErrorKind::NotText,
-         "a gzip archive"},
+        {"a gzip file cut short", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8),
+         ErrorKind::CannotRead, "damaged or cut short"},
         {"a spreadsheet", "PK\x03\x04 rest of the archive", ErrorKind::NotText, "a zip archive"},
         {"headerless, prices in another order",
          "2024-01-02,9,10.5,11,10\n2024-01-03,10,11.5,12,11\n2024-01-04,11,12.5,13,12\n"

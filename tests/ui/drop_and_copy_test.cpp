@@ -645,7 +645,7 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     // The level chart's menu: values with what was computed, the picture, then opening.
     // Then the modes, 自动走势 (for a move picked by hand), 对数 and opening.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 11);
+    ASSERT_EQ(actions.size(), 12);
     EXPECT_EQ(actions[3]->text(), "显示全部价位");
     EXPECT_EQ(actions[4]->text(), "计算");
     ASSERT_NE(actions[4]->menu(), nullptr);
@@ -655,8 +655,9 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     EXPECT_EQ(actions[6]->text(), "对数");
     EXPECT_TRUE(actions[7]->isSeparator());
     EXPECT_EQ(actions[8]->text(), "打开价格文件…");
-    EXPECT_EQ(actions[9]->text(), "最近打开");
-    EXPECT_FALSE(actions[10]->isVisible()) << "其他代码 in a file of one symbol";
+    EXPECT_EQ(actions[9]->text(), "打开文件夹…");
+    EXPECT_EQ(actions[10]->text(), "最近打开");
+    EXPECT_FALSE(actions[11]->isVisible()) << "其他代码 in a file of one symbol";
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();
@@ -785,7 +786,7 @@ TEST_F(DropAndCopy, TheKeyboardOpensTheChartsMenuOnceTheChartHasTheFocus) {
         watch.start(5);
         QTest::keyClick(chart, key, modifiers);
         EXPECT_EQ(items, (QStringList{"复制数值", "复制图片", "保存图片…", "对数", "",
-                                      "打开价格文件…", "最近打开"}));
+                                      "打开价格文件…", "打开文件夹…", "最近打开"}));
     }
 }
 

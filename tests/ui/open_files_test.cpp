@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 打开价格文件… and 最近打开: a price file opened from the charts' menus, as a drop opens it,
 // and the files opened last offered again.
+#include <zip.h>
+#include <zlib.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -11,7 +14,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "price_window.h"
@@ -224,6 +229,58 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(filter, QStringLiteral("s1299"));
     EXPECT_EQ(picker->Shown(), 1);
+    CloseView();
+}
+
+// A folder of exports, a gzip file and a zip archive open as the command line reads them: the
+// folder as a market whose symbols are its files, the packed files as the files inside.
+TEST_F(OpenFiles, AFolderAndPackedFilesOpenAsTheirExports) {
+    const std::filesystem::path folder = files.Path() / "market";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Fixture("510300_fund.csv"), folder / "510300_fund.csv");
+    std::filesystem::copy_file(Fixture("600519.csv"), folder / "600519.csv");
+    prompter.openFolder = QString::fromStdString(folder.string());
+    Action(names::kOpenFolderAction)->trigger();
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "3.859") << "the folder's first file";
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->windowTitle().endsWith("market 510300_fund"))
+        << view->windowTitle().toStdString();
+    SymbolPicker* picker = OpenSymbolPicker(*view);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->Shown(), 2);
+    auto* filter = picker->findChild<QLineEdit*>(QLatin1String(names::kSymbolFilter));
+    QTest::keyClicks(filter, QStringLiteral("600519"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    WaitForTheFile();
+    EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "1910.00");
+
+    // The same file gzipped, and alone in a zip archive.
+    std::ifstream in(Fixture("600519.csv"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path gz = files.Path() / "600519.csv.gz";
+    gzFile out = gzopen(gz.c_str(), "wb");
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    const std::filesystem::path archive = files.Path() / "600519.zip";
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(zip, "600519.csv", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                        Z_DEFAULT_COMPRESSION);
+    zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+    for (const std::filesystem::path& packed : {gz, archive}) {
+        SCOPED_TRACE(packed.filename().string());
+        Field(names::kLowField)->SetValue(0);
+        window->OpenHistory(QString::fromStdString(packed.string()));
+        WaitForTheFile();
+        EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+        EXPECT_EQ(Field(names::kLowField)->text(), "1330.00");
+    }
     CloseView();
 }
 

@@ -36,6 +36,10 @@ public:
         openFolders.push_back(folder);
         return openPath;
     }
+    QString AskOpenFolder(const QString& folder) override {
+        openFolders.push_back(folder);
+        return openFolder;
+    }
 
     // Answers a question with `choice` at once (-1: the user cancels), after doing
     // `whileAsked`, as a user might while the box is open.
@@ -53,6 +57,7 @@ public:
     std::vector<QString> questions;
     std::vector<QString> openFolders;
     QString openPath;
+    QString openFolder;
     QString savePath;
     QString saveFilter;  // the type chosen in the dialog; empty: the first
     int choice = -1;

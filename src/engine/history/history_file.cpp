@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_file.h"
 
+#include <sys/stat.h>
+
+#include <memory>
+
 #include "history/history_reader.h"
+#include "history/market_files.h"
+#include "text/compressed.h"
 #include "text/files.h"
 
 namespace kestova {
@@ -80,13 +86,123 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
     return move;
 }
 
+// An export of a market, open: a file, or a member of a zip archive kept open with it.
+struct OpenExport {
+    std::shared_ptr<ZipReader> zip;
+    FileHandle file;
+};
+
+OpenExport Open(const ExportFile& file, std::shared_ptr<ZipReader>& zip) {
+    if (file.member.empty()) {
+        return {nullptr, OpenExportFile(file)};
+    }
+    if (!zip) {
+        zip = std::make_shared<ZipReader>(file.path);
+    }
+    for (size_t i = 0; i < zip->Members().size(); ++i) {
+        if (zip->Members()[i] == file.member) {
+            return {zip, zip->Open(i)};
+        }
+    }
+    throw CannotRead(file.Name(), "no such member");
+}
+
+// The symbol a market's file is read as where it has no column of symbols: the code of its
+// title line, else its name's stem; with the name the title line gives.
+SymbolName FileSymbol(const HistoryReader& reader, const ExportFile& file) {
+    const HistoryLayout& layout = reader.Layout();
+    return layout.titleCode.empty() ? SymbolName{file.Stem(), {}}
+                                    : SymbolName{layout.titleCode, layout.titleName};
+}
+
+// A market of files (a folder, a zip archive of many): its symbols, each file's, and the move
+// of the one wanted (else the first).
+HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOptions& base,
+                        const std::optional<std::string>& wanted, const std::stop_token& stop) {
+    LayoutMemo layouts;
+    HistoryOptions options = base;
+    options.layouts = &layouts;
+    std::vector<SymbolName> symbols;
+    std::optional<size_t> chosen;
+    std::optional<std::string> chosenSymbol;  // of a file with a column of symbols
+    std::shared_ptr<ZipReader> zip;
+    for (size_t i = 0; i < exports.size() && symbols.size() < kListedSymbols; ++i) {
+        if (stop.stop_requested()) {
+            throw Error(ErrorKind::Cancelled, "the reading was stopped", {});
+        }
+        if (zip && exports[i].path != exports[i - 1].path) {
+            zip.reset();
+        }
+        try {
+            const OpenExport in = Open(exports[i], zip);
+            HistoryReader reader(in.file.get(), exports[i].Name(), options);
+            SymbolName symbol = FileSymbol(reader, exports[i]);
+            if (reader.Layout().symbol) {
+                PriceBar bar;
+                if (!reader.Next(bar)) {
+                    continue;
+                }
+                symbol = {bar.symbol, bar.name};
+            }
+            if (!chosen && (!wanted || *wanted == symbol.symbol)) {
+                chosen = i;
+                if (reader.Layout().symbol) {
+                    chosenSymbol = symbol.symbol;
+                }
+            }
+            symbols.push_back(std::move(symbol));
+        } catch (const Error&) {
+            continue;  // a file that is no export: the market's others are listed
+        }
+    }
+    if (!chosen) {
+        if (wanted) {
+            throw Error(ErrorKind::NoBars, exports.front().path + " holds no rows of " + *wanted,
+                        {.file = exports.front().path, .found = *wanted});
+        }
+        throw Error(ErrorKind::NoBars, exports.front().path + " holds no file of prices",
+                    {.file = exports.front().path});
+    }
+    const ExportFile& file = exports[*chosen];
+    std::shared_ptr<ZipReader> own;
+    const OpenExport in = Open(file, own);
+    HistoryMove move = FirstSymbolSwingIn(in.file.get(), file.Name(), base, chosenSymbol, stop);
+    if (!chosenSymbol) {
+        // A file of one instrument: the market's symbol for it, from its first lines.
+        std::shared_ptr<ZipReader> again;
+        const OpenExport head = Open(file, again);
+        const HistoryReader reader(head.file.get(), file.Name(), options);
+        const SymbolName symbol = FileSymbol(reader, file);
+        move.swing.symbol = symbol.symbol;
+        move.name = symbol.name;
+    }
+    move.symbols = std::move(symbols);
+    return move;
+}
+
 }  // namespace
 
 HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
-    const FileHandle in = OpenRegularFile(path);
     // The reader finds the file's encoding from the file, as the command line's does.
-    return FirstSymbolSwingIn(in.get(), path, {{}, {}, true, {}, dayOrder}, wanted, stop);
+    const HistoryOptions options{{}, {}, true, {}, dayOrder};
+    struct stat st {};
+    const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const Packing packing = folder ? Packing::None : PackingOf(path);
+    if (folder || packing == Packing::Zip) {
+        const std::vector<ExportFile> exports = ExportsOf({path});
+        if (exports.empty()) {
+            throw Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
+        }
+        if (folder || exports.size() > 1) {
+            return MarketSwing(exports, options, wanted, stop);
+        }
+        ZipReader zip(path);  // a zip archive of one export: that export
+        const FileHandle in = zip.Open(0);
+        return FirstSymbolSwingIn(in.get(), exports.front().Name(), options, wanted, stop);
+    }
+    const FileHandle in = packing == Packing::Gzip ? OpenGzip(path) : OpenRegularFile(path);
+    return FirstSymbolSwingIn(in.get(), path, options, wanted, stop);
 }
 
 }  // namespace kestova

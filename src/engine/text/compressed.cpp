@@ -28,7 +28,7 @@ struct GzipStream {
         // Damaged, or cut short (the end came before the gzip trailer): a failed read, never
         // a short file.
         if (got < 0 || (got == 0 && error != Z_OK && error != Z_STREAM_END)) {
-            errno = EIO;
+            errno = EBADMSG;  // said as a packed file damaged or cut short
             return -1;
         }
         return got;
@@ -50,7 +50,7 @@ struct ZipMemberStream {
         const int got = ::unzReadCurrentFile(
             s->zip, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
         if (got < 0) {
-            errno = EIO;
+            errno = EBADMSG;
             return -1;
         }
         return got;
@@ -104,7 +104,11 @@ ZipReader::ZipReader(const std::string& path) : path_(path) {
     OpenRegularFile(path);  // no FIFO or device is opened, which could keep the reader waiting
     zip_ = ::unzOpen64(path.c_str());
     if (!zip_) {
-        throw CannotRead(path, "not a zip archive that can be read");
+        throw Error(ErrorKind::NotText,
+                    path +
+                        " is a zip archive (a spreadsheet saved as .xlsx is one) that cannot "
+                        "be unpacked",
+                    {.file = path, .found = "zip", .detail = "a zip archive"});
     }
     for (int at = ::unzGoToFirstFile(zip_); at == UNZ_OK; at = ::unzGoToNextFile(zip_)) {
         unz_file_info64 info{};
@@ -116,6 +120,12 @@ ZipReader::ZipReader(const std::string& path) : path_(path) {
         const std::string member(name, std::min<size_t>(info.size_filename, sizeof name - 1));
         if (member.empty() || member.back() == '/') {
             continue;  // a folder
+        }
+        if (member == "[Content_Types].xml") {
+            // An office document: its parts are no exports.
+            throw Error(ErrorKind::NotText,
+                        path + " is a spreadsheet (a zip archive of its parts), not a text file",
+                        {.file = path, .found = "zip", .detail = "a spreadsheet"});
         }
         unz64_file_pos pos{};
         ::unzGetFilePos64(zip_, &pos);

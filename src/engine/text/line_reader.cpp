@@ -102,6 +102,11 @@ struct ConvertingStream {
     }
 };
 
+// Why a read failed, as a message says it.
+std::string ReadFailure(int error) {
+    return error == EBADMSG ? "the packed file is damaged or cut short" : std::strerror(error);
+}
+
 }  // namespace
 
 bool IsWideEncoding(const std::string& encoding) {
@@ -211,7 +216,7 @@ bool LineReader::Fill() {
                                       : ::pread(range_.fd, block_.get(), want,
                                                 static_cast<off_t>(range_.offset + consumed_));
         if (got < 0) {
-            throw CannotRead(name_, std::strerror(errno));
+            throw CannotRead(name_, ReadFailure(errno));
         }
         end_ = static_cast<size_t>(got);
     } else {
@@ -230,7 +235,7 @@ bool LineReader::Fill() {
             encoding_ = utf32 ? "UTF-32" : "UTF-16";
             wide_ = ConvertingStream::Open(in_, encoding_, start);
             if (!wide_) {
-                throw CannotRead(name_, std::strerror(errno));
+                throw CannotRead(name_, ReadFailure(errno));
             }
             in_ = wide_;
             expectedSize_.reset();
@@ -246,7 +251,7 @@ bool LineReader::Fill() {
         if (wide_ && errno == EILSEQ) {
             throw CannotRead(name_, "the file is not valid " + encoding_ + " text");
         }
-        throw CannotRead(name_, std::strerror(errno));
+        throw CannotRead(name_, ReadFailure(errno));
     }
     if (expectedSize_ && consumed_ < *expectedSize_) {
         throw CannotRead(name_, "the file was cut short while it was read");

@@ -45,4 +45,8 @@ QString BoxPrompter::AskOpenPath(const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title_, folder, filter);
 }
 
+QString BoxPrompter::AskOpenFolder(const QString& folder) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title_, folder);
+}
+
 }  // namespace kestova

@@ -14,6 +14,7 @@ public:
     QString AskSavePath(const QString& suggested, const QString& filter,
                         QString* chosenFilter) override;
     QString AskOpenPath(const QString& folder, const QString& filter) override;
+    QString AskOpenFolder(const QString& folder) override;
     int AskChoice(const QString& question, const QStringList& choices) override;
 
 private:

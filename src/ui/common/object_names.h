@@ -44,6 +44,7 @@ inline constexpr const char* kPriceView = "priceView";
 inline constexpr const char* kPriceViewStatus = "priceViewStatus";
 inline constexpr const char* kShowPriceViewAction = "showPriceView";
 inline constexpr const char* kOpenHistoryAction = "openHistory";
+inline constexpr const char* kOpenFolderAction = "openFolder";
 inline constexpr const char* kFitLevelsAction = "fitLevels";
 inline constexpr const char* kLogScaleAction = "logScale";
 inline constexpr const char* kOtherSymbolsAction = "otherSymbols";

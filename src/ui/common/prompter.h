@@ -29,6 +29,9 @@ public:
     // The standard dialog for opening a file, in `folder`: the chosen path, or an empty text
     // when the user cancels.
     virtual QString AskOpenPath(const QString& folder, const QString& filter) = 0;
+    // The standard dialog for choosing a folder, in `folder`: the chosen one, or an empty text
+    // when the user cancels.
+    virtual QString AskOpenFolder(const QString& folder) = 0;
     // A question with a button for each of `choices` and one to cancel: the index chosen, or
     // -1 when the user cancels.
     virtual int AskChoice(const QString& question, const QStringList& choices) = 0;

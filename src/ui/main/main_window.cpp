@@ -559,6 +559,10 @@ void MainWindow::AddOpenCommands(QWidget& chart, bool withShortcut) {
     }
     connect(open, &QAction::triggered, this, [this] { Run([this] { OpenHistoryFile(); }); });
     chart.addAction(open);
+    auto* folder = new QAction(texts::OpenMarketFolder(), &chart);
+    folder->setObjectName(QLatin1String(names::kOpenFolderAction));
+    connect(folder, &QAction::triggered, this, [this] { Run([this] { OpenMarketFolder(); }); });
+    chart.addAction(folder);
     auto* recent = new QMenu(texts::RecentFiles(), &chart);
     recent->setObjectName(QLatin1String(names::kRecentFilesMenu));
     // Filled as it opens: another window may have opened a file meanwhile.
@@ -609,6 +613,17 @@ void MainWindow::OpenHistoryFile() {
         folder = QDir::homePath();
     }
     const QString path = prompter_.AskOpenPath(folder, texts::PriceFiles());
+    if (!path.isEmpty()) {
+        ReadHistory(path);
+    }
+}
+
+void MainWindow::OpenMarketFolder() {
+    QString folder = recent_.LastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    const QString path = prompter_.AskOpenFolder(folder);
     if (!path.isEmpty()) {
         ReadHistory(path);
     }

@@ -119,6 +119,8 @@ private:
     void ChooseScale(bool log);
     // 打开价格文件…: the open dialog, in the folder of the file opened last.
     void OpenHistoryFile();
+    // 打开文件夹…: a folder of exports, one file a symbol, read as a market.
+    void OpenMarketFolder();
     void OpenRecentFile(const QString& path);
     // Gives a chart's menu 打开价格文件… and 最近打开 (Ctrl+O in the price view, a window of
     // the program's own; the main window has no keyboard shortcuts).

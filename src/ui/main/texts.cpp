@@ -78,8 +78,13 @@ QString ClearRecentFiles() {
     return QStringLiteral("清除列表");
 }
 
+QString OpenMarketFolder() {
+    return QStringLiteral("打开文件夹…");
+}
+
 QString PriceFiles() {
-    return QStringLiteral("价格文件 (*.csv *.txt *.tsv *.CSV *.TXT *.TSV);;所有文件 (*)");
+    return QStringLiteral(
+        "价格文件 (*.csv *.txt *.tsv *.gz *.zip *.CSV *.TXT *.TSV *.GZ *.ZIP);;所有文件 (*)");
 }
 
 QString RecentFileGone(const QString& path) {
@@ -286,6 +291,7 @@ QString SystemReason(const std::string& reason) {
         {"Is a directory", "这是一个文件夹"},
         {"not a regular file", "这不是普通文件（可能是管道或设备）"},
         {"the file was cut short while it was read", "读取时文件被截短了"},
+        {"the packed file is damaged or cut short", "压缩文件已损坏或不完整"},
         {"Input/output error", "读取出错（输入/输出错误）"},
         {"File name too long", "文件名太长"},
         {"Too many levels of symbolic links", "符号链接层数太多"},

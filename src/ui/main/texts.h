@@ -28,6 +28,8 @@ QString ShowPriceView();
 // The level chart's name for a screen reader.
 QString LevelChartName();
 QString OpenHistory();
+// The charts' command that opens a folder of exports, one file a symbol, as a market.
+QString OpenMarketFolder();
 // The charts' choice of log levels.
 QString LogScale();
 // Log levels of a low or a high at or below 0.
