@@ -66,4 +66,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kestova computes the golden-section price levels of a price move for share\ntraders: type the low and the high, pick rise from the low, fall from the\nhigh, rebound resistance or pullback support, and every level appears as a\nbar with its price printed at its end. The ratio list is editable. The\ninterface is in Simplified Chinese.\n.\nThe command-line companion kestova-levels prints the same levels for\nscripts and spreadsheets, for one move or a whole market.")
 set(CPACK_STRIP_FILES ON)
+# The files' dates: the last commit's, so that the same commit builds the same package.
+execute_process(COMMAND date -u -d "${KESTOVA_RELEASE_DATE}" +%s
+                OUTPUT_VARIABLE KESTOVA_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+configure_file(cmake/PackageTime.cmake.in ${PROJECT_BINARY_DIR}/PackageTime.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackageTime.cmake)
 include(CPack)

@@ -15,6 +15,10 @@ done <"$(dirname "$0")/installed_files.txt"
 [ -x "$prefix/bin/kestova-levels" ] && "$prefix/bin/kestova-levels" --version >/dev/null || fail=1
 file "$prefix/share/icons/hicolor/64x64/apps/kestova.png" | grep -q '64 x 64' || { echo "icon is not 64 x 64"; fail=1; }
 desktop-file-validate "$prefix/share/applications/org.example.Kestova.desktop" || fail=1
+# Price files by their own types: claiming text/plain would make the program the default for
+# every text file on a desktop with few editors (a .txt export is one "Open with" away).
+mime=$(grep '^MimeType=' "$prefix/share/applications/org.example.Kestova.desktop")
+[[ $mime == *text/csv* && $mime != *text/plain* ]] || { echo "the entry claims $mime"; fail=1; }
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.Kestova.metainfo.xml" >/dev/null ||
     { appstreamcli validate --no-net "$prefix/share/metainfo/org.example.Kestova.metainfo.xml"; fail=1; }
 [ $fail -eq 0 ] && echo "install into $prefix: all files present and valid"

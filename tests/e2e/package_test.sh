@@ -15,6 +15,11 @@ fail() { echo "FAIL: $*"; exit 1; }
     { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/out/kestova_*_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no kestova_<version>_<arch>.deb in $(ls "$work/out")"
+# One commit builds one package: a second run, a second later, gives the same bytes.
+sleep 1
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack could not make the package a second time"; }
+cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "two packages of one commit differ"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 # What every installation holds, under /usr, and the changelog Debian asks for.
