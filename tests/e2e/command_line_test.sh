@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # kestova answers --help and --version without a display, and refuses an unknown option with
-# status 2 instead of opening a window.
+# status 2 instead of opening a window; without a Chinese font it says which to install.
 set -u
 kestova=$1
 version=$2
@@ -21,4 +21,14 @@ check help 0 "Usage: kestova [FILE]" --help
 check version 0 "kestova $version" --version
 check "an unknown option" 2 "kestova: unknown option '--verbose'" --verbose
 check "help after a file" 0 "Usage: kestova" some.csv --help
+# Without a Chinese face the window would draw boxes: it says so, and what to install.
+fonts=$(mktemp -d)
+trap 'rm -rf "$fonts"' EXIT
+printf '<?xml version="1.0"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%s/cache</cachedir></fontconfig>\n' "$fonts" >"$fonts/fonts.conf"
+said=$(cd "$fonts" && FONTCONFIG_FILE="$fonts/fonts.conf" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= \
+       XDG_STATE_HOME="$fonts" XDG_CONFIG_HOME="$fonts" timeout 10 "$kestova" 2>&1 >/dev/null)
+if [[ $said != *"No Chinese font is installed"*"fonts-noto-cjk"* || $said != *"没有找到中文字体"* ]]; then
+    echo "FAIL: no word of the missing Chinese font: $said" >&2
+    failed=1
+fi
 exit $failed

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QToolButton>
 
+#include "centring.h"
 #include "fonts.h"
 #include "golden_layout.h"
 #include "help_window.h"
@@ -206,6 +207,29 @@ TEST_F(CommandButtons, EnterPressesAFocusedButtonWithThePanelHidden) {
     QTest::keyClick(Find(names::kHelpButton), Qt::Key_Return);
     EXPECT_TRUE(window->Help()->isVisible());
     window->Help()->close();
+}
+
+// A new window lands on one screen of a desktop of two: the one the pointer is on, else the
+// primary one; never across the seam.
+TEST(Centring, ANewWindowGoesOnTheScreenOfThePointer) {
+    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char* name;
+        QPoint pointer;
+        size_t primary;
+        QRect area;
+    } const cases[] = {
+        {"the pointer on the second screen", QPoint(2000, 500), 0, screens[1]},
+        {"the pointer on the first", QPoint(10, 10), 1, screens[0]},
+        {"the pointer off every screen: the primary", QPoint(-50, 5000), 1, screens[1]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AreaForNewWindow(screens, c.pointer, c.primary), c.area);
+    }
+    EXPECT_TRUE(AreaForNewWindow({}, QPoint(0, 0), 0).isEmpty());
+    // Centred inside it.
+    EXPECT_EQ(CentredOffset(screens[1].size(), QSize(714, 500)), QPoint(283, 262));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "centring.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,6 +60,28 @@ QPoint CentredOffset(QSize outer, QSize inner) {
     // nearbyint rounds a half to the even neighbour in the default rounding mode.
     return {static_cast<int>(std::nearbyint((outer.width() - inner.width()) / 2.0)),
             static_cast<int>(std::nearbyint((outer.height() - inner.height()) / 2.0))};
+}
+
+QRect AreaForNewWindow(const std::vector<QRect>& screens, QPoint pointer, size_t primary) {
+    for (const QRect& screen : screens) {
+        if (screen.contains(pointer)) {
+            return screen;
+        }
+    }
+    return primary < screens.size() ? screens[primary] : QRect();
+}
+
+QRect AreaForNewWindow() {
+    std::vector<QRect> areas;
+    size_t primary = 0;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i] == QGuiApplication::primaryScreen()) {
+            primary = static_cast<size_t>(i);
+        }
+        areas.push_back(screens[i]->availableGeometry());
+    }
+    return AreaForNewWindow(areas, QCursor::pos(), primary);
 }
 
 void CentreWindow(QWidget& window, const QRect& area) {

@@ -13,10 +13,21 @@ QPoint CentredOffset(QSize outer, QSize inner);
 
 }  // namespace kestova
 
-class QRect;
+#include <QRect>
+
+#include <cstddef>
+#include <vector>
+
 class QWidget;
 
 namespace kestova {
+
+// The area a new window is centred in: the screen that holds `pointer`, else the primary one
+// (`screens[primary]`), so that a window on a desktop of two monitors lands on one of them.
+// Screens are given by their available areas; an empty rectangle without any.
+QRect AreaForNewWindow(const std::vector<QRect>& screens, QPoint pointer, size_t primary);
+// The same on this desktop's screens and pointer.
+QRect AreaForNewWindow();
 
 // Places the top-level `window` centred in `area` (global coordinates), by its outer size,
 // each coordinate at least the area's own. A window manager adds its frame only after the

@@ -32,6 +32,21 @@ QFont FixedTextFont(const QString& face, int pixels, bool bold) {
     return font;
 }
 
+QString MissingChineseFontWarning(const QStringList& chineseFaces) {
+    if (!chineseFaces.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(
+        "没有找到中文字体，界面上的文字会显示成方框。请安装中文字体：sudo apt install "
+        "fonts-noto-cjk\n"
+        "No Chinese font is installed: the window's captions show as boxes. Install one: sudo apt "
+        "install fonts-noto-cjk");
+}
+
+QString MissingChineseFontWarning() {
+    return MissingChineseFontWarning(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+}
+
 void InstallFontSubstitutions() {
     const QStringList serifCjk{"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList sansCjk{"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Noto Serif CJK SC"};

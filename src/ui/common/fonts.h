@@ -3,11 +3,19 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace kestova {
 
 // Maps the faces the windows ask for onto fonts a Debian desktop has.
 void InstallFontSubstitutions();
+
+// What the window says where no installed face has Chinese characters (its captions would be
+// boxes), in Chinese and in English, with the package to install; nothing where one has.
+// `chineseFaces` are the installed families that cover Simplified Chinese.
+QString MissingChineseFontWarning(const QStringList& chineseFaces);
+// The same for this desktop's fonts.
+QString MissingChineseFontWarning();
 
 // A font of the face the layout names ("宋体", "黑体", "MS Sans Serif", "Arial") at a size in
 // pixels, made on the installed face it maps to, so that Qt need not search for it each time.

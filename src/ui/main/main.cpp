@@ -199,15 +199,21 @@ int main(int argc, char** argv) {
     kestova::SystemShell shell;
     kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
 
-    // Centred on the whole desktop, all monitors together.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        kestova::CentreWindow(window, screen->virtualGeometry());
+    // Centred on the screen the pointer is on (the primary one without it), never across the
+    // seam of two monitors.
+    if (const QRect area = kestova::AreaForNewWindow(); !area.isEmpty()) {
+        kestova::CentreWindow(window, area);
     }
     window.show();
     // The icon's picture is read once the window has been drawn: finding a reader for it loads
     // every image format there is.
-    AfterFirstPaint(window, [] {
+    AfterFirstPaint(window, [&prompter] {
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kestova/icon.png")));
+        // Without a face for its captions the window is boxes: it says so, and what to install.
+        if (const QString warning = kestova::MissingChineseFontWarning(); !warning.isEmpty()) {
+            std::fprintf(stderr, "kestova: %s\n", warning.toLocal8Bit().constData());
+            prompter.ShowMessage(warning);
+        }
     });
     if (file) {
         window.OpenHistory(*file);
