@@ -34,6 +34,7 @@ struct BatchJob {
         : ratios(list),
           modes(options.modes),
           csv(*options.format == Format::Csv),
+          array(*options.format == Format::Json),
           skipBad(options.skipBad),
           defaultOffset(options.offset ? ReadNumber(*options.offset) : 0),
           scale(options.scale),
@@ -53,6 +54,7 @@ struct BatchJob {
     const RatioList& ratios;
     const std::vector<Mode>& modes;
     bool csv;
+    bool array;  // JSON: one array of the rows' objects, rather than an object a line
     bool skipBad;
     double defaultOffset;
     Scale scale;
@@ -100,9 +102,12 @@ long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& repo
                     out << '\n';
                 }
             } else {
+                if (job.array) {
+                    out << (wroteRow ? ",\n" : "[\n");
+                }
                 out << "{\"symbol\":" << JsonString(row.symbol) << ',';
                 WriteJsonLevels(out, row.low, row.high, offset, job.jsonLabels, job.names, columns);
-                out << "}\n";
+                out << (job.array ? "}" : "}\n");
             }
             wroteRow = true;
         } catch (const BadRow& thrown) {
@@ -207,8 +212,11 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
 int RunBatch(const Options& options, const RatioList& ratios) {
     JobsOption(options);  // checked before any reading
     const BatchJob job(options, ratios);
-    if (const std::optional<int> status = RunOnThreads(options, job)) {
-        return *status;
+    // One array is written by one thread.
+    if (!job.array) {
+        if (const std::optional<int> status = RunOnThreads(options, job)) {
+            return *status;
+        }
     }
     const Input in = OpenInput(*options.batch);
     BatchInput rows(in.file.get(), in.name, options.encoding);
@@ -224,6 +232,9 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     }
     if (job.csv && !wroteRow) {
         out << job.header;
+    }
+    if (job.array) {
+        out << (wroteRow ? "\n]\n" : "[]\n");
     }
     out.Finish();
     return skipped > 0 ? 1 : 0;

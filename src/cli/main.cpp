@@ -201,6 +201,11 @@ int main(int argc, char** argv) {
             Print(std::string("kestova-levels ") + kestova::kVersion + "\n");
             return 0;
         }
+        // The rows' style, set once before anything is written: tabs, and rounded numbers.
+        RunPrintStyle() = {options.tsv, DecimalsOption(options)};
+        if (options.tsv && options.format != Format::Csv) {
+            throw UsageError("tsv is for rows written as csv; this run writes other output");
+        }
         if (options.bom) {
             // Spreadsheets take a CSV file without it for the locale's code page.
             Print(kestova::kUtf8Bom);

@@ -40,7 +40,7 @@ Format ParseFormat(std::string_view text) {
             return format;
         }
     }
-    throw UsageError("unknown format '" + std::string(text) + "' (table, csv, json or jsonl)");
+    throw UsageError("unknown format '" + std::string(text) + "' (table, csv, tsv, json or jsonl)");
 }
 
 // Options whose value is kept as text, read later by the run that needs it.
@@ -55,7 +55,7 @@ constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTe
     {"--columns", &Options::columns}, {"--symbol", &Options::symbol},
     {"--near", &Options::near},       {"--crossed", &Options::crossed},
     {"--sort", &Options::sort},       {"--as-of", &Options::asOf},
-    {"--from", &Options::from}};
+    {"--from", &Options::from},       {"--decimals", &Options::decimals}};
 
 // A number an option gives; a text that is none is the option's usage error.
 double NumberOption(const std::string& text, const char* option) {
@@ -231,7 +231,10 @@ Options ParseOptions(int argc, char** argv) {
             options.modes = ParseModes(value());
             options.modesGiven = true;
         } else if (arg == "--format") {
-            options.format = ParseFormat(value());
+            const std::string format = value();
+            // TSV is CSV with tabs: the same rows, written apart by tabs.
+            options.tsv = format == "tsv";
+            options.format = ParseFormat(options.tsv ? "csv" : format);
         } else if (arg == "--scale") {
             const std::string scale = value();
             if (scale != "linear" && scale != "log") {
@@ -300,7 +303,8 @@ Options ParseOptions(int argc, char** argv) {
         }
         if ((options.near || options.crossed) && options.format && *options.format != Format::Csv &&
             *options.format != Format::Jsonl) {
-            throw UsageError("a screen (--near, --crossed) writes csv or jsonl");
+            throw UsageError(
+                "a screen (--near, --crossed) writes a row per symbol: csv, tsv or jsonl");
         }
         if (options.sort && (*options.sort != "distance" || !options.near)) {
             throw UsageError(*options.sort == "distance"
@@ -340,8 +344,8 @@ Options ParseOptions(int argc, char** argv) {
                 "--batch takes low and high from its rows, not from --low, --high or --price");
         }
         const Format f = options.format.value_or(Format::Csv);
-        if (f != Format::Csv && f != Format::Jsonl) {
-            throw UsageError("--batch writes csv or jsonl");
+        if (f == Format::Table) {
+            throw UsageError("--batch writes its rows as they come: csv, tsv, json or jsonl");
         }
         options.format = f;
     } else {
@@ -352,11 +356,9 @@ Options ParseOptions(int argc, char** argv) {
             throw UsageError(std::string(options.skipBad ? "--skip-bad" : "--encoding") +
                              " goes with --batch or --history");
         }
+        // One move's levels: jsonl is its one object on one line, as json is.
         const Format f = options.format.value_or(Format::Table);
-        if (f == Format::Jsonl) {
-            throw UsageError("jsonl is the format of --batch; use json");
-        }
-        options.format = f;
+        options.format = f == Format::Jsonl ? Format::Json : f;
         if (options.price && options.modes.size() != 1 && !options.from) {
             throw UsageError("--price needs a single --mode");
         }
@@ -378,6 +380,22 @@ std::optional<int> JobsOption(const Options& options) {
         throw UsageError("--jobs takes a number of threads above 0");
     }
     return jobs;
+}
+
+std::optional<int> DecimalsOption(const Options& options) {
+    if (!options.decimals) {
+        return std::nullopt;
+    }
+    int decimals = -1;
+    try {
+        decimals = ReadWholeNumber(*options.decimals);
+    } catch (const Error& e) {
+        throw UsageError("--decimals: " + e.Message());
+    }
+    if (decimals < 0 || decimals > 17) {
+        throw UsageError("--decimals takes a number of decimals from 0 to 17");
+    }
+    return decimals;
 }
 
 std::optional<double> PriceOption(const Options& options) {

@@ -13,7 +13,7 @@
 // The command line's options: parsed strictly, checked before any input is read.
 namespace kestova::cli {
 
-enum class Format { Table, Csv, Json, Jsonl };
+enum class Format { Table, Csv, Json, Jsonl };  // tsv is Csv, written apart by tabs
 
 struct Options {
     std::optional<std::string> low;
@@ -43,7 +43,9 @@ struct Options {
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
     std::optional<Format> format;
-    Scale scale = Scale::Linear;  // of rebound and pullback levels
+    bool tsv = false;                     // --format tsv: the CSV rows, apart by tabs
+    std::optional<std::string> decimals;  // the most decimals numbers are printed with
+    Scale scale = Scale::Linear;          // of rebound and pullback levels
     bool skipBad = false;
     bool bom = false;  // a UTF-8 byte-order mark first, for spreadsheets
     bool help = false;
@@ -86,6 +88,9 @@ struct HistorySettings {
     // --columns: the names of the columns by position.
     std::optional<std::vector<std::string>> columns;
 };
+
+// The --decimals asked for, if any: a whole number from 0 to 17; throws UsageError.
+std::optional<int> DecimalsOption(const Options& options);
 
 // Reads the options of a --history run; throws UsageError for a value it cannot take.
 HistorySettings HistorySettingsFrom(const Options& options);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,18 +22,41 @@
 // Standard output in large checked blocks, and the JSON texts the outputs share.
 namespace kestova::cli {
 
+// How a run writes its rows, set once from its options before it writes any: its CSV written
+// as TSV (a tab between fields, no quotes; a tab, line break or backslash inside a field
+// written \t, \n, \r, \\), and its numbers with at most so many decimals.
+struct PrintStyle {
+    bool tsv = false;
+    std::optional<int> decimals;
+};
+inline PrintStyle& RunPrintStyle() {
+    static PrintStyle style;
+    return style;
+}
+
 // Standard output in large blocks: the batch mode writes millions of short rows, so text and
 // numbers go straight into one buffer that is written out when full. Every write is checked:
 // a failed one (a full disk, a closed output) throws Error("cannot write <what>: <reason>"),
 // "the output" unless told what the file is.
 class Output {
 public:
-    explicit Output(std::FILE* file, std::string what = "the output", size_t block = 1 << 20)
-        : file_(file), what_(std::move(what)), block_(block), buffer_(new char[block]) {}
+    // `rows`: what is written is the run's rows, in its style; a picture is written as it is.
+    explicit Output(std::FILE* file, std::string what = "the output", size_t block = 1 << 20,
+                    bool rows = true)
+        : file_(file),
+          what_(std::move(what)),
+          block_(block),
+          buffer_(new char[block]),
+          tsv_(rows && RunPrintStyle().tsv),
+          decimals_(rows ? RunPrintStyle().decimals : std::nullopt) {}
     // Writes what is left without reporting: the run already ends with another error.
     ~Output() {
         if (used_ > 0 && !failed_) {
-            std::fwrite(buffer_.get(), 1, used_, file_);
+            try {
+                Write(buffer_.get(), used_);
+            } catch (const Error&) {
+                // Said by the error that ends the run.
+            }
         }
     }
     Output(const Output&) = delete;
@@ -62,6 +87,24 @@ public:
             Flush();
         }
         char* start = buffer_.get() + used_;
+        if (decimals_) {
+            // Rounded as asked, the zeros that end it dropped: 19.8900000000001 is 19.89.
+            std::string text = FormatPrice(value, ".", *decimals_);
+            if (text.find('.') != std::string::npos) {
+                while (text.back() == '0') {
+                    text.pop_back();
+                }
+                if (text.back() == '.') {
+                    text.pop_back();
+                }
+            }
+            if (text == "-0") {
+                text = "0";
+            }
+            std::memcpy(start, text.data(), std::min(text.size(), kLongestNumber));
+            used_ += std::min(text.size(), kLongestNumber);
+            return *this;
+        }
         used_ += static_cast<size_t>(WriteShortest(start, value) - start);
         return *this;
     }
@@ -92,8 +135,66 @@ public:
 
 private:
     void Write(const char* data, size_t size) {
+        if (tsv_) {
+            converted_.clear();
+            ToTsv(std::string_view(data, size));
+            data = converted_.data();
+            size = converted_.size();
+        }
         if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
             Fail(errno);
+        }
+    }
+    // CSV as TSV, as it streams by: the quotes' state is kept from one block to the next.
+    void ToTsv(std::string_view csv) {
+        for (const char c : csv) {
+            if (quoted_) {
+                if (quoteSeen_) {
+                    quoteSeen_ = false;
+                    if (c == '"') {
+                        converted_ += '"';  // "" inside quotes: a quote
+                        continue;
+                    }
+                    quoted_ = false;  // the closing quote: c is after the field
+                } else if (c == '"') {
+                    quoteSeen_ = true;
+                    continue;
+                } else {
+                    Escaped(c);
+                    continue;
+                }
+            }
+            if (c == '"' && fieldStart_) {
+                quoted_ = true;
+                fieldStart_ = false;
+                continue;
+            }
+            fieldStart_ = c == ',' || c == '\n';
+            if (c == ',') {
+                converted_ += '\t';
+            } else if (c == '\n') {
+                converted_ += '\n';
+            } else {
+                Escaped(c);
+            }
+        }
+    }
+    void Escaped(char c) {
+        switch (c) {
+            case '\t':
+                converted_ += "\\t";
+                break;
+            case '\n':
+                converted_ += "\\n";
+                break;
+            case '\r':
+                converted_ += "\\r";
+                break;
+            case '\\':
+                converted_ += "\\\\";
+                break;
+            default:
+                converted_ += c;
         }
     }
     [[noreturn]] void Fail(int error) {
@@ -108,6 +209,12 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool failed_ = false;
+    bool tsv_;
+    std::optional<int> decimals_;
+    std::string converted_;
+    bool quoted_ = false;
+    bool quoteSeen_ = false;
+    bool fieldStart_ = true;
 };
 
 inline std::string JsonString(std::string_view text) {

@@ -8,6 +8,8 @@
 #include "case_tables.h"
 #include "version.h"
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 
 namespace kestova::cli_testing {
@@ -312,9 +314,9 @@ TEST_F(CliTest, ErrorsGoToStandardErrorWithStatus2AndNoOutput) {
          {"--low", "1", "--high", "2", "--mode", "0", "--price", "0"},
          "--price: the price must not be 0: distances are given in percent of it.",
          true},
-        {"jsonl without batch",
-         {"--low", "1", "--high", "2", "--format", "jsonl"},
-         "jsonl is the format of --batch; use json.",
+        {"a number of decimals that is no number",
+         {"--low", "1", "--high", "2", "--decimals", "two"},
+         "--decimals: 'two' is not a valid integer value.",
          true},
         {"batch with a low",
          {"--batch", "-", "--low", "1"},
@@ -365,6 +367,55 @@ TEST_F(CliTest, AClosedPipeEndsTheRunQuietly) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 141) << "the signal's, as seq | head gives";
     EXPECT_EQ(Slurp(err), "");
+}
+
+// Formats where the result fits them: jsonl for one move (its object on one line), json for
+// a batch (one array), tsv wherever csv is (tabs apart, nothing quoted, a tab inside a field
+// written \t), and --decimals rounding what CSV and JSON print in full.
+TEST_F(CliTest, FormatsFitEveryModeAndRoundWhereAsked) {
+    const fs::path rows = Write("rows.csv", "A,10,15\n\"B\tC,D\",1,2\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } const cases[] = {
+        {"one move as jsonl",
+         {"--low", "10", "--high", "15", "--ratios", "0.5", "--mode", "rebound", "--format",
+          "jsonl"},
+         "{\"low\":10,\"high\":15,\"offset\":0,\"ratios\":[\"0.5\"],\"rebound\":[12.5]}\n"},
+        {"one move as tsv",
+         {"--low", "10", "--high", "15", "--ratios", "0.5,1/3", "--mode", "rebound", "--format",
+          "tsv"},
+         "ratio\trebound\n0.5\t12.5\n1/3\t11.666666666666666\n"},
+        {"rounded",
+         {"--low", "10", "--high", "15", "--ratios", "1/3", "--mode", "rebound", "--format", "csv",
+          "--decimals", "2"},
+         "ratio,rebound\n1/3,11.67\n"},
+        {"a batch as one json array",
+         {"--batch", rows.string(), "--ratios", "0.5", "--mode", "rebound", "--format", "json"},
+         "[\n{\"symbol\":\"A\",\"low\":10,\"high\":15,\"offset\":0,\"ratios\":[\"0.5\"],"
+         "\"rebound\":[12.5]},\n{\"symbol\":\"B\\u0009C,D\",\"low\":1,\"high\":2,\"offset\":0,"
+         "\"ratios\":[\"0.5\"],\"rebound\":[1.5]}\n]\n"},
+        {"a batch as tsv",
+         {"--batch", rows.string(), "--ratios", "0.5", "--mode", "rebound", "--format", "tsv"},
+         "symbol\tratio\trebound\nA\t0.5\t12.5\nB\\tC,D\t0.5\t1.5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    const Result table = Run({"--batch", rows.string(), "--format", "table"});
+    EXPECT_EQ(table.status, 2);
+    EXPECT_NE(table.err.find("csv, tsv, json or jsonl"), std::string::npos) << table.err;
+    EXPECT_EQ(Run({"--low", "1", "--high", "2", "--decimals", "18"}).status, 2);
+    // A history's CSV rows and their TSV: the same fields.
+    const Result csv = Run({"--history", kMarket, "--format", "csv"});
+    const Result tsv = Run({"--history", kMarket, "--format", "tsv"});
+    std::string expected = csv.out;
+    std::replace(expected.begin(), expected.end(), ',', '\t');
+    EXPECT_EQ(tsv.out, expected);
 }
 
 // A file named with --ini that holds no list is said so; the built-in list is used.

@@ -159,7 +159,7 @@ TEST_F(CliTest, AScreenAsksForWhatItNeeds) {
          "--sort distance orders the rows of --near"},
         {Args(file, {"--near", "1", "--sort", "name"}), "unknown order 'name' (distance)"},
         {Args(file, {"--near", "1", "--format", "table"}),
-         "a screen (--near, --crossed) writes csv or jsonl"},
+         "a screen (--near, --crossed) writes a row per symbol: csv, tsv or jsonl"},
         {Args(file, {"--near", "1", "--mode", "all"}),
          "a screen takes one --mode (or the one that fits each move)"},
     };
