@@ -9,6 +9,9 @@
 #include "version.h"
 
 #include <algorithm>
+#include <sstream>
+#include <set>
+#include <regex>
 
 #include "cli_fixture.h"
 
@@ -416,6 +419,64 @@ TEST_F(CliTest, FormatsFitEveryModeAndRoundWhereAsked) {
     std::string expected = csv.out;
     std::replace(expected.begin(), expected.end(), ',', '\t');
     EXPECT_EQ(tsv.out, expected);
+}
+
+// The options a user reads of: --help within 80 columns, and one list of options in --help, the
+// manual page (its synopsis, and an entry of its own for each) and the shell's completion.
+TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheSameOptions) {
+    const Result help = Run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    const auto optionsIn = [](const std::string& text) {
+        std::set<std::string> found;
+        const std::regex option("--[a-z][a-z-]*[a-z]");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+             it != std::sregex_iterator(); ++it) {
+            found.insert(it->str());
+        }
+        return found;
+    };
+    const std::set<std::string> options = optionsIn(help.out);
+    EXPECT_GT(options.size(), 25u);
+
+    const fs::path share = fs::path(kTestData) / ".." / ".." / ".." / "share";
+    // roff writes a hyphen as \-.
+    const std::string roff = Slurp(share / "man" / "kestova-levels.1.in");
+    std::string manual;
+    for (size_t i = 0; i < roff.size(); ++i) {
+        if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') {
+            continue;
+        }
+        manual += roff[i];
+    }
+    const size_t synopsis = manual.find(".SH SYNOPSIS");
+    const size_t description = manual.find(".SH DESCRIPTION");
+    ASSERT_LT(synopsis, description);
+    EXPECT_EQ(optionsIn(manual.substr(synopsis, description - synopsis)), options)
+        << "the synopsis";
+    // An entry of its own: the line after a .TP names it.
+    std::set<std::string> entries;
+    std::istringstream page(manual);
+    bool afterTp = false;
+    for (std::string line; std::getline(page, line);) {
+        if (afterTp) {
+            for (const std::string& o : optionsIn(line)) {
+                entries.insert(o);
+            }
+        }
+        afterTp = line == ".TP";
+    }
+    EXPECT_EQ(entries, options) << "an entry for each";
+
+    const std::string completion = Slurp(share / "completions" / "kestova-levels");
+    const size_t words = completion.find("compgen -W \"--low");
+    ASSERT_NE(words, std::string::npos);
+    EXPECT_EQ(optionsIn(completion.substr(words, completion.find("-- \"$cur\"", words) - words)),
+              options)
+        << "the completion";
 }
 
 // A file named with --ini that holds no list is said so; the built-in list is used.
