@@ -22,7 +22,7 @@ def check_history(work, program, reference):
     # Such a symbol must agree on the move's last end and reach back earlier on its first,
     # to a lower low (higher high); it is then left out of the other comparisons.
     followed = pd.Series(False, index=ours.index)
-    if program != "before":
+    if not program.startswith("before"):
         up = ours["direction"] == "up"
 
         def date(frame, end):
@@ -39,7 +39,7 @@ def check_history(work, program, reference):
         assert same.all(), (program, col, ours[~same].head(3), peer[~same].head(3))
     check_history.followed[program] = ours.loc[followed, "symbol"].nunique()
     ours, peer = ours[~followed], peer[~followed]
-    if program == "before":
+    if program.startswith("before"):
         return 0.0  # an earlier kestova placed the price among other levels after a fall
     # A level within rounding of the price may be support in one program and resistance in
     # the other (extended against double precision): such symbols' roles are not compared.

@@ -40,12 +40,13 @@ run() {
         floor) "$work/floor" "$work/market.csv" $lookback >"$out" ;;
         kestova-1) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;
         kestova-2) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 2 >"$out" ;;
-        before) "$KESTOVA_BEFORE" --history "$work/market.csv" --lookback $lookback --format csv >"$out" ;;
+        before-1) "$KESTOVA_BEFORE" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;
+        before-2) "$KESTOVA_BEFORE" --history "$work/market.csv" --lookback $lookback --format csv --jobs 2 >"$out" ;;
         pandas) "$python" bench/history_peer.py "$work/market.csv" "$out" $lookback ;;
         duckdb-* | polars-*) node "$PEERS/peer.mjs" history "${1%-?}" "$work/market.csv" "$out" "${1#*-}" $lookback ;;
     esac
 }
-[ -n "${KESTOVA_BEFORE:-}" ] && programs+=(before)
+[ -n "${KESTOVA_BEFORE:-}" ] && programs+=(before-1 before-2)
 [ $peers = 1 ] && programs+=(duckdb-1 duckdb-2 polars-1 polars-2)
 for round in $(seq "$rounds"); do
     for p in "${programs[@]}"; do

@@ -192,22 +192,11 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     }
     Phrasing(options, [&] { run.WriteAll(); });
     if (settings.screen.sortByDistance) {
-        std::vector<NearRow> rows;
-        for (std::vector<NearRow>& part : kept) {
-            std::move(part.begin(), part.end(), std::back_inserter(rows));
-        }
-        Output out(stdout);
-        ScreenRows sorted(settings.screen, format);
-        sorted.SetNames(layout.name.has_value());
-        sorted.WriteSorted(out, std::move(rows));
-        out.Finish();
+        WriteNearestFirst(settings.screen, format, layout.name.has_value(), kept);
     }
     ReadOutcome total;
     for (const ReadOutcome& outcome : outcomes) {
-        total.skipped += outcome.skipped;
-        total.bars += outcome.bars;
-        total.daysWithoutTrading += outcome.daysWithoutTrading;
-        total.rowsAtOrBelowZero += outcome.rowsAtOrBelowZero;
+        total.Add(outcome);
     }
     return EndStatus(in.name, total);
 }

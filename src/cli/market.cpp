@@ -166,13 +166,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
                     ++one.skipped;
                 }
             }
-            outcome.skipped += one.skipped;
-            outcome.bars += one.bars;
-            outcome.daysWithoutTrading += one.daysWithoutTrading;
-            outcome.rowsAtOrBelowZero += one.rowsAtOrBelowZero;
-            for (size_t n = 0; n < one.notes.size(); ++n) {
-                outcome.notes[n] += one.notes[n];
-            }
+            outcome.Add(one);
             outcome.symbols.insert(outcome.symbols.end(), one.symbols.begin(), one.symbols.end());
             if (end.stop) {
                 break;
@@ -209,24 +203,10 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     };
     Phrasing(options, [&] { run.RunStreaming(work, check); });
     if (settings.screen.sortByDistance) {
-        std::vector<NearRow> rows;
-        for (std::vector<NearRow>& part : kept) {
-            std::move(part.begin(), part.end(), std::back_inserter(rows));
-        }
-        Output out(stdout);
-        ScreenRows sorted(settings.screen, format);
-        sorted.SetNames(names);
-        sorted.WriteSorted(out, std::move(rows));
-        out.Finish();
+        WriteNearestFirst(settings.screen, format, names, kept);
     }
     for (const ReadOutcome& outcome : outcomes) {
-        total.skipped += outcome.skipped;
-        total.bars += outcome.bars;
-        total.daysWithoutTrading += outcome.daysWithoutTrading;
-        total.rowsAtOrBelowZero += outcome.rowsAtOrBelowZero;
-        for (size_t n = 0; n < outcome.notes.size(); ++n) {
-            total.notes[n] += outcome.notes[n];
-        }
+        total.Add(outcome);
     }
     SayNotes(total.notes, exports.size());
     return EndStatus(market, total);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "symbol_reading.h"
 
+#include <iterator>
+
 #include "levels_output.h"
 #include "ratios/price_position.h"
 
@@ -257,6 +259,19 @@ int EndStatus(const std::string& name, const ReadOutcome& total) {
         throw Error(StoppedAt(*bad, GivenBy(options)));
     }
     throw Error(WithRemedy(error, GivenBy(options)));
+}
+
+void WriteNearestFirst(const Screen& screen, Format format, bool names,
+                       std::vector<std::vector<NearRow>>& kept) {
+    std::vector<NearRow> rows;
+    for (std::vector<NearRow>& part : kept) {
+        std::move(part.begin(), part.end(), std::back_inserter(rows));
+    }
+    Output out(stdout);
+    ScreenRows sorted(screen, format);
+    sorted.SetNames(names);
+    sorted.WriteSorted(out, std::move(rows));
+    out.Finish();
 }
 
 HistoryOptions ReaderOptions(const Options& options, const HistorySettings& settings,

@@ -140,7 +140,22 @@ struct ReadOutcome {
     // thousands of times.
     bool countNotes = false;
     std::array<long, 3> notes{};  // by ReaderNote::Kind
+
+    // Counts what `other` read in with this: its rows, the rows passed over, the notes.
+    void Add(const ReadOutcome& other) {
+        skipped += other.skipped;
+        bars += other.bars;
+        daysWithoutTrading += other.daysWithoutTrading;
+        rowsAtOrBelowZero += other.rowsAtOrBelowZero;
+        for (size_t n = 0; n < notes.size(); ++n) {
+            notes[n] += other.notes[n];
+        }
+    }
 };
+
+// The rows --near kept on the threads (`kept`, by task), written nearest first.
+void WriteNearestFirst(const Screen& screen, Format format, bool names,
+                       std::vector<std::vector<NearRow>>& kept);
 
 // What the user gave that changes what the command line advises.
 Given GivenBy(const Options& options);

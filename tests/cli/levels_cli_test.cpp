@@ -9,9 +9,9 @@
 #include "version.h"
 
 #include <algorithm>
-#include <sstream>
-#include <set>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "cli_fixture.h"
 

@@ -49,6 +49,19 @@ QString Shortened(const QString& text, double width, const TextMetrics& font) {
     return text.left(lo) + ellipsis;
 }
 
+int MarkDecimals(const std::vector<ChartBar>& bars, int leastDecimals) {
+    std::vector<double> values(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        values[i] = bars[i].value;
+    }
+    // Levels of a price under 0.001 would all be marked 0 with three decimals.
+    return std::max(DecimalsTellingApart(values), leastDecimals);
+}
+
+QString MarkText(double value, const NumberSeparators& separators, int decimals) {
+    return Format(value, separators, decimals);
+}
+
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
                         const TextMetrics& markFont, const NumberSeparators& separators,
                         int leastDecimals) {
@@ -86,12 +99,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     // A long list repeats few values (and all are 0 before the first calculation): each
     // distinct value is formatted and measured once, up to a bound on what is remembered.
     std::unordered_map<double, size_t> formatted;
-    std::vector<double> values(n);
-    for (size_t i = 0; i < n; ++i) {
-        values[i] = bars[i].value;
-    }
-    // Levels of a price under 0.001 would all be marked 0 with three decimals.
-    const int decimals = std::max(DecimalsTellingApart(values), leastDecimals);
+    const int decimals = MarkDecimals(bars, leastDecimals);
     for (size_t i = 0; i < n; ++i) {
         const double value = bars[i].value;
         minValue = std::min(minValue, value);

@@ -68,6 +68,12 @@ QString Shortened(const QString& text, double width, const TextMetrics& font);
 // Bar i's colour: sixteen fixed colours, the seventeenth bar starting again at red.
 QColor BarColor(int index);
 
+// The decimals the marks of `bars` are written with: "#,##0.###", more where three do not tell
+// the levels apart, at least `leastDecimals`.
+int MarkDecimals(const std::vector<ChartBar>& bars, int leastDecimals);
+// A bar's mark: its value with at most `decimals` decimals.
+QString MarkText(double value, const NumberSeparators& separators, int decimals);
+
 // Marks are written "#,##0.###", with more decimals where three do not tell the levels apart
 // and at least `leastDecimals` where given (a file's prices have more than three).
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,

@@ -155,11 +155,11 @@ QString LevelChart::DescriptionText() const {
     if (!facts_.isEmpty()) {
         lines << facts_;
     }
-    const ChartLayout layout = Layout();
-    for (size_t i = 0; i < bars_.size() && i < layout.bars.size(); ++i) {
-        const BarShape& bar = layout.bars[i];
-        lines << bars_[i].label + QStringLiteral("  ") +
-                     (bar.markFull.isEmpty() ? bar.markText : bar.markFull);
+    // The marks as the chart writes them, without laying it out.
+    const int decimals = MarkDecimals(bars_, leastDecimals_);
+    const NumberSeparators separators = LocaleSeparators();
+    for (const ChartBar& bar : bars_) {
+        lines << bar.label + QStringLiteral("  ") + MarkText(bar.value, separators, decimals);
     }
     return lines.join(u'\n');
 }

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remembered_moves.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+
+#include "state_files.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,27 +32,12 @@ QByteArray Encoded(const std::string& field) {
 }  // namespace
 
 QString RememberedMoves::DefaultPath() {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString folder = !state.isEmpty() && QDir::isAbsolutePath(state)
-                               ? state
-                               : QDir::homePath() + QStringLiteral("/.local/state");
-    return folder + QStringLiteral("/kestova/picked-moves");
+    return StateFilePath(QStringLiteral("picked-moves"));
 }
 
 std::vector<RememberedMoves::Entry> RememberedMoves::Entries() const {
     std::vector<Entry> entries;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return entries;
-    }
-    struct stat st {};
-    QByteArray text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.resize(kMostBytes);
-        const ssize_t got = ::read(fd, text.data(), static_cast<size_t>(text.size()));
-        text.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
-    }
-    ::close(fd);
+    const QByteArray text = ReadStateFile(path_, kMostBytes);
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 6 || (fields[3] != "L" && fields[3] != "H") ||
@@ -108,17 +89,13 @@ void RememberedMoves::Forget(const QByteArray& file, const std::string& symbol) 
 }
 
 void RememberedMoves::Write(const std::vector<Entry>& entries) const {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return;
-    }
+    QByteArray text;
     for (const Entry& e : entries) {
-        out.write(Encoded(e.file) + '\t' + Encoded(e.symbol) + '\t' + Encoded(e.move.lowDate) +
-                  '\t' + (e.move.lowAtHigh ? "H" : "L") + '\t' + Encoded(e.move.highDate) + '\t' +
-                  (e.move.highAtHigh ? "H" : "L") + '\n');
+        text += Encoded(e.file) + '\t' + Encoded(e.symbol) + '\t' + Encoded(e.move.lowDate) + '\t' +
+                (e.move.lowAtHigh ? "H" : "L") + '\t' + Encoded(e.move.highDate) + '\t' +
+                (e.move.highAtHigh ? "H" : "L") + '\n';
     }
-    out.commit();
+    WriteStateFile(path_, text);
 }
 
 }  // namespace kestova
