@@ -82,7 +82,9 @@ TEST(DateReader, RefusesWhatIsNoDate) {
     for (const char* text :
          {"2023-02-29", "2024-02-30", "2024-13-01", "2024-01-02T25:00", "2024-01-02T10:61",
           "13/13/2024", "9-Sep-3", "9-Sept-2003x", "32-Jan-2024", "yesterday", "", "11 AM",
-          "2024-01-02 13 PM", "2024-01-02 9", "12345", "2024-01-02T09:30+25:00", "1.2.3.4"}) {
+          "2024-01-02 13 PM", "2024-01-02 9", "12345", "2024-01-02T09:30+25:00", "1.2.3.4",
+          // punctuation where a digit stands, in a date of ten characters
+          ".024-01-02", "2024-0/-02", "2-24-01-02", "2024-01-0+", "02.0,.2024", "0*.01.2024"}) {
         SCOPED_TRACE(text);
         Moment moment = 0;
         EXPECT_EQ(DateReader().Read(text, "", moment), DateStatus::Invalid);

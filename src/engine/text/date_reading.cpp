@@ -700,12 +700,12 @@ DateStatus DateReader::ReadTenCharacters(std::string_view date, Moment& moment,
     static constexpr size_t kYearLast[8] = {6, 7, 8, 9, 0, 1, 3, 4};
     const size_t* at = yearFirst ? kYearFirst : kYearLast;
     unsigned d[8];
-    unsigned any = 0;
+    bool other = false;
     for (size_t k = 0; k < 8; ++k) {
         d[k] = digit(at[k]);
-        any |= d[k] + 6;  // a digit plus 6 stays below 16; any other byte does not
+        other |= d[k] > 9;  // a byte below '0' wraps round to a large number too
     }
-    if (any >= 16) {
+    if (other) {
         return DateStatus::Invalid;  // for the general scanner to judge
     }
     const unsigned year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];

@@ -233,9 +233,10 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         if (!std::isfinite(step) || step <= 0) {
             return layout;
         }
+        // In long double: a step beyond the doubles (a range near DBL_MAX) has a logarithm too.
         const int needed =
-            std::clamp(static_cast<int>(std::ceil(-std::log10(static_cast<double>(step)) - 1e-9)),
-                       3, kMostLevelDecimals);
+            static_cast<int>(std::clamp(std::ceil(-std::log10(step) - 1e-9L), 3.0L,
+                                        static_cast<long double>(kMostLevelDecimals)));
         if (needed <= axisDecimals) {
             break;
         }
