@@ -464,6 +464,48 @@ TEST(WriteShortest, AgreesWithToCharsOnPricesLevelsAndRandomBits) {
         }
         const double scaled = std::ldexp(static_cast<double>(random() >> 11), -(i % 60));
         ASSERT_EQ(Shortest(scaled), Reference(scaled)) << std::hexfloat << scaled;
+        // A whole count of millionths anywhere up to 10^9, the short way's whole domain.
+        const double micros = static_cast<double>(random() % 1000000000000000) / 1e6;
+        ASSERT_EQ(Shortest(micros), Reference(micros)) << std::hexfloat << micros;
+        ASSERT_EQ(Shortest(-micros), Reference(-micros)) << std::hexfloat << micros;
+    }
+}
+
+// Between 1e-3 and 1e9 the shortest digits are worked out exactly in integers: every double
+// there, every one next to a power of ten or of two, and every tie must give what to_chars gives.
+TEST(WriteShortest, AgreesWithToCharsOnEveryKindOfDoubleBetweenAThousandthAndABillion) {
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> exponent(-3, 9);
+    const auto check = [](double v) {
+        ASSERT_EQ(Shortest(v), Reference(v)) << std::hexfloat << v;
+        ASSERT_EQ(Shortest(-v), Reference(-v)) << std::hexfloat << v;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        check(std::pow(10.0, exponent(random)));
+        uint64_t bits = (random() & ((uint64_t{1} << 52) - 1)) |
+                        (static_cast<uint64_t>(1013 + random() % 40) << 52);
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (any >= 1e-3 && any < 1e9) {
+            check(any);
+        }
+    }
+    for (int e = -3; e <= 8; ++e) {
+        const double power = std::pow(10.0, e);
+        for (double v = power, n = 0; n < 50; ++n) {
+            check(v);
+            v = std::nextafter(v, 0.0);
+        }
+        for (double v = power, n = 0; n < 50; ++n) {
+            check(v);
+            v = std::nextafter(v, 1e300);
+        }
+    }
+    for (int e = -9; e <= 29; ++e) {
+        const double power = std::ldexp(1.0, e);
+        check(power);
+        check(std::nextafter(power, 0.0));
+        check(std::nextafter(power, 1e300));
     }
 }
 

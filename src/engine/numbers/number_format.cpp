@@ -2,10 +2,12 @@
 #include "numbers/number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,151 @@ std::string GroupedLevel(double value, int decimals, std::string_view decimalSep
     return out;
 }
 
+// Exact arithmetic for the shortest digits: a significand times a power of ten up to 10^21
+// takes at most 125 bits.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr uint64_t kPow10[20] = {1,
+                                 10,
+                                 100,
+                                 1000,
+                                 10000,
+                                 100000,
+                                 1000000,
+                                 10000000,
+                                 100000000,
+                                 1000000000,
+                                 10000000000,
+                                 100000000000,
+                                 1000000000000,
+                                 10000000000000,
+                                 100000000000000,
+                                 1000000000000000,
+                                 10000000000000000,
+                                 100000000000000000,
+                                 1000000000000000000,
+                                 10000000000000000000u};
+
+// The number of decimal digits of `n`.
+int DigitCount(uint64_t n) {
+    const int guess = (std::bit_width(n | 1) * 1233) >> 12;  // 1233 / 2^12: log10(2), a bit less
+    return guess + (n >= kPow10[guess] ? 1 : 0);
+}
+
+// Writes the `length` digits of `n` at `out`, two at a time from the right.
+void WriteDigits(char* out, uint64_t n, int length) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* at = out + length;
+    while (n >= 100) {
+        const auto pair = static_cast<size_t>(n % 100) * 2;
+        n /= 100;
+        at -= 2;
+        at[0] = kPairs[pair];
+        at[1] = kPairs[pair + 1];
+    }
+    if (n >= 10) {
+        at -= 2;
+        at[0] = kPairs[n * 2];
+        at[1] = kPairs[n * 2 + 1];
+    } else {
+        *--at = static_cast<char>('0' + n);
+    }
+}
+
+// Writes count x 10^-decimals in fixed notation.
+char* WriteFixed(char* out, uint64_t count, int decimals) {
+    const int length = DigitCount(count);
+    if (decimals <= 0) {
+        WriteDigits(out, count, length);
+        return std::fill_n(out + length, -decimals, '0');
+    }
+    if (length <= decimals) {  // 0.00ddd
+        const int lead = 2 + decimals - length;
+        out[0] = '0';
+        out[1] = '.';
+        std::fill(out + 2, out + lead, '0');
+        WriteDigits(out + lead, count, length);
+        return out + lead + length;
+    }
+    // The digits, then the fraction's moved one place right for the point.
+    WriteDigits(out, count, length);
+    for (int i = length; i > length - decimals; --i) {
+        out[i] = out[i - 1];
+    }
+    out[length - decimals] = '.';
+    return out + length + 1;
+}
+
+// The shortest decimal that reads back as a positive normal double in [1e-3, 1e9), and of
+// those the nearest to it (a tie to the even one), written in fixed notation.
+//
+// The value is m x 2^e. Scaled by 10^k so that it lies in [10^17, 10^19), the doubles that
+// read back as it span at least 11 units, and its bounds and itself are exact rationals over
+// a power of two, so integer division gives them exactly. The digits kept are those of the
+// largest power of ten with a multiple between the bounds.
+char* WriteShortestDigits(char* out, double magnitude) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = m / 2^shift
+    // k: 10^17 <= magnitude x 10^k < 10^19. The magnitude lies in [2^b, 2^(b+1)), so the
+    // floor of its logarithm is that of b x log10(2) or one more; 78913 / 2^18 is log10(2) to
+    // within 2e-7, close enough for |b| <= 10.
+    const int b = 52 - shift;
+    const int k = 17 - ((b * 78913) >> 18);
+    const Wide scale = k <= 19 ? Wide{kPow10[k]} : Wide{kPow10[19]} * kPow10[k - 19];
+    // Four times the value and its bounds; the lower bound is nearer at a power of two.
+    const Wide lower4 = Wide{4 * m - (m == (uint64_t{1} << 52) ? 1 : 2)} * scale;
+    const Wide upper4 = Wide{4 * m + 2} * scale;
+    const Wide exact = Wide{m} * scale;
+    const int shift4 = shift + 2;
+    const Wide mask4 = (Wide{1} << shift4) - 1;
+    // A value exactly on a bound reads back as the double of even significand.
+    const bool boundsRead = (m & 1) == 0;
+    uint64_t low = static_cast<uint64_t>(lower4 >> shift4);
+    if ((lower4 & mask4) != 0 || !boundsRead) {
+        ++low;
+    }
+    uint64_t high = static_cast<uint64_t>(upper4 >> shift4);
+    if ((upper4 & mask4) == 0 && !boundsRead) {
+        --high;
+    }
+    // The digits dropped from the exact value: the last of them, and whether any after it
+    // (or the exact value's fraction) is no zero, to round it to the nearest, a tie to even.
+    uint64_t count = static_cast<uint64_t>(exact >> shift);
+    const Wide fraction = exact & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    int p = 0;  // digits dropped
+    unsigned last = 0;
+    bool beyond = false;  // something after the last digit dropped
+    while ((low + 9) / 10 <= high / 10) {
+        low = (low + 9) / 10;
+        high /= 10;
+        beyond = beyond || last != 0;
+        last = static_cast<unsigned>(count % 10);
+        count /= 10;
+        ++p;
+    }
+    bool up;
+    if (p == 0) {
+        up = fraction > half || (fraction == half && (count & 1) != 0);
+    } else {
+        beyond = beyond || fraction != 0;
+        up = last > 5 || (last == 5 && (beyond || (count & 1) != 0));
+    }
+    count += up ? 1 : 0;
+    // The nearest multiple of 10^p, or the one beside it that lies between the bounds.
+    if (count < low) {
+        count = low;
+    } else if (count > high) {
+        count = high;
+    }
+    return WriteFixed(out, count, k - p);
+}
+
 }  // namespace
 
 std::string FormatLevel(double value, std::string_view decimalSeparator,
@@ -233,42 +380,33 @@ char* WriteShortest(char* out, double value) {
     // Below 1e9 a double is finer than a millionth, so at most one count of millionths M reads
     // back as the value. When one does, the value's shortest form is M / 10^6 with its
     // trailing zeros dropped: any shorter decimal that reads back is the same number.
+    // That M is the value times 10^6 rounded: if value = M / 10^6 rounded, the product is off
+    // from M by at most |M| * 2.3e-16 < 0.25 (|M| < 10^15), so one division decides.
     if (magnitude >= 1e-3 && magnitude < 1e9) {
         const double micro = value * 1e6;
-        const auto guess = static_cast<int64_t>(micro + (micro < 0 ? -0.5 : 0.5));
-        int64_t m = 0;
-        int found = 0;
-        for (int64_t k = guess - 1; k <= guess + 1; ++k) {
-            if (static_cast<double>(k) / 1e6 == value) {
-                m = k;
-                ++found;
-            }
-        }
-        if (found == 1) {
+        int64_t m = static_cast<int64_t>(micro + (micro < 0 ? -0.5 : 0.5));
+        if (static_cast<double>(m) / 1e6 == value) {
             int decimals = 6;
             while (decimals > 0 && m % 10 == 0) {
                 m /= 10;
                 --decimals;
             }
-            char digits[24];
-            char* end = std::to_chars(digits, digits + sizeof digits, m < 0 ? -m : m).ptr;
-            const int count = static_cast<int>(end - digits);
             if (m < 0) {
                 *out++ = '-';
             }
-            if (count <= decimals) {  // 0.00ddd
-                *out++ = '0';
-                *out++ = '.';
-                out = std::fill_n(out, decimals - count, '0');
-                return std::copy(digits, end, out);
-            }
-            out = std::copy(digits, end - decimals, out);
-            if (decimals > 0) {
-                *out++ = '.';
-                out = std::copy(end - decimals, end, out);
-            }
-            return out;
+            return WriteFixed(out, static_cast<uint64_t>(m < 0 ? -m : m), decimals);
         }
+        if (value < 0) {
+            *out++ = '-';
+        }
+        return WriteShortestDigits(out, magnitude);
+    }
+    if (magnitude == 0) {  // the levels a mode has none for
+        if (std::signbit(value)) {
+            *out++ = '-';
+        }
+        *out++ = '0';
+        return out;
     }
     const bool plain = magnitude >= 1e-6 && magnitude < 1e21;
     // Fixed notation in that range takes at most 25 characters.
