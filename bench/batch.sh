@@ -25,13 +25,13 @@ if [ $peers = 1 ]; then
     . bench/peers/install.sh "$work/peers"
 fi
 programs=(kestova-1 kestova-2 pandas)
-[ -n "${KESTOVA_BEFORE:-}" ] && programs+=(before)
+[ -n "${KESTOVA_BEFORE:-}" ] && programs+=(before-1 before-2)
 [ $peers = 1 ] && programs+=(duckdb-1 duckdb-2 polars-1 polars-2)
 run() {
     local out=$work/$1.csv
     case $1 in
         kestova-*) "$levels" --batch "$work/rows.csv" --mode all --jobs "${1#*-}" >"$out" ;;
-        before) "$KESTOVA_BEFORE" --batch "$work/rows.csv" --mode all >"$out" ;;
+        before-*) "$KESTOVA_BEFORE" --batch "$work/rows.csv" --mode all --jobs "${1#*-}" >"$out" ;;
         pandas) "$python" bench/batch_peer.py "$work/rows.csv" "$out" ;;
         duckdb-* | polars-*) node "$PEERS/peer.mjs" batch "${1%-?}" "$work/rows.csv" "$out" "${1#*-}" ;;
     esac

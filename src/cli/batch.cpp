@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -155,9 +156,26 @@ std::pair<uintmax_t, long> FirstRow(std::FILE* in, const std::string& name,
     }
 }
 
-// The file split at line starts, each part on its own thread, written out in the file's order:
-// the same bytes as one thread writes. Nothing for a pipe or a small file without --jobs, or
-// when the parts' output finds no room in scratch files (one thread needs none).
+// About how many bytes a row gives: a line per ratio (CSV) or a few bytes per level (JSON),
+// some 20 bytes a level.
+uintmax_t OutputPerRow(const BatchJob& job) {
+    return 20 * (1 + job.ratios.values.size() * job.modes.size()) + 16;
+}
+
+constexpr uintmax_t kRowBytes = 24;  // "S000001,12.34,15.67,0.5"
+constexpr uintmax_t kLeastPart = 4 << 10;
+
+// How many bytes of rows a part takes: about half a megabyte of output each, whatever the
+// ratio list's length, so that the parts under way stay in memory.
+uintmax_t PartBytes(const BatchJob& job) {
+    constexpr uintmax_t kOutputPerPart = 512 << 10;
+    return std::clamp<uintmax_t>(kOutputPerPart * kRowBytes / OutputPerRow(job), kLeastPart,
+                                 1 << 20);
+}
+
+// The file split at line starts into small parts read on several threads, each part's text
+// written as soon as those before it are: the same bytes as one thread writes, held no longer
+// than a few parts. Nothing for a pipe or a small file without --jobs.
 std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     const std::string& path = *options.batch;
     const int jobs = ThreadsFor(JobsOption(options));
@@ -171,40 +189,49 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
         (!options.jobs && st.st_size < (1 << 20))) {
         return std::nullopt;
     }
+    // A long list makes more text of the least part than memory holds: it waits in a scratch
+    // file, and where none can be made one thread does the work.
+    if (OutputPerRow(job) * (kLeastPart / kRowBytes) > kStreamedTextInMemory) {
+        try {
+            ScratchFile();
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    }
     const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
     const int fd = ::fileno(in.file.get());
+    const uintmax_t rows = static_cast<uintmax_t>(st.st_size) -
+                           std::min<uintmax_t>(start, static_cast<uintmax_t>(st.st_size));
+    const auto count = static_cast<int>(
+        std::clamp<uintmax_t>(rows / PartBytes(job), static_cast<uintmax_t>(jobs), 1 << 20));
     const std::vector<FilePart> parts = SplitFile(
-        fd, in.name, start, jobs, [](std::string_view, std::string_view) { return true; });
+        fd, in.name, start, count, [](std::string_view, std::string_view) { return true; });
     if (parts.size() < 2) {
         return std::nullopt;
     }
     PartLines lines(fd, in.name, parts, firstLine);
-    std::vector<long> skipped(parts.size());
+    std::atomic<long> skipped{0};
+    std::atomic<bool> wroteRow{false};
     ParallelRun run(parts.size(), jobs);
-    const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
-        BatchInput rows(lines.Range(i), in.name, options.encoding);
-        end.headerBytes = job.csv ? job.header.size() : 0;
-        skipped[i] = WriteRows(job, rows, out, reports, end.wroteOutput);
-    });
-    if (!held) {
-        return std::nullopt;
-    }
-    const Given given{.encoding = options.encoding.has_value()};
     try {
-        run.WriteAll();
+        run.RunStreaming([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
+            BatchInput part(lines.Range(i), in.name, options.encoding);
+            end.headerBytes = job.csv ? job.header.size() : 0;
+            skipped += WriteRows(job, part, out, reports, end.wroteOutput);
+            if (end.wroteOutput) {
+                wroteRow = true;
+            }
+        });
     } catch (const BadRow& bad) {
-        StopAt(bad, given);
+        StopAt(bad, Given{.encoding = options.encoding.has_value()});
     }
     // A CSV without a single row still has its header.
-    const bool wroteRow = std::any_of(run.Ends().begin(), run.Ends().end(),
-                                      [](const TaskEnd& end) { return end.wroteOutput; });
     Output out(stdout);
     if (job.csv && !wroteRow) {
         out << job.header;
     }
     out.Finish();
-    const long total = std::accumulate(skipped.begin(), skipped.end(), 0L);
-    return total > 0 ? 1 : 0;
+    return skipped > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ public:
                 buffer_.resize(kLineCap);
                 dropping_ = true;
             }
-            const size_t want = static_cast<size_t>(std::min<uintmax_t>(kBlock, end_ - next_));
+            // Small reads first: a split of many parts finds each line start in a few bytes.
+            const size_t want = static_cast<size_t>(std::min<uintmax_t>(block_, end_ - next_));
+            block_ = std::min(block_ * 4, kBlock);
             const size_t had = buffer_.size();
             buffer_.resize(had + want);
             const ssize_t got = ::pread(fd_, buffer_.data() + had, want, static_cast<off_t>(next_));
@@ -87,6 +89,7 @@ public:
 private:
     static constexpr size_t kBlock = 1 << 20;
     static constexpr size_t kLineCap = 1 << 20;
+    size_t block_ = 4 << 10;
     int fd_;
     uintmax_t next_;
     uintmax_t end_;

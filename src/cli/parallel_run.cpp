@@ -163,6 +163,16 @@ std::FILE* HeldText::Stream() {
     return stream_.get();
 }
 
+std::string HeldText::TakeMemory() {
+    memory_.clear();
+    return std::move(memory_);
+}
+
+void HeldText::UseMemory(std::string memory) {
+    memory.clear();
+    memory_ = std::move(memory);
+}
+
 void Reports::Say(std::string_view text) {
     ++said_;
     const std::string line = LineToSay(text);
@@ -176,6 +186,7 @@ void Reports::Say(std::string_view text) {
 
 // One task's output and reports.
 struct ParallelRun::Held {
+    explicit Held(size_t outputBound = 256 << 10) : output(outputBound) {}
     HeldText output;
     HeldText reports{64 << 10};
 };
@@ -263,6 +274,7 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
     bool stopped = false;
     std::vector<std::unique_ptr<Held>> held(count_);
     std::vector<std::optional<TaskEnd>> ends(count_);
+    std::vector<std::string> spare;  // the memory of texts written, for the tasks to come
     std::exception_ptr writeFailure;
 
     auto worker = [&] {
@@ -273,8 +285,13 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
                 return;
             }
             const size_t task = next++;
-            held[task] = std::make_unique<Held>();
+            // Only a few tasks wait at a time: their text stays in memory longer.
+            held[task] = std::make_unique<Held>(kStreamedTextInMemory);
             Held& mine = *held[task];
+            if (!spare.empty()) {
+                mine.output.UseMemory(std::move(spare.back()));
+                spare.pop_back();
+            }
             lock.unlock();
             TaskEnd end = RunTask(task, mine.output, mine.reports, work);
             lock.lock();
@@ -301,6 +318,7 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
                     stopped = true;
                     break;
                 }
+                spare.push_back(held[turn]->output.TakeMemory());
                 held[turn].reset();
                 ++written;
                 if (ends[turn]->stop) {

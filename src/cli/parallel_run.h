@@ -40,6 +40,10 @@ public:
     void WriteTo(std::FILE* to, uintmax_t skip = 0);
     // A stream that appends to this text: an Output over it keeps its own buffer.
     std::FILE* Stream();
+    // The memory of a text written out, emptied, for another text to fill without asking the
+    // system for its room again; and that memory given to a text not yet begun.
+    std::string TakeMemory();
+    void UseMemory(std::string memory);
 
 private:
     size_t bound_;
@@ -79,6 +83,9 @@ struct TaskEnd {
 // A task's work: it writes to `out`, says its reports to `reports`, and tells in `end` what
 // it wrote. What it throws ends it: the run ends after its output.
 using TaskWork = std::function<void(size_t task, Output& out, Reports& reports, TaskEnd& end)>;
+
+// How much of a task's text RunStreaming holds in memory; the rest waits in a scratch file.
+inline constexpr size_t kStreamedTextInMemory = 4 << 20;
 
 // Runs tasks on several threads; what they write comes out in their order.
 class ParallelRun {

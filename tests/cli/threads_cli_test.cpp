@@ -241,12 +241,13 @@ TEST_F(CliTest, ScratchFilesGoWhereTmpdirSays) {
     fs::create_directory(tmpdir);
     const fs::path err = scratch_.Path() / "err.txt";
     // The bytes written and the status, with TMPDIR set and files limited to `limit` KiB.
-    auto run = [&](const fs::path& folder, const std::string& args, int limit) {
+    auto run = [&](const fs::path& folder, const std::string& args, int limit,
+                   const std::string& ratios = "0.5") {
         const std::string command =
             Join({"(TMPDIR='", folder.string(), "'; export TMPDIR; trap '' XFSZ; ulimit -f ",
-                  std::to_string(limit), "; '", kLevelsProgram, "' ", args,
-                  " --jobs 2 --ratios 0.5 --format jsonl 2>'", err.string(),
-                  "'; echo \"status $?\" >&2) 2>>'", err.string(), "' | wc -c"});
+                  std::to_string(limit), "; '", kLevelsProgram, "' ", args, " --jobs 2 --ratios ",
+                  ratios, " --format jsonl 2>'", err.string(), "'; echo \"status $?\" >&2) 2>>'",
+                  err.string(), "' | wc -c"});
         FILE* pipe = ::popen(command.c_str(), "r");
         char count[64] = {};
         const bool read = std::fgets(count, sizeof count, pipe) != nullptr;
@@ -264,6 +265,17 @@ TEST_F(CliTest, ScratchFilesGoWhereTmpdirSays) {
             << "no scratch files: one thread";
         EXPECT_EQ(run(tmpdir, args, 64), whole) << "a scratch file full: read again by one thread";
     }
+    // A batch's parts are held in memory as they wait, but a long list gives more text than
+    // memory holds even of a small part: without scratch files, one thread.
+    std::string list = "0.001";
+    for (int i = 2; i <= 2000; ++i) {
+        list += Join({",", std::to_string(i / 1000.0)});
+    }
+    const fs::path fewRows = Write("few.csv", batch.substr(0, batch.find("S400,")));
+    const std::string args = Join({"--batch '", fewRows.string(), "'"});
+    const auto whole = run(tmpdir, args, 1 << 20, list);
+    EXPECT_EQ(whole.second, "status 0\n");
+    EXPECT_EQ(run(scratch_.Path() / "missing", args, 1 << 20, list), whole);
 }
 
 // A market of long symbol names keeps no name longer than it reads it: what tells a symbol
