@@ -5,7 +5,7 @@ each, grouped by symbol, in one of the shapes exports come in:
   iso        symbol,date,open,high,low,close,volume with ISO dates, oldest first
   mon        the same with 9-Sep-24 dates
   newest     the ISO file with each symbol's rows newest first
-  tdx        GB18030, a title line, a tab-separated header (代码 日期 开盘 最高 最低 收盘 成交量)
+  client     GB18030, a title line, a tab-separated header (代码 日期 开盘 最高 最低 收盘 成交量)
              over comma-separated rows with 2024/01/02 dates, CRLF, a closing source line
   semicolon  Symbol;Date;Open;High;Low;Close;Volume, 02.01.2024 dates and decimal commas
   quoted     the ISO file with every field in double quotes
@@ -14,7 +14,7 @@ import datetime
 import random
 import sys
 
-SHAPES = ("iso", "mon", "newest", "tdx", "semicolon", "quoted")
+SHAPES = ("iso", "mon", "newest", "client", "semicolon", "quoted")
 
 
 def main(symbols, bars, shape):
@@ -29,16 +29,16 @@ def main(symbols, bars, shape):
         day += datetime.timedelta(days=1)
     if shape == "mon":
         dates = [f"{d.day}-{d.strftime('%b')}-{d.year % 100:02d}" for d in days]
-    elif shape == "tdx":
+    elif shape == "client":
         dates = [d.strftime("%Y/%m/%d") for d in days]
     elif shape == "semicolon":
         dates = [d.strftime("%d.%m.%Y") for d in days]
     else:
         dates = [d.isoformat() for d in days]
     separator = ";" if shape == "semicolon" else ","
-    end = "\r\n" if shape == "tdx" else "\n"
+    end = "\r\n" if shape == "client" else "\n"
     out = sys.stdout.buffer
-    if shape == "tdx":
+    if shape == "client":
         out.write("全部A股 日线 前复权\r\n代码\t日期\t开盘\t最高\t最低\t收盘\t成交量\r\n"
                   .encode("gb18030"))
     elif shape == "semicolon":
@@ -66,8 +66,8 @@ def main(symbols, bars, shape):
         if shape == "newest":
             rows.reverse()
         out.write("".join(rows).encode())
-    if shape == "tdx":
-        out.write("数据来源:通达信\r\n".encode("gb18030"))
+    if shape == "client":
+        out.write("数据来源:交易软件\r\n".encode("gb18030"))
 
 
 if __name__ == "__main__":

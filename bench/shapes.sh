@@ -14,7 +14,7 @@ levels=${KESTOVA_LEVELS:-build/release/bin/kestova-levels}
 [ -x "$levels" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target kestova-levels; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-shapes=(iso tdx semicolon newest quoted)
+shapes=(iso client semicolon newest quoted)
 for s in "${shapes[@]}"; do
     /usr/bin/python3 bench/market.py "$symbols" "$bars" "$s" >"$work/$s.csv"
 done
@@ -50,7 +50,7 @@ def rows(name):
 reference = rows("iso")
 median = {}
 for s in inputs:
-    assert rows(s) == reference or s == "tdx" and len(rows(s)) == len(reference), s
+    assert rows(s) == reference or s == "client" and len(rows(s)) == len(reference), s
     for j in (1, 2):
         median[s, j] = statistics.median(float(open(f"{work}/{s}.{j}.{r}").read()) for r in range(1, rounds + 1))
 print(f"{'input':<10}{'1 thread s':>12}{'/ iso':>8}{'2 threads s':>13}{'/ iso':>8}{'scaling':>9}")

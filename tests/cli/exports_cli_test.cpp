@@ -19,12 +19,13 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
         const char* move;
         const char* err;
     } const cases[] = {
-        {"tdx.txt",
+        {"trading_client.txt",
          {},
          "up,2024/01/02,1703,2024/01/03,1790,1760,",
-         "kestova-levels: tdx.txt is not UTF-8 text: read as GB18030 (--encoding names another)\n"
-         "kestova-levels: tdx.txt, line 1 passed over: 600519 贵州茅台 日线 前复权\n"
-         "kestova-levels: tdx.txt, line 6 passed over: 数据来源:通达信\n"},
+         "kestova-levels: trading_client.txt is not UTF-8 text: read as GB18030 (--encoding names "
+         "another)\n"
+         "kestova-levels: trading_client.txt, line 1 passed over: 600519 贵州茅台 日线 前复权\n"
+         "kestova-levels: trading_client.txt, line 6 passed over: 数据来源:交易软件\n"},
         {"minute.txt", {}, "up,2024/01/02 0931,9.8,2024/01/02 0932,11,10.5,", ""},
         {"brackets.csv", {}, "SBER,up,20240102 000000,268,20240103 000000,280,275,", ""},
         {"kline.csv", {}, "up,1704153600000,41500,1704240000000,45500,44500,", ""},

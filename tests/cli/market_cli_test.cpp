@@ -43,7 +43,7 @@ std::string ClientExport(const Export& e) {
     for (const std::string& row : e.rows) {
         text.append(row).append("\r\n");
     }
-    text += "数据来源:通达信\r\n";
+    text += "数据来源:交易软件\r\n";
     return ToGb18030(text);
 }
 

@@ -188,7 +188,7 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         const char* low;
         const char* high;
     } const cases[] = {
-        {"tdx.txt", "1703.00", "1790.00"},
+        {"trading_client.txt", "1703.00", "1790.00"},
         {"headerless.txt", "1060.320", "1080.000"},
         {"european.csv", "1.111", "1.142"},
         {"brackets.csv", "268.00", "280.00"},

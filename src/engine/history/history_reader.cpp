@@ -544,7 +544,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         split = &Fields(text_);  // a line wrapped whole in quotes, or no row at all
     }
     const std::vector<std::string_view>& fields = *split;
-    // A line without a separator among the rows is no row: a note such as "数据来源:通达信".
+    // A line without a separator among the rows is no row: a note such as "数据来源:交易软件".
     if (fields.size() == 1 && layout_.columns > 1) {
         notes_.push_back(
             {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(FileLine(line)) +
