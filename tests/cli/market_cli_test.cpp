@@ -163,6 +163,35 @@ TEST_F(Markets, AFolderOfExportsIsTheMarketFileOfTheSameRows) {
     EXPECT_EQ(near.out, Run({"--history", one.string(), "--near", "50"}).out);
 }
 
+// Files of one client's exports whose title is followed by notes of other lengths (a longer
+// disclaimer in some) read as the others do: the layout found in one file is looked for past
+// the lines that show it in the first.
+TEST_F(Markets, ExportsWithLongerNotesBeforeTheirHeaderReadAsTheOthers) {
+    const std::vector<Export> market = Market();
+    const fs::path folder = Folder(market);
+    for (const auto& [file, notes] :
+         std::vector<std::pair<std::string, int>>{{"SZ#600007.txt", 30}, {"SH#600014.txt", 90}}) {
+        std::ifstream in(folder / file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string lines;
+        for (int n = 1; n <= notes; ++n) {
+            lines += ToGb18030("本数据仅供参考 第" + std::to_string(n) + "行\r\n");
+        }
+        text.insert(text.find("\r\n") + 2, lines);
+        std::ofstream(folder / file, std::ios::binary) << text;
+    }
+    const fs::path one = Write("market.csv", OneFile(InFolderOrder(market)));
+    const Result expected = Run({"--history", one.string(), "--format", "jsonl"});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const Result read =
+            Run({"--history", folder.string(), "--format", "jsonl", "--jobs", jobs});
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, expected.out);
+    }
+}
+
 // Packed: a gzip file is the file inside it, a zip archive of one export that export, and one
 // of many the folder of them. Cut short, a gzip file is an error, never a shorter market.
 TEST_F(Markets, PackedExportsReadAsTheirFiles) {

@@ -139,7 +139,7 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     };
     // The files of a market whose layout is known read only as far as it needs to be seen; the
     // search reads on.
-    readLines(options.layouts ? kMemoHeadLines : kHeadLines);
+    readLines(options.layouts ? kMemoFirstLines : kHeadLines);
     // What is no text at all says what it is.
     if (!head.empty() && encoding_ != TextEncoding::Given) {
         const std::string_view start = head.front().text;
@@ -235,6 +235,13 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     std::optional<FoundLayout> known;
     if (options.layouts && !options.columns) {
         known = options.layouts->Find(texts, name, firstLine);
+        if (!known && head.size() < kMemoHeadLines && !ended) {
+            giveBack();
+            readLines(kMemoHeadLines);
+            decideEncoding();
+            lend();
+            known = options.layouts->Find(texts, name, firstLine);
+        }
     }
     if (!known && head.size() < kHeadLines && !ended) {
         giveBack();

@@ -71,7 +71,10 @@ public:
     static constexpr size_t kHeadLines = 600;
     static constexpr size_t kHeadBytes = 1 << 20;
     // The lines read ahead of a market's file whose layout another file of the market showed:
-    // its notes, its header and rows enough to see that they read so.
+    // its notes, its header and rows enough to see that they read so. A title, a header and a
+    // score of rows first (most exports); as many notes as an export writes if those do not
+    // show the header.
+    static constexpr size_t kMemoFirstLines = 24;
     static constexpr size_t kMemoHeadLines = 128;
 
     // Reads the file's start and finds its layout. Throws Error when the input has no header
