@@ -33,9 +33,10 @@ path() { [ "$1" = folder ] && echo "$work/folder" || echo "$work/$1.csv"; }
 for round in $(seq "$rounds"); do
     for s in "${inputs[@]}"; do
         for j in 1 2; do
-            /usr/bin/time -f "%e" -o "$work/$s.$j.$round" \
-                "$levels" --history "$(path "$s")" --lookback 60 --format csv --jobs "$j" \
+            start=$EPOCHREALTIME
+            "$levels" --history "$(path "$s")" --lookback 60 --format csv --jobs "$j" \
                 >"$work/$s.$j.out" 2>/dev/null
+            echo "$start $EPOCHREALTIME" >"$work/$s.$j.$round"
         done
     done
 done
@@ -47,12 +48,15 @@ def rows(name):
     with open(f"{work}/{name}.1.out", newline="") as f:
         return [(r["symbol"], r["direction"], r["low"], r["high"], r["ratio"], r["pullback"], r["rebound"])
                 for r in csv.DictReader(f)]
+def elapsed(path):
+    start, end = map(float, open(path).read().split())
+    return end - start
 reference = rows("iso")
 median = {}
 for s in inputs:
     assert rows(s) == reference or s == "client" and len(rows(s)) == len(reference), s
     for j in (1, 2):
-        median[s, j] = statistics.median(float(open(f"{work}/{s}.{j}.{r}").read()) for r in range(1, rounds + 1))
+        median[s, j] = statistics.median(elapsed(f"{work}/{s}.{j}.{r}") for r in range(1, rounds + 1))
 print(f"{'input':<10}{'1 thread s':>12}{'/ iso':>8}{'2 threads s':>13}{'/ iso':>8}{'scaling':>9}")
 for s in inputs:
     print(f"{s:<10}{median[s, 1]:>12.3f}{median[s, 1] / median['iso', 1]:>8.2f}"
