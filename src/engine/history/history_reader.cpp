@@ -231,23 +231,27 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
         }
     };
     lend();
+    // Reads on up to `most` lines, where the file has more; false where it has none.
+    const auto readOn = [&](size_t most) {
+        if (head.size() >= most || ended) {
+            return false;
+        }
+        giveBack();
+        readLines(most);
+        decideEncoding();
+        lend();
+        return true;
+    };
     const long firstLine = head.empty() ? 1 : head.front().number;
     std::optional<FoundLayout> known;
     if (options.layouts && !options.columns) {
         known = options.layouts->Find(texts, name, firstLine);
-        if (!known && head.size() < kMemoHeadLines && !ended) {
-            giveBack();
-            readLines(kMemoHeadLines);
-            decideEncoding();
-            lend();
+        if (!known && readOn(kMemoHeadLines)) {
             known = options.layouts->Find(texts, name, firstLine);
         }
     }
-    if (!known && head.size() < kHeadLines && !ended) {
-        giveBack();
-        readLines(kHeadLines);
-        decideEncoding();
-        lend();
+    if (!known) {
+        readOn(kHeadLines);
     }
     FoundLayout found =
         known ? std::move(*known)

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
 #include <QPointer>
 #include <QSignalBlocker>
 
@@ -18,6 +17,7 @@
 
 #include "about_window.h"
 #include "command_bar.h"
+#include "dropped_file.h"
 #include "fonts.h"
 #include "gradient_panel.h"
 #include "help_window.h"
@@ -358,20 +358,16 @@ void MainWindow::OpenCalculator() {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+    if (DroppedFile(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) {
-        return;
+    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        Run([this, path = *path] { ReadHistory(path); });
     }
-    event->acceptProposedAction();
-    const QString path = urls.front().toLocalFile();
-    Run([this, path] { ReadHistory(path); });
 }
 
 void MainWindow::OpenHistory(const QByteArray& file) {

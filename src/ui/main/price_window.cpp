@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineF>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include <cmath>
 
 #include "chart_picture.h"
+#include "dropped_file.h"
 #include "fonts.h"
 #include "light_palette.h"
 #include "numbers/number_format.h"
@@ -426,19 +426,16 @@ void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
 }
 
 void PriceWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+    if (DroppedFile(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void PriceWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) {
-        return;
+    if (const std::optional<QString> file = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        emit FileDropped(QFile::encodeName(*file));
     }
-    event->acceptProposedAction();
-    emit FileDropped(QFile::encodeName(urls.front().toLocalFile()));
 }
 
 bool PriceWindow::event(QEvent* event) {
