@@ -16,9 +16,6 @@
 namespace kestova {
 namespace {
 
-// Far below kMaxLineLength: a line that lies in one block is never overlong.
-constexpr size_t kBlockSize = 256 << 10;
-
 // A stream of UTF-8 converted from another stream as it is read. Bytes that do not convert
 // fail the read with EILSEQ.
 struct ConvertingStream {

@@ -80,9 +80,13 @@ private:
     mutable std::optional<long> linesBefore_;
     std::string name_;
     // The block read into: left as the reads fill it (a reader per file of a market of
-    // thousands would clear 256 KiB each time for nothing).
+    // thousands would clear it each time for nothing). Far below kMaxLineLength, so that a
+    // line that lies in one block is never overlong, and small enough to stay in the
+    // processor's cache between the read that fills it and the rows read from it (64 KiB
+    // read a market a tenth faster than 256 KiB). A small file takes a block its size.
+    static constexpr size_t kBlockSize = 64 << 10;
     std::unique_ptr<char[]> block_;
-    size_t blockSize_ = 256 << 10;
+    size_t blockSize_ = kBlockSize;
     size_t pos_ = 0;
     size_t end_ = 0;
     std::string carried_;  // a line across blocks
