@@ -38,7 +38,12 @@ run() {
 }
 for round in $(seq "$rounds"); do
     for p in "${programs[@]}"; do
-        /usr/bin/time -f "%e %M" -o "$work/$p.time.$round" bash -c "$(declare -f run); work=$work levels=$levels python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
+        # The shell's clock for the time (time(1) gives hundredths), time(1) for the peak memory.
+        start=$EPOCHREALTIME
+        /usr/bin/time -f "%M" -o "$work/$p.memory" bash -c "$(declare -f run); work=$work levels=$levels python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
+        end=$EPOCHREALTIME
+        echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/$p.memory")" \
+            >"$work/$p.time.$round"
     done
 done
 "$python" bench/compare.py batch "$work" "$rounds" "$rows" 0 "${programs[@]}"

@@ -50,7 +50,12 @@ run() {
 [ $peers = 1 ] && programs+=(duckdb-1 duckdb-2 polars-1 polars-2)
 for round in $(seq "$rounds"); do
     for p in "${programs[@]}"; do
-        /usr/bin/time -f "%e %M" -o "$work/$p.time.$round" bash -c "$(declare -f run); work=$work levels=$levels lookback=$lookback python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
+        # The shell's clock for the time (time(1) gives hundredths), time(1) for the peak memory.
+        start=$EPOCHREALTIME
+        /usr/bin/time -f "%M" -o "$work/$p.memory" bash -c "$(declare -f run); work=$work levels=$levels lookback=$lookback python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
+        end=$EPOCHREALTIME
+        echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/$p.memory")" \
+            >"$work/$p.time.$round"
     done
 done
 "$python" bench/compare.py history "$work" "$rounds" "$symbols" "$bars" "${programs[@]}"
