@@ -7,6 +7,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,34 +24,45 @@
 namespace kestova::cli {
 namespace {
 
-// The exports one task reads: a file, or the members of one zip archive in the archive's
-// order (read one after the other from the archive).
-struct Task {
-    std::vector<const ExportFile*> files;
-};
+// The archives a market's members are read from, open: the task of a member takes a reader
+// of its archive and gives it back, so that an archive's list of members is read about once a
+// thread, not once a member. A few are kept; each holds its archive open.
+class OpenArchives {
+public:
+    explicit OpenArchives(size_t most) : most_(most) {}
 
-std::vector<Task> TasksOf(const std::vector<ExportFile>& exports) {
-    std::vector<Task> tasks;
-    for (const ExportFile& file : exports) {
-        const bool sameArchive = !tasks.empty() && !file.member.empty() &&
-                                 tasks.back().files.back()->path == file.path &&
-                                 !tasks.back().files.back()->member.empty();
-        if (sameArchive) {
-            tasks.back().files.push_back(&file);
-        } else {
-            tasks.push_back({{&file}});
+    std::unique_ptr<ZipReader> Take(const std::string& path) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if ((*it)->Path() == path) {
+                    std::unique_ptr<ZipReader> zip = std::move(*it);
+                    free_.erase(it);
+                    return zip;
+                }
+            }
+        }
+        return std::make_unique<ZipReader>(path);
+    }
+    void Give(std::unique_ptr<ZipReader> zip) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(zip));
+        if (free_.size() > most_) {
+            free_.erase(free_.begin());  // the one given back longest ago
         }
     }
-    return tasks;
-}
 
-// Gives a file's reader its symbol where the file has no column of them: the code its title
-// line starts with, else its name's stem.
+private:
+    size_t most_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ZipReader>> free_;
+};
+
+// Gives a file's reader its symbol where the file has no column of them.
 void NameFileSymbol(HistoryReader& reader, const ExportFile& file) {
     if (!reader.HasSymbols()) {
-        const HistoryLayout& layout = reader.Layout();
-        reader.SetFileSymbol(layout.titleCode.empty() ? file.Stem() : layout.titleCode,
-                             layout.titleCode.empty() ? std::string() : layout.titleName);
+        FileSymbol symbol = SymbolOfFile(reader.Layout(), file);
+        reader.SetFileSymbol(std::move(symbol.code), std::move(symbol.name));
     }
 }
 
@@ -106,7 +118,6 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
         throw Error(ErrorKind::NoBars, market + " holds no file to read", {.file = market});
     }
     const Format format = FormatFor(options, true);
-    const std::vector<Task> tasks = TasksOf(exports);
     // The files of one client's export share their layout: it is found once.
     LayoutMemo layouts;
     HistoryOptions readerOptions = ReaderOptions(options, settings, false);
@@ -115,62 +126,54 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     // file has, so that every row has the same fields.
     bool names = false;
     try {
-        const FileHandle first = exports.front().member.empty()
-                                     ? OpenExportFile(exports.front())
-                                     : ZipReader(exports.front().path).Open(0);
+        std::unique_ptr<ZipReader> zip;
+        const FileHandle first = OpenExportFile(exports.front(), zip);
         const HistoryReader reader(first.get(), exports.front().Name(), readerOptions);
         names = reader.Layout().name.has_value() || !reader.Layout().titleName.empty();
     } catch (const Error&) {
         // Said when the file is read.
     }
 
-    std::vector<ReadOutcome> outcomes(tasks.size());
-    std::vector<std::vector<NearRow>> kept(tasks.size());  // --sort distance: written at the end
+    // A task a file (a zip archive's member, too): the check below sees each file's symbols.
+    std::vector<ReadOutcome> outcomes(exports.size());
+    std::vector<std::vector<NearRow>> kept(exports.size());  // --sort distance: at the end
     NameHashSet seen;
     ReadOutcome total;
     total.countNotes = true;
-    ParallelRun run(tasks.size(), ThreadsFor(JobsOption(options)));
+    const int threads = ThreadsFor(JobsOption(options));
+    ParallelRun run(exports.size(), threads);
+    OpenArchives archives(2 * static_cast<size_t>(threads));
     const auto work = [&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
         SymbolResults results(options, settings, ratios, format, true);
         results.SetNames(names);
+        const ExportFile& file = exports[i];
         ReadOutcome& outcome = outcomes[i];
+        outcome.countNotes = true;
+        outcome.listSymbols = true;
         std::unique_ptr<ZipReader> zip;
-        for (size_t k = 0; k < tasks[i].files.size(); ++k) {
-            const ExportFile& file = *tasks[i].files[k];
-            ReadOutcome one;
-            one.countNotes = true;
-            one.listSymbols = true;
-            try {
-                FileHandle in;
-                if (file.member.empty()) {
-                    in = OpenExportFile(file);
-                } else {
-                    if (!zip) {
-                        zip = std::make_unique<ZipReader>(file.path);
-                    }
-                    in = zip->Open(k);
-                }
-                HistoryReader reader(in.get(), file.Name(), readerOptions);
-                NameFileSymbol(reader, file);
-                ReadSymbols(options, reader, results, out, reports, one);
-            } catch (const BadRow&) {
-                end.stop = std::current_exception();  // said as the run stops there
-            } catch (const Error& e) {
-                // A file that is no export (no header, no text) is said by name; the others go
-                // on where the user asked to pass such files over.
-                if (!options.skipBad) {
-                    end.stop = std::current_exception();
-                } else {
-                    out.Flush();
-                    reports.Say(WithRemedy(e, GivenBy(options)));
-                    ++one.skipped;
-                }
+        try {
+            if (!file.member.empty()) {
+                zip = archives.Take(file.path);
             }
-            outcome.Add(one);
-            outcome.symbols.insert(outcome.symbols.end(), one.symbols.begin(), one.symbols.end());
-            if (end.stop) {
-                break;
+            const FileHandle in = OpenExportFile(file, zip);
+            HistoryReader reader(in.get(), file.Name(), readerOptions);
+            NameFileSymbol(reader, file);
+            ReadSymbols(options, reader, results, out, reports, outcome);
+        } catch (const BadRow&) {
+            end.stop = std::current_exception();  // said as the run stops there
+        } catch (const Error& e) {
+            // A file that is no export (no header, no text) is said by name; the others go on
+            // where the user asked to pass such files over.
+            if (!options.skipBad) {
+                end.stop = std::current_exception();
+            } else {
+                out.Flush();
+                reports.Say(WithRemedy(e, GivenBy(options)));
+                ++outcome.skipped;
             }
+        }
+        if (zip) {
+            archives.Give(std::move(zip));  // its member's stream is closed
         }
         if (ScreenRows* screen = results.Screen()) {
             kept[i] = screen->TakeKept();
@@ -183,7 +186,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
         for (const NameHash& symbol : outcomes[i].symbols) {
             if (seen.Contains(symbol)) {
                 const std::string message =
-                    tasks[i].files.front()->Name() +
+                    exports[i].Name() +
                     " holds a symbol a file before it holds: a symbol's rows come from one file "
                     "of a market";
                 if (!options.skipBad) {

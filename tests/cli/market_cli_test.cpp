@@ -252,5 +252,41 @@ TEST_F(Markets, AFileThatFailsIsNamedAndPassedOverWhenAsked) {
         << twice.err;
 }
 
+// Within zip archives a symbol is one file's as in a folder: two members holding it, or an
+// archive named twice, are refused at the later file, which --skip-bad passes over.
+TEST_F(Markets, ASymbolInTwoMembersOfArchivesIsRefusedAsInAFolder) {
+    const std::vector<Export> market = Market();
+    const fs::path twice = scratch_.Path() / "twice.zip";
+    WriteZip(twice, {{"a.txt", ClientExport(market[0])}, {"b.txt", ClientExport(market[0])}});
+    const fs::path two = scratch_.Path() / "two.zip";
+    WriteZip(two, {{"a.txt", ClientExport(market[0])}, {"b.txt", ClientExport(market[1])}});
+    const fs::path first = scratch_.Path() / "first";
+    fs::create_directories(first);
+    std::ofstream(first / "a.txt", std::ios::binary) << ClientExport(market[0]);
+    const struct {
+        std::vector<std::string> paths;
+        std::string refused;     // the file named
+        std::string passedOver;  // the market as read without it
+    } cases[] = {
+        {{twice.string()}, twice.string() + ":b.txt", first.string()},
+        {{two.string(), two.string()}, two.string() + ":a.txt", two.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        std::vector<std::string> args{"--history"};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        args.insert(args.end(), {"--format", "csv"});
+        const Result stopped = Run(args);
+        EXPECT_EQ(stopped.status, 2);
+        EXPECT_NE(stopped.err.find(c.refused + " holds a symbol a file before it holds"),
+                  std::string::npos)
+            << stopped.err;
+        args.push_back("--skip-bad");
+        const Result passed = Run(args);
+        EXPECT_EQ(passed.status, 1) << passed.err;
+        EXPECT_EQ(passed.out, Run({"--history", c.passedOver, "--format", "csv"}).out);
+    }
+}
+
 }  // namespace
 }  // namespace kestova::cli_testing

@@ -86,35 +86,6 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
     return move;
 }
 
-// An export of a market, open: a file, or a member of a zip archive kept open with it.
-struct OpenExport {
-    std::shared_ptr<ZipReader> zip;
-    FileHandle file;
-};
-
-OpenExport Open(const ExportFile& file, std::shared_ptr<ZipReader>& zip) {
-    if (file.member.empty()) {
-        return {nullptr, OpenExportFile(file)};
-    }
-    if (!zip) {
-        zip = std::make_shared<ZipReader>(file.path);
-    }
-    for (size_t i = 0; i < zip->Members().size(); ++i) {
-        if (zip->Members()[i] == file.member) {
-            return {zip, zip->Open(i)};
-        }
-    }
-    throw CannotRead(file.Name(), "no such member");
-}
-
-// The symbol a market's file is read as where it has no column of symbols: the code of its
-// title line, else its name's stem; with the name the title line gives.
-SymbolName FileSymbol(const HistoryReader& reader, const ExportFile& file) {
-    const HistoryLayout& layout = reader.Layout();
-    return layout.titleCode.empty() ? SymbolName{file.Stem(), {}}
-                                    : SymbolName{layout.titleCode, layout.titleName};
-}
-
 // A market of files (a folder, a zip archive of many): its symbols, each file's, and the move
 // of the one wanted (else the first).
 HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOptions& base,
@@ -124,19 +95,18 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
     options.layouts = &layouts;
     std::vector<SymbolName> symbols;
     std::optional<size_t> chosen;
+    std::optional<SymbolName> chosenName;     // of a file of one instrument, as the market calls it
     std::optional<std::string> chosenSymbol;  // of a file with a column of symbols
-    std::shared_ptr<ZipReader> zip;
+    std::unique_ptr<ZipReader> zip;
     for (size_t i = 0; i < exports.size() && symbols.size() < kListedSymbols; ++i) {
         if (stop.stop_requested()) {
             throw Error(ErrorKind::Cancelled, "the reading was stopped", {});
         }
-        if (zip && exports[i].path != exports[i - 1].path) {
-            zip.reset();
-        }
         try {
-            const OpenExport in = Open(exports[i], zip);
-            HistoryReader reader(in.file.get(), exports[i].Name(), options);
-            SymbolName symbol = FileSymbol(reader, exports[i]);
+            const FileHandle in = OpenExportFile(exports[i], zip);
+            HistoryReader reader(in.get(), exports[i].Name(), options);
+            const FileSymbol ofFile = SymbolOfFile(reader.Layout(), exports[i]);
+            SymbolName symbol{ofFile.code, ofFile.name};
             if (reader.Layout().symbol) {
                 PriceBar bar;
                 if (!reader.Next(bar)) {
@@ -148,6 +118,8 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
                 chosen = i;
                 if (reader.Layout().symbol) {
                     chosenSymbol = symbol.symbol;
+                } else {
+                    chosenName = symbol;
                 }
             }
             symbols.push_back(std::move(symbol));
@@ -164,17 +136,13 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
                     {.file = exports.front().path});
     }
     const ExportFile& file = exports[*chosen];
-    std::shared_ptr<ZipReader> own;
-    const OpenExport in = Open(file, own);
-    HistoryMove move = FirstSymbolSwingIn(in.file.get(), file.Name(), base, chosenSymbol, stop);
-    if (!chosenSymbol) {
-        // A file of one instrument: the market's symbol for it, from its first lines.
-        std::shared_ptr<ZipReader> again;
-        const OpenExport head = Open(file, again);
-        const HistoryReader reader(head.file.get(), file.Name(), options);
-        const SymbolName symbol = FileSymbol(reader, file);
-        move.swing.symbol = symbol.symbol;
-        move.name = symbol.name;
+    std::unique_ptr<ZipReader> own;
+    const FileHandle in = OpenExportFile(file, own);
+    HistoryMove move = FirstSymbolSwingIn(in.get(), file.Name(), base, chosenSymbol, stop);
+    if (chosenName) {
+        // A file of one instrument: the market's symbol for it.
+        move.swing.symbol = chosenName->symbol;
+        move.name = chosenName->name;
     }
     move.symbols = std::move(symbols);
     return move;

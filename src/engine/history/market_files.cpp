@@ -22,12 +22,12 @@ void AddFile(const std::string& path, std::vector<ExportFile>& exports, bool inF
     const bool zipName = path.size() > 4 && (path.ends_with(".zip") || path.ends_with(".ZIP"));
     const Packing packing = inFolder && !zipName ? Packing::None : PackingOf(path);
     if (packing != Packing::Zip) {
-        exports.push_back({path, {}, packing});
+        exports.push_back({path, {}, 0, packing});
         return;
     }
     ZipReader zip(path);
-    for (const std::string& member : zip.Members()) {
-        exports.push_back({path, member, Packing::Zip});
+    for (size_t i = 0; i < zip.Members().size(); ++i) {
+        exports.push_back({path, zip.Members()[i], i, Packing::Zip});
     }
 }
 
@@ -74,6 +74,11 @@ std::string ExportFile::Stem() const {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+FileSymbol SymbolOfFile(const HistoryLayout& layout, const ExportFile& file) {
+    return layout.titleCode.empty() ? FileSymbol{file.Stem(), {}}
+                                    : FileSymbol{layout.titleCode, layout.titleName};
+}
+
 std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {
     std::vector<ExportFile> exports;
     for (const std::string& path : paths) {
@@ -102,16 +107,25 @@ bool IsMarketOfFiles(const std::vector<std::string>& paths,
     return exports.size() > 1;
 }
 
-FileHandle OpenExportFile(const ExportFile& file) {
+FileHandle OpenExportFile(const ExportFile& file, std::unique_ptr<ZipReader>& zip) {
+    if (!file.member.empty()) {
+        if (!zip || zip->Path() != file.path) {
+            zip = std::make_unique<ZipReader>(file.path);
+        }
+        return zip->Open(file.memberIndex);
+    }
     if (file.packing == Packing::Gzip) {
         return OpenGzip(file.path);
     }
     FileHandle in = OpenRegularFile(file.path);
     // A file of a folder is a gzip file by its first bytes.
-    unsigned char head[2] = {};
-    const bool gzip = std::fread(head, 1, 2, in.get()) == 2 && head[0] == 0x1F && head[1] == 0x8B;
-    std::fseek(in.get(), 0, SEEK_SET);
-    return gzip ? OpenGzip(file.path) : std::move(in);
+    char head[2] = {};
+    const size_t got = std::fread(head, 1, sizeof head, in.get());
+    if (PackingOfStart(std::string_view(head, got)) == Packing::Gzip) {
+        return OpenGzip(file.path);
+    }
+    std::rewind(in.get());
+    return in;
 }
 
 }  // namespace kestova

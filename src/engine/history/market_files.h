@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "history/history_layout.h"
 #include "text/compressed.h"
 
 // A market kept as many files, as trading software exports one symbol a file into a folder
@@ -12,8 +14,9 @@ namespace kestova {
 
 // One export of a market: a file (perhaps gzip), or a member of a zip archive.
 struct ExportFile {
-    std::string path;    // the file on disk
-    std::string member;  // a zip archive's member; empty for a file
+    std::string path;        // the file on disk
+    std::string member;      // a zip archive's member; empty for a file
+    size_t memberIndex = 0;  // the member's place among the archive's (ZipReader::Members)
     Packing packing = Packing::None;
     // As messages call it: "SH#600519.txt", "market.zip:SH#600519.txt".
     std::string Name() const;
@@ -21,6 +24,15 @@ struct ExportFile {
     // name's stem ("SH#600519.txt" is SH#600519; "600519.csv.gz" is 600519).
     std::string Stem() const;
 };
+
+// The symbol a market's file of one instrument is read as, and its name: the code its title
+// line starts with ("600519 贵州茅台 日线 前复权") and the name after it, else the file name's
+// stem and no name.
+struct FileSymbol {
+    std::string code;
+    std::string name;
+};
+FileSymbol SymbolOfFile(const HistoryLayout& layout, const ExportFile& file);
 
 // The exports `paths` name: a file as it is, a folder by every file in it and in the folders
 // below (each folder's names in byte order, hidden ones passed over), a zip archive by its
@@ -31,8 +43,9 @@ std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths);
 // more than one member) rather than one export.
 bool IsMarketOfFiles(const std::vector<std::string>& paths, const std::vector<ExportFile>& exports);
 
-// Opens an export that is a file (gzip unpacked); a zip archive's members are read through a
-// ZipReader.
-FileHandle OpenExportFile(const ExportFile& file);
+// Opens an export: a file as it is or unpacked from gzip, a zip archive's member through
+// `zip`, which is opened on the member's archive where it holds no reader or one of another
+// (a reader reads one member at a time: the stream lasts until its next Open or its end).
+FileHandle OpenExportFile(const ExportFile& file, std::unique_ptr<ZipReader>& zip);
 
 }  // namespace kestova

@@ -65,17 +65,20 @@ struct ZipMemberStream {
 
 }  // namespace
 
-Packing PackingOf(const std::string& path) {
-    const FileHandle in = OpenRegularFile(path);
-    unsigned char head[4] = {};
-    const size_t got = std::fread(head, 1, sizeof head, in.get());
-    if (got >= 2 && head[0] == 0x1F && head[1] == 0x8B) {
+Packing PackingOfStart(std::string_view start) {
+    if (start.starts_with("\x1F\x8B")) {
         return Packing::Gzip;
     }
-    if (got == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) {
+    if (start.starts_with("PK\x03\x04")) {
         return Packing::Zip;
     }
     return Packing::None;
+}
+
+Packing PackingOf(const std::string& path) {
+    const FileHandle in = OpenRegularFile(path);
+    char head[4] = {};
+    return PackingOfStart(std::string_view(head, std::fread(head, 1, sizeof head, in.get())));
 }
 
 FileHandle OpenGzip(const std::string& path) {
@@ -110,12 +113,21 @@ ZipReader::ZipReader(const std::string& path) : path_(path) {
                         "be unpacked",
                     {.file = path, .found = "zip", .detail = "a zip archive"});
     }
+    try {
+        ListMembers();
+    } catch (...) {
+        ::unzClose(zip_);  // the destructor of a reader never made does not run
+        throw;
+    }
+}
+
+void ZipReader::ListMembers() {
     for (int at = ::unzGoToFirstFile(zip_); at == UNZ_OK; at = ::unzGoToNextFile(zip_)) {
         unz_file_info64 info{};
         char name[4096];
         if (::unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
             UNZ_OK) {
-            throw CannotRead(path, "the zip archive's list of files is damaged");
+            throw CannotRead(path_, "the zip archive's list of files is damaged");
         }
         const std::string member(name, std::min<size_t>(info.size_filename, sizeof name - 1));
         if (member.empty() || member.back() == '/') {
@@ -124,14 +136,13 @@ ZipReader::ZipReader(const std::string& path) : path_(path) {
         if (member == "[Content_Types].xml") {
             // An office document: its parts are no exports.
             throw Error(ErrorKind::NotText,
-                        path + " is a spreadsheet (a zip archive of its parts), not a text file",
-                        {.file = path, .found = "zip", .detail = "a spreadsheet"});
+                        path_ + " is a spreadsheet (a zip archive of its parts), not a text file",
+                        {.file = path_, .found = "zip", .detail = "a spreadsheet"});
         }
         unz64_file_pos pos{};
         ::unzGetFilePos64(zip_, &pos);
         members_.push_back(member);
-        offsets_.push_back(pos.pos_in_zip_directory);
-        offsets_.push_back(pos.num_of_file);
+        positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file});
     }
 }
 
@@ -143,7 +154,7 @@ ZipReader::~ZipReader() {
 
 FileHandle ZipReader::Open(size_t index) {
     const std::string name = path_ + ":" + members_.at(index);
-    unz64_file_pos pos{offsets_[2 * index], offsets_[2 * index + 1]};
+    unz64_file_pos pos{positions_[index].inDirectory, positions_[index].number};
     if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK || ::unzOpenCurrentFile(zip_) != UNZ_OK) {
         throw CannotRead(name,
                          "the member cannot be unpacked (damaged, or packed in a way this "

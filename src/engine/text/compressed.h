@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/files.h"
@@ -13,6 +15,7 @@ namespace kestova {
 
 // How a file is packed, by its first bytes.
 enum class Packing { None, Gzip, Zip };
+Packing PackingOfStart(std::string_view start);
 // Throws CannotRead where the file cannot be opened.
 Packing PackingOf(const std::string& path);
 
@@ -29,6 +32,7 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
+    const std::string& Path() const { return path_; }
     // The members' names, in order (folders left out).
     const std::vector<std::string>& Members() const { return members_; }
     // The member `index` of Members() as a stream, valid until the next Open or the reader's
@@ -36,10 +40,16 @@ public:
     FileHandle Open(size_t index);
 
 private:
+    void ListMembers();
+    // Where a member stands in the archive's list of files.
+    struct Position {
+        uint64_t inDirectory;
+        uint64_t number;
+    };
     std::string path_;
     void* zip_ = nullptr;  // unzFile
     std::vector<std::string> members_;
-    std::vector<unsigned long long> offsets_;  // of each member's local header
+    std::vector<Position> positions_;
 };
 
 }  // namespace kestova
