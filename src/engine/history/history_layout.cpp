@@ -79,9 +79,9 @@ using Fields = std::vector<std::string>;
 
 // The fields of a line split by `separator`, a line wrapped whole in quotes split as its
 // content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...", split by the tabs).
-Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
-    // One splitter of each kind, kept: a market of thousands of files splits their first lines
-    // many times over.
+// A splitter of each kind, kept for the thread: a market of thousands of files splits their
+// first lines many times over.
+FieldSplitter& KeptSplitter(char separator, bool runs) {
     static thread_local std::vector<std::pair<std::pair<char, bool>, FieldSplitter>> splitters;
     auto kept = std::find_if(splitters.begin(), splitters.end(),
                              [&](const auto& s) { return s.first == std::pair(separator, runs); });
@@ -89,7 +89,11 @@ Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
         splitters.emplace_back(std::pair(separator, runs), SplitterOf(separator, runs));
         kept = splitters.end() - 1;
     }
-    FieldSplitter& splitter = kept->second;
+    return kept->second;
+}
+
+Fields FieldsOf(std::string_view line, char separator, bool runs = false) {
+    FieldSplitter& splitter = KeptSplitter(separator, runs);
     const std::vector<std::string_view>& split = splitter.Split(line);
     if (split.size() == 1 && splitter.SawQuotes() && Trimmed(line).size() >= 2 &&
         Trimmed(line).front() == '"' && Trimmed(line).back() == '"') {
@@ -285,6 +289,19 @@ void TitleOf(std::string_view line, std::string& code, std::string& name) {
         std::find(std::begin(kPeriods), std::end(kPeriods), words[1]) == std::end(kPeriods)) {
         name.assign(words[1]);
     }
+}
+
+// Passes over line `i` of the head (numbered `number` in the file), which is no row: it is
+// said, and the first such line may be a title naming the file's symbol.
+void PassOver(FoundLayout& found, const std::vector<std::string>& head, size_t i,
+              const std::string& file, long number) {
+    if (found.passedOver.empty()) {
+        TitleOf(head[i], found.layout.titleCode, found.layout.titleName);
+    }
+    found.passedOver.push_back(i);
+    found.notes.push_back(
+        {ReaderNote::Kind::PassedOver, file + ", line " + std::to_string(number) +
+                                           " passed over: " + std::string(Trimmed(head[i]))});
 }
 
 // Whether the layout's rows are split in a way the memo of a market's layouts checks.
@@ -527,13 +544,7 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     }
     for (const size_t i : before) {
         if (i != header) {
-            if (found.passedOver.empty()) {
-                TitleOf(head[i], layout.titleCode, layout.titleName);
-            }
-            found.passedOver.push_back(i);
-            found.notes.push_back({ReaderNote::Kind::PassedOver,
-                                   file + ", line " + std::to_string(lineNumber(i)) +
-                                       " passed over: " + std::string(Trimmed(head[i]))});
+            PassOver(found, head, i, file, lineNumber(i));
         }
     }
 
@@ -875,8 +886,7 @@ std::optional<FoundLayout> LayoutMemo::Find(const std::vector<std::string>& head
             // The rows under it read as the layout's: as many fields, prices in its style.
             const size_t first = h + entry.rowsAfter;
             size_t rows = 0;
-            static thread_local FieldSplitter splitter;
-            splitter = SplitterOf(layout.separator, layout.runs);
+            FieldSplitter& splitter = KeptSplitter(layout.separator, layout.runs);
             bool fits = first < head.size();
             for (size_t i = first; i < head.size() && rows < 20 && fits; ++i, ++rows) {
                 const std::vector<std::string_view>& fields = splitter.Split(head[i]);
@@ -893,18 +903,10 @@ std::optional<FoundLayout> LayoutMemo::Find(const std::vector<std::string>& head
             found.layout.titleName.clear();
             found.header = h;
             found.firstRow = first;
-            const auto lineNumber = [&](size_t i) { return firstLine + static_cast<long>(i); };
             for (size_t i = 0; i < first; ++i) {
-                if (i == h || IsBlankLine(head[i])) {
-                    continue;
+                if (i != h && !IsBlankLine(head[i])) {
+                    PassOver(found, head, i, file, firstLine + static_cast<long>(i));
                 }
-                if (found.passedOver.empty()) {
-                    TitleOf(head[i], found.layout.titleCode, found.layout.titleName);
-                }
-                found.passedOver.push_back(i);
-                found.notes.push_back({ReaderNote::Kind::PassedOver,
-                                       file + ", line " + std::to_string(lineNumber(i)) +
-                                           " passed over: " + std::string(Trimmed(head[i]))});
             }
             return found;
         }

@@ -517,13 +517,11 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
         if (std::string_view(bar.symbol) != symbol) {
             bar.symbol.assign(symbol);
         }
-    } else if (std::string_view(bar.symbol) != fileSymbol_) {
-        bar.symbol.assign(fileSymbol_);  // empty, but in a market of files
+    } else {
+        TakeFileSymbol(bar);
     }
     if (layout_.name) [[unlikely]] {
         bar.name.assign(Trimmed(field(*layout_.name)));
-    } else if (!fileName_.empty()) [[unlikely]] {
-        bar.name.assign(fileName_);
     }
     const std::string_view date = field(layout_.date);
     const std::string_view time = layout_.time ? field(*layout_.time) : std::string_view();
@@ -531,6 +529,16 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
         return std::nullopt;
     }
     return ReadDate(bar, line_, date, time);
+}
+
+void HistoryReader::TakeFileSymbol(PriceBar& bar) const {
+    // Empty, but in a market of files; assigned only where it changes.
+    if (std::string_view(bar.symbol) != fileSymbol_) {
+        bar.symbol.assign(fileSymbol_);
+    }
+    if (!fileName_.empty() && std::string_view(bar.name) != fileName_) [[unlikely]] {
+        bar.name.assign(fileName_);
+    }
 }
 
 HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
@@ -650,12 +658,10 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
         bar.symbol.assign(symbol);
     } else {
-        bar.symbol.assign(fileSymbol_);  // empty, but in a market of files
+        TakeFileSymbol(bar);
     }
     if (layout_.name) [[unlikely]] {
         bar.name.assign(Trimmed(fields[*layout_.name]));
-    } else if (!fileName_.empty()) [[unlikely]] {
-        bar.name.assign(fileName_);
     }
     const std::string_view dateField = Trimmed(fields[layout_.date]);
     const std::string_view timeField =

@@ -192,6 +192,8 @@ private:
     // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
     // of symbols, or of very long names, is not kept twice.
     NameHashSet finishedSymbols_;
+    // A bar of a file without a column of symbols: SetFileSymbol's symbol and name.
+    void TakeFileSymbol(PriceBar& bar) const;
     std::string fileSymbol_;  // SetFileSymbol's
     std::string fileName_;
     std::vector<ReaderNote> notes_;

@@ -528,6 +528,13 @@ void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
 
 }  // namespace
 
+std::string CloseAndLevelsAround(const PriceChart& chart) {
+    // On a picture wide enough, the band is one line.
+    return CloseBand(chart, DrawnLevels(chart), std::numeric_limits<double>::infinity(),
+                     &EstimatedTextWidth)
+        .front();
+}
+
 Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                          const TextWidth& textWidth) {
     Picture p;

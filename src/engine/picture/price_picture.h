@@ -144,6 +144,10 @@ double LastCloseOf(const PriceChart& chart);
 // The bars' dates as a person reads them (ReadableDate).
 std::string ShownDate(const PriceBarShown& bar);
 
+// The last close and the levels around it, in one line as the band above the plot says them
+// ("收盘 23.06  阻力 0.191 23.33 (+0.27, +1.174%)").
+std::string CloseAndLevelsAround(const PriceChart& chart);
+
 // Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
 // hollow red and falling bars filled green, as Chinese charts draw them. The price axis has a
 // tick about every 60 pixels and a tag for the last close; a dashed line joins the move's ends.

@@ -126,13 +126,17 @@ std::optional<Session::MoveEnds> Session::EndsOnBars() const {
     if (picked_) {
         return picked_;
     }
-    const long start = history_->swing.bars - static_cast<long>(history_->swing.lastBars.size());
+    const long start = FirstKeptBar();
     const long low = move_->low.bar - start;
     const long high = move_->high.bar - start;
     if (low < 0 || high < 0) {
         return std::nullopt;
     }
     return MoveEnds{{static_cast<size_t>(low), false}, {static_cast<size_t>(high), true}};
+}
+
+long Session::FirstKeptBar() const {
+    return history_->swing.bars - static_cast<long>(history_->swing.lastBars.size());
 }
 
 int Session::PriceDecimals() const {
@@ -148,7 +152,7 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
     if (first.bar >= bars.size() || second.bar >= bars.size()) {
         throw Error("the picked bar is not among the bars kept");
     }
-    const long start = swing.bars - static_cast<long>(bars.size());
+    const long start = FirstKeptBar();
     auto point = [&](const PickedEnd& end) {
         return SwingPoint{end.PriceOn(bars[end.bar]), bars[end.bar].date,
                           start + static_cast<long>(end.bar)};
@@ -174,7 +178,7 @@ std::optional<MoveFacts> Session::Facts() const {
     if (history_ && move_ && move_->low.price == low_ && move_->high.price == high_) {
         // The ends' dates as the window writes them, where their bars are kept.
         const std::vector<PriceBarShown>& bars = history_->swing.lastBars;
-        const long start = history_->swing.bars - static_cast<long>(bars.size());
+        const long start = FirstKeptBar();
         const auto date = [&](const SwingPoint& end) {
             const long at = end.bar - start;
             return at >= 0 && static_cast<size_t>(at) < bars.size() &&

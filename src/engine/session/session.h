@@ -160,6 +160,10 @@ private:
     std::optional<double> from_;        // the projection's start, while the levels are one
     std::optional<PickedEnd> fromEnd_;  // and where it stands on the last bars
     std::optional<MoveEnds> picked_;    // the ends of a move picked by hand
+    // The history's bar number of the first of its last bars: a move's bars are numbered in
+    // the history, a pick's among the last bars.
+    long FirstKeptBar() const;
+
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
 };

@@ -585,19 +585,16 @@ std::string MomentText(Moment moment, bool withTime) {
     const int64_t ms = moment - days * dayMs;
     const Civil c = CivilFromDays(days);
     char text[48];
-    const int seconds = static_cast<int>(ms / 1000 % 60);
-    if (!withTime) {
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(c.year),
-                      c.month, c.day);
-    } else if (seconds != 0) {
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d:%02d",
-                      static_cast<long long>(c.year), c.month, c.day,
-                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60),
-                      seconds);
-    } else {
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d",
-                      static_cast<long long>(c.year), c.month, c.day,
-                      static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60));
+    int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
+                               static_cast<long long>(c.year), c.month, c.day);
+    if (withTime) {
+        length +=
+            std::snprintf(text + length, sizeof text - static_cast<size_t>(length), " %02d:%02d",
+                          static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60));
+        if (const int seconds = static_cast<int>(ms / 1000 % 60); seconds != 0) {
+            std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ":%02d",
+                          seconds);
+        }
     }
     return text;
 }

@@ -18,11 +18,6 @@ constexpr double kMarkGap = 1;              // between the lead-in line and the 
 constexpr double kLabelSpacing = 0.05;      // share of a label's size kept free beside it
 constexpr size_t kRememberedValues = 4096;  // distinct values whose marks are reused
 
-// "#,##0.###", or more decimals where three do not tell the levels apart.
-QString Format(double value, const NumberSeparators& s, int decimals = 3) {
-    return QString::fromStdString(FormatLevelUpTo(value, decimals, s.decimal, s.group));
-}
-
 }  // namespace
 
 QColor BarColor(int index) {
@@ -59,7 +54,8 @@ int MarkDecimals(const std::vector<ChartBar>& bars, int leastDecimals) {
 }
 
 QString MarkText(double value, const NumberSeparators& separators, int decimals) {
-    return Format(value, separators, decimals);
+    return QString::fromStdString(
+        FormatLevelUpTo(value, decimals, separators.decimal, separators.group));
 }
 
 ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
@@ -108,7 +104,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
             marks[i] = marks[same->second];
             markWidths[i] = markWidths[same->second];
         } else {
-            marks[i] = Format(value, separators, decimals);
+            marks[i] = MarkText(value, separators, decimals);
             markWidths[i] = markFont.width(marks[i]);
             if (formatted.size() < kRememberedValues) {
                 formatted.emplace(value, i);
@@ -203,7 +199,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     const double labelRoom = std::max(1.0, flat ? plot.width() : plot.width() / 4);
     int axisDecimals = decimals;  // and a step's own, once it is known
     auto valueLabel = [&](double v, double x) {
-        const QString text = Shortened(Format(v, separators, axisDecimals), labelRoom, axisFont);
+        const QString text = Shortened(MarkText(v, separators, axisDecimals), labelRoom, axisFont);
         const double width = axisFont.width(text);
         layout.valueLabels.push_back(
             {text, QRectF(x - width / 2, labelTop, width, axisFont.height), x});

@@ -603,23 +603,20 @@ void MainWindow::ChooseOtherSymbol() {
     symbolPicker_->Offer(symbols_, session_->History() ? session_->History()->swing.symbol : "");
 }
 
+QString MainWindow::DialogFolder() const {
+    const QString folder = recent_.LastFolder();
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
+}
+
 void MainWindow::OpenHistoryFile() {
-    QString folder = recent_.LastFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QDir::homePath();
-    }
-    const QString path = prompter_.AskOpenPath(folder, texts::PriceFiles());
+    const QString path = prompter_.AskOpenPath(DialogFolder(), texts::PriceFiles());
     if (!path.isEmpty()) {
         ReadHistory(path);
     }
 }
 
 void MainWindow::OpenMarketFolder() {
-    QString folder = recent_.LastFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QDir::homePath();
-    }
-    const QString path = prompter_.AskOpenFolder(folder);
+    const QString path = prompter_.AskOpenFolder(DialogFolder());
     if (!path.isEmpty()) {
         ReadHistory(path);
     }

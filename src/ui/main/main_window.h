@@ -117,6 +117,8 @@ private:
     void ShowPriceViewAgain();
     // 对数: rebound and pullback levels by ratio of price, or back by difference.
     void ChooseScale(bool log);
+    // Where the open dialogs start: the folder of the file opened last, else the home folder.
+    QString DialogFolder() const;
     // 打开价格文件…: the open dialog, in the folder of the file opened last.
     void OpenHistoryFile();
     // 打开文件夹…: a folder of exports, one file a symbol, read as a market.

@@ -460,18 +460,9 @@ QString PriceWindow::DescriptionText() const {
     if (chart_.bars.empty()) {
         return QString::fromStdString(chart_.caption);
     }
-    // The picture's own texts: the facts, the band with the close, then the levels.
-    const Picture picture =
-        LayoutPriceChart(StretchOf(chart_, 0, chart_.bars.size()), 2000, 2000, &WidthOf);
-    QStringList lines{QString::fromStdString(chart_.caption)};
-    for (const PictureText& t : picture.texts) {
-        const std::string& text = t.full.empty() ? t.text : t.full;
-        if (text.rfind(chart_.words.close + " ", 0) == 0 ||
-            text.rfind(chart_.words.support + " ", 0) == 0 ||
-            text.rfind(chart_.words.resistance + " ", 0) == 0) {
-            lines << QString::fromStdString(text);
-        }
-    }
+    // The picture's own words: the facts, the band with the close, then the levels.
+    QStringList lines{QString::fromStdString(chart_.caption),
+                      QString::fromStdString(CloseAndLevelsAround(chart_))};
     for (size_t i = 0; i < chart_.labels.size() && i < chart_.levels.size(); ++i) {
         if (i < chart_.drawn.size() && !chart_.drawn[i]) {
             continue;
