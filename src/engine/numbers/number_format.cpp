@@ -214,26 +214,44 @@ int DigitCount(uint64_t n) {
     return guess + (n >= kPow10[guess] ? 1 : 0);
 }
 
-// Writes the `length` digits of `n` at `out`, two at a time from the right.
-void WriteDigits(char* out, uint64_t n, int length) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char* at = out + length;
-    while (n >= 100) {
-        const auto pair = static_cast<size_t>(n % 100) * 2;
-        n /= 100;
-        at -= 2;
-        at[0] = kPairs[pair];
-        at[1] = kPairs[pair + 1];
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the eight digits of `n` < 10^8, leading zeros and all, without a division: `t` holds
+// n / 10^6 as a fixed-point number with 32 bits of fraction, so its integer part is the first
+// two digits and each multiplication of the fraction by 100 brings the next two up. The
+// constant is 2^48 / 10^6 rounded up, and the 1 added makes every n < 10^8 come out right
+// (checked for all of them).
+void WriteEightDigits(char* out, uint32_t n) {
+    uint64_t t = ((uint64_t{n} * 281'474'977) >> 16) + 1;
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(out + 2 * k, kDigitPairs + 2 * (t >> 32), 2);
+        t = (t & 0xFFFF'FFFF) * 100;
     }
-    if (n >= 10) {
+}
+
+// Writes the `length` digits of `n` at `out`: eight at a time from the right, then the first
+// ones two at a time.
+void WriteDigits(char* out, uint64_t n, int length) {
+    char* at = out + length;
+    while (n >= 100'000'000) {
+        at -= 8;
+        WriteEightDigits(at, static_cast<uint32_t>(n % 100'000'000));
+        n /= 100'000'000;
+    }
+    auto rest = static_cast<uint32_t>(n);
+    while (rest >= 100) {
         at -= 2;
-        at[0] = kPairs[n * 2];
-        at[1] = kPairs[n * 2 + 1];
+        std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * rest, 2);
     } else {
-        *--at = static_cast<char>('0' + n);
+        *--at = static_cast<char>('0' + rest);
     }
 }
 
@@ -252,12 +270,24 @@ char* WriteFixed(char* out, uint64_t count, int decimals) {
         WriteDigits(out + lead, count, length);
         return out + lead + length;
     }
-    // The digits, then the fraction's moved one place right for the point.
-    WriteDigits(out, count, length);
-    for (int i = length; i > length - decimals; --i) {
-        out[i] = out[i - 1];
+    // The digits one place right, then the integer's (the shorter part of a price) moved one
+    // place left for the point.
+    WriteDigits(out + 1, count, length);
+    const int integer = length - decimals;
+    if (std::endian::native == std::endian::little && integer < 8) {
+        // In one word of eight bytes: the integer's digits from one place right, the bytes
+        // after them as they are.
+        uint64_t moved;
+        uint64_t kept;
+        std::memcpy(&moved, out + 1, sizeof moved);
+        std::memcpy(&kept, out, sizeof kept);
+        const uint64_t mask = (uint64_t{1} << (8 * integer)) - 1;
+        const uint64_t word = (moved & mask) | (kept & ~mask);
+        std::memcpy(out, &word, sizeof word);
+    } else {
+        std::memmove(out, out + 1, static_cast<size_t>(integer));
     }
-    out[length - decimals] = '.';
+    out[integer] = '.';
     return out + length + 1;
 }
 
