@@ -11,6 +11,7 @@
 
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
+#include "text/short_text.h"
 #include "text/text_check.h"
 
 namespace kestova {
@@ -671,7 +672,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
 
 HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::string_view dateField,
                                                std::string_view timeField) {
-    bar.date.assign(dateField);
+    CopyInto(bar.date, dateField);
     if (!timeField.empty()) {
         bar.date.append(" ").append(timeField);
     }

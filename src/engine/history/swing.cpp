@@ -36,14 +36,14 @@ void LookbackSwing::Add(const PriceBar& bar) {
         return;
     }
     if (static_cast<long>(ring_.size()) < count_) {
-        ring_.push_back({bar.low, bar.high, bar.date});
+        ring_.push_back({bar.low, bar.high, ShortText(bar.date)});
         return;
     }
     Kept& slot = ring_[static_cast<size_t>(index % count_)];
     Leave(index - count_, slot);
     slot.low = bar.low;
     slot.high = bar.high;
-    slot.date.assign(bar.date);
+    slot.date.Assign(bar.date);
 }
 
 void LookbackSwing::Leave(long bar, Kept& kept) {
@@ -82,7 +82,7 @@ void LookbackSwing::CompactDates() {
     }
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
-    std::vector<std::string> dates;
+    std::vector<ShortText> dates;
     dates.reserve(used.size());
     for (const size_t date : used) {
         dates.push_back(std::move(beforeDates_[date]));
@@ -117,8 +117,8 @@ std::optional<SwingResult> LookbackSwing::Result() const {
             high = bar;
         }
     }
-    SwingPoint lowPoint{at(low).low, at(low).date, low};
-    SwingPoint highPoint{at(high).high, at(high).date, high};
+    SwingPoint lowPoint{at(low).low, std::string(at(low).date.View()), low};
+    SwingPoint highPoint{at(high).high, std::string(at(high).date.View()), high};
     // The bars before the window as far back as the latest one below `price` (above it, for
     // highs): the bars after that one.
     auto after = [](const std::vector<Before>& beyond, auto isBeyond) {

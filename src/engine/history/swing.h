@@ -10,6 +10,7 @@
 #include "history/price_bar.h"
 #include "ratios/levels.h"
 #include "text/date_reading.h"
+#include "text/short_text.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.
@@ -80,7 +81,7 @@ private:
     struct Kept {
         double low;
         double high;
-        std::string date;
+        ShortText date;
     };
     // A bar before the window that may still be where a move began: its price and its date,
     // kept once in beforeDates_ for both stacks.
@@ -94,7 +95,7 @@ private:
     // Drops the dates no bar on the stacks holds any more.
     void CompactDates();
     SwingPoint PointOf(const Before& before) const {
-        return {before.price, beforeDates_[before.date], before.bar};
+        return {before.price, std::string(beforeDates_[before.date].View()), before.bar};
     }
 
     long count_;
@@ -107,7 +108,7 @@ private:
     // the top), and those whose high is above every later one's (highs falling towards it).
     std::vector<Before> lowsBefore_;
     std::vector<Before> highsBefore_;
-    std::vector<std::string> beforeDates_;
+    std::vector<ShortText> beforeDates_;
 };
 
 // The lookback rule over bars that come newest first: only the first `count` bars count (all
