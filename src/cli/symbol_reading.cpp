@@ -184,7 +184,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
             continue;
         }
         ++outcome.bars;
-        if (!finder || bar.symbol != symbol) {
+        if (!finder || reader.StartsSymbol()) {
             if (finder &&
                 !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
                 ++outcome.skipped;

@@ -17,13 +17,14 @@
 namespace kestova {
 namespace {
 
-// The most fields a row read the short way may have.
-constexpr size_t kPlainFields = 32;
+// The room for the field ends of a row read the short way: rows of up to kPlainFields - 16
+// fields.
+constexpr size_t kPlainFields = 64;
 
 // Whether the rows of `layout` may be read the short way: single separators that are no blank.
 bool PlainLayout(const HistoryLayout& layout) {
     return layout.separator != ' ' && !layout.runs && layout.columns >= 2 &&
-           layout.columns < kPlainFields;
+           layout.columns <= kPlainFields - 16;
 }
 
 // Bytes that say a file is no text at all, and what it is.
@@ -427,21 +428,21 @@ bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char*
 namespace {
 
 // Where the fields of a plain line end: the separators found sixteen bytes at a time. False
-// for a line with a quote or a byte outside ASCII, or of more than `most` fields.
+// for a line with a quote or a byte outside ASCII, or of more than `most` - 16 fields. Where
+// sixteen bytes past the line may be read (`readablePast`), its last bytes are read in place.
 template <size_t kMost>
-bool FieldEnds(std::string_view line, char separator, std::array<uint32_t, kMost>& ends,
-               size_t& count) {
+bool FieldEnds(std::string_view line, bool readablePast, char separator,
+               std::array<uint32_t, kMost>& ends, size_t& count) {
     const char* bytes = line.data();
     const size_t n = line.size();
     count = 0;
     auto take = [&](size_t at, unsigned separators) {
-        while (separators != 0) {
-            if (count + 1 == kMost) {
-                return false;
-            }
+        if (count + 16 >= kMost) {
+            return false;  // perhaps too many: the long way counts them
+        }
+        for (; separators != 0; separators &= separators - 1) {
             ends[count++] =
                 static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(separators)));
-            separators &= separators - 1;
         }
         return true;
     };
@@ -454,9 +455,13 @@ bool FieldEnds(std::string_view line, char separator, std::array<uint32_t, kMost
     }
     if (at < n) {
         char tail[16] = {};
-        std::memcpy(tail, bytes + at, n - at);
+        const char* last = bytes + at;
+        if (!readablePast) {
+            std::memcpy(tail, last, n - at);
+            last = tail;
+        }
         const unsigned inLine = (1u << (n - at)) - 1;
-        const PlainMasks masks = PlainMasksOf(tail, separator);
+        const PlainMasks masks = PlainMasksOf(last, separator);
         if ((masks.other & inLine) != 0 || !take(at, masks.separators & inLine)) {
             return false;
         }
@@ -471,39 +476,43 @@ bool EndsInBlank(std::string_view field) {
 
 }  // namespace
 
-std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar) {
+HistoryReader::RowKind HistoryReader::ReadPlainRow(PriceBar& bar) {
     // The common row read in one pass: ASCII without quotes, the layout's fields, prices of
     // digits and the decimal mark, each in its bar's range. Any other row, bad ones among
     // them, goes the long way, which says what is wrong with it.
     std::array<uint32_t, kPlainFields> ends;  // filled up to count
     size_t count = 0;
     const std::string_view line = text_;
-    if (!FieldEnds(line, layout_.separator, ends, count) || count != layout_.columns) {
-        return std::nullopt;
+    const bool readablePast = lines_.ReadablePast(line);
+    if (!FieldEnds(line, readablePast, layout_.separator, ends, count) ||
+        count != layout_.columns) {
+        return RowKind::NotPlain;
     }
     const auto field = [&](size_t k) {
         const size_t start = k == 0 ? 0 : ends[k - 1] + 1;
         return std::string_view(line.data() + start, ends[k] - start);
     };
     const char decimal = layout_.numbers.decimal;
-    if (!ReadPlainPrice(field(layout_.close), decimal, bar.close)) {
-        return std::nullopt;
+    const auto price = [decimal](std::string_view cell, double& value) {
+        return ReadPlainPrice(cell, decimal, value);
+    };
+    if (!price(field(layout_.close), bar.close)) {
+        return RowKind::NotPlain;
     }
     if (layout_.high) {
-        if (!ReadPlainPrice(field(*layout_.high), decimal, bar.high) ||
-            !ReadPlainPrice(field(*layout_.low), decimal, bar.low)) {
-            return std::nullopt;
+        if (!price(field(*layout_.high), bar.high) || !price(field(*layout_.low), bar.low)) {
+            return RowKind::NotPlain;
         }
     } else {
         bar.high = bar.low = bar.close;
     }
     if (!(bar.low > 0) || bar.high < bar.low || bar.close > bar.high || bar.close < bar.low) {
-        return std::nullopt;
+        return RowKind::NotPlain;
     }
     bar.open = std::numeric_limits<double>::quiet_NaN();
     if (readOpen_ && layout_.open) {
         double open = 0;
-        if (ReadPlainPrice(field(*layout_.open), decimal, open)) {
+        if (price(field(*layout_.open), open)) {
             bar.open = open;
         } else if (ReadInStyle(field(*layout_.open), layout_.numbers, open)) {
             bar.open = open;  // a missing open costs a candle, not the row
@@ -513,7 +522,7 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
         const std::string_view symbol = field(*layout_.symbol);
         if (EndsInBlank(symbol) ||
             (!symbol.empty() && (symbol.front() == '\'' || symbol.front() == '='))) {
-            return std::nullopt;
+            return RowKind::NotPlain;
         }
         if (std::string_view(bar.symbol) != symbol) {
             bar.symbol.assign(symbol);
@@ -527,7 +536,7 @@ std::optional<HistoryReader::RowKind> HistoryReader::ReadPlainRow(PriceBar& bar)
     const std::string_view date = field(layout_.date);
     const std::string_view time = layout_.time ? field(*layout_.time) : std::string_view();
     if (EndsInBlank(date) || EndsInBlank(time)) {
-        return std::nullopt;
+        return RowKind::NotPlain;
     }
     return ReadDate(bar, line_, date, time);
 }
@@ -548,8 +557,8 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         throw BadRow(line, RowProblem::Overlong, "the line is longer than 1 MiB");
     }
     if (plainRows_) [[likely]] {
-        if (const std::optional<RowKind> kind = ReadPlainRow(bar)) {
-            return *kind;
+        if (const RowKind kind = ReadPlainRow(bar); kind != RowKind::NotPlain) {
+            return kind;
         }
     }
     const std::vector<std::string_view>* split = &splitter_.Split(text_);

@@ -108,6 +108,9 @@ public:
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
+    // Whether the last bar is its symbol's first: the first bar, or one whose symbol is not
+    // the bar's before it.
+    bool StartsSymbol() const { return order_ == TimeOrder::Unknown; }
     // The order in which dates such as 03/04/2024 are read: Unknown while the file has not
     // shown it (and nobody said it).
     DayOrder DayOrderOfDates() const { return dates_.Order(); }
@@ -141,7 +144,8 @@ private:
         std::string timeField;
         bool dotted = false;
     };
-    enum class RowKind { Bar, Waits, Skipped };
+    // NotPlain: a row the short way leaves to the long one.
+    enum class RowKind { Bar, Waits, Skipped, NotPlain };
 
     void ReadHead(const HistoryOptions& options);
     // Sets the day order the rows read ahead show, where they show one alone.
@@ -152,8 +156,8 @@ private:
     // byte outside ASCII. True where it converted the line.
     bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
-    // The common row the short way; nothing where the row needs the long way.
-    std::optional<RowKind> ReadPlainRow(PriceBar& bar);
+    // The common row the short way; NotPlain where the row needs the long way.
+    RowKind ReadPlainRow(PriceBar& bar);
     // The date and time fields of a row whose prices and symbol are read.
     RowKind ReadDate(PriceBar& bar, long line, std::string_view dateField,
                      std::string_view timeField);

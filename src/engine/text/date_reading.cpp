@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -693,21 +696,49 @@ DateStatus DateReader::ReadTenCharacters(std::string_view date, Moment& moment,
     if (!yearFirst && !(date[2] == date[5] && isSeparator(date[2]))) {
         return DateStatus::Invalid;
     }
-    static constexpr size_t kYearFirst[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-    static constexpr size_t kYearLast[8] = {6, 7, 8, 9, 0, 1, 3, 4};
-    const size_t* at = yearFirst ? kYearFirst : kYearLast;
-    unsigned d[8];
-    bool other = false;
-    for (size_t k = 0; k < 8; ++k) {
-        d[k] = digit(at[k]);
-        other |= d[k] > 9;  // a byte below '0' wraps round to a large number too
+    unsigned year;
+    unsigned month;
+    unsigned day;
+    if (yearFirst) {
+        // 2024-01-02, most files: the first eight bytes in one word, the first the lowest. The
+        // digits' places hold 0x30 to 0x39: a high nibble of 3, and no carry out of the low
+        // one when 6 is added.
+        uint64_t word = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, date.data(), sizeof word);
+        } else {
+            for (size_t k = 0; k < 8; ++k) {
+                word |= uint64_t{static_cast<unsigned char>(date[k])} << (8 * k);
+            }
+        }
+        constexpr uint64_t kDigitPlaces = 0x00FF'FF00'FFFF'FFFF;  // YYYY-MM-
+        constexpr uint64_t kHigh = 0xF0F0'F0F0'F0F0'F0F0 & kDigitPlaces;
+        constexpr uint64_t kThrees = 0x3030'3030'3030'3030 & kDigitPlaces;
+        const unsigned d8 = digit(8);
+        const unsigned d9 = digit(9);
+        if ((word & kHigh) != kThrees || ((word + 0x0606'0606'0606'0606) & kHigh) != kThrees ||
+            d8 > 9 || d9 > 9) {
+            return DateStatus::Invalid;  // for the general scanner to judge
+        }
+        const auto at = [word](int k) { return static_cast<unsigned>((word >> (8 * k)) & 0x0F); };
+        year = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+        month = at(5) * 10 + at(6);
+        day = d8 * 10 + d9;
+    } else {
+        unsigned d[8];
+        static constexpr size_t kYearLast[8] = {6, 7, 8, 9, 0, 1, 3, 4};
+        bool other = false;
+        for (size_t k = 0; k < 8; ++k) {
+            d[k] = digit(kYearLast[k]);
+            other |= d[k] > 9;  // a byte below '0' wraps round to a large number too
+        }
+        if (other) {
+            return DateStatus::Invalid;  // for the general scanner to judge
+        }
+        year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+        month = d[4] * 10 + d[5];
+        day = d[6] * 10 + d[7];
     }
-    if (other) {
-        return DateStatus::Invalid;  // for the general scanner to judge
-    }
-    const unsigned year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
-    unsigned month = d[4] * 10 + d[5];
-    unsigned day = d[6] * 10 + d[7];
     if (!yearFirst) {
         // 02.01.2024: which of the two is the month is the day order's to say.
         const unsigned first = month;

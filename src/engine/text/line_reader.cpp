@@ -136,7 +136,7 @@ LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::strin
                 static_cast<size_t>(std::clamp<uintmax_t>(*expectedSize_ + 1, 4096, kBlockSize));
         }
     }
-    block_.reset(new char[blockSize_]);
+    block_.reset(new char[blockSize_ + kReadablePast]());
     if (encoding) {
         SetEncoding(*encoding);
     }
@@ -173,7 +173,9 @@ void LineReader::SetEncoding(const std::string& encoding) {
 }
 
 LineReader::LineReader(FileRange range, std::string name, std::optional<std::string> encoding)
-    : range_(std::move(range)), name_(std::move(name)), block_(new char[kBlockSize]) {
+    : range_(std::move(range)),
+      name_(std::move(name)),
+      block_(new char[kBlockSize + kReadablePast]()) {
     expectedSize_ = range_.length;
     limit_ = range_.length;
     if (encoding) {
