@@ -259,6 +259,16 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next() {
+    // Most lines: the whole line in the block, handed out where it lies.
+    if (!skipRest_ && pos_ < end_) [[likely]] {
+        const char* start = block_.get() + pos_;
+        if (const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_))) {
+            text_ = std::string_view(start, static_cast<size_t>(newline - start));
+            pos_ += text_.size() + 1;
+            overlong_ = false;
+            return Finish();
+        }
+    }
     // The rest of an overlong line.
     while (skipRest_) {
         if (pos_ == end_ && !Fill()) {
@@ -311,6 +321,10 @@ bool LineReader::Next() {
     if (!any) {
         return false;
     }
+    return Finish();
+}
+
+bool LineReader::Finish() {
     // CRLF, and the CR CR LF some exports write.
     while (!text_.empty() && text_.back() == '\r') {
         text_.remove_suffix(1);

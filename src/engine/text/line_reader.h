@@ -82,6 +82,8 @@ public:
 
 private:
     bool Fill();
+    // The line just found in text_ made ready: its line end's CRs dropped, counted, converted.
+    bool Finish();
     void Convert();
 
     std::FILE* in_ = nullptr;

@@ -17,10 +17,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool IsBlankLine(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsBlank);
-}
-
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return AsciiLower(x) == AsciiLower(y);

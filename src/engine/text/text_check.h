@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,9 @@ inline bool IsBlank(char c) {
 std::string_view Trimmed(std::string_view text);
 
 // True when the text is empty or only blanks.
-bool IsBlankLine(std::string_view text);
+inline bool IsBlankLine(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
 
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
