@@ -137,7 +137,7 @@ BENCHMARK(BM_ModePickAndRepaint)->Arg(16)->Arg(1000)->Unit(benchmark::kMicroseco
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    InstallFontSubstitutions();
+    InstallFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    kestova::InstallFontSubstitutions();
+    kestova::InstallFonts();
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.resize(714, 500);

@@ -35,6 +35,6 @@ int main(int argc, char** argv) {
     setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     kestova::KestovaApplication app(argc, argv, kestova::testing_support::backstop);
-    kestova::InstallFontSubstitutions();
+    kestova::InstallFonts();
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fonts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
@@ -47,7 +48,7 @@ QString MissingChineseFontWarning() {
     return MissingChineseFontWarning(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
 }
 
-void InstallFontSubstitutions() {
+void InstallFonts() {
     const QStringList serifCjk{"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList sansCjk{"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Noto Serif CJK SC"};
     // The window font carries Chinese captions: a CJK face with Latin letters of its own draws
@@ -59,6 +60,11 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions(QStringLiteral("SimHei"), sansCjk);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), windowFont);
     QFont::insertSubstitutions(QStringLiteral("Arial"), {"Liberation Sans", "DejaVu Sans"});
+    QApplication::setFont(WindowFont());
+}
+
+QFont WindowFont() {
+    return UiFont(QStringLiteral("MS Sans Serif"), 11);
 }
 
 }  // namespace kestova

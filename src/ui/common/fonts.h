@@ -7,8 +7,15 @@
 
 namespace kestova {
 
-// Maps the faces the windows ask for onto fonts a Debian desktop has.
-void InstallFontSubstitutions();
+// Maps the faces the windows ask for onto fonts a Debian desktop has, and makes the window
+// font the application's: what the windows show without a font of their own (a menu, a
+// message box) is written like the rest, and no widget looks up the system's face first (a
+// line edit lays its text out once in the application's font before it takes its own, and the
+// face that needs costs the window's first paint a millisecond and a half).
+void InstallFonts();
+
+// The font of the windows' captions: the face the layout calls "MS Sans Serif", 11 pixels.
+QFont WindowFont();
 
 // What the window says where no installed face has Chinese characters (its captions would be
 // boxes), in Chinese and in English, with the package to install; nothing where one has.

@@ -25,8 +25,7 @@ QStringList HelpTextLines() {
 }
 
 HelpWindow::HelpWindow()
-    : InfoWindow(names::kHelpWindow, QStringLiteral("帮助"), {436, 367},
-                 UiFont(QStringLiteral("MS Sans Serif"), 11)) {}
+    : InfoWindow(names::kHelpWindow, QStringLiteral("帮助"), {436, 367}, WindowFont()) {}
 
 void HelpWindow::BuildContent() {
     auto* memo = new QPlainTextEdit(this);

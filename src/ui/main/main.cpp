@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     kestova::BoxPrompter prompter(title);
     kestova::KestovaApplication app(argc, argv, prompter);
     FitScaleToScreen(argv);
-    kestova::InstallFontSubstitutions();
+    kestova::InstallFonts();
     // The launcher and the dock find the desktop entry, its name and icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Kestova"));
 

@@ -74,7 +74,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell&
     }();
     (void)framesKnown;
     setWindowTitle(QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
-    setFont(UiFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(WindowFont());
     // White as designed, with its own dark text whatever the desktop's palette.
     setPalette(LightPalette());
     setAutoFillBackground(true);
