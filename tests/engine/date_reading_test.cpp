@@ -161,6 +161,31 @@ TEST(DateReader, TenCharacterDatesReadAsTheGeneralScannerReadsThem) {
     }
 }
 
+// The short way reads the year-first form's digits as one word: any byte in any place that is
+// not what the form has, a digit's neighbours in the byte table (/ and :) among them, must
+// leave the date to the general scanner or be read as it reads it.
+TEST(DateReader, TenCharacterDatesWithAnyByteAnywhereReadAsTheGeneralScannerReadsThem) {
+    for (const DayOrder order : {DayOrder::Unknown, DayOrder::DayFirst}) {
+        DateReader reader;
+        reader.SetOrder(order);
+        for (const std::string base : {"2024-01-02", "2024/11/29", "02.01.2024", "29-11-2024"}) {
+            for (size_t at = 0; at < base.size(); ++at) {
+                for (int byte = 1; byte < 256; ++byte) {
+                    std::string text = base;
+                    text[at] = static_cast<char>(byte);
+                    Moment quick = 0;
+                    Moment general = 0;
+                    const DateStatus status = reader.Read(text, "", quick);
+                    ASSERT_EQ(status, reader.Read(" " + text, "", general)) << text;
+                    if (status == DateStatus::Read) {
+                        ASSERT_EQ(quick, general) << text;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(DateReader, TheDayOrderComesFromTheFileOrFromTheUser) {
     Moment moment = 0;
     EXPECT_EQ(DateReader().Read("03/04/2024", "", moment), DateStatus::Ambiguous);

@@ -572,7 +572,11 @@ TEST(SymbolSwing, TheLookbackAgreesWithANaiveWindowInEitherOrder) {
         for (size_t i = 0; i < length; ++i) {
             price += (static_cast<double>(next() % 9) - 4) / 2;  // ties are frequent
             const double low = price - static_cast<double>(next() % 3);
-            bars.push_back({"", std::string("d").append(std::to_string(i)), static_cast<Moment>(i),
+            // Dates as long as a date, a weekday and a time written out, some of them: the
+            // swing keeps short ones by value and long ones apart.
+            std::string date = std::string("d").append(std::to_string(i));
+            date.append(i % 3 == 0 ? 30 + i % 20 : 0, '.');
+            bars.push_back({"", date, static_cast<Moment>(i),
                             price + static_cast<double>(next() % 3), low, price, 0});
         }
         const size_t count = 1 + next() % 70;
