@@ -269,8 +269,9 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
     const size_t ahead = static_cast<size_t>(std::max(threads_, 1)) * 4;
     std::mutex mutex;
     std::condition_variable changed;
-    size_t next = 0;     // the next task to start
-    size_t written = 0;  // tasks written so far
+    size_t next = 0;       // the next task to start
+    size_t written = 0;    // tasks written so far
+    bool writing = false;  // a thread writes the tasks whose turn has come
     bool stopped = false;
     std::vector<std::unique_ptr<Held>> held(count_);
     std::vector<std::optional<TaskEnd>> ends(count_);
@@ -297,24 +298,29 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
             lock.lock();
             ends[task] = std::move(end);
             // Whoever finishes the task whose turn it is writes it, and those after it that
-            // are done.
-            while (!stopped && written < count_ && ends[written]) {
+            // are done. One thread writes at a time, and without the lock: the others start
+            // their next tasks meanwhile.
+            while (!writing && !stopped && written < count_ && ends[written]) {
+                writing = true;
                 const size_t turn = written;
+                lock.unlock();
+                Turn verdict = Turn::Write;
+                std::exception_ptr refused;
+                std::exception_ptr failure;
                 try {
-                    std::exception_ptr refused;
-                    const Turn verdict = check ? check(turn, *ends[turn], refused) : Turn::Write;
-                    if (verdict == Turn::Stop) {
-                        writeFailure = refused;
-                        stopped = true;
-                        break;
-                    }
+                    verdict = check ? check(turn, *ends[turn], refused) : Turn::Write;
                     if (verdict == Turn::Write) {
                         Write(*held[turn], *ends[turn]);
-                    } else {
+                    } else if (verdict == Turn::Skip) {
                         ends[turn]->stop = nullptr;  // passed over whole, its end with it
                     }
                 } catch (...) {
-                    writeFailure = std::current_exception();
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                writing = false;
+                if (failure || verdict == Turn::Stop) {
+                    writeFailure = failure ? failure : refused;
                     stopped = true;
                     break;
                 }
@@ -324,6 +330,7 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
                 if (ends[turn]->stop) {
                     stopped = true;
                 }
+                changed.notify_all();
             }
             changed.notify_all();
         }
