@@ -223,7 +223,7 @@ constexpr char kDigitPairs[] =
 // n / 10^6 as a fixed-point number with 32 bits of fraction, so its integer part is the first
 // two digits and each multiplication of the fraction by 100 brings the next two up. The
 // constant is 2^48 / 10^6 rounded up, and the 1 added makes every n < 10^8 come out right
-// (checked for all of them).
+// (each of them was checked against printf when this was written).
 void WriteEightDigits(char* out, uint32_t n) {
     uint64_t t = ((uint64_t{n} * 281'474'977) >> 16) + 1;
     for (int k = 0; k < 4; ++k) {

@@ -58,13 +58,13 @@ public:
     // Valid until the next call of Next().
     std::string_view Text() const { return text_; }
     // Whether kReadablePast bytes after `text` may be read (whatever they hold): true for a
-    // line that lies in the block read, as most lines do.
+    // line that lies in the block read, as most lines do, since the block has that many bytes
+    // more than it fills.
     static constexpr size_t kReadablePast = 16;
     bool ReadablePast(std::string_view text) const {
         const auto start = reinterpret_cast<uintptr_t>(block_.get());
         const auto at = reinterpret_cast<uintptr_t>(text.data());
-        return at >= start &&
-               at + text.size() + kReadablePast <= start + blockSize_ + kReadablePast;
+        return at >= start && at + text.size() <= start + blockSize_;
     }
     bool Overlong() const { return overlong_; }
     // The number of the line last read, from 1 (from the part's first line, for a part).
