@@ -259,16 +259,6 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next() {
-    // Most lines: the whole line in the block, handed out where it lies.
-    if (!skipRest_ && pos_ < end_) [[likely]] {
-        const char* start = block_.get() + pos_;
-        if (const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_))) {
-            text_ = std::string_view(start, static_cast<size_t>(newline - start));
-            pos_ += text_.size() + 1;
-            overlong_ = false;
-            return Finish();
-        }
-    }
     // The rest of an overlong line.
     while (skipRest_) {
         if (pos_ == end_ && !Fill()) {
@@ -284,47 +274,46 @@ bool LineReader::Next() {
         }
     }
     overlong_ = false;
+    if (pos_ == end_ && !Fill()) {
+        return false;
+    }
+    // Most lines: the whole line in the block, handed out where it lies.
+    const char* start = block_.get() + pos_;
+    if (const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_))) {
+        text_ = std::string_view(start, static_cast<size_t>(newline - start));
+        pos_ += text_.size() + 1;
+        Finish();
+        return true;
+    }
+    // A line across blocks (or the input's last, without a line end): copied, up to the cap.
     carried_.clear();
-    bool any = false;
     for (;;) {
         if (pos_ == end_ && !Fill()) {
             break;
         }
-        const char* start = block_.get() + pos_;
+        start = block_.get() + pos_;
         const size_t left = end_ - pos_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
         const size_t length = newline ? static_cast<size_t>(newline - start) : left;
-        if (!any && newline) {
-            // The common case: the whole line in the block, handed out where it lies.
-            text_ = std::string_view(start, length);
-            pos_ += length + 1;
-            any = true;
-            break;
-        }
-        any = true;
         const size_t room = kMaxLineLength - carried_.size();
         carried_.append(start, std::min(length, room));
         pos_ += std::min(length, room);
         if (length > room) {
             overlong_ = true;
             skipRest_ = true;
-            text_ = carried_;
             break;
         }
         if (newline) {
             ++pos_;
-            text_ = carried_;
             break;
         }
-        text_ = carried_;
     }
-    if (!any) {
-        return false;
-    }
-    return Finish();
+    text_ = carried_;
+    Finish();
+    return true;
 }
 
-bool LineReader::Finish() {
+void LineReader::Finish() {
     // CRLF, and the CR CR LF some exports write.
     while (!text_.empty() && text_.back() == '\r') {
         text_.remove_suffix(1);
@@ -337,7 +326,6 @@ bool LineReader::Finish() {
     if (converter_ && !overlong_ && !IsAscii(text_)) {
         Convert();
     }
-    return true;
 }
 
 void LineReader::Convert() {

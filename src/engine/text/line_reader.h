@@ -83,7 +83,7 @@ public:
 private:
     bool Fill();
     // The line just found in text_ made ready: its line end's CRs dropped, counted, converted.
-    bool Finish();
+    void Finish();
     void Convert();
 
     std::FILE* in_ = nullptr;
