@@ -17,14 +17,19 @@
 namespace kestova {
 namespace {
 
-// The room for the field ends of a row read the short way: rows of up to kPlainFields - 16
-// fields.
+// How many bytes of a line PlainMasksOf looks at at once; a line in the read block may be read
+// that far past its end.
+constexpr size_t kPlainStep = 16;
+static_assert(LineReader::kReadablePast >= kPlainStep);
+
+// The room for the field ends of a row read the short way: rows of up to kPlainFields -
+// kPlainStep fields.
 constexpr size_t kPlainFields = 64;
 
 // Whether the rows of `layout` may be read the short way: single separators that are no blank.
 bool PlainLayout(const HistoryLayout& layout) {
     return layout.separator != ' ' && !layout.runs && layout.columns >= 2 &&
-           layout.columns <= kPlainFields - 16;
+           layout.columns <= kPlainFields - kPlainStep;
 }
 
 // Bytes that say a file is no text at all, and what it is.
@@ -428,8 +433,9 @@ bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char*
 namespace {
 
 // Where the fields of a plain line end: the separators found sixteen bytes at a time. False
-// for a line with a quote or a byte outside ASCII, or of more than `most` - 16 fields. Where
-// sixteen bytes past the line may be read (`readablePast`), its last bytes are read in place.
+// for a line with a quote or a byte outside ASCII, or of more than `most` - kPlainStep fields.
+// Where kPlainStep bytes past the line may be read (`readablePast`), its last bytes are read in
+// place.
 template <size_t kMost>
 bool FieldEnds(std::string_view line, bool readablePast, char separator,
                std::array<uint32_t, kMost>& ends, size_t& count) {
@@ -437,7 +443,7 @@ bool FieldEnds(std::string_view line, bool readablePast, char separator,
     const size_t n = line.size();
     count = 0;
     auto take = [&](size_t at, unsigned separators) {
-        if (count + 16 >= kMost) {
+        if (count + kPlainStep >= kMost) {
             return false;  // perhaps too many: the long way counts them
         }
         for (; separators != 0; separators &= separators - 1) {
@@ -447,14 +453,14 @@ bool FieldEnds(std::string_view line, bool readablePast, char separator,
         return true;
     };
     size_t at = 0;
-    for (; at + 16 <= n; at += 16) {
+    for (; at + kPlainStep <= n; at += kPlainStep) {
         const PlainMasks masks = PlainMasksOf(bytes + at, separator);
         if (masks.other != 0 || !take(at, masks.separators)) {
             return false;
         }
     }
     if (at < n) {
-        char tail[16] = {};
+        char tail[kPlainStep] = {};
         const char* last = bytes + at;
         if (!readablePast) {
             std::memcpy(tail, last, n - at);
@@ -493,14 +499,12 @@ HistoryReader::RowKind HistoryReader::ReadPlainRow(PriceBar& bar) {
         return std::string_view(line.data() + start, ends[k] - start);
     };
     const char decimal = layout_.numbers.decimal;
-    const auto price = [decimal](std::string_view cell, double& value) {
-        return ReadPlainPrice(cell, decimal, value);
-    };
-    if (!price(field(layout_.close), bar.close)) {
+    if (!ReadPlainPrice(field(layout_.close), decimal, bar.close)) {
         return RowKind::NotPlain;
     }
     if (layout_.high) {
-        if (!price(field(*layout_.high), bar.high) || !price(field(*layout_.low), bar.low)) {
+        if (!ReadPlainPrice(field(*layout_.high), decimal, bar.high) ||
+            !ReadPlainPrice(field(*layout_.low), decimal, bar.low)) {
             return RowKind::NotPlain;
         }
     } else {
@@ -512,7 +516,7 @@ HistoryReader::RowKind HistoryReader::ReadPlainRow(PriceBar& bar) {
     bar.open = std::numeric_limits<double>::quiet_NaN();
     if (readOpen_ && layout_.open) {
         double open = 0;
-        if (price(field(*layout_.open), open)) {
+        if (ReadPlainPrice(field(*layout_.open), decimal, open)) {
             bar.open = open;
         } else if (ReadInStyle(field(*layout_.open), layout_.numbers, open)) {
             bar.open = open;  // a missing open costs a candle, not the row
