@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.resize(714, 500);
-    window.setFont(kestova::UiFont(QStringLiteral("MS Sans Serif"), 11));
+    window.setFont(kestova::WindowFont());
     struct Face {
         QFont font;
         QString text;
     } const faces[] = {
-        {kestova::UiFont(QStringLiteral("MS Sans Serif"), 11), QStringLiteral("设置 计算")},
+        {kestova::WindowFont(), QStringLiteral("设置 计算")},
         {kestova::FixedTextFont(QStringLiteral("宋体"), 13), QStringLiteral("低点")},
         {kestova::FixedTextFont(QStringLiteral("宋体"), 21, true), QStringLiteral("K")},
         {kestova::UiFont(QStringLiteral("Arial"), 16), QStringLiteral("0.618")},

@@ -61,8 +61,8 @@ private:
 // Gives a file's reader its symbol where the file has no column of them.
 void NameFileSymbol(HistoryReader& reader, const ExportFile& file) {
     if (!reader.HasSymbols()) {
-        FileSymbol symbol = SymbolOfFile(reader.Layout(), file);
-        reader.SetFileSymbol(std::move(symbol.code), std::move(symbol.name));
+        SymbolName symbol = SymbolOfFile(reader.Layout(), file);
+        reader.SetFileSymbol(std::move(symbol.symbol), std::move(symbol.name));
     }
 }
 

@@ -105,8 +105,7 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
         try {
             const FileHandle in = OpenExportFile(exports[i], zip);
             HistoryReader reader(in.get(), exports[i].Name(), options);
-            const FileSymbol ofFile = SymbolOfFile(reader.Layout(), exports[i]);
-            SymbolName symbol{ofFile.code, ofFile.name};
+            SymbolName symbol = SymbolOfFile(reader.Layout(), exports[i]);
             if (reader.Layout().symbol) {
                 PriceBar bar;
                 if (!reader.Next(bar)) {

@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "error.h"
+#include "history/market_files.h"
 #include "history/swing.h"
 #include "text/date_reading.h"
 
 // A price history file read for its move, as the window reads a file it is given: its first
 // symbol (or the one asked for), past its bad rows, with the symbols it holds.
 namespace kestova {
-
-// A symbol of a file of many, with its name where the file gives one.
-struct SymbolName {
-    std::string symbol;
-    std::string name;
-};
 
 // One symbol's move of a price history, and the bad rows read past to find it.
 struct HistoryMove {

@@ -74,9 +74,9 @@ std::string ExportFile::Stem() const {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-FileSymbol SymbolOfFile(const HistoryLayout& layout, const ExportFile& file) {
-    return layout.titleCode.empty() ? FileSymbol{file.Stem(), {}}
-                                    : FileSymbol{layout.titleCode, layout.titleName};
+SymbolName SymbolOfFile(const HistoryLayout& layout, const ExportFile& file) {
+    return layout.titleCode.empty() ? SymbolName{file.Stem(), {}}
+                                    : SymbolName{layout.titleCode, layout.titleName};
 }
 
 std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {

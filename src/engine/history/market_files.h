@@ -25,14 +25,16 @@ struct ExportFile {
     std::string Stem() const;
 };
 
+// A symbol of a file of many or of a market, with its name where the file gives one.
+struct SymbolName {
+    std::string symbol;
+    std::string name;
+};
+
 // The symbol a market's file of one instrument is read as, and its name: the code its title
 // line starts with ("600519 贵州茅台 日线 前复权") and the name after it, else the file name's
 // stem and no name.
-struct FileSymbol {
-    std::string code;
-    std::string name;
-};
-FileSymbol SymbolOfFile(const HistoryLayout& layout, const ExportFile& file);
+SymbolName SymbolOfFile(const HistoryLayout& layout, const ExportFile& file);
 
 // The exports `paths` name: a file as it is, a folder by every file in it and in the folders
 // below (each folder's names in byte order, hidden ones passed over), a zip archive by its
