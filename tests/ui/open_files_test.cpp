@@ -31,14 +31,10 @@ using testing_support::WindowTest;
 
 class OpenFiles : public WindowTest {
 protected:
+    // Every test's window keeps its list in a state folder of the test's own, empty at first.
     void SetUp() override {
-        RecentFiles(RecentFiles::DefaultPath()).Clear();
         Start();
         ShowActive();
-    }
-    void TearDown() override {
-        RecentFiles(RecentFiles::DefaultPath()).Clear();
-        WindowTest::TearDown();
     }
     // Opens `path` through the chart's 打开价格文件… and waits for it.
     void OpenThroughDialog(const std::string& path) {
