@@ -28,6 +28,17 @@
 namespace kestova::cli {
 namespace {
 
+// Whether scratch files can be made: where they cannot, the parts' output is held for the end,
+// and one thread reads the file when it finds no room.
+bool ScratchFolderUsable() {
+    try {
+        ScratchFile();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 // The whole input on this thread.
 int RunOnOneThread(const Options& options, const HistorySettings& settings,
                    const RatioList& ratios) {
@@ -116,8 +127,12 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
     FieldSplitter a = symbolSplitter;
     FieldSplitter b = symbolSplitter;
     const int fd = ::fileno(in.file.get());
+    // A few parts a thread, of a megabyte at least: a thread that the machine runs slower
+    // than the others reads fewer of them.
+    const int count =
+        static_cast<int>(std::clamp<off_t>(st.st_size >> 20, jobs, static_cast<off_t>(jobs) * 4));
     const std::vector<FilePart> parts = SplitFile(
-        fd, in.name, header.Offset(), jobs, [&](std::string_view previous, std::string_view line) {
+        fd, in.name, header.Offset(), count, [&](std::string_view previous, std::string_view line) {
             return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
         });
     if (parts.size() < 2) {
@@ -130,8 +145,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         outcome.listSymbols = true;
     }
     std::vector<std::vector<NearRow>> kept(parts.size());
-    ParallelRun run(parts.size(), jobs);
-    const bool held = run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
+    auto readPart = [&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
         HistoryReader reader(lines.Range(i), in.name, partOptions, layout, header.Encoding());
         SymbolResults results(options, settings, ratios, format, true);
         results.SetNames(layout.name.has_value());
@@ -146,51 +160,108 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         }
         end.headerBytes = results.HeaderBytes();
         end.wroteOutput = results.WroteResult();
-    });
-    if (!held) {
-        return std::nullopt;
-    }
+    };
+
+    // Whether part `i` was read as one thread reads it, given the parts before it: asked of
+    // each part in the file's order.
     NameHashSet seen;
-    size_t symbols = 0;
-    for (const ReadOutcome& outcome : outcomes) {
-        symbols += outcome.symbols.size();
-    }
-    seen.Reserve(symbols);
     // A file whose start is ASCII takes the encoding of its first text that is not: the part
     // that met it first decides, and a later part that decided otherwise read it wrong.
     std::optional<TextEncoding> decided;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    auto readAsOneThread = [&](size_t i) {
         const ReadOutcome& outcome = outcomes[i];
         if (outcome.sawDayOrderDates && !options.dateFormat &&
             partOptions.dayOrder == DayOrder::Unknown) {
-            return std::nullopt;
+            return false;
         }
         if (outcome.encodingDecidedAt != 0) {
             if (decided && *decided != outcome.encoding) {
-                return std::nullopt;
+                return false;
             }
             decided = outcome.encoding;
         }
         // One thread would not yet have finished the symbol before the bad row: its result,
         // and what is said of it, would come after (or, stopped, never).
         if (outcome.badRowFirst && i > 0 && (!options.skipBad || outcomes[i - 1].endSaid)) {
-            return std::nullopt;
+            return false;
         }
         for (const NameHash& symbol : outcome.symbols) {
             if (seen.Contains(symbol)) {
-                return std::nullopt;
+                return false;
             }
             seen.Insert(symbol);
         }
-        if (run.Ends()[i].stop) {
-            break;  // what comes after is never read by one thread either
+        return true;
+    };
+
+    ParallelRun run(parts.size(), jobs);
+    if (const std::optional<uintmax_t> start =
+            ScratchFolderUsable() ? OutputThatCanBeCut() : std::nullopt) {
+        // Each part's output is written as soon as the parts before it are, while the others
+        // are still read; their reports wait for the end. A part that one thread would have
+        // read otherwise cuts the output back to where it began, and one thread reads it all.
+        std::vector<std::unique_ptr<HeldText>> said;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            said.push_back(std::make_unique<HeldText>(64 << 10));
         }
+        size_t checked = 0;
+        bool agreed = true;
+        auto sayAll = [&] {
+            for (const ReaderNote& note : header.TakeNotes()) {
+                Say(NoteText(note));
+            }
+            for (size_t i = 0; i < checked; ++i) {
+                said[i]->WriteTo(stderr);
+            }
+        };
+        const auto work = [&](size_t i, Output& out, Reports&, TaskEnd& end) {
+            Reports reports(out, *said[i]);
+            readPart(i, out, reports, end);
+        };
+        const auto check = [&](size_t i, const TaskEnd& end, std::exception_ptr&) {
+            if (end.textLost || said[i]->Failed() || !readAsOneThread(i)) {
+                agreed = false;
+                return ParallelRun::Turn::Stop;
+            }
+            ++checked;
+            return ParallelRun::Turn::Write;
+        };
+        try {
+            Phrasing(options, [&] { run.RunStreaming(work, check, kHeldTextInMemory); });
+        } catch (...) {
+            if (agreed) {
+                sayAll();  // what was said of the parts written, before the error that ended them
+                throw;
+            }
+        }
+        if (!agreed) {
+            CutOutputBackTo(*start);
+            return std::nullopt;
+        }
+        sayAll();
+    } else {
+        if (!run.RunAll(readPart)) {
+            return std::nullopt;
+        }
+        size_t symbols = 0;
+        for (const ReadOutcome& outcome : outcomes) {
+            symbols += outcome.symbols.size();
+        }
+        seen.Reserve(symbols);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!readAsOneThread(i)) {
+                return std::nullopt;
+            }
+            if (run.Ends()[i].stop) {
+                break;  // what comes after is never read by one thread either
+            }
+        }
+        // The notes of the header, said once before the rows' reports.
+        for (const ReaderNote& note : header.TakeNotes()) {
+            Say(NoteText(note));
+        }
+        Phrasing(options, [&] { run.WriteAll(); });
     }
-    // The notes of the header, said once before the rows' reports.
-    for (const ReaderNote& note : header.TakeNotes()) {
-        Say(NoteText(note));
-    }
-    Phrasing(options, [&] { run.WriteAll(); });
     if (settings.screen.sortByDistance) {
         WriteNearestFirst(settings.screen, format, layout.name.has_value(), kept);
     }

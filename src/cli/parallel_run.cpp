@@ -186,7 +186,7 @@ void Reports::Say(std::string_view text) {
 
 // One task's output and reports.
 struct ParallelRun::Held {
-    explicit Held(size_t outputBound = 256 << 10) : output(outputBound) {}
+    explicit Held(size_t outputBound = kHeldTextInMemory) : output(outputBound) {}
     HeldText output;
     HeldText reports{64 << 10};
 };
@@ -213,6 +213,7 @@ TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork
             // The held text knows it failed.
         }
     }
+    end.textLost = output.Failed() || reports.Failed();
     return end;
 }
 
@@ -264,7 +265,7 @@ void ParallelRun::WriteAll() {
     }
 }
 
-void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
+void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check, size_t textInMemory) {
     // A few tasks ahead of the one whose turn it is, and no more: what waits is held.
     const size_t ahead = static_cast<size_t>(std::max(threads_, 1)) * 4;
     std::mutex mutex;
@@ -287,7 +288,7 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
             }
             const size_t task = next++;
             // Only a few tasks wait at a time: their text stays in memory longer.
-            held[task] = std::make_unique<Held>(kStreamedTextInMemory);
+            held[task] = std::make_unique<Held>(textInMemory);
             Held& mine = *held[task];
             if (!spare.empty()) {
                 mine.output.UseMemory(std::move(spare.back()));
@@ -343,6 +344,32 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check) {
         if (ends[i]->stop) {
             std::rethrow_exception(ends[i]->stop);
         }
+    }
+}
+
+std::optional<uintmax_t> OutputThatCanBeCut() {
+    struct stat out {};
+    struct stat err {};
+    if (std::fflush(stdout) != 0 || ::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) {
+        return std::nullopt;
+    }
+    // Its reports would be written among the output, in another order than one thread's.
+    if (::fstat(STDERR_FILENO, &err) == 0 && err.st_dev == out.st_dev && err.st_ino == out.st_ino) {
+        return std::nullopt;
+    }
+    // Written in its middle (1<>file), the bytes after would be cut off with the output.
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 ||
+        ((flags & O_APPEND) == 0 && ::lseek(STDOUT_FILENO, 0, SEEK_CUR) != out.st_size)) {
+        return std::nullopt;
+    }
+    return static_cast<uintmax_t>(out.st_size);
+}
+
+void CutOutputBackTo(uintmax_t size) {
+    if (std::fflush(stdout) != 0 || ::ftruncate(STDOUT_FILENO, static_cast<off_t>(size)) != 0 ||
+        ::lseek(STDOUT_FILENO, static_cast<off_t>(size), SEEK_SET) < 0) {
+        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
     }
 }
 

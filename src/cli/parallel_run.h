@@ -26,10 +26,13 @@ std::string ScratchFileName();
 // A scratch file in ScratchFolder(), gone once closed; throws Error when none can be made.
 FileHandle ScratchFile();
 
+// How much of a text waiting for its turn is held in memory, unless told otherwise.
+inline constexpr size_t kHeldTextInMemory = 256 << 10;
+
 // Text held until its turn to be written: in memory up to a bound, past it in a scratch file.
 class HeldText {
 public:
-    explicit HeldText(size_t memoryBound = 256 << 10) : bound_(memoryBound) {}
+    explicit HeldText(size_t memoryBound = kHeldTextInMemory) : bound_(memoryBound) {}
     // False once a write to the scratch file failed (a full disk, no scratch folder): the
     // text is then incomplete, and Error() says why.
     bool Append(std::string_view text);
@@ -78,6 +81,7 @@ struct TaskEnd {
     uintmax_t headerBytes = 0;
     bool wroteOutput = false;
     std::exception_ptr stop = {};  // what ended the task: the run ends there, after its output
+    bool textLost = false;  // some of its text found no room (no scratch file could be written)
 };
 
 // A task's work: it writes to `out`, says its reports to `reports`, and tells in `end` what
@@ -112,9 +116,11 @@ public:
         std::function<Turn(size_t task, const TaskEnd& end, std::exception_ptr& error)>;
 
     // Runs every task and writes each one's text as soon as those before it are written, so
-    // that only the tasks under way are held; stops after a task that stopped, or at one that
-    // `check` stops, whose error is then thrown.
-    void RunStreaming(const TaskWork& work, const TurnCheck& check = {});
+    // that only the tasks under way are held, each up to `textInMemory` bytes in memory; stops
+    // after a task that stopped, or at one that `check` stops, whose error (if it set one) is
+    // then thrown.
+    void RunStreaming(const TaskWork& work, const TurnCheck& check = {},
+                      size_t textInMemory = kStreamedTextInMemory);
 
 private:
     struct Held;
@@ -129,6 +135,14 @@ private:
     std::vector<TaskEnd> ends_;
     bool headerWritten_ = false;
 };
+
+// Where standard output ends when it is a regular file of its own (not standard error's too)
+// written at its end: what is written after it can be cut off again by CutOutputBackTo.
+// Nothing for a pipe, a terminal, or a file written in its middle.
+std::optional<uintmax_t> OutputThatCanBeCut();
+// Cuts standard output back to `size` bytes, to be written on from there. Throws Error when
+// it cannot.
+void CutOutputBackTo(uintmax_t size);
 
 // The number of processors this process may run on.
 int ProcessorCount();

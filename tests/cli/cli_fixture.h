@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -72,6 +73,9 @@ struct Result {
 struct Streams {
     std::optional<std::string> output;  // a path, or "" for a closed output
     bool closedInput = false;
+    bool appendOutput = false;      // the path in `output` opened as >> opens it
+    bool pipedOutput = false;       // standard output read through a pipe, into Result::out
+    bool errorsWithOutput = false;  // standard error written where standard output is (2>&1)
 };
 
 class CliTest : public testing::Test {
@@ -118,16 +122,24 @@ protected:
         } else {
             posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         }
-        if (!streams.output) {
+        int pipe[2] = {-1, -1};
+        if (streams.pipedOutput && ::pipe2(pipe, O_CLOEXEC) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        } else if (!streams.output) {
             posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0644);
         } else if (streams.output->empty()) {
             posix_spawn_file_actions_addclose(&actions, 1);
         } else {
-            posix_spawn_file_actions_addopen(&actions, 1, streams.output->c_str(), O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, streams.output->c_str(),
+                                             O_WRONLY | (streams.appendOutput ? O_APPEND : 0), 0);
         }
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (streams.errorsWithOutput) {
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
         args.insert(args.begin(), kLevelsProgram);
         std::vector<char*> argv;
         for (std::string& a : args) {
@@ -136,8 +148,22 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         Result r;
-        if (posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr, argv.data(),
-                        Environment()) == 0) {
+        const bool started = posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr,
+                                         argv.data(), Environment()) == 0;
+        std::string piped;
+        if (pipe[0] >= 0) {
+            ::close(pipe[1]);
+            char block[1 << 16];
+            for (ssize_t got; (got = ::read(pipe[0], block, sizeof block)) != 0;) {
+                if (got > 0) {
+                    piped.append(block, static_cast<size_t>(got));
+                } else if (errno != EINTR) {
+                    break;
+                }
+            }
+            ::close(pipe[0]);
+        }
+        if (started) {
             int status = 0;
             rusage usage{};
             ::wait4(pid, &status, 0, &usage);
@@ -146,8 +172,8 @@ protected:
             peakKilobytes_ = std::max(peakKilobytes_, usage.ru_maxrss);
         }
         posix_spawn_file_actions_destroy(&actions);
-        r.out = streams.output ? "" : Slurp(out);
-        r.err = Slurp(err);
+        r.out = streams.pipedOutput ? piped : streams.output ? "" : Slurp(out);
+        r.err = streams.errorsWithOutput ? "" : Slurp(err);
         return r;
     }
 

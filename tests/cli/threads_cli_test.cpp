@@ -168,6 +168,93 @@ TEST_F(CliTest, AFileRenamedOverTheInputWhileItIsReadIsNotMixedIn) {
     }
 }
 
+// A market large enough for several parts a thread. Where the output is a file of its own, the
+// parts are written as they are done, and a part that one thread would read otherwise (a
+// symbol that comes back) is found only after those before it are written: the output is cut
+// back to where it began, and one thread reads it all. Where it is a pipe or holds the errors
+// too, the parts are held to the end. Every way writes what one thread writes.
+TEST_F(CliTest, PartsWrittenAsTheyAreDoneAreTakenBackWhenOneThreadMustReadItAll) {
+    RunsInBulk();
+    // 2,000 symbols of 60 bars: about 3 MB, three parts and more.
+    std::string sorted = "symbol,date,high,low,close\n";
+    for (int s = 0; s < 2000; ++s) {
+        for (int d = 0; d < 60; ++d) {
+            sorted += Join({"S", std::to_string(s), ",2024-0", std::to_string(1 + d / 28), "-",
+                            d % 28 < 9 ? "0" : "", std::to_string(1 + d % 28), ",",
+                            std::to_string(20 + (s + d) % 7), ",", std::to_string(10 + (s * d) % 5),
+                            ",15\n"});
+        }
+    }
+    // Bad rows in the middle of symbols in several parts: passed over, or the first stops.
+    std::string bad = sorted;
+    for (const char* symbol : {"\nS700,", "\nS1300,", "\nS1900,"}) {
+        const size_t row = bad.find(symbol) + 1;
+        bad.insert(bad.find('\n', row) + 1, Join({symbol + 1, "2024-01-02,x,9,10\n"}));
+    }
+    const struct {
+        const char* name;
+        std::string market;
+        std::vector<std::string> options;
+    } kMarkets[] = {
+        {"sorted", sorted, {}},
+        {"a symbol comes back", sorted + "S3,2024-04-01,30,10,15\n", {}},
+        {"bad rows passed over", bad, {"--skip-bad"}},
+        {"a bad row stops", bad, {}},
+    };
+    const fs::path output = scratch_.Path() / "output.txt";
+    Streams appended;
+    appended.output = output.string();
+    appended.appendOutput = true;
+    Streams overwritten;  // 1<>file: written from its start, what lies past the output kept
+    overwritten.output = output.string();
+    Streams piped;
+    piped.pipedOutput = true;
+    Streams withErrors;
+    withErrors.errorsWithOutput = true;
+    const struct {
+        const char* name;
+        Streams streams;
+    } kWays[] = {
+        {"a file", {}},
+        {"a file appended to", appended},
+        {"a file written over", overwritten},
+        {"a pipe", piped},
+        {"a file with the errors", withErrors},
+    };
+    for (const auto& market : kMarkets) {
+        const fs::path file = Write("market.csv", market.market);
+        for (const auto& way : kWays) {
+            // Held to the end, a part's reports follow its output: where both go to one file,
+            // they stand after the part's results, not among them as one thread puts them.
+            if (way.streams.errorsWithOutput && !market.options.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(Join({market.name, ", to ", way.name}));
+            auto run = [&](const char* jobs) {
+                std::vector<std::string> args{"--history", file.string(), "--format", "jsonl",
+                                              "--ratios",  "0.5",         "--jobs",   jobs};
+                args.insert(args.end(), market.options.begin(), market.options.end());
+                Write("output.txt", way.streams.appendOutput ? "what the file held before\n"
+                                                             : std::string(1 << 20, '-'));
+                Result r = Run(args, "", way.streams);
+                if (way.streams.output) {
+                    r.out = Slurp(output);
+                }
+                return r;
+            };
+            const Result one = run("1");
+            ASSERT_NE(one.status, -1);
+            for (const char* jobs : {"2", "3"}) {
+                const Result many = run(jobs);
+                EXPECT_EQ(many.status, one.status) << jobs;
+                EXPECT_TRUE(many.out == one.out) << jobs << ": " << many.out.size() << " bytes, "
+                                                 << one.out.size() << " on one thread";
+                EXPECT_EQ(many.err, one.err) << jobs;
+            }
+        }
+    }
+}
+
 // A line of tens of megabytes costs no more memory on several threads than on one: each line
 // is read up to the cap.
 TEST_F(CliTest, AnEndlessLineCostsTheSameMemoryOnAnyNumberOfThreads) {
