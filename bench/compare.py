@@ -94,6 +94,14 @@ def main(kind, work, rounds, symbols, bars, programs):
             agreement += f", {check_history.followed[p]:,} symbols followed back"
         print(f"{p:<12}{times[p]:>10.3f}{memory[p]:>10.1f}{times[p] / times[reference]:>13.2f}"
               f"{times[p] / floor if floor else float('nan'):>9.2f}  {agreement}")
+    # Two threads against one, of each program that ran both ways.
+    scaling = [f"{name} {times[one] / times[two]:.2f}"
+               for name, one, two in [("floor", "floor", "floor-2"), ("kestova", "kestova-1", "kestova-2"),
+                                      ("before", "before-1", "before-2"), ("duckdb", "duckdb-1", "duckdb-2"),
+                                      ("polars", "polars-1", "polars-2")]
+               if one in times and two in times]
+    if scaling:
+        print("two threads against one: " + ", ".join(scaling))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times `kestova-levels --history FILE --lookback N --format csv` on a generated market against
-# the bare loop that sets the floor (bench/history_floor.cpp) and the same job in pandas, and
+# the bare loop that sets the floor (bench/history_floor.cpp, on one thread and split on two:
+# its scaling is what the machine gives two threads) and the same job in pandas, and
 # with --peers in DuckDB and Polars too (installed from the npm registry into a scratch folder).
 # Runs are interleaved round by round; the medians and their ratios are printed. Every peer's
 # output is checked against kestova's: the same low, high and direction for every symbol, the
@@ -33,11 +34,12 @@ if [ $peers = 1 ]; then
 fi
 
 # name, then the command; each writes CSV to the file named by $out.
-programs=(floor kestova-1 kestova-2 pandas)
+programs=(floor floor-2 kestova-1 kestova-2 pandas)
 run() {
     local out=$work/$1.csv
     case $1 in
         floor) "$work/floor" "$work/market.csv" $lookback >"$out" ;;
+        floor-2) "$work/floor" "$work/market.csv" $lookback 2 >"$out" ;;
         kestova-1) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;
         kestova-2) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 2 >"$out" ;;
         before-1) "$KESTOVA_BEFORE" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;

@@ -3,14 +3,21 @@
 // can do for the same job on one thread, with none of the program's checks. It reads 64 KiB
 // blocks (which stay in the processor's cache: a tenth faster than 1 MiB), finds the line ends
 // with memchr, reads three prices with std::from_chars, keeps the last N bars of a symbol, and
-// writes the same columns for the built-in ratio list.
-// Usage: history_floor FILE N > OUT. It expects symbol,date,open,high,low,close,volume.
+// writes the same columns for the built-in ratio list. Given THREADS, it cuts the file into that
+// many parts at symbol boundaries, reads each on a thread of its own into memory and writes the
+// parts in order: the floor of a split run, whose scaling is the machine's.
+// Usage: history_floor FILE N [THREADS] > OUT. It expects symbol,date,open,high,low,close,volume.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,12 +28,14 @@ constexpr const char* kLabels[] = {"0.191", "0.236", "1/3",   "0.382", "0.5",   
                                    "2/3",   "0.809", "1",     "1.191", "1.236", "1.382",
                                    "1.5",   "1.618", "1.809", "2"};
 
+thread_local bool writeAsYouGo = true;  // else a part's text is kept for its turn
+
 struct Bar {
     double high, low, close;
     char date[24];
 };
 
-std::string out;
+thread_local std::string out;
 
 void Number(double v) {
     char buf[32];
@@ -94,34 +103,21 @@ void Finish(const std::string& symbol, const std::vector<Bar>& ring, size_t coun
         Number((fitting[r] - price) / price * 100);
         out += r == support ? ",support\n" : r == resistance ? ",resistance\n" : ",\n";
     }
-    if (out.size() > (1 << 20)) {
+    if (out.size() > (1 << 20) && writeAsYouGo) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: history_floor FILE N\n");
-        return 2;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (!in) {
-        return 2;
-    }
-    const size_t lookback = std::strtoul(argv[2], nullptr, 10);
+// Reads bytes [begin, end) of the file, which start at a line start; `header`: the first
+// line is the header.
+void ReadPart(int fd, off_t begin, off_t end, size_t lookback, bool header) {
     std::vector<Bar> ring(lookback);
     std::vector<char> block(64 << 10);
     std::string carry;
     std::string symbol;
     size_t count = 0;
     size_t next = 0;
-    bool header = true;
-    out =
-        "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
-        "distance_pct,role\n";
     auto line = [&](std::string_view text) {
         if (header) {
             header = false;
@@ -151,34 +147,106 @@ int main(int argc, char** argv) {
         next = next + 1 == ring.size() ? 0 : next + 1;
         ++count;
     };
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), in);
-        if (got == 0) {
+    for (off_t at = begin; at < end;) {
+        const ssize_t got = ::pread(
+            fd, block.data(),
+            static_cast<size_t>(std::min<off_t>(static_cast<off_t>(block.size()), end - at)), at);
+        if (got <= 0) {
             break;
         }
+        at += got;
         size_t pos = 0;
-        while (pos < got) {
+        const auto size = static_cast<size_t>(got);
+        while (pos < size) {
             const auto* nl =
-                static_cast<const char*>(std::memchr(block.data() + pos, '\n', got - pos));
+                static_cast<const char*>(std::memchr(block.data() + pos, '\n', size - pos));
             if (!nl) {
-                carry.append(block.data() + pos, got - pos);
+                carry.append(block.data() + pos, size - pos);
                 break;
             }
-            const size_t end = static_cast<size_t>(nl - block.data());
+            const size_t lineEnd = static_cast<size_t>(nl - block.data());
             if (!carry.empty()) {
-                carry.append(block.data() + pos, end - pos);
+                carry.append(block.data() + pos, lineEnd - pos);
                 line(carry);
                 carry.clear();
             } else {
-                line(std::string_view(block.data() + pos, end - pos));
+                line(std::string_view(block.data() + pos, lineEnd - pos));
             }
-            pos = end + 1;
+            pos = lineEnd + 1;
         }
     }
     if (count > 0) {
         Finish(symbol, ring, count, next);
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fclose(in);
+}
+
+// The start of the first line at or after `from` whose symbol is not the line's before it.
+off_t SymbolStart(int fd, off_t from, off_t size) {
+    std::string text(1 << 16, '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), from);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    size_t line = text.find('\n');
+    std::string_view previous;
+    while (line != std::string::npos && line + 1 < text.size()) {
+        const size_t end = text.find('\n', line + 1);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string_view current(text.data() + line + 1, end - line - 1);
+        const std::string_view symbol = current.substr(0, current.find(','));
+        if (!previous.empty() && symbol != previous) {
+            return from + static_cast<off_t>(line + 1);
+        }
+        previous = symbol;
+        line = end;
+    }
+    return size;  // one symbol longer than the search: no part starts here
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: history_floor FILE N [THREADS]\n");
+        return 2;
+    }
+    const int fd = ::open(argv[1], O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return 2;
+    }
+    const size_t lookback = std::strtoul(argv[2], nullptr, 10);
+    const int threads = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
+    const std::string header =
+        "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
+        "distance_pct,role\n";
+    if (threads == 1) {
+        out = header;
+        ReadPart(fd, 0, st.st_size, lookback, true);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    }
+    std::vector<off_t> starts{0};
+    for (int t = 1; t < threads; ++t) {
+        starts.push_back(
+            std::max(starts.back(), SymbolStart(fd, st.st_size / threads * t, st.st_size)));
+    }
+    starts.push_back(st.st_size);
+    std::vector<std::string> texts(static_cast<size_t>(threads));
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            writeAsYouGo = false;
+            ReadPart(fd, starts[t], starts[t + 1], lookback, t == 0);
+            texts[t] = std::move(out);
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
+    std::fwrite(header.data(), 1, header.size(), stdout);
+    for (const std::string& text : texts) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
     return 0;
 }
