@@ -73,10 +73,56 @@ void LevelValuesInto(Mode mode, std::span<const double> ratios, double low, doub
         !(low > 0 && high > 0)) {
         throw Error(ErrorKind::LogNeedsPrices, std::string(kLogNeedsPrices));
     }
-    for (size_t i = 0; i < ratios.size(); ++i) {
-        // The level is stored as a double before the offset is added, as the chart does.
-        const double level = ToDouble(Level(mode, ratios[i], low, high, scale));
-        out[i] = ToDouble(static_cast<long double>(level) + offset);
+    // The level is stored as a double before the offset is added, as the chart does.
+    auto checked = [&] {
+        for (size_t i = 0; i < ratios.size(); ++i) {
+            const double level = ToDouble(Level(mode, ratios[i], low, high, scale));
+            out[i] = ToDouble(static_cast<long double>(level) + offset);
+        }
+    };
+    if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback)) {
+        checked();
+        return;
+    }
+    // A batch asks for millions of levels: one loop per mode, the same arithmetic as Level's,
+    // and one check for the whole list; a level that is no double is told by the checked loop.
+    const long double lo = low;
+    const long double hi = high;
+    const long double span = hi - lo;
+    bool finite = true;
+    auto put = [&](size_t i, long double level) {
+        const double stored = static_cast<double>(level);
+        const double value = static_cast<double>(static_cast<long double>(stored) + offset);
+        finite = finite && std::isfinite(stored) && std::isfinite(value);
+        out[i] = value;
+    };
+    const size_t n = ratios.size();
+    switch (mode) {
+        case Mode::Rise:
+            for (size_t i = 0; i < n; ++i) {
+                const long double r = ratios[i];
+                put(i, r < 1 ? (1 + r) * lo : 0);
+            }
+            break;
+        case Mode::Fall:
+            for (size_t i = 0; i < n; ++i) {
+                const long double r = ratios[i];
+                put(i, r < 1 ? (1 - r) * hi : 0);
+            }
+            break;
+        case Mode::Rebound:
+            for (size_t i = 0; i < n; ++i) {
+                put(i, lo + span * ratios[i]);
+            }
+            break;
+        case Mode::Pullback:
+            for (size_t i = 0; i < n; ++i) {
+                put(i, hi - span * ratios[i]);
+            }
+            break;
+    }
+    if (!finite) {
+        checked();
     }
 }
 
