@@ -93,14 +93,31 @@ long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& repo
                 if (!wroteRow) {
                     out << job.header;
                 }
-                const std::string symbol = CsvField(row.symbol);
+                const std::string symbol = CsvField(row.symbol) + ',';
                 for (size_t i = 0; i < n; ++i) {
-                    out << symbol << ',' << job.csvLabels[i];
-                    for (size_t c = 0; c < job.modes.size(); ++c) {
-                        out << ',';
-                        out.Number(columns[c][i]);
+                    const std::string& label = job.csvLabels[i];
+                    const size_t most = symbol.size() + label.size() + 1 +
+                                        job.modes.size() * (1 + Output::kLongestNumber);
+                    if (most > out.Block()) [[unlikely]] {
+                        out << symbol << label;
+                        for (size_t c = 0; c < job.modes.size(); ++c) {
+                            out << ',';
+                            out.Number(columns[c][i]);
+                        }
+                        out << '\n';
+                        continue;
                     }
-                    out << '\n';
+                    // The line in one piece of the buffer: its thousands of lines are most of
+                    // a batch's output.
+                    char* at = out.Room(most);
+                    at = std::copy(symbol.begin(), symbol.end(), at);
+                    at = std::copy(label.begin(), label.end(), at);
+                    for (size_t c = 0; c < job.modes.size(); ++c) {
+                        *at++ = ',';
+                        at = out.NumberAt(at, columns[c][i]);
+                    }
+                    *at++ = '\n';
+                    out.Wrote(at);
                 }
             } else {
                 if (job.array) {

@@ -81,13 +81,26 @@ public:
         buffer_[used_++] = c;
         return *this;
     }
-    // The shortest decimal form that reads back as the same double.
-    Output& Number(double value) {
-        if (block_ - used_ < kLongestNumber) {
+    // The most bytes a number takes.
+    static constexpr size_t kLongestNumber = 32;
+    // Room for `size` bytes (at most Block()) written straight into the buffer, numbers with
+    // NumberAt; Wrote(end) then keeps what was written up to `end`.
+    char* Room(size_t size) {
+        if (block_ - used_ < size) {
             Flush();
         }
-        char* start = buffer_.get() + used_;
-        if (decimals_) {
+        return buffer_.get() + used_;
+    }
+    void Wrote(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+    size_t Block() const { return block_; }
+    // The shortest decimal form that reads back as the same double.
+    Output& Number(double value) {
+        Wrote(NumberAt(Room(kLongestNumber), value));
+        return *this;
+    }
+    // Number's text written at `start`, in room of kLongestNumber bytes; returns its end.
+    char* NumberAt(char* start, double value) const {
+        if (decimals_) [[unlikely]] {
             // Rounded as asked, the zeros that end it dropped: 19.8900000000001 is 19.89.
             std::string text = FormatPrice(value, ".", *decimals_);
             if (text.find('.') != std::string::npos) {
@@ -102,11 +115,9 @@ public:
                 text = "0";
             }
             std::memcpy(start, text.data(), std::min(text.size(), kLongestNumber));
-            used_ += std::min(text.size(), kLongestNumber);
-            return *this;
+            return start + std::min(text.size(), kLongestNumber);
         }
-        used_ += static_cast<size_t>(WriteShortest(start, value) - start);
-        return *this;
+        return WriteShortest(start, value);
     }
     // A JSON array of numbers.
     Output& Numbers(std::span<const double> values) {
@@ -202,7 +213,6 @@ private:
         throw Error("cannot write " + what_ + ": " + std::strerror(error));
     }
 
-    static constexpr size_t kLongestNumber = 32;
     std::FILE* file_;
     std::string what_;
     size_t block_;

@@ -34,6 +34,24 @@ TEST_F(CliTest, BatchStreamsOneRowPerSymbolAndRatio) {
     const Result fromFile =
         Run({"--batch", file.string(), "--offset", "1", "--mode", "all", "--ratios", "0.5"});
     EXPECT_EQ(fromFile.out, "symbol,ratio,rise,fall,rebound,pullback\nXYZ,0.5,16,8.5,13.5,13.5\n");
+
+    // A line longer than the block a thread gathers its output in (64 KiB) is written whole.
+    const std::string longSymbol(100000, 'S');
+    std::string rows = longSymbol + ",10,15\n";
+    std::string expected =
+        Join({"symbol,ratio,rebound\n", longSymbol, ",0.5,12.5\n", longSymbol, ",1,15\n"});
+    for (int i = 0; i < 3000; ++i) {
+        const std::string symbol = Join({"T", std::to_string(i)});
+        rows += symbol + ",1,2\n";
+        expected += Join({symbol, ",0.5,1.5\n", symbol, ",1,2\n"});
+    }
+    const fs::path longFile = Write("long.csv", rows);
+    for (const char* jobs : {"1", "2"}) {
+        const Result whole = Run({"--batch", longFile.string(), "--mode", "rebound", "--ratios",
+                                  "0.5,1", "--jobs", jobs});
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        EXPECT_TRUE(whole.out == expected) << jobs << ": " << whole.out.size() << " bytes";
+    }
 }
 
 TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
