@@ -86,14 +86,15 @@ def main(kind, work, rounds, symbols, bars, programs):
         print(f"market: {symbols:,} symbols x {bars} bars = {symbols * bars:,} rows, {rounds} interleaved rounds")
     else:
         print(f"batch: {symbols:,} rows, {rounds} interleaved rounds")
-    print(f"{'program':<12}{'median s':>10}{'peak MB':>10}{'/ kestova-1':>13}{'/ floor':>9}  agreement")
+    floor = times.get("floor")
+    print(f"{'program':<12}{'median s':>10}{'peak MB':>10}{'/ kestova-1':>13}"
+          f"{'/ floor' if floor else '':>9}  agreement")
     for p in programs:
-        floor = times.get("floor")
         agreement = "reference" if p == reference else f"{worst[p]:.2g}"
         if check_history.followed.get(p):
             agreement += f", {check_history.followed[p]:,} symbols followed back"
         print(f"{p:<12}{times[p]:>10.3f}{memory[p]:>10.1f}{times[p] / times[reference]:>13.2f}"
-              f"{times[p] / floor if floor else float('nan'):>9.2f}  {agreement}")
+              f"{f'{times[p] / floor:.2f}' if floor else '':>9}  {agreement}")
     # Two threads against one, of each program that ran both ways.
     scaling = [f"{name} {times[one] / times[two]:.2f}"
                for name, one, two in [("floor", "floor", "floor-2"), ("kestova", "kestova-1", "kestova-2"),
