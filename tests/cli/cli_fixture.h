@@ -33,6 +33,9 @@ inline std::string FromEnvironment(const char* name) {
     return value ? value : "";
 }
 inline const std::string kLevelsProgram = FromEnvironment("KESTOVA_LEVELS");
+// What starts each run, so that its peak memory is its own: a run started straight from this
+// process counts this process's peak as well.
+inline const std::string kPeakOf = FromEnvironment("KESTOVA_PEAK_OF");
 inline const std::string kTestData = FromEnvironment("KESTOVA_TEST_DATA");
 // A price history: the daily bars of one share around a sharp rise, as a Chinese trading
 // program exports them; and a market of a few symbols.
@@ -141,6 +144,13 @@ protected:
                                              0644);
         }
         args.insert(args.begin(), kLevelsProgram);
+        const fs::path peak = scratch_.Path() / "peak";
+        const std::string& program = kPeakOf.empty() ? kLevelsProgram : kPeakOf;
+        if (!kPeakOf.empty()) {
+            args.insert(args.begin(), {kPeakOf, peak.string()});
+            std::error_code ignored;
+            fs::remove(peak, ignored);
+        }
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
@@ -148,8 +158,8 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         Result r;
-        const bool started = posix_spawn(&pid, kLevelsProgram.c_str(), &actions, nullptr,
-                                         argv.data(), Environment()) == 0;
+        const bool started =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), Environment()) == 0;
         std::string piped;
         if (pipe[0] >= 0) {
             ::close(pipe[1]);
@@ -168,8 +178,8 @@ protected:
             rusage usage{};
             ::wait4(pid, &status, 0, &usage);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            r.peakKilobytes = usage.ru_maxrss;
-            peakKilobytes_ = std::max(peakKilobytes_, usage.ru_maxrss);
+            r.peakKilobytes = kPeakOf.empty() ? usage.ru_maxrss : std::atol(Slurp(peak).c_str());
+            peakKilobytes_ = std::max(peakKilobytes_, r.peakKilobytes);
         }
         posix_spawn_file_actions_destroy(&actions);
         r.out = streams.pipedOutput ? piped : streams.output ? "" : Slurp(out);

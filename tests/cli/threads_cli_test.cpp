@@ -297,7 +297,6 @@ TEST_F(CliTest, ReportsOfManyBadRowsWaitInScratchFilesNotInMemory) {
          "d < 2000; ++d) printf \"S%d,%d,%s,9,10\\n\", s, 1700000000 + 86400 * d, d % 2 ? \"x\" : ",
          "\"11\" }' >'", market.string(), "'"});
     ASSERT_EQ(std::system(make.c_str()), 0);
-    // Measured first: a run started later counts the memory this test then holds.
     const Result two =
         Run({"--history", market.string(), "--skip-bad", "--jobs", "2", "--format", "jsonl"});
     if (kMemoryIsMeasurable) {
