@@ -29,6 +29,21 @@ long double Level(Mode mode, long double r, long double lo, long double hi, Scal
     return 0;
 }
 
+// The levels of `ratios` into `out`, each stored as a double before the offset is added, as the
+// chart does. False where one is no double.
+template <Mode kMode>
+bool LevelsInto(std::span<const double> ratios, double low, double high, double offset,
+                std::span<double> out, Scale scale) {
+    bool finite = true;
+    for (size_t i = 0; i < ratios.size(); ++i) {
+        const double level = static_cast<double>(Level(kMode, ratios[i], low, high, scale));
+        const double value = static_cast<double>(static_cast<long double>(level) + offset);
+        finite = finite && std::isfinite(level) && std::isfinite(value);
+        out[i] = value;
+    }
+    return finite;
+}
+
 }  // namespace
 
 std::string_view ModeName(Mode mode) {
@@ -73,56 +88,29 @@ void LevelValuesInto(Mode mode, std::span<const double> ratios, double low, doub
         !(low > 0 && high > 0)) {
         throw Error(ErrorKind::LogNeedsPrices, std::string(kLogNeedsPrices));
     }
-    // The level is stored as a double before the offset is added, as the chart does.
-    auto checked = [&] {
+    // A batch asks for millions of levels: the list is computed with its mode known (Level
+    // made for it) and checked once; a list with a level that is no double is done again level
+    // by level, to say which.
+    bool finite = false;
+    switch (mode) {
+        case Mode::Rise:
+            finite = LevelsInto<Mode::Rise>(ratios, low, high, offset, out, scale);
+            break;
+        case Mode::Fall:
+            finite = LevelsInto<Mode::Fall>(ratios, low, high, offset, out, scale);
+            break;
+        case Mode::Rebound:
+            finite = LevelsInto<Mode::Rebound>(ratios, low, high, offset, out, scale);
+            break;
+        case Mode::Pullback:
+            finite = LevelsInto<Mode::Pullback>(ratios, low, high, offset, out, scale);
+            break;
+    }
+    if (!finite) {
         for (size_t i = 0; i < ratios.size(); ++i) {
             const double level = ToDouble(Level(mode, ratios[i], low, high, scale));
             out[i] = ToDouble(static_cast<long double>(level) + offset);
         }
-    };
-    if (scale == Scale::Log && (mode == Mode::Rebound || mode == Mode::Pullback)) {
-        checked();
-        return;
-    }
-    // A batch asks for millions of levels: one loop per mode, the same arithmetic as Level's,
-    // and one check for the whole list; a level that is no double is told by the checked loop.
-    const long double lo = low;
-    const long double hi = high;
-    const long double span = hi - lo;
-    bool finite = true;
-    auto put = [&](size_t i, long double level) {
-        const double stored = static_cast<double>(level);
-        const double value = static_cast<double>(static_cast<long double>(stored) + offset);
-        finite = finite && std::isfinite(stored) && std::isfinite(value);
-        out[i] = value;
-    };
-    const size_t n = ratios.size();
-    switch (mode) {
-        case Mode::Rise:
-            for (size_t i = 0; i < n; ++i) {
-                const long double r = ratios[i];
-                put(i, r < 1 ? (1 + r) * lo : 0);
-            }
-            break;
-        case Mode::Fall:
-            for (size_t i = 0; i < n; ++i) {
-                const long double r = ratios[i];
-                put(i, r < 1 ? (1 - r) * hi : 0);
-            }
-            break;
-        case Mode::Rebound:
-            for (size_t i = 0; i < n; ++i) {
-                put(i, lo + span * ratios[i]);
-            }
-            break;
-        case Mode::Pullback:
-            for (size_t i = 0; i < n; ++i) {
-                put(i, hi - span * ratios[i]);
-            }
-            break;
-    }
-    if (!finite) {
-        checked();
     }
 }
 
