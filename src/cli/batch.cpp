@@ -94,24 +94,12 @@ long WriteRows(const BatchJob& job, BatchInput& rows, Output& out, Reports& repo
                     out << job.header;
                 }
                 const std::string symbol = CsvField(row.symbol) + ',';
+                const size_t numbers = job.modes.size() * (1 + Output::kLongestNumber) + 1;
                 for (size_t i = 0; i < n; ++i) {
-                    const std::string& label = job.csvLabels[i];
-                    const size_t most = symbol.size() + label.size() + 1 +
-                                        job.modes.size() * (1 + Output::kLongestNumber);
-                    if (most > out.Block()) [[unlikely]] {
-                        out << symbol << label;
-                        for (size_t c = 0; c < job.modes.size(); ++c) {
-                            out << ',';
-                            out.Number(columns[c][i]);
-                        }
-                        out << '\n';
-                        continue;
-                    }
-                    // The line in one piece of the buffer: its thousands of lines are most of
-                    // a batch's output.
-                    char* at = out.Room(most);
-                    at = std::copy(symbol.begin(), symbol.end(), at);
-                    at = std::copy(label.begin(), label.end(), at);
+                    out << symbol << job.csvLabels[i];
+                    // The numbers in one piece of the buffer: its thousands of lines are most
+                    // of a batch's output.
+                    char* at = out.Room(numbers);
                     for (size_t c = 0; c < job.modes.size(); ++c) {
                         *at++ = ',';
                         at = out.NumberAt(at, columns[c][i]);
@@ -208,12 +196,9 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     }
     // A long list makes more text of the least part than memory holds: it waits in a scratch
     // file, and where none can be made one thread does the work.
-    if (OutputPerRow(job) * (kLeastPart / kRowBytes) > kStreamedTextInMemory) {
-        try {
-            ScratchFile();
-        } catch (const Error&) {
-            return std::nullopt;
-        }
+    if (OutputPerRow(job) * (kLeastPart / kRowBytes) > kStreamedTextInMemory &&
+        !ScratchFilesCanBeMade()) {
+        return std::nullopt;
     }
     const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
     const int fd = ::fileno(in.file.get());
