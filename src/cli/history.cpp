@@ -28,17 +28,6 @@
 namespace kestova::cli {
 namespace {
 
-// Whether scratch files can be made: where they cannot, the parts' output is held for the end,
-// and one thread reads the file when it finds no room.
-bool ScratchFolderUsable() {
-    try {
-        ScratchFile();
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 // The whole input on this thread.
 int RunOnOneThread(const Options& options, const HistorySettings& settings,
                    const RatioList& ratios) {
@@ -194,9 +183,17 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         return true;
     };
 
+    // The notes of the header, said once before the rows' reports.
+    auto sayHeaderNotes = [&] {
+        for (const ReaderNote& note : header.TakeNotes()) {
+            Say(NoteText(note));
+        }
+    };
     ParallelRun run(parts.size(), jobs);
-    if (const std::optional<uintmax_t> start =
-            ScratchFolderUsable() ? OutputThatCanBeCut() : std::nullopt) {
+    // Without scratch files the parts' output is held for the end, and one thread reads the
+    // file when it finds no room.
+    const std::optional<uintmax_t> start = OutputThatCanBeCut();
+    if (start && ScratchFilesCanBeMade()) {
         // Each part's output is written as soon as the parts before it are, while the others
         // are still read; their reports wait for the end. A part that one thread would have
         // read otherwise cuts the output back to where it began, and one thread reads it all.
@@ -207,9 +204,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         size_t checked = 0;
         bool agreed = true;
         auto sayAll = [&] {
-            for (const ReaderNote& note : header.TakeNotes()) {
-                Say(NoteText(note));
-            }
+            sayHeaderNotes();
             for (size_t i = 0; i < checked; ++i) {
                 said[i]->WriteTo(stderr);
             }
@@ -229,10 +224,8 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         try {
             Phrasing(options, [&] { run.RunStreaming(work, check, kHeldTextInMemory); });
         } catch (...) {
-            if (agreed) {
-                sayAll();  // what was said of the parts written, before the error that ended them
-                throw;
-            }
+            sayAll();  // what was said of the parts written, before the error that ended them
+            throw;
         }
         if (!agreed) {
             CutOutputBackTo(*start);
@@ -256,10 +249,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
                 break;  // what comes after is never read by one thread either
             }
         }
-        // The notes of the header, said once before the rows' reports.
-        for (const ReaderNote& note : header.TakeNotes()) {
-            Say(NoteText(note));
-        }
+        sayHeaderNotes();
         Phrasing(options, [&] { run.WriteAll(); });
     }
     if (settings.screen.sortByDistance) {

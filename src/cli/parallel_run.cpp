@@ -48,6 +48,15 @@ FileHandle ScratchFile() {
     return file;
 }
 
+bool ScratchFilesCanBeMade() {
+    try {
+        ScratchFile();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 namespace {
 
 // Writes bytes [skip, end) of the scratch file `from` to `to`: in the kernel where it can, so
@@ -243,9 +252,8 @@ bool ParallelRun::RunAll(const TaskWork& work) {
         }
     };
     OnThreads(worker);
-    return std::none_of(held_.begin(), held_.end(), [](const std::unique_ptr<Held>& h) {
-        return h->output.Failed() || h->reports.Failed();
-    });
+    return std::none_of(ends_.begin(), ends_.end(),
+                        [](const TaskEnd& end) { return end.textLost; });
 }
 
 void ParallelRun::Write(Held& held, const TaskEnd& end) {

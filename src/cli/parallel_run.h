@@ -25,6 +25,8 @@ std::string ScratchFolder();
 std::string ScratchFileName();
 // A scratch file in ScratchFolder(), gone once closed; throws Error when none can be made.
 FileHandle ScratchFile();
+// Whether a scratch file can be made now.
+bool ScratchFilesCanBeMade();
 
 // How much of a text waiting for its turn is held in memory, unless told otherwise.
 inline constexpr size_t kHeldTextInMemory = 256 << 10;
