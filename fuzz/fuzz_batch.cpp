@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "batch_input.h"
 #include "numbers/number_format.h"
-#include "ratios/batch_input.h"
-#include "text/delimited_text.h"
+#include "reading/delimited_text.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 #include "history/history_reader.h"
 #include "numbers/number_format.h"
-#include "text/delimited_text.h"
+#include "reading/delimited_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "error.h"
+#include "base/error.h"
 #include "ratios/ratio_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

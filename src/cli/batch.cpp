@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/text_check.h"
+#include "batch_input.h"
 #include "file_parts.h"
 #include "input.h"
 #include "messages.h"
 #include "numbers/number_reading.h"
 #include "output.h"
 #include "parallel_run.h"
-#include "ratios/batch_input.h"
 #include "ratios/levels.h"
-#include "text/delimited_text.h"
-#include "text/line_reader.h"
-#include "text/text_check.h"
+#include "reading/delimited_text.h"
+#include "reading/line_reader.h"
 
 namespace kestova::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "error.h"
+#include "base/error.h"
 
 namespace kestova::cli {
 namespace {

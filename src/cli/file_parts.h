@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/line_reader.h"
+#include "reading/line_reader.h"
 
 // A seekable input read by several threads: split at line starts into parts that are read on
 // their own.

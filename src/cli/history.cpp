@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "base/text_check.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
 #include "input.h"
@@ -18,12 +20,10 @@
 #include "messages.h"
 #include "parallel_run.h"
 #include "plot.h"
+#include "reading/delimited_text.h"
+#include "reading/line_reader.h"
 #include "screen.h"
 #include "symbol_reading.h"
-#include "text/delimited_text.h"
-#include "text/files.h"
-#include "text/line_reader.h"
-#include "text/text_check.h"
 
 namespace kestova::cli {
 namespace {

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/text_check.h"
 #include "messages.h"
-#include "text/text_check.h"
 
 namespace kestova::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/compressed.h"
+#include "reading/packed_files.h"
 
 // The inputs named on the command line: files, standard input, the settings file.
 namespace kestova::cli {

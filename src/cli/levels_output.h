@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "history/swing.h"
 #include "options.h"
 #include "output.h"
 #include "ratios/levels.h"
 #include "ratios/price_position.h"
 #include "ratios/ratio_list.h"
+#include "swings/swing.h"
 
 // The levels of one move as the command line prints them: a table, CSV or JSON.
 namespace kestova::cli {

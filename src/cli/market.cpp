@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/keyed_hash.h"
 #include "history/history_reader.h"
 #include "history/market_files.h"
 #include "messages.h"
 #include "parallel_run.h"
 #include "screen.h"
 #include "symbol_reading.h"
-#include "text/keyed_hash.h"
 
 namespace kestova::cli {
 namespace {

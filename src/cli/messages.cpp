@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "text/date_reading.h"
-#include "text/text_check.h"
+#include "base/text_check.h"
+#include "reading/date_reading.h"
 
 namespace kestova::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "base/error.h"
 
 // What the command line says on standard error: the engine's errors in English, with the
 // option or the edit that mends each where there is one.

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text_check.h"
+#include "history/column_names.h"
 #include "numbers/number_reading.h"
 #include "ratios/price_position.h"
-#include "text/column_names.h"
-#include "text/delimited_text.h"
-#include "text/text_check.h"
+#include "reading/delimited_text.h"
 
 namespace kestova::cli {
 namespace {

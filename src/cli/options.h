@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "history/swing.h"
+#include "base/error.h"
 #include "ratios/levels.h"
-#include "text/date_reading.h"
+#include "reading/date_reading.h"
+#include "swings/swing.h"
 
 // The command line's options: parsed strictly, checked before any input is read.
 namespace kestova::cli {

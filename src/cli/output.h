@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 #include "numbers/number_format.h"
 #include "options.h"
 #include "ratios/levels.h"
-#include "text/delimited_text.h"
+#include "reading/delimited_text.h"
 
 // Standard output in large checked blocks, and the JSON texts the outputs share.
 namespace kestova::cli {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "error.h"
+#include "base/error.h"
 #include "messages.h"
 
 namespace kestova::cli {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "output.h"
-#include "text/files.h"
 
 // Work shared out to threads whose output comes out as one thread writes it: the parts of a
 // large file of a batch or a history, the files of a folder. Each task writes into text held for

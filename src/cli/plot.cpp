@@ -3,12 +3,12 @@
 
 #include <sys/stat.h>
 
+#include "base/files.h"
+#include "base/text_check.h"
 #include "output.h"
 #include "picture/move_chart.h"
 #include "picture/price_picture.h"
 #include "session/session.h"
-#include "text/files.h"
-#include "text/text_check.h"
 
 namespace kestova::cli {
 

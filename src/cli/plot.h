@@ -6,10 +6,10 @@
 #include <string>
 
 #include "history/kept_bars.h"
-#include "history/swing.h"
 #include "options.h"
 #include "ratios/levels.h"
 #include "ratios/ratio_list.h"
+#include "swings/swing.h"
 
 // --plot: one symbol's move drawn on its last bars, as the window's price view draws it.
 namespace kestova::cli {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ratios/price_position.h"
-#include "text/delimited_text.h"
+#include "reading/delimited_text.h"
 
 namespace kestova::cli {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/keyed_hash.h"
 #include "history/history_reader.h"
-#include "history/swing.h"
 #include "input.h"
 #include "levels_output.h"
 #include "messages.h"
@@ -19,7 +19,7 @@
 #include "plot.h"
 #include "ratios/ratio_list.h"
 #include "screen.h"
-#include "text/keyed_hash.h"
+#include "swings/swing.h"
 
 // A history's symbols read and each one's result written as its rows end: the work every
 // history run shares, whether it reads a file on one thread, the parts of a file on several, or

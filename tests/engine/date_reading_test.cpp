@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/date_reading.h"
+#include "reading/date_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "error.h"
+#include "base/error.h"
 #include "test_support.h"
 
 namespace kestova {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/delimited_text.h"
-#include "text/column_names.h"
+#include "reading/delimited_text.h"
+#include "history/column_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_check.h"
+#include "base/text_check.h"
 
 namespace kestova {
 namespace {

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "error.h"
-#include "history/history_file.h"
+#include "base/error.h"
+#include "history/file_move.h"
 #include "test_support.h"
 
 namespace kestova {

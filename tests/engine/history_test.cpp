@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/history_file.h"
+#include "history/file_move.h"
 #include "history/history_reader.h"
-#include "history/swing.h"
-#include "text/line_reader.h"
+#include "reading/line_reader.h"
+#include "swings/swing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "reading/date_reading.h"
 #include "test_support.h"
-#include "text/date_reading.h"
 
 namespace kestova {
 namespace {

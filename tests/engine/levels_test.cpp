@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "case_tables.h"
-#include "error.h"
 #include "ratios/ratio_list.h"
 #include "test_support.h"
 

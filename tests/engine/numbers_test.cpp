@@ -16,8 +16,8 @@
 #include <optional>
 #include <random>
 
+#include "base/error.h"
 #include "case_tables.h"
-#include "error.h"
 #include "test_support.h"
 
 namespace kestova {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "base/error.h"
 #include "case_tables.h"
-#include "error.h"
 #include "test_support.h"
 
 namespace kestova {

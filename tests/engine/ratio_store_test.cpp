@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratios/ratio_store.h"
+#include "settings/ratio_store.h"
 
 #include <pwd.h>
 
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "case_tables.h"
-#include "error.h"
 #include "test_support.h"
 #include "version.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 #include "picture/move_chart.h"
 #include "ratios/ratio_list.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ratios/settings_file.h"
-#include "ratios/ini_text.h"
+#include "settings/settings_file.h"
+#include "settings/ini_text.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/error.h"
 #include "case_tables.h"
-#include "error.h"
 #include "test_support.h"
 
 namespace kestova {

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "error.h"
+#include "base/error.h"
 
 namespace kestova::testing_support {
 

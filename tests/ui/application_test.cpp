@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 #include "fonts.h"
 #include "prompter.h"
 #include "recorders.h"

@@ -11,7 +11,7 @@
 #include "contact.h"
 #include "golden_layout.h"
 #include "help_window.h"
-#include "history/swing.h"
+#include "swings/swing.h"
 #include "version.h"
 #include "window_fixture.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "error.h"
+#include "base/error.h"
 #include "test_support.h"
 
 namespace kestova {

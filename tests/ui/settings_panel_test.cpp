@@ -9,7 +9,7 @@
 #include "about_window.h"
 #include "key_press_edit.h"
 #include "ratios/ratio_list.h"
-#include "ratios/ratio_store.h"
+#include "settings/ratio_store.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <numeric>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/text_check.h"
+#include "history/column_names.h"
 #include "numbers/number_reading.h"
-#include "text/column_names.h"
-#include "text/text_check.h"
 
 namespace kestova {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "numbers/number_style.h"
-#include "text/date_reading.h"
-#include "text/delimited_text.h"
+#include "reading/date_reading.h"
+#include "reading/delimited_text.h"
 
 // How a price file is laid out, as its first lines show it: where its header is, which column
 // holds what, how its rows are split and how its numbers are written. Found once, from the

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/short_text.h"
+#include "base/text_check.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
-#include "text/short_text.h"
-#include "text/text_check.h"
 
 namespace kestova {
 namespace {

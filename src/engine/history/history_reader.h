@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/keyed_hash.h"
 #include "history/history_layout.h"
 #include "history/price_bar.h"
-#include "text/date_reading.h"
-#include "text/delimited_text.h"
-#include "text/keyed_hash.h"
-#include "text/line_reader.h"
+#include "reading/date_reading.h"
+#include "reading/delimited_text.h"
+#include "reading/line_reader.h"
 
 // Price histories as traders export them: bars read from delimited text, streamed. The reader
 // understands a file from what is in it (its header's names in many languages, its number

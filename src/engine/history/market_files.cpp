@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "error.h"
+#include "base/error.h"
 
 namespace kestova {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "history/history_layout.h"
-#include "text/compressed.h"
+#include "reading/packed_files.h"
 
 // A market kept as many files, as trading software exports one symbol a file into a folder
 // and vendors pack whole markets: the exports its paths name, in a stable order.

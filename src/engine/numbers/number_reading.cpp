@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "error.h"
+#include "base/error.h"
 
 namespace kestova {
 namespace {

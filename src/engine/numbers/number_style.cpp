@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "error.h"
+#include "base/error.h"
+#include "base/text_check.h"
 #include "numbers/number_reading.h"
-#include "text/text_check.h"
 
 namespace kestova {
 namespace {

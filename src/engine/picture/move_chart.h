@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "history/kept_bars.h"
-#include "history/swing.h"
 #include "picture/price_picture.h"
+#include "swings/swing.h"
 
 // The chart of a move on its symbol's last bars: what the window's price view and --plot draw.
 namespace kestova {

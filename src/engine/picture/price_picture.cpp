@@ -10,7 +10,7 @@
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
 #include "ratios/price_position.h"
-#include "text/date_reading.h"
+#include "reading/date_reading.h"
 
 namespace kestova {
 namespace {

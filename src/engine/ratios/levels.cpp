@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "error.h"
+#include "base/error.h"
 #include "numbers/number_reading.h"
 
 namespace kestova {

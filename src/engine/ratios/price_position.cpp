@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratios/price_position.h"
 
-#include "error.h"
+#include "base/error.h"
 #include "numbers/number_reading.h"
 
 namespace kestova {

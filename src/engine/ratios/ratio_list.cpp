@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratios/ratio_list.h"
 
-#include "error.h"
+#include "base/error.h"
 #include "numbers/number_reading.h"
-#include "text/delimited_text.h"
+#include "reading/delimited_text.h"
 
 namespace kestova {
 std::vector<std::string> SplitRatioText(std::string_view text) {

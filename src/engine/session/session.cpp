@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session.h"
 
-#include "error.h"
+#include "base/error.h"
 #include "numbers/number_format.h"
 #include "picture/move_chart.h"
 

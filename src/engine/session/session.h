@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "history/swing.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
 #include "ratios/ratio_list.h"
+#include "swings/swing.h"
 
 // One move and its levels, as the window shows them in the level chart, the price view and
 // their copies: the ratio list, the inputs of the last calculation, the levels, and the move

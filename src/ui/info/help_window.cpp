@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 
 #include "fonts.h"
-#include "history/swing.h"
 #include "object_names.h"
+#include "swings/swing.h"
 
 namespace kestova {
 

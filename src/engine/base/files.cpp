@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "base/error.h"
+
+namespace kestova {
+
+FileHandle OpenRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw CannotRead(path, std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        throw CannotRead(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                               : st.st_mode        ? "not a regular file"
+                                                   : std::strerror(error));
+    }
+    // Reads block as usual from here.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* in = ::fdopen(fd, "rb");
+    if (!in) {
+        const int error = errno;
+        ::close(fd);
+        throw CannotRead(path, std::strerror(error));
+    }
+    return FileHandle(in);
+}
+
+std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
+                                          std::string_view content) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string hidden = ".";
+    hidden.append(path.filename().string()).append(".XXXXXX");
+    std::string tmpName = (folder / hidden).string();
+    const int fd = ::mkstemp(tmpName.data());
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(tmpName.c_str());
+        errno = error;
+        return std::nullopt;
+    }
+    return tmpName;
+}
+
+void SyncFolder(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+namespace {
+
+void WriteThrough(const std::filesystem::path& path, const std::filesystem::path& target,
+                  std::string_view content) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Error("cannot write " + path.string() + ": " + std::strerror(error));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec)) {
+            return target;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            return target;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;  // a loop: the rename fails and says so
+}
+
+void ReplaceFile(const std::filesystem::path& path, std::string_view content) {
+    // The file a link names is replaced, and the link stays. A FIFO or a character device
+    // (a terminal, /dev/null) is written through, as a shell's redirection writes it; anything
+    // else that is no regular file (a folder, a disk) is never replaced by a file.
+    const std::filesystem::path target = LinkTarget(path);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+            WriteThrough(path, target, content);
+            return;
+        }
+        throw Error("cannot write " + path.string() + ": it is " +
+                    (S_ISDIR(st.st_mode)   ? "a folder"
+                     : S_ISBLK(st.st_mode) ? "a disk"
+                                           : "no file") +
+                    ", which a file is never written over");
+    }
+    const std::optional<std::string> tmp = WriteTemporary(target, content);
+    if (!tmp) {
+        throw Error("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+    if (::rename(tmp->c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tmp->c_str());
+        throw Error("cannot write " + path.string() + ": " + std::strerror(error));
+    }
+    SyncFolder(target);
+}
+
+}  // namespace kestova

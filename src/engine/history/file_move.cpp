@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/file_move.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "base/files.h"
+#include "history/history_reader.h"
+#include "history/market_files.h"
+#include "reading/packed_files.h"
+
+namespace kestova {
+namespace {
+
+HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
+                               const HistoryOptions& options,
+                               const std::optional<std::string>& wanted,
+                               const std::stop_token& stop) {
+    HistoryReader reader(in, path, options);
+    SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
+    HistoryMove move;
+    PriceBar bar;
+    std::optional<std::string> symbol;  // the one read
+    bool ended = false;                 // its rows are over: the rest only lists symbols
+    LastBars kept;
+    for (long rows = 0;; ++rows) {
+        if (rows % 4096 == 0 && stop.stop_requested()) {
+            throw Error(ErrorKind::Cancelled, "the reading of " + path + " was stopped",
+                        {.file = path});
+        }
+        try {
+            if (!reader.Next(bar)) {
+                break;
+            }
+        } catch (const BadRow& bad) {
+            // Read past, as the command line's --skip-bad does, and counted.
+            if (!ended && move.skippedRows++ == 0) {
+                move.firstSkipped = bad.At(bad.Line(), path);
+            }
+            continue;
+        } catch (const Error&) {
+            if (ended) {
+                break;  // a fault past the symbol read: the list ends there
+            }
+            throw;
+        }
+        if (!reader.HasSymbols()) {
+            // One instrument: every row is its.
+        } else if (move.symbols.empty() || move.symbols.back().symbol != bar.symbol) {
+            if (move.symbols.size() == kListedSymbols && ended) {
+                break;
+            }
+            if (move.symbols.size() < kListedSymbols) {
+                move.symbols.push_back({bar.symbol, bar.name});
+            }
+        }
+        if (ended || (wanted && bar.symbol != *wanted)) {
+            continue;
+        }
+        if (symbol && bar.symbol != *symbol) {
+            ended = true;
+            continue;
+        }
+        symbol = bar.symbol;
+        move.name = bar.name;
+        swing.Add(bar, reader.Order());
+        kept.Add(bar, reader.Order());
+    }
+    std::optional<SwingResult> result = swing.Result();
+    if (!result) {
+        if (wanted) {
+            throw Error(ErrorKind::NoBars, path + " holds no rows of " + *wanted,
+                        {.file = path, .found = *wanted});
+        }
+        if (move.skippedRows > 0) {
+            throw *move.firstSkipped;  // nothing but bad rows
+        }
+        throw Error(ErrorKind::NoBars, path + " holds no bar", {.file = path});
+    }
+    result->symbol = symbol.value_or("");
+    result->lastBars = kept.OldestFirst();
+    move.swing = std::move(*result);
+    move.daysWithoutTrading = reader.DaysWithoutTrading();
+    move.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
+    return move;
+}
+
+// A market of files (a folder, a zip archive of many): its symbols, each file's, and the move
+// of the one wanted (else the first).
+HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOptions& base,
+                        const std::optional<std::string>& wanted, const std::stop_token& stop) {
+    LayoutMemo layouts;
+    HistoryOptions options = base;
+    options.layouts = &layouts;
+    std::vector<SymbolName> symbols;
+    std::optional<size_t> chosen;
+    std::optional<SymbolName> chosenName;     // of a file of one instrument, as the market calls it
+    std::optional<std::string> chosenSymbol;  // of a file with a column of symbols
+    std::unique_ptr<ZipReader> zip;
+    for (size_t i = 0; i < exports.size() && symbols.size() < kListedSymbols; ++i) {
+        if (stop.stop_requested()) {
+            throw Error(ErrorKind::Cancelled, "the reading was stopped", {});
+        }
+        try {
+            const FileHandle in = OpenExportFile(exports[i], zip);
+            HistoryReader reader(in.get(), exports[i].Name(), options);
+            SymbolName symbol = SymbolOfFile(reader.Layout(), exports[i]);
+            if (reader.Layout().symbol) {
+                PriceBar bar;
+                if (!reader.Next(bar)) {
+                    continue;
+                }
+                symbol = {bar.symbol, bar.name};
+            }
+            if (!chosen && (!wanted || *wanted == symbol.symbol)) {
+                chosen = i;
+                if (reader.Layout().symbol) {
+                    chosenSymbol = symbol.symbol;
+                } else {
+                    chosenName = symbol;
+                }
+            }
+            symbols.push_back(std::move(symbol));
+        } catch (const Error&) {
+            continue;  // a file that is no export: the market's others are listed
+        }
+    }
+    if (!chosen) {
+        if (wanted) {
+            throw Error(ErrorKind::NoBars, exports.front().path + " holds no rows of " + *wanted,
+                        {.file = exports.front().path, .found = *wanted});
+        }
+        throw Error(ErrorKind::NoBars, exports.front().path + " holds no file of prices",
+                    {.file = exports.front().path});
+    }
+    const ExportFile& file = exports[*chosen];
+    std::unique_ptr<ZipReader> own;
+    const FileHandle in = OpenExportFile(file, own);
+    HistoryMove move = FirstSymbolSwingIn(in.get(), file.Name(), base, chosenSymbol, stop);
+    if (chosenName) {
+        // A file of one instrument: the market's symbol for it.
+        move.swing.symbol = chosenName->symbol;
+        move.name = chosenName->name;
+    }
+    move.symbols = std::move(symbols);
+    return move;
+}
+
+}  // namespace
+
+HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
+                             const std::optional<std::string>& wanted, std::stop_token stop) {
+    // The reader finds the file's encoding from the file, as the command line's does.
+    const HistoryOptions options{{}, {}, true, {}, dayOrder};
+    struct stat st {};
+    const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const Packing packing = folder ? Packing::None : PackingOf(path);
+    if (folder || packing == Packing::Zip) {
+        const std::vector<ExportFile> exports = ExportsOf({path});
+        if (exports.empty()) {
+            throw Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
+        }
+        if (folder || exports.size() > 1) {
+            return MarketSwing(exports, options, wanted, stop);
+        }
+        ZipReader zip(path);  // a zip archive of one export: that export
+        const FileHandle in = zip.Open(0);
+        return FirstSymbolSwingIn(in.get(), exports.front().Name(), options, wanted, stop);
+    }
+    const FileHandle in = packing == Packing::Gzip ? OpenGzip(path) : OpenRegularFile(path);
+    return FirstSymbolSwingIn(in.get(), path, options, wanted, stop);
+}
+
+}  // namespace kestova

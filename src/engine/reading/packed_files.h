@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/files.h"
+
+// Files that come packed: a gzip file read as the file inside it, a zip archive member by
+// member. Each is read as a stream, unpacked as it is read.
+namespace kestova {
+
+// How a file is packed, by its first bytes.
+enum class Packing { None, Gzip, Zip };
+Packing PackingOfStart(std::string_view start);
+// Throws CannotRead where the file cannot be opened.
+Packing PackingOf(const std::string& path);
+
+// The file inside the gzip file `path`, as a stream. A stream that is cut short or damaged
+// fails its read (EIO), which the reader reports. Throws CannotRead.
+FileHandle OpenGzip(const std::string& path);
+
+// A zip archive's members that are files, read one after the other in the archive's order.
+class ZipReader {
+public:
+    // Throws CannotRead for a file that is no zip archive it can read.
+    explicit ZipReader(const std::string& path);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The members' names, in order (folders left out).
+    const std::vector<std::string>& Members() const { return members_; }
+    // The member `index` of Members() as a stream, valid until the next Open or the reader's
+    // end. Throws CannotRead.
+    FileHandle Open(size_t index);
+
+private:
+    void ListMembers();
+    // Where a member stands in the archive's list of files.
+    struct Position {
+        uint64_t inDirectory;
+        uint64_t number;
+    };
+    std::string path_;
+    void* zip_ = nullptr;  // unzFile
+    std::vector<std::string> members_;
+    std::vector<Position> positions_;
+};
+
+}  // namespace kestova

@@ -1,0 +1,654 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main_window.h"
+
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <optional>
+
+#include "about_window.h"
+#include "command_bar.h"
+#include "dropped_file.h"
+#include "fonts.h"
+#include "gradient_panel.h"
+#include "help_window.h"
+#include "history_loader.h"
+#include "level_chart.h"
+#include "light_palette.h"
+#include "menu_button.h"
+#include "numbers/number_reading.h"
+#include "object_names.h"
+#include "price_edit.h"
+#include "price_window.h"
+#include "prompter.h"
+#include "session/session.h"
+#include "settings/ratio_store.h"
+#include "settings/settings_file.h"
+#include "settings_panel.h"
+#include "shell.h"
+#include "symbol_picker.h"
+#include "texts.h"
+#include "version.h"
+
+namespace kestova {
+namespace {
+
+constexpr int kBannerWidth = 64;
+
+// A plain top-level widget is a "client" to a screen reader; the main window and the price
+// view are windows, each a frame to the desktop.
+QAccessibleInterface* WindowsAreFrames(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() &&
+        (className == QLatin1String("kestova::MainWindow") ||
+         className == QLatin1String("kestova::PriceWindow"))) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
+                       QWidget* parent)
+    : QWidget(parent),
+      iniPath_(std::move(iniPath)),
+      prompter_(prompter),
+      shell_(shell),
+      session_(std::make_unique<Session>()),
+      loader_(std::make_unique<HistoryLoader>()),
+      shown_(std::make_unique<HistoryRequest>()) {
+    setObjectName(QLatin1String(names::kMainWindow));
+    static const bool framesKnown = [] {
+        QAccessible::installFactory(&WindowsAreFrames);
+        return true;
+    }();
+    (void)framesKnown;
+    setWindowTitle(QStringLiteral("Kestova") + QString::fromLatin1(kVersion));
+    setFont(WindowFont());
+    // White as designed, with its own dark text whatever the desktop's palette.
+    setPalette(LightPalette());
+    setAutoFillBackground(true);
+    resize(kWidth, kHeight);
+
+    clearAction_ = AddAction(names::kClearAction, QStringLiteral("清除"), &MainWindow::ClearLevels);
+    settingsAction_ =
+        AddAction(names::kSettingsAction, QStringLiteral("设置"), &MainWindow::OpenSettings);
+    calculatorAction_ =
+        AddAction(names::kCalculatorAction, QStringLiteral("计算器"), &MainWindow::OpenCalculator);
+    aboutAction_ = AddAction(names::kAboutAction, QStringLiteral("关于"), &MainWindow::ShowAbout);
+    helpAction_ = AddAction(names::kHelpAction, QStringLiteral("帮助"), &MainWindow::ShowHelp);
+    okAction_ = AddAction(names::kOkAction, QStringLiteral("确定"), &MainWindow::SaveSettings);
+    cancelAction_ =
+        AddAction(names::kCancelAction, QStringLiteral("取消"), &MainWindow::CloseSettings);
+
+    body_ = new QWidget(this);
+    body_->setObjectName(QLatin1String(names::kBody));
+    commandBar_ = new CommandBar(
+        {clearAction_, settingsAction_, calculatorAction_, aboutAction_, helpAction_}, body_);
+    banner_ = new GradientPanel(body_);
+    banner_->setObjectName(QLatin1String(names::kBanner));
+    banner_->setFont(FixedTextFont(QStringLiteral("宋体"), 21, true));
+    banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
+    chart_ = new LevelChart(body_);
+    chart_->setObjectName(QLatin1String(names::kChart));
+    chart_->setAccessibleName(texts::LevelChartName());
+    chart_->AddContextMenu(prompter_, lastSaveFolder_);
+    // The price view comes back from the chart's menu while a history is loaded.
+    showPriceViewAction_ = new QAction(texts::ShowPriceView(), chart_);
+    showPriceViewAction_->setObjectName(QLatin1String(names::kShowPriceViewAction));
+    showPriceViewAction_->setVisible(false);
+    connect(showPriceViewAction_, &QAction::triggered, this,
+            [this] { Run([this] { ShowPriceViewAgain(); }); });
+    chart_->addAction(showPriceViewAction_);
+    logScaleAction_ = new QAction(texts::LogScale(), this);
+    logScaleAction_->setObjectName(QLatin1String(names::kLogScaleAction));
+    logScaleAction_->setCheckable(true);
+    connect(logScaleAction_, &QAction::toggled, this,
+            [this](bool log) { Run([this, log] { ChooseScale(log); }); });
+    chart_->addAction(logScaleAction_);
+    AddOpenCommands(*chart_, false);
+    setAcceptDrops(true);
+    ArrangeChildren();
+
+    connect(loader_.get(), &HistoryLoader::Loaded, this,
+            [this](const HistoryRequest& request, const HistoryMove& history) {
+                Run([&] { ShowHistory(request, history); });
+            });
+    connect(loader_.get(), &HistoryLoader::Failed, this,
+            [this](const HistoryRequest& request, const Error& error) {
+                Run([&] { HistoryFailed(request, error); });
+            });
+    // A busy pointer while a file is read: the window answers, but the user sees it works.
+    connect(loader_.get(), &HistoryLoader::BusyChanged, this, [](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
+
+    settingsPanel_ = new SettingsPanel(okAction_, cancelAction_, this);
+    settingsPanel_->hide();
+    settingsPanel_->raise();
+
+    // Until the settings file has been read, the built-in list is in effect.
+    ApplyRatios(session_->RatioText(), session_->Ratios());
+
+    aboutWindow_ = std::make_unique<AboutWindow>(shell_, prompter_);
+    helpWindow_ = std::make_unique<HelpWindow>();
+
+    LoadStoredList();
+    commandBar_->CalculateButton()->setFocus();
+}
+
+// A file still being read is stopped: the loader ends its reading at once.
+MainWindow::~MainWindow() = default;
+
+const std::string& MainWindow::RatioText() const {
+    return session_->RatioText();
+}
+
+int MainWindow::LastIndex() const {
+    return static_cast<int>(session_->Ratios().labels.size()) - 1;
+}
+
+bool MainWindow::ReadingHistory() const {
+    return loader_->Busy();
+}
+
+template <typename F>
+void MainWindow::Run(F&& handler) {
+    Guarded(prompter_, std::forward<F>(handler));
+}
+
+QAction* MainWindow::AddAction(const char* name, const QString& caption,
+                               void (MainWindow::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+QMenu* MainWindow::ModeMenu() const {
+    return commandBar_->ModeMenu();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ArrangeChildren();
+}
+
+// The command bar keeps its height and the banner its width; the chart takes the rest.
+void MainWindow::ArrangeChildren() {
+    const int barHeight = CommandBar::kHeight;
+    const int below = std::max(0, height() - barHeight);
+    body_->setGeometry(rect());
+    commandBar_->setGeometry(0, 0, width(), barHeight);
+    banner_->setGeometry(0, barHeight, kBannerWidth, below);
+    chart_->setGeometry(kBannerWidth, barHeight, std::max(0, width() - kBannerWidth), below);
+}
+
+void MainWindow::LoadStoredList() {
+    // The modes are there even when the stored list fails: the built-in list then stays.
+    BuildModeMenu();
+    Run([this] { LoadRatios(); });
+}
+
+void MainWindow::BuildModeMenu() {
+    QMenu* menu = commandBar_->ModeMenu();
+    menu->clear();
+    for (const Mode mode : kAllModes) {
+        QAction* item = menu->addAction(texts::ModeCaption(mode));
+        item->setData(static_cast<int>(mode));
+        connect(item, &QAction::triggered, this,
+                [this, mode] { Run([=, this] { Calculate(mode); }); });
+    }
+}
+
+void MainWindow::LoadRatios() {
+    loadedVersion_ = FileVersion(iniPath_);
+    LoadedRatios loaded;
+    try {
+        loaded = kestova::LoadRatios(iniPath_, session_->RatioText());
+    } catch (const NulInStoredList& e) {
+        throw Error(texts::NulInStoredList(e.Path().string(), e.Line()).toStdString());
+    }
+    ApplyRatios(std::move(loaded.text), std::move(loaded.list));
+    chart_->RefreshChart();
+}
+
+void MainWindow::ApplyRatios(std::string text, RatioList ratios) {
+    session_->SetRatios(std::move(text), std::move(ratios));
+    chart_->ClearBars();
+    for (const std::string& label : session_->Ratios().labels) {
+        chart_->AddBar(0, QString::fromLocal8Bit(label));
+    }
+    ShowSession();
+}
+
+namespace {
+
+// Runs `compute`, saying the log scale's refusal in the window's words.
+template <typename F>
+void InWindowWords(F&& compute) {
+    try {
+        compute();
+    } catch (const Error& e) {
+        if (e.Kind() == ErrorKind::LogNeedsPrices) {
+            throw Error(texts::LogNeedsPrices().toStdString());
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+void MainWindow::Calculate(Mode mode) {
+    InWindowWords([&] {
+        session_->Calculate(mode, ToDouble(commandBar_->LowField()->Value()),
+                            ToDouble(commandBar_->HighField()->Value()),
+                            ToDouble(commandBar_->OffsetField()->Value()));
+    });
+    ShowSession();
+}
+
+void MainWindow::ShowSession() {
+    const std::vector<double>& levels = session_->Levels();
+    for (int i = 0; i <= LastIndex(); ++i) {
+        chart_->SetBarValue(i, levels[static_cast<size_t>(i)]);
+    }
+    const QString facts = texts::FactsLine(session_->Facts());
+    chart_->SetFacts(facts);
+    // A history's levels with its prices' decimals, as the price view writes them.
+    const std::optional<MoveFacts> shownFacts = session_->Facts();
+    chart_->SetLeastDecimals(shownFacts && shownFacts->source ? session_->PriceDecimals() : 0);
+    // The fields hold the move; where the bars are its projection, the chart says so.
+    chart_->SetNote(session_->ProjectedFrom() ? texts::ProjectionNote(*session_->ProjectedFrom(),
+                                                                      session_->PriceDecimals())
+                                              : QString());
+    // What the bars show, for a screen reader: the facts and every ratio with its level.
+    chart_->setAccessibleDescription(chart_->DescriptionText());
+    const QString pictureName = texts::PictureName(session_->Facts());
+    chart_->SetPictureName(pictureName);
+    if (priceWindow_) {
+        priceWindow_->SetPictureName(pictureName + QStringLiteral(" 走势"));
+    }
+    if (priceWindow_ && priceWindow_->isVisible()) {
+        priceWindow_->SetChart(session_->PriceChartOf(facts.toStdString(), texts::Picture()));
+    }
+}
+
+void MainWindow::ClearLevels() {
+    commandBar_->LowField()->SetValue(0);
+    commandBar_->HighField()->SetValue(0);
+    session_->ClearLevels();
+    ShowSession();
+}
+
+void MainWindow::ReloadIfStoreChanged() {
+    if (FileVersion(iniPath_) != loadedVersion_) {
+        Run([this] { LoadRatios(); });
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Another window (or program) may have saved a list meanwhile: show what is stored.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ReloadIfStoreChanged();
+    }
+}
+
+void MainWindow::OpenSettings() {
+    ReloadIfStoreChanged();
+    if (!settingsPanel_->HasControls()) {
+        settingsPanel_->BuildControls();
+        setTabOrder(commandBar_->LastTabStop(), settingsPanel_->FirstTabStop());
+    }
+    // Greying 设置 would pass its focus on to the next button, where Enter would press that
+    // button instead of OK: the focus goes to the list instead. From anywhere else, opening
+    // leaves the focus where it is.
+    // The window's focus child, not hasFocus(): a click into a window that is not active yet
+    // gives the button the focus only once the window is activated.
+    const bool fromSettingsButton = focusWidget() == commandBar_->SettingsButton();
+    settingsPanel_->Open(QString::fromLocal8Bit(session_->RatioText()),
+                         SettingsPanel::CentredPosition(frameGeometry().size()));
+    if (fromSettingsButton) {
+        settingsPanel_->FirstTabStop()->setFocus(Qt::OtherFocusReason);
+    }
+    settingsAction_->setEnabled(false);
+}
+
+void MainWindow::CloseSettings() {
+    settingsPanel_->hide();
+    settingsAction_->setEnabled(true);
+}
+
+void MainWindow::SaveSettings() {
+    const QString edited = settingsPanel_->Text();
+    if (edited == QString::fromLocal8Bit(session_->RatioText())) {
+        return;
+    }
+    const std::string text = edited.toLocal8Bit().toStdString();
+    if (HasRefusedRatioCharacters(text)) {
+        prompter_.ShowMessage(texts::RefusedList(edited));
+        return;
+    }
+    StoreRatioText(iniPath_, text);
+    settingsPanel_->hide();
+    LoadRatios();
+    settingsAction_->setEnabled(true);
+}
+
+void MainWindow::OpenCalculator() {
+    if (!shell_.OpenCalculator(this)) {
+        prompter_.ShowMessage(texts::NoCalculator());
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        Run([this, path = *path] { ReadHistory(path); });
+    }
+}
+
+void MainWindow::OpenHistory(const QByteArray& file) {
+    Run([this, file] { ReadHistory(HistoryRequest{file}); });
+}
+
+void MainWindow::OpenHistory(const QString& path) {
+    Run([this, path] { ReadHistory(path); });
+}
+
+void MainWindow::ReadHistory(const QString& path) {
+    ReadHistory(HistoryRequest{QFile::encodeName(path)});
+}
+
+void MainWindow::ReadHistory(const HistoryRequest& request) {
+    // Nothing changes until the whole file has been read; a later request replaces this one.
+    loader_->Load(request);
+}
+
+void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error) {
+    if (error.Kind() == ErrorKind::DayOrderUnknown) {
+        // The user knows which the file means: it is read again in that order, unless another
+        // file was asked for while the question was open (the newest request wins).
+        const quint64 asked = loader_->Generation();
+        const int order =
+            prompter_.AskChoice(texts::WhichDayOrder(QString::fromStdString(error.Facts().file),
+                                                     QString::fromStdString(error.Facts().found)),
+                                {texts::MonthFirst(), texts::DayFirst()});
+        if (order >= 0 && loader_->Generation() == asked) {
+            HistoryRequest again = request;
+            again.dayOrder = order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst;
+            ReadHistory(again);
+        }
+        return;
+    }
+    prompter_.ShowError(texts::HistoryFailed(error));
+}
+
+void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& history) {
+    // The levels follow the new move at once, in the mode picked last or the one that fits it.
+    session_->SetHistory(
+        LoadedHistory{std::filesystem::path(request.file.toStdString()).filename().string(),
+                      history.swing},
+        ToDouble(commandBar_->OffsetField()->Value()));
+    if (!priceWindow_) {
+        CreatePriceView();
+    }
+    *shown_ = request;
+    symbols_ = history.symbols;
+    symbolsAction_->setVisible(symbols_.size() > 1);
+    ApplyRememberedMove(request);
+    QString symbolShown = QString::fromStdString(session_->History()->swing.symbol);
+    if (!history.name.empty()) {
+        symbolShown += u' ' + QString::fromStdString(history.name);
+    }
+    priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
+    showPriceViewAction_->setVisible(true);
+    // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
+    if (QFile::encodeName(request.Path()) == request.file) {
+        recent_.Add(request.Path());
+    }
+    ShowMove();
+    if (history.skippedRows > 0) {
+        prompter_.ShowMessage(texts::RowsSkipped(history.skippedRows, *history.firstSkipped));
+    }
+}
+
+void MainWindow::CreatePriceView() {
+    priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
+    connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
+            [this](PickedEnd first, PickedEnd second) {
+                Run([=, this] { TakeMovePicked(first, second); });
+            });
+    connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
+        Run([=, this] {
+            session_->Project(from, ToDouble(commandBar_->OffsetField()->Value()));
+            ShowSession();
+        });
+    });
+    connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
+        Run([=, this] { ReadHistory(HistoryRequest{file}); });
+    });
+    // Its menu: the chart's commands, the modes, 自动走势, 对数, opening files and the file's
+    // other symbols.
+    auto* modes = new QMenu(texts::ModesMenu(), priceWindow_.get());
+    modes->setObjectName(QLatin1String(names::kViewModeMenu));
+    for (const Mode mode : kAllModes) {
+        QAction* item = modes->addAction(texts::ModeCaption(mode));
+        item->setData(static_cast<int>(mode));
+        connect(item, &QAction::triggered, this,
+                [this, mode] { Run([=, this] { Calculate(mode); }); });
+    }
+    priceWindow_->addAction(modes->menuAction());
+    automaticMoveAction_ = new QAction(texts::AutomaticMove(), priceWindow_.get());
+    automaticMoveAction_->setObjectName(QLatin1String(names::kAutomaticMoveAction));
+    connect(automaticMoveAction_, &QAction::triggered, this,
+            [this] { Run([this] { UseAutomaticMove(); }); });
+    priceWindow_->addAction(automaticMoveAction_);
+    priceWindow_->addAction(logScaleAction_);
+    AddOpenCommands(*priceWindow_, true);
+    symbolsAction_ = new QAction(texts::OtherSymbols(), priceWindow_.get());
+    symbolsAction_->setObjectName(QLatin1String(names::kOtherSymbolsAction));
+    connect(symbolsAction_, &QAction::triggered, this,
+            [this] { Run([this] { ChooseOtherSymbol(); }); });
+    priceWindow_->addAction(symbolsAction_);
+}
+
+void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
+    session_->PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
+    RememberPickedMove();
+    ShowMove();
+}
+
+void MainWindow::RememberPickedMove() {
+    const std::optional<Session::MoveEnds> ends = session_->EndsOnBars();
+    if (!ends || !session_->History()) {
+        return;
+    }
+    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
+    moves_.Remember(
+        shown_->file, session_->History()->swing.symbol,
+        {bars[ends->low.bar].date, ends->low.high, bars[ends->high.bar].date, ends->high.high});
+    automaticMoveAction_->setEnabled(true);
+}
+
+void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
+    const std::optional<RememberedMove> remembered =
+        moves_.Find(request.file, session_->History()->swing.symbol);
+    automaticMoveAction_->setEnabled(remembered.has_value());
+    if (!remembered) {
+        return;
+    }
+    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
+    const auto barOf = [&](const std::string& date) -> std::optional<size_t> {
+        for (size_t i = bars.size(); i-- > 0;) {
+            if (bars[i].date == date) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    };
+    const std::optional<size_t> low = barOf(remembered->lowDate);
+    const std::optional<size_t> high = barOf(remembered->highDate);
+    // Bars no longer kept (a file grown since) leave the move read.
+    if (low && high && *low != *high) {
+        session_->PickMove({*low, remembered->lowAtHigh}, {*high, remembered->highAtHigh},
+                           ToDouble(commandBar_->OffsetField()->Value()));
+    }
+}
+
+void MainWindow::UseAutomaticMove() {
+    if (!session_->History()) {
+        return;
+    }
+    moves_.Forget(shown_->file, session_->History()->swing.symbol);
+    automaticMoveAction_->setEnabled(false);
+    session_->UseReadMove(ToDouble(commandBar_->OffsetField()->Value()));
+    ShowMove();
+}
+
+void MainWindow::ShowMove() {
+    commandBar_->LowField()->SetExactValue(session_->Low(), session_->PriceDecimals());
+    commandBar_->HighField()->SetExactValue(session_->High(), session_->PriceDecimals());
+    ShowSession();
+}
+
+void MainWindow::ShowPriceViewAgain() {
+    if (priceWindow_) {
+        priceWindow_->show();
+        priceWindow_->raise();
+        priceWindow_->activateWindow();
+        ShowSession();
+    }
+}
+
+void MainWindow::AddOpenCommands(QWidget& chart, bool withShortcut) {
+    auto* separator = new QAction(&chart);
+    separator->setSeparator(true);
+    chart.addAction(separator);
+    auto* open = new QAction(texts::OpenHistory(), &chart);
+    open->setObjectName(QLatin1String(names::kOpenHistoryAction));
+    if (withShortcut) {
+        open->setShortcut(QKeySequence::Open);
+        open->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(open, &QAction::triggered, this, [this] { Run([this] { OpenHistoryFile(); }); });
+    chart.addAction(open);
+    auto* folder = new QAction(texts::OpenMarketFolder(), &chart);
+    folder->setObjectName(QLatin1String(names::kOpenFolderAction));
+    connect(folder, &QAction::triggered, this, [this] { Run([this] { OpenMarketFolder(); }); });
+    chart.addAction(folder);
+    auto* recent = new QMenu(texts::RecentFiles(), &chart);
+    recent->setObjectName(QLatin1String(names::kRecentFilesMenu));
+    // Filled as it opens: another window may have opened a file meanwhile.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(*recent); });
+    chart.addAction(recent->menuAction());
+}
+
+void MainWindow::FillRecentMenu(QMenu& menu) {
+    menu.clear();
+    const QStringList files = recent_.Files();
+    for (const QString& file : files) {
+        // The name first, the folder after it: what tells two files apart.
+        QAction* item = menu.addAction(QFileInfo(file).fileName() + QStringLiteral("  (") +
+                                       QDir::toNativeSeparators(QFileInfo(file).path()) + u')');
+        item->setData(file);
+        connect(item, &QAction::triggered, this,
+                [this, file] { Run([this, file] { OpenRecentFile(file); }); });
+    }
+    if (files.isEmpty()) {
+        menu.addAction(QStringLiteral("（无）"))->setEnabled(false);
+        return;
+    }
+    menu.addSeparator();
+    QAction* clear = menu.addAction(texts::ClearRecentFiles());
+    clear->setObjectName(QLatin1String(names::kClearRecentAction));
+    connect(clear, &QAction::triggered, this, [this] { recent_.Clear(); });
+}
+
+void MainWindow::ChooseOtherSymbol() {
+    if (!symbolPicker_) {
+        symbolPicker_ = new SymbolPicker(priceWindow_.get());
+        connect(symbolPicker_, &SymbolPicker::SymbolChosen, this,
+                [this](const std::string& symbol) {
+                    // In the day order the user gave for the file, if asked: not asked again.
+                    Run([this, symbol] {
+                        HistoryRequest other = *shown_;
+                        other.symbol = symbol;
+                        ReadHistory(other);
+                    });
+                });
+    }
+    symbolPicker_->Offer(symbols_, session_->History() ? session_->History()->swing.symbol : "");
+}
+
+QString MainWindow::DialogFolder() const {
+    const QString folder = recent_.LastFolder();
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
+}
+
+void MainWindow::OpenHistoryFile() {
+    const QString path = prompter_.AskOpenPath(DialogFolder(), texts::PriceFiles());
+    if (!path.isEmpty()) {
+        ReadHistory(path);
+    }
+}
+
+void MainWindow::OpenMarketFolder() {
+    const QString path = prompter_.AskOpenFolder(DialogFolder());
+    if (!path.isEmpty()) {
+        ReadHistory(path);
+    }
+}
+
+void MainWindow::OpenRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        recent_.Remove(path);
+        prompter_.ShowMessage(texts::RecentFileGone(path));
+        return;
+    }
+    ReadHistory(path);
+}
+
+void MainWindow::ChooseScale(bool log) {
+    try {
+        InWindowWords([&] { session_->SetScale(log ? Scale::Log : Scale::Linear); });
+    } catch (const Error&) {
+        // Refused (a low at or below 0): the choice goes back as it was, then the error box.
+        const QSignalBlocker quiet(logScaleAction_);
+        logScaleAction_->setChecked(!log);
+        throw;
+    }
+    ShowSession();
+}
+
+void MainWindow::ShowAbout() {
+    aboutWindow_->ShowOver(*this);
+}
+
+void MainWindow::ShowHelp() {
+    helpWindow_->ShowOver(*this);
+}
+
+}  // namespace kestova

@@ -1,0 +1,465 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "texts.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/error.h"
+#include "numbers/number_format.h"
+#include "ratios/ratio_list.h"
+
+namespace kestova::texts {
+
+QString ModeCaption(Mode mode) {
+    switch (mode) {
+        case Mode::Rise:
+            return QStringLiteral("低点上涨");
+        case Mode::Fall:
+            return QStringLiteral("高点下跌");
+        case Mode::Rebound:
+            return QStringLiteral("反弹阻力");
+        case Mode::Pullback:
+            return QStringLiteral("回调支撑");
+    }
+    return {};
+}
+
+QString CopyValues() {
+    return QStringLiteral("复制数值");
+}
+
+QString CopyPicture() {
+    return QStringLiteral("复制图片");
+}
+
+QString SavePicture() {
+    return QStringLiteral("保存图片…");
+}
+
+QString FitAllLevels() {
+    return QStringLiteral("显示全部价位");
+}
+
+QString OtherSymbols() {
+    return QStringLiteral("其他代码…");
+}
+
+QString SymbolFilterLabel() {
+    return QStringLiteral("输入代码或名称筛选：");
+}
+
+QString AutomaticMove() {
+    return QStringLiteral("自动走势");
+}
+
+QString ModesMenu() {
+    return QStringLiteral("计算");
+}
+
+QString LogScale() {
+    return QStringLiteral("对数");
+}
+
+QString LogNeedsPrices() {
+    return QStringLiteral("对数价位要求低点和高点都大于0");
+}
+
+QString OpenHistory() {
+    return QStringLiteral("打开价格文件…");
+}
+
+QString RecentFiles() {
+    return QStringLiteral("最近打开");
+}
+
+QString ClearRecentFiles() {
+    return QStringLiteral("清除列表");
+}
+
+QString OpenMarketFolder() {
+    return QStringLiteral("打开文件夹…");
+}
+
+QString PriceFiles() {
+    return QStringLiteral(
+        "价格文件 (*.csv *.txt *.tsv *.gz *.zip *.CSV *.TXT *.TSV *.GZ *.ZIP);;所有文件 (*)");
+}
+
+QString RecentFileGone(const QString& path) {
+    return QStringLiteral("找不到文件 %1，已从最近打开中移除。").arg(path);
+}
+
+QString LevelChartName() {
+    return QStringLiteral("黄金分割价位");
+}
+
+QString ShowPriceView() {
+    return QStringLiteral("显示走势");
+}
+
+FactsWords Facts() {
+    FactsWords words;
+    for (const Mode mode : kAllModes) {
+        words.modes[static_cast<size_t>(mode)] = ModeCaption(mode).toStdString();
+    }
+    words.low = "低点";
+    words.high = "高点";
+    words.offset = "附加点";
+    words.file = "文件";
+    words.symbol = "代码";
+    words.lowDate = "低点日期";
+    words.highDate = "高点日期";
+    words.log = "对数";
+    words.projection = "投影";
+    words.from = "起点";
+    return words;
+}
+
+QString FactsLine(const std::optional<MoveFacts>& facts) {
+    return facts ? QString::fromStdString(FactsText(*facts, Facts())) : QString();
+}
+
+PictureWords Picture() {
+    return {"低", "高", "收盘", "支撑", "阻力", "起点"};
+}
+
+QString PriceViewTitle(const QString& file, const QString& symbol) {
+    return QStringLiteral("走势 — ") + file + (symbol.isEmpty() ? QString() : u' ' + symbol);
+}
+
+namespace {
+
+QString Price(double value, int decimals) {
+    return std::isnan(value) ? QStringLiteral("—")
+                             : QString::fromStdString(FormatLevel(value, decimals));
+}
+
+// A bar's date and prices, as the status line gives them.
+QString BarLine(const PriceBarShown& bar, int decimals) {
+    return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5")
+        .arg(QString::fromStdString(ShownDate(bar)), Price(bar.open, decimals),
+             Price(bar.high, decimals), Price(bar.low, decimals), Price(bar.close, decimals));
+}
+
+}  // namespace
+
+QString PickHint(const std::optional<double>& firstPick, int decimals) {
+    return firstPick ? QStringLiteral("已选 %1；再点击另一根K线的最高或最低点，Esc 取消")
+                           .arg(Price(*firstPick, decimals))
+                     : QStringLiteral("点击一根K线的最高或最低点，选出走势的一端");
+}
+
+QString CursorHint(const PriceBarShown& bar, bool high, const std::optional<double>& firstPick,
+                   bool projectionNext, int decimals) {
+    const QString end = high ? QStringLiteral("最高价") : QStringLiteral("最低价");
+    if (projectionNext) {
+        return BarLine(bar, decimals) + QStringLiteral("；Enter 以这根K线的") + end +
+               QStringLiteral("作为投影起点（↑↓ 换最高/最低，Esc 不投影）");
+    }
+    return BarLine(bar, decimals) +
+           (firstPick
+                ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) + QStringLiteral("，")
+                : QStringLiteral("；")) +
+           QStringLiteral("Enter 选这根K线的") + end + QStringLiteral("（↑↓ 换最高/最低）");
+}
+
+QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
+                    const std::optional<double>& firstPick) {
+    return BarLine(bar, decimals) + QStringLiteral("  指针处 ") + Price(pointerPrice, decimals) +
+           (firstPick ? QStringLiteral("；已选 ") + Price(*firstPick, decimals) : QString());
+}
+
+QString ProjectionNote(double from, int decimals) {
+    return QStringLiteral("投影目标：走势从起点 %1 投影的价位")
+        .arg(QString::fromStdString(FormatLevel(from, decimals)));
+}
+
+QString ProjectionHint() {
+    return QStringLiteral("已选出走势；再点击一根K线的最高或最低点作为投影起点，Esc 不投影");
+}
+
+QString ProjectionBeforeMoveEnd() {
+    return QStringLiteral("投影起点不能早于走势的后一端，请选那根K线或之后的K线，Esc 不投影");
+}
+
+QString SameBarPicked() {
+    return QStringLiteral("两端不能是同一根K线，请选另一根K线的最高或最低点，Esc 取消");
+}
+
+QString RefusedList(const QString& list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const char16_t c = list[i].unicode();
+        const bool fullWidth = c == u'，' || c == u'．' || c == u'／' || (c >= u'０' && c <= u'９');
+        if (fullWidth) {
+            const QChar half(static_cast<char16_t>(c - 0xFEE0));
+            return QStringLiteral("第%1个字符“%2”是全角字符，请改用半角的“%3”。")
+                .arg(i + 1)
+                .arg(list[i])
+                .arg(half);
+        }
+        if (c >= 128 || kRatioCharacters.find(static_cast<char>(c)) == std::string_view::npos) {
+            break;  // another character comes first: the general message
+        }
+    }
+    return QStringLiteral("所输数据有错误，请重新设置");
+}
+
+QString NoCalculator() {
+    return QStringLiteral("没有找到计算器程序，无法启动计算器。");
+}
+
+QString NulInStoredList(const std::string& path, long line) {
+    return QString::fromStdString(path) +
+           QStringLiteral(
+               " 第%1行的比例列表中有一个 NUL 字节，它后面的内容会被丢掉。"
+               "请在“设置”中重新保存比例列表")
+               .arg(line);
+}
+
+QString PictureName(const std::optional<MoveFacts>& facts) {
+    if (!facts) {
+        return QStringLiteral("levels");
+    }
+    QString name = QStringLiteral("黄金分割");
+    if (facts->source) {
+        name = QString::fromStdString(std::filesystem::path(facts->source->file).stem().string());
+        if (!facts->source->symbol.empty()) {
+            name += u' ' + QString::fromStdString(facts->source->symbol);
+        }
+    }
+    return name + u' ' + ModeCaption(facts->mode);
+}
+
+QString PngPictures() {
+    return QStringLiteral("PNG 图片 (*.png)");
+}
+
+QString JpegPictures() {
+    return QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+}
+
+QString ReplaceFile(const QString& path) {
+    return QStringLiteral("%1 已经存在。要替换它吗？").arg(path);
+}
+
+QString Replace() {
+    return QStringLiteral("替换");
+}
+
+QString WhichDayOrder(const QString& file, const QString& date) {
+    return QStringLiteral(
+               "价格文件 %1 中的日期（从 %2 起）既可能是“月/日/年”，也可能是“日/月/年”。"
+               "这个文件的日期是哪一种？")
+        .arg(file, date);
+}
+
+QString MonthFirst() {
+    return QStringLiteral("月/日/年");
+}
+
+QString DayFirst() {
+    return QStringLiteral("日/月/年");
+}
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A column's role as the window calls it.
+QString ColumnName(const std::string& column) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"date", "日期"},  {"time", "时间"},    {"open", "开盘价"}, {"high", "最高价"},
+        {"low", "最低价"}, {"close", "收盘价"}, {"symbol", "代码"}, {"offset", "附加点"},
+    };
+    for (const auto& [role, name] : kNames) {
+        if (column == role) {
+            return QString::fromUtf8(name);
+        }
+    }
+    return Text(column);
+}
+
+// The system's reason a file cannot be read, in the window's words where it knows them.
+QString SystemReason(const std::string& reason) {
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"No such file or directory", "文件不存在"},
+        {"Permission denied", "没有读取这个文件的权限"},
+        {"Is a directory", "这是一个文件夹"},
+        {"not a regular file", "这不是普通文件（可能是管道或设备）"},
+        {"the file was cut short while it was read", "读取时文件被截短了"},
+        {"the packed file is damaged or cut short", "压缩文件已损坏或不完整"},
+        {"Input/output error", "读取出错（输入/输出错误）"},
+        {"File name too long", "文件名太长"},
+        {"Too many levels of symbolic links", "符号链接层数太多"},
+    };
+    for (const auto& [english, chinese] : kReasons) {
+        if (reason == english) {
+            return QString::fromUtf8(chinese);
+        }
+    }
+    if (reason.starts_with("the file is not valid ")) {
+        return QStringLiteral("文件不是有效的文本");
+    }
+    return Text(WithFinalPeriod(reason));
+}
+
+// What a file that is no text is, in the window's words.
+QString WhatFileIs(const std::string& key) {
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"gzip", "gzip 压缩文件"},
+        {"zip", "zip 压缩文件（.xlsx 表格也是这种文件，请先另存为 CSV）"},
+        {"xls", "Office 文档（.xls 表格，请先另存为 CSV）"},
+        {"pdf", "PDF 文档"},
+        {"png", "PNG 图片"},
+        {"jpeg", "JPEG 图片"},
+        {"7z", "7-Zip 压缩文件"},
+        {"rar", "RAR 压缩文件"},
+        {"bzip2", "bzip2 压缩文件"},
+        {"xz", "xz 压缩文件"},
+        {"sqlite", "SQLite 数据库"},
+        {"parquet", "Parquet 文件"},
+    };
+    for (const auto& [kind, words] : kKinds) {
+        if (key == kind) {
+            return QString::fromUtf8(words);
+        }
+    }
+    return QStringLiteral("二进制数据");
+}
+
+// What is wrong with a bad row, in the window's words.
+QString RowReason(const Error& row) {
+    const ErrorFacts& f = row.Facts();
+    switch (f.problem) {
+        case RowProblem::TooManyFields:
+            return QStringLiteral("这一行的字段比表头多");
+        case RowProblem::TooFewFields:
+            return QStringLiteral("这一行的字段比表头少");
+        case RowProblem::RepeatedDate:
+            return QStringLiteral("日期 %1 与上一行相同").arg(Text(f.found));
+        case RowProblem::NotADate:
+            return QStringLiteral("“%1”不是日期").arg(Text(f.found));
+        case RowProblem::NotANumber:
+            return QStringLiteral("%1“%2”不是数字").arg(ColumnName(f.column), Text(f.found));
+        case RowProblem::Missing:
+            return QStringLiteral("缺少%1").arg(ColumnName(f.column));
+        case RowProblem::NotInEncoding:
+            return QStringLiteral("这一行的文字编码与文件其他部分不同");
+        case RowProblem::Overlong:
+            return QStringLiteral("这一行超过 1 MiB");
+        case RowProblem::HighBelowLow:
+            return QStringLiteral("最高价低于最低价");
+        case RowProblem::CloseOutsideRange:
+            return QStringLiteral("收盘价 %1 不在最低价与最高价之间").arg(Text(f.found));
+        case RowProblem::OutOfOrder:
+            return QStringLiteral("日期 %1 没有按时间顺序排列").arg(Text(f.found));
+        case RowProblem::NotTogether:
+            return QStringLiteral("代码 %1 的各行没有排在一起").arg(Text(f.found));
+        case RowProblem::NotAbove0:
+            return QStringLiteral("%1是 %2，价格必须大于0")
+                .arg(ColumnName(f.column), Text(f.found));
+        case RowProblem::Other:
+            break;
+    }
+    return Text(WithFinalPeriod(row.Message()));
+}
+
+QString Quoted(const std::vector<std::string>& names) {
+    QStringList quoted;
+    for (const std::string& name : names) {
+        quoted << QStringLiteral("“%1”").arg(Text(name));
+    }
+    return quoted.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
+QString RowsSkipped(long rows, const Error& first) {
+    return QStringLiteral("读取价格文件 %1 时跳过了 %2 行有错的数据（第一处在第%3行：%4）。")
+        .arg(Text(std::filesystem::path(first.Facts().file).filename().string()))
+        .arg(rows)
+        .arg(first.Facts().line)
+        .arg(RowReason(first));
+}
+
+QString HistoryFailed(const Error& error) {
+    const ErrorFacts& f = error.Facts();
+    const QString file = Text(f.file);
+    switch (error.Kind()) {
+        case ErrorKind::CannotRead:
+            return QStringLiteral("无法读取价格文件 %1：%2。").arg(file, SystemReason(f.detail));
+        case ErrorKind::NotText:
+            return QStringLiteral("%1 不是文本格式的价格文件，而是%2。")
+                .arg(file, WhatFileIs(f.found));
+        case ErrorKind::Encoding:
+            return QStringLiteral(
+                       "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
+                       "GB18030（GBK）。请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
+                .arg(file)
+                .arg(f.line);
+        case ErrorKind::NoBars:
+            return f.found.empty() ? QStringLiteral("价格文件 %1 中没有一根K线。").arg(file)
+                                   : QStringLiteral("价格文件 %1 中没有代码 %2 的K线。")
+                                         .arg(file, Text(f.found));
+        case ErrorKind::BadRow:
+            return QStringLiteral("价格文件 %1 第%2行有错：%3。")
+                .arg(file)
+                .arg(f.line)
+                .arg(RowReason(error));
+        case ErrorKind::DayOrderUnknown:
+            return QStringLiteral(
+                       "价格文件 %1 中的日期（从 %2 起）既可能是“月/日/年”，也可能是"
+                       "“日/月/年”，无法确定是哪一种。")
+                .arg(file, Text(f.found));
+        case ErrorKind::NoHeader:
+            if (f.names.empty()) {
+                return QStringLiteral(
+                           "价格文件 %1 中找不到表头：表头要写明日期和收盘价两列（例如 "
+                           "日期、开盘、最高、最低、收盘）。")
+                    .arg(file);
+            }
+            return QStringLiteral(
+                       "价格文件 %1 第%2行不是能认出的表头：%3。表头要写明日期和收盘价"
+                       "两列（例如 日期、开盘、最高、最低、收盘）。")
+                .arg(file)
+                .arg(f.line)
+                .arg(Quoted(f.names));
+        case ErrorKind::UnknownColumns:
+            return QStringLiteral(
+                       "价格文件 %1 第%2行的表头中，%3 像是价格列，但认不出是哪一种价格。"
+                       "请把表头改成 日期、开盘、最高、最低、收盘 这样的列名。")
+                .arg(file)
+                .arg(f.line)
+                .arg(Quoted(f.names));
+        case ErrorKind::HalfRange:
+            return QStringLiteral(
+                       "价格文件 %1 的表头只有%2，没有%3：最高价和最低价要么都有，要么都没有"
+                       "（只有收盘价的文件）。")
+                .arg(file, f.found == "high" ? QStringLiteral("最高价") : QStringLiteral("最低价"),
+                     f.found == "high" ? QStringLiteral("最低价") : QStringLiteral("最高价"));
+        case ErrorKind::SwappedColumns:
+            if (f.names.empty()) {
+                return QStringLiteral(
+                           "价格文件 %1 的各列数值与表头所写的不符：许多行的收盘价或开盘价不在"
+                           "最低价与最高价之间。请检查表头的列名与数据是否对应。")
+                    .arg(file);
+            }
+            return QStringLiteral(
+                       "价格文件 %1 中 %2 这几列的数值看起来对调了：许多行的收盘价或开盘价不在"
+                       "最低价与最高价之间。请检查表头的列名与数据是否对应。")
+                .arg(file, Quoted(f.names));
+        case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
+        case ErrorKind::Cancelled:       // never said: the user asked for another file
+        case ErrorKind::Usage:
+        case ErrorKind::Other:
+            break;
+    }
+    return QStringLiteral("无法从价格文件 %1 找出走势：").arg(file) +
+           Text(WithFinalPeriod(error.Message()));
+}
+
+}  // namespace kestova::texts

@@ -1,0 +1,594 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "price_window.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart_menu.h"
+#include "dropped_file.h"
+#include "fonts.h"
+#include "light_palette.h"
+#include "numbers/number_format.h"
+#include "object_names.h"
+#include "picture/move_chart.h"
+#include "texts.h"
+
+namespace kestova {
+namespace {
+
+QColor ColorOf(const Rgb& c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QFont FontOf(double size) {
+    QFont font = UiFont(QStringLiteral("宋体"), static_cast<int>(size + 0.5));
+    return font;
+}
+
+double WidthOf(const std::string& text, double size) {
+    return QFontMetricsF(FontOf(size)).horizontalAdvance(QString::fromStdString(text));
+}
+
+constexpr int kStatusHeight = 22;
+constexpr double kPickDistance = 6;  // pixels from a bar's low or high that still pick it
+
+}  // namespace
+
+PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
+    : QWidget(nullptr, Qt::Window) {
+    setObjectName(QLatin1String(names::kPriceView));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setCursor(Qt::CrossCursor);
+    setPalette(LightPalette());  // the plot is painted white
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    status_ = new QLabel(this);
+    status_->setObjectName(QLatin1String(names::kPriceViewStatus));
+    status_->setFont(FontOf(12));
+    status_->setContentsMargins(8, 0, 8, 0);
+    resize(900, 540);
+    setMinimumSize(480, 300);
+    ShowHint();
+    AddChartMenu(
+        *this, prompter, lastSaveFolder, [this] { return ValuesText(); },
+        [this] { return Snapshot(); }, [this] { return pictureName_; });
+    // Levels far beyond the bars are tags at the axis's edge unless the user asks for all.
+    fitLevelsAction_ = new QAction(texts::FitAllLevels(), this);
+    fitLevelsAction_->setObjectName(QLatin1String(names::kFitLevelsAction));
+    fitLevelsAction_->setCheckable(true);
+    connect(fitLevelsAction_, &QAction::toggled, this, [this] { Relayout(); });
+    addAction(fitLevelsAction_);
+}
+
+PriceChart PriceWindow::Shown() const {
+    PriceChart shown = StretchOf(chart_, FirstShown(), ShownBars());
+    shown.fitLevels = fitLevelsAction_->isChecked();
+    shown.plotRight = drag_ == Drag::Anchor ? heldRight_ : 0;
+    return shown;
+}
+
+size_t PriceWindow::ShownBars() const {
+    return shown_ ? std::min(*shown_, chart_.bars.size()) : DefaultShownBars(chart_);
+}
+
+void PriceWindow::Widen(int bars) {
+    const size_t n = chart_.bars.size();
+    if (n == 0) {
+        return;
+    }
+    const long next = static_cast<long>(ShownBars()) + bars;
+    shown_ = static_cast<size_t>(
+        std::clamp(next, std::min(20L, static_cast<long>(n)), static_cast<long>(n)));
+    later_ = std::min(later_, n - *shown_);
+    picker_.ClearCursor();
+    Relayout();
+    ShowHint();
+}
+
+void PriceWindow::Pan(long bars) {
+    const size_t n = chart_.bars.size();
+    const auto most = static_cast<long>(n - ShownBars());
+    const long later = std::clamp(static_cast<long>(later_) - bars, 0L, std::max(0L, most));
+    if (static_cast<size_t>(later) == later_) {
+        return;
+    }
+    later_ = static_cast<size_t>(later);
+    picker_.ClearCursor();
+    Relayout();
+    ShowHint();
+}
+
+void PriceWindow::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        Widen(event->angleDelta().y() > 0 ? -20 : 20);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+QString PriceWindow::ValuesText() const {
+    std::vector<QString> labels;
+    for (const std::string& label : chart_.labels) {
+        labels.push_back(QString::fromStdString(label));
+    }
+    return ValuesForSpreadsheet(QString::fromStdString(chart_.caption), labels, chart_.levels);
+}
+
+QImage PriceWindow::Snapshot() {
+    // The chart without the status line; its caption is already at its top.
+    return grab(QRect(0, 0, width(), height() - kStatusHeight)).toImage();
+}
+
+double PriceWindow::PriceOf(const PickedEnd& end) const {
+    return end.PriceOn(chart_.bars.at(end.bar));
+}
+
+void PriceWindow::Relayout() {
+    layout_.reset();
+    update();
+}
+
+std::optional<size_t> PriceWindow::CursorBar() const {
+    const std::optional<size_t>& cursor = picker_.Cursor();
+    if (!cursor || *cursor < FirstShown() || *cursor - FirstShown() >= ShownBars()) {
+        return std::nullopt;
+    }
+    return *cursor - FirstShown();
+}
+
+void PriceWindow::ShowHint() {
+    const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
+    const std::optional<double> first = firstPick && firstPick->bar < chart_.bars.size()
+                                            ? std::optional(PriceOf(*firstPick))
+                                            : std::nullopt;
+    const size_t shown = ShownBars();
+    if (pointer_ && shown > 0) {
+        const PriceScale& scale = Layout().scale;
+        const std::optional<size_t> bar = scale.BarAt(pointer_->x(), shown);
+        if (bar && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
+            status_->setText(texts::PointerLine(chart_.bars[FirstShown() + *bar],
+                                                scale.PriceAt(pointer_->y()), chart_.decimals,
+                                                first));
+            return;
+        }
+    }
+    const std::optional<size_t> cursor = CursorBar();
+    if (picker_.NextStep() == MovePicker::Next::ProjectionStart && !cursor) {
+        status_->setText(texts::ProjectionHint());
+        return;
+    }
+    status_->setText(
+        cursor ? texts::CursorHint(chart_.bars[FirstShown() + *cursor], picker_.CursorHigh(), first,
+                                   picker_.NextStep() == MovePicker::Next::ProjectionStart,
+                                   chart_.decimals)
+               : texts::PickHint(first, chart_.decimals));
+}
+
+void PriceWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    status_->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
+    layout_.reset();
+}
+
+std::optional<PickedEnd> PriceWindow::EndAt(QPointF at) const {
+    const PriceScale& scale = Layout().scale;
+    const size_t shown = ShownBars();
+    if (shown == 0 || scale.slot <= 0 || at.x() < scale.left || at.x() >= scale.right) {
+        return std::nullopt;
+    }
+    const auto bar = static_cast<size_t>((at.x() - scale.left) / scale.slot);
+    if (bar >= shown) {
+        return std::nullopt;
+    }
+    for (const bool high : {true, false}) {
+        const PickedEnd end{FirstShown() + bar, high};
+        if (std::fabs(scale.Y(PriceOf(end)) - at.y()) <= kPickDistance) {
+            return end;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PickedEnd> PriceWindow::MoveEnd(bool high) const {
+    const long bar = high ? chart_.highBar : chart_.lowBar;
+    if (bar < 0 || static_cast<size_t>(bar) >= chart_.bars.size()) {
+        return std::nullopt;
+    }
+    // The end of its bar the move takes: a move picked from one high to another has its low
+    // at a bar's high.
+    const PriceBarShown& on = chart_.bars[static_cast<size_t>(bar)];
+    const double price = high ? HighPriceOf(chart_) : LowPriceOf(chart_);
+    const bool atHigh = price == on.high && (high || price != on.low);
+    return PickedEnd{static_cast<size_t>(bar), atHigh};
+}
+
+std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
+    const PriceScale& scale = Layout().scale;
+    for (const bool high : {true, false}) {
+        const std::optional<PickedEnd> end = MoveEnd(high);
+        if (!end || end->bar < FirstShown() || end->bar - FirstShown() >= ShownBars()) {
+            continue;
+        }
+        const double x = scale.X(end->bar - FirstShown());
+        if (std::fabs(at.x() - x) <= std::max(scale.slot / 2, kPickDistance) &&
+            std::fabs(at.y() - scale.Y(PriceOf(*end))) <= kPickDistance) {
+            // Dragged, the low end snaps to bars' lows and the high end to their highs.
+            return PickedEnd{end->bar, high};
+        }
+    }
+    return std::nullopt;
+}
+
+void PriceWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressedAt_ = event->position();
+    dragged_ = false;
+    laterAtPress_ = later_;
+    if (const std::optional<PickedEnd> anchor = AnchorAt(pressedAt_)) {
+        // The plot keeps its width while the end is dragged: the bars stay under the pointer
+        // as the labels' column would change with the levels.
+        heldRight_ = Layout().scale.right;
+        drag_ = Drag::Anchor;
+        anchor_ = *anchor;
+    } else {
+        const PriceScale& scale = Layout().scale;
+        const bool inPlot = pressedAt_.x() >= scale.left && pressedAt_.x() <= scale.right &&
+                            pressedAt_.y() >= scale.top && pressedAt_.y() <= scale.bottom;
+        drag_ = inPlot ? Drag::Plot : Drag::None;
+    }
+}
+
+void PriceWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::None) {
+        // Hovering: the bar and the price under the pointer, and a crosshair.
+        pointer_ = at;
+        setCursor(AnchorAt(at) ? Qt::SizeAllCursor : Qt::CrossCursor);
+        ShowHint();
+        update();
+        return;
+    }
+    pointer_.reset();
+    if (!dragged_ && QLineF(pressedAt_, at).length() < 4) {
+        return;  // still a click
+    }
+    dragged_ = true;
+    if (drag_ == Drag::Anchor) {
+        DragAnchorTo(at.x());
+        return;
+    }
+    // The plot follows the pointer: dragged right, older bars come in from the left.
+    setCursor(Qt::ClosedHandCursor);
+    const double slot = Layout().scale.slot;
+    if (slot > 0) {
+        const auto bars = std::lround((at.x() - pressedAt_.x()) / slot);
+        Pan(static_cast<long>(later_) - static_cast<long>(laterAtPress_) - bars);
+    }
+}
+
+void PriceWindow::DragAnchorTo(double x) {
+    const std::optional<size_t> bar = Layout().scale.BarAt(x, ShownBars());
+    if (!bar) {
+        return;
+    }
+    const PickedEnd moved{FirstShown() + *bar, anchor_.high};
+    const std::optional<PickedEnd> other = MoveEnd(!anchor_.high);
+    if (moved.bar == anchor_.bar || !other || moved.bar == other->bar) {
+        return;
+    }
+    anchor_ = moved;
+    picker_.Cancel();
+    // The levels follow at once: the window takes the new move and gives back its chart. The
+    // other end stays where it was, at the end of its bar it took.
+    emit MovePicked(*other, moved);
+}
+
+void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool click = !dragged_;
+    const bool anchorDragged = drag_ == Drag::Anchor && dragged_;
+    drag_ = Drag::None;
+    dragged_ = false;
+    setCursor(Qt::CrossCursor);
+    if (anchorDragged) {
+        Relayout();  // the labels take the room they need again
+    }
+    if (!click) {
+        return;
+    }
+    if (const std::optional<PickedEnd> end = EndAt(event->position())) {
+        Take(picker_.Pick(*end));
+    }
+}
+
+void PriceWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointer_.reset();
+    ShowHint();
+    update();
+}
+
+void PriceWindow::Take(const MovePicker::Outcome& outcome) {
+    using Kind = MovePicker::Outcome::Kind;
+    switch (outcome.kind) {
+        case Kind::FirstTaken:
+            ShowHint();
+            update();
+            return;
+        case Kind::SameBar:
+            status_->setText(texts::SameBarPicked());
+            return;
+        case Kind::BeforeMoveEnd:
+            status_->setText(texts::ProjectionBeforeMoveEnd());
+            return;
+        case Kind::Move:
+            ShowHint();
+            emit MovePicked(outcome.first, outcome.second);
+            return;
+        case Kind::Projection:
+            ShowHint();
+            emit ProjectionPicked(outcome.first);
+            return;
+    }
+}
+
+void PriceWindow::keyPressEvent(QKeyEvent* event) {
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const size_t n = ShownBars();
+    if (OpensChartMenu(*this, *event)) {
+        return;
+    }
+    // + is Shift and = on most keyboards.
+    const bool shifted = event->modifiers() == Qt::ShiftModifier;
+    if (shifted && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        Pan(event->key() == Qt::Key_Left ? -10 : 10);
+        return;
+    }
+    if ((plain || shifted) && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
+                               event->key() == Qt::Key_Minus)) {
+        Widen(event->key() == Qt::Key_Minus ? -20 : 20);
+        return;
+    }
+    if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        picker_.MoveCursor(event->key() == Qt::Key_Left ? -1 : 1, FirstShown(),
+                           FirstShown() + n - 1);
+        ShowHint();
+        update();
+        return;
+    }
+    if (plain && CursorBar() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        picker_.ChooseCursorEnd(event->key() == Qt::Key_Up);
+        ShowHint();
+        return;
+    }
+    if (plain && CursorBar() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // The end the user chose; the next Enter takes the other kind of end.
+        if (const std::optional<MovePicker::Outcome> outcome = picker_.PickAtCursor()) {
+            Take(*outcome);
+        }
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && plain) {
+        // Esc cancels a half-made pick, else closes the view as it does About and Help.
+        if (picker_.Cancel()) {
+            ShowHint();
+            update();
+        } else {
+            close();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
+    setWindowTitle(texts::PriceViewTitle(fileName, symbol));
+    // A view left minimized comes back: the new file's chart is there to be seen.
+    if (isMinimized()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    chart_ = {};
+    picker_.Reset();
+    shown_.reset();
+    later_ = 0;
+    layout_.reset();
+    ShowHint();
+    if (!isVisible()) {
+        FitToScreen();
+    }
+    show();
+    raise();
+    activateWindow();
+    update();
+}
+
+void PriceWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void PriceWindow::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> file = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        emit FileDropped(QFile::encodeName(*file));
+    }
+}
+
+bool PriceWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (const PictureText& t : Layout().texts) {
+            const TextBox b = BoxOf(t, WidthOf(t.text, t.size));
+            if (!t.full.empty() && QRectF(b.x, b.y, b.width, b.height).contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   QString::fromStdString(t.full), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QString PriceWindow::DescriptionText() const {
+    if (chart_.bars.empty()) {
+        return QString::fromStdString(chart_.caption);
+    }
+    // The picture's own words: the facts, the band with the close, then the levels.
+    QStringList lines{QString::fromStdString(chart_.caption),
+                      QString::fromStdString(CloseAndLevelsAround(chart_))};
+    for (size_t i = 0; i < chart_.labels.size() && i < chart_.levels.size(); ++i) {
+        if (i < chart_.drawn.size() && !chart_.drawn[i]) {
+            continue;
+        }
+        lines << QString::fromStdString(chart_.labels[i] + "  " +
+                                        FormatLevel(chart_.levels[i], chart_.decimals));
+    }
+    return lines.join(u'\n');
+}
+
+void PriceWindow::FitToScreen() {
+    // At a large scale on a small screen the view's size would pass the screen's edge: it is
+    // made smaller, down to its minimum, and kept on the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - 16, area.height() - 40);  // a window manager's frame
+    resize(std::max(minimumWidth(), std::min(width(), room.width())),
+           std::max(minimumHeight(), std::min(height(), room.height())));
+    if (!area.contains(QRect(pos(), size()))) {
+        move(area.topLeft());
+    }
+}
+
+void PriceWindow::SetChart(PriceChart chart) {
+    chart_ = std::move(chart);
+    setAccessibleDescription(DescriptionText());
+    later_ = std::min(later_, chart_.bars.size() - ShownBars());
+    if (!chart_.bars.empty()) {
+        picker_.KeepCursorWithin(FirstShown(), FirstShown() + ShownBars() - 1);
+    }
+    layout_.reset();
+    ShowHint();
+    update();
+}
+
+const Picture& PriceWindow::Layout() const {
+    if (!layout_) {
+        layout_ = LayoutPriceChart(Shown(), width(), height() - kStatusHeight, &WidthOf);
+    }
+    return *layout_;
+}
+
+void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
+    const Picture& picture = Layout();
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorOf(picture.background));
+    for (const PictureRect& r : picture.rects) {
+        painter.setPen(ColorOf(r.stroke));
+        painter.setBrush(r.fill ? QBrush(ColorOf(*r.fill)) : QBrush(Qt::NoBrush));
+        painter.drawRect(QRectF(r.x, r.y, r.width, r.height));
+    }
+    for (const PictureLine& l : picture.lines) {
+        QPen pen(ColorOf(l.color), l.width);
+        if (l.dashed) {
+            pen.setStyle(Qt::DashLine);
+        }
+        painter.setPen(pen);
+        painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+    }
+    const PriceScale& scale = picture.scale;
+    if (const std::optional<size_t> cursor = CursorBar()) {
+        QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
+        painter.setPen(pen);
+        const double x = scale.X(*cursor);
+        painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+    }
+    // The first end of a pick, until the second is picked: a ring around it.
+    const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
+    if (firstPick && firstPick->bar >= FirstShown() &&
+        firstPick->bar - FirstShown() < ShownBars()) {
+        painter.setPen(QPen(QColor(0, 0, 0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(
+            QPointF(scale.X(firstPick->bar - FirstShown()), scale.Y(PriceOf(*firstPick))), 6, 6);
+    }
+    // The crosshair: on the bar under the pointer, at the pointer's height; drawn last, with
+    // the price at the pointer tagged on the price axis and the bar's date on the time axis.
+    std::optional<std::pair<QPointF, size_t>> crosshair;
+    if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
+        if (const std::optional<size_t> bar = scale.BarAt(pointer_->x(), ShownBars())) {
+            painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+            const double x = scale.X(*bar);
+            painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+            painter.drawLine(QPointF(scale.left, pointer_->y()),
+                             QPointF(scale.right, pointer_->y()));
+            crosshair = std::pair{QPointF(x, pointer_->y()), *bar};
+        }
+    }
+    for (const PictureText& t : picture.texts) {
+        painter.setFont(FontOf(t.size));
+        const QString text = QString::fromStdString(t.text);
+        const double width = WidthOf(t.text, t.size);
+        if (t.box) {
+            const TextBox b = BoxOf(t, width);
+            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), ColorOf(*t.box));
+        }
+        const TextBox b = BoxOf(t, width);
+        painter.setPen(ColorOf(t.color));
+        painter.drawText(QPointF(b.x + 2, t.y), text);
+    }
+    if (crosshair) {
+        const auto tag = [&](const std::string& text, double x, double baseline,
+                             PictureText::Anchor anchor) {
+            PictureText t;
+            t.x = x;
+            t.y = baseline;
+            t.text = text;
+            t.size = 11;
+            t.anchor = anchor;
+            const double width = WidthOf(text, t.size);
+            TextBox b = BoxOf(t, width);
+            b.x = std::clamp(b.x, 0.0, std::max(0.0, this->width() - b.width));
+            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), QColor(60, 60, 60));
+            painter.setFont(FontOf(t.size));
+            painter.setPen(Qt::white);
+            painter.drawText(QPointF(b.x + 2, baseline), QString::fromStdString(text));
+        };
+        const auto [at, bar] = *crosshair;
+        tag(FormatLevel(scale.PriceAt(at.y()), chart_.decimals), picture.axisX, at.y() + 4,
+            PictureText::Anchor::Start);
+        tag(ShownDate(chart_.bars[FirstShown() + bar]), at.x(), scale.bottom + 16,
+            PictureText::Anchor::Middle);
+    }
+}
+
+}  // namespace kestova

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "symbol_picker.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include "history/file_move.h"
+#include "object_names.h"
+#include "texts.h"
+
+namespace kestova {
+
+SymbolPicker::SymbolPicker(QWidget* parent) : QDialog(parent) {
+    setObjectName(QLatin1String(names::kSymbolPicker));
+    setWindowTitle(texts::OtherSymbols());
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(texts::SymbolFilterLabel(), this);
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QLatin1String(names::kSymbolFilter));
+    filter_->setClearButtonEnabled(true);
+    label->setBuddy(filter_);
+    list_ = new QListView(this);
+    list_->setObjectName(QLatin1String(names::kSymbolList));
+    list_->setAccessibleName(texts::OtherSymbols());
+    list_->setUniformItemSizes(true);  // a market of thousands lays out at once
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new QStringListModel(this);
+    filtered_ = new QSortFilterProxyModel(this);
+    filtered_->setSourceModel(model_);
+    filtered_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    list_->setModel(filtered_);
+    layout->addWidget(label);
+    layout->addWidget(filter_);
+    layout->addWidget(list_);
+    resize(320, 420);
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filtered_->setFilterFixedString(text);
+        if (filtered_->rowCount() > 0) {
+            list_->setCurrentIndex(filtered_->index(0, 0));
+        }
+    });
+    connect(filter_, &QLineEdit::returnPressed, this, [this] {
+        const QModelIndex current = list_->currentIndex();
+        Choose(current.isValid() ? current.row() : 0);
+    });
+    connect(list_, &QListView::activated, this,
+            [this](const QModelIndex& index) { Choose(index.row()); });
+}
+
+void SymbolPicker::Offer(const std::vector<SymbolName>& symbols, const std::string& shown) {
+    QStringList rows;
+    rows.reserve(static_cast<qsizetype>(symbols.size()));
+    codes_.clear();
+    codes_.reserve(symbols.size());
+    int current = 0;
+    for (const SymbolName& s : symbols) {
+        if (s.symbol == shown) {
+            current = static_cast<int>(codes_.size());
+        }
+        rows << QString::fromStdString(s.name.empty() ? s.symbol : s.symbol + "  " + s.name);
+        codes_.push_back(s.symbol);
+    }
+    model_->setStringList(rows);
+    filter_->clear();
+    filtered_->setFilterFixedString(QString());
+    list_->setCurrentIndex(filtered_->index(current, 0));
+    list_->scrollTo(list_->currentIndex());
+    show();
+    raise();
+    activateWindow();
+    filter_->setFocus();
+}
+
+int SymbolPicker::Shown() const {
+    return filtered_->rowCount();
+}
+
+void SymbolPicker::keyPressEvent(QKeyEvent* event) {
+    // Up and Down move in the list while the filter keeps the keyboard for typing.
+    if (filter_->hasFocus() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const int row = list_->currentIndex().row() + (event->key() == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < filtered_->rowCount()) {
+            list_->setCurrentIndex(filtered_->index(row, 0));
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SymbolPicker::Choose(int row) {
+    const QModelIndex index = filtered_->mapToSource(filtered_->index(row, 0));
+    if (!index.isValid() || static_cast<size_t>(index.row()) >= codes_.size()) {
+        return;
+    }
+    const std::string symbol = codes_[static_cast<size_t>(index.row())];
+    hide();
+    emit SymbolChosen(symbol);
+}
+
+}  // namespace kestova
