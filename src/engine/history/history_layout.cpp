@@ -75,8 +75,6 @@ bool HasCompactTime(std::string_view field) {
     return value % 100 < 60 && value < 2400;
 }
 
-using Fields = std::vector<std::string>;
-
 // The fields of a line split by `separator`, a line wrapped whole in quotes split as its
 // content ("2022-02-22 14:26:00<TAB>1.1330<TAB>...", split by the tabs).
 // A splitter of each kind, kept for the thread: a market of thousands of files splits their
@@ -439,202 +437,212 @@ bool LooksLikeRow(const std::vector<std::string_view>& fields, const DateReader&
     return false;
 }
 
-FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::string& file,
-                              long firstLine,
-                              const std::optional<std::vector<std::string>>& columns,
-                              const std::optional<std::string>& dateFormat) {
-    const DateReader dates(dateFormat);
-    FoundLayout found;
-    HistoryLayout& layout = found.layout;
-    auto lineNumber = [&](size_t i) { return firstLine + static_cast<long>(i); };
+namespace {
 
-    // The first row, and the lines before it.
-    std::optional<size_t> firstRow;
-    std::vector<size_t> before;
-    for (size_t i = 0; i < head.size() && !firstRow; ++i) {
-        if (IsBlankLine(head[i])) {
-            continue;
+// One search of a file's layout, step by step: the rows found, the header chosen, the rows'
+// separator, a sample of rows, each column's role, the decimal mark and the fit of the prices.
+// Each step reads what those before it found; a step that finds the file cannot be read right
+// throws, naming what it saw.
+class LayoutSearch {
+public:
+    LayoutSearch(const std::vector<std::string>& head, const std::string& file, long firstLine,
+                 const std::optional<std::vector<std::string>>& columns,
+                 const std::optional<std::string>& dateFormat)
+        : head_(head), file_(file), firstLine_(firstLine), columns_(columns), dates_(dateFormat) {}
+
+    FoundLayout Run() {
+        lines_ = FindRows(head_, dates_);
+        ChooseHeader();
+        found_.firstRow = RowsFrom();
+        found_.header = header_;
+        if (!header_ && !columns_ && !lines_.firstRow) {
+            RefuseWithoutHeaderOrRow();
         }
-        if (RowSeparatorOf(head[i], dates)) {
-            firstRow = i;
-        } else if (before.size() < kMostNotes) {
-            before.push_back(i);
-        } else {
+        for (const size_t i : lines_.before) {
+            if (i != header_) {
+                PassOver(found_, head_, i, file_, LineNumber(i));
+            }
+        }
+        SplitRows();
+        for (size_t i = RowsFrom(); i < head_.size() && sample_.size() < kSampleRows; ++i) {
+            if (!IsBlankLine(head_[i])) {
+                sample_.push_back(FieldsOf(head_[i], layout().separator, layout().runs));
+            }
+        }
+        if (!header_ && !columns_) {
+            TakeRolesByPosition();
+        }
+        SettleRoles();
+        layout().numbers.decimal = DecimalMarkOf(sample_, roles_.columns, layout().separator);
+        CheckPricesFit();
+        return std::move(found_);
+    }
+
+private:
+    HistoryLayout& layout() { return found_.layout; }
+    long LineNumber(size_t i) const { return firstLine_ + static_cast<long>(i); }
+    size_t RowsFrom() const { return lines_.firstRow.value_or(head_.size()); }
+    long HeaderLine() const { return header_ ? LineNumber(*header_) : LineNumber(RowsFrom()); }
+    const Fields* FirstSampleRow() const { return sample_.empty() ? nullptr : &sample_.front(); }
+
+    void ChooseHeader();
+    [[noreturn]] void RefuseWithoutHeaderOrRow() const;
+    void SplitRows();
+    void TakeRolesByPosition();
+    void SettleRoles();
+    void RefuseUnknownPrices();
+    void RefuseWithoutDateOrClose();
+    void RefuseHalfRange();
+    void CheckPricesFit();
+
+    const std::vector<std::string>& head_;
+    const std::string& file_;
+    const long firstLine_;
+    const std::optional<std::vector<std::string>>& columns_;
+    const DateReader dates_;
+
+    FoundLayout found_;
+    HeadRows lines_;
+    std::optional<size_t> header_;
+    Roles roles_;
+    std::vector<Fields> sample_;
+};
+
+// The header: the line before the rows that names the most columns; or the user's names.
+// After the header, a line that is no header's (it holds a number) is a row, a bad one where
+// its date is no date: it is read, and said, as a row.
+void LayoutSearch::ChooseHeader() {
+    if (columns_) {
+        if (!lines_.firstRow) {
+            throw Error(ErrorKind::NoHeader,
+                        file_ + ": no line among its first " + std::to_string(kMostNotes) +
+                            " starts a row with a date",
+                        {.file = file_});
+        }
+        roles_ = RolesOfOption(*columns_);
+        return;
+    }
+    size_t best = 0;
+    for (const size_t i : lines_.before) {
+        const size_t known = ReadAsHeader(head_[i]).known;
+        if (known > best) {
+            best = known;
+            header_ = i;
+        }
+    }
+    if (!header_) {
+        return;
+    }
+    for (size_t i = *header_ + 1; i < RowsFrom(); ++i) {
+        const Fields fields = FieldsOf(head_[i], SeparatorOf(head_[i]));
+        if (!IsBlankLine(head_[i]) && fields.size() >= 2 &&
+            std::any_of(fields.begin(), fields.end(),
+                        [](const std::string& f) { return LooksLikeNumber(f); })) {
+            lines_.firstRow = i;
             break;
         }
     }
-    const size_t rowsBefore = firstRow.value_or(head.size());
+    while (!lines_.before.empty() && lines_.before.back() >= RowsFrom()) {
+        lines_.before.pop_back();
+    }
+}
 
-    // The header: the line before the rows that names the most columns; or the user's names.
-    std::optional<size_t> header;
-    Roles roles;
-    if (columns) {
-        if (!firstRow) {
-            throw Error(ErrorKind::NoHeader,
-                        file + ": no line among its first " + std::to_string(kMostNotes) +
-                            " starts a row with a date",
-                        {.file = file});
-        }
-        roles = RolesOfOption(*columns);
-    } else {
-        size_t best = 0;
-        for (const size_t i : before) {
-            const size_t known = ReadAsHeader(head[i]).known;
-            if (known > best) {
-                best = known;
-                header = i;
-            }
+// Neither a header nor a row: what the first line holds, and what is not known.
+void LayoutSearch::RefuseWithoutHeaderOrRow() const {
+    if (lines_.before.empty()) {
+        throw Error(ErrorKind::NoHeader, file_ + " has no header line (date, high, low, close)",
+                    {.file = file_});
+    }
+    const size_t first = lines_.before.front();
+    const char separator = SeparatorOf(head_[first]);
+    const Roles named = RolesOfNames(FieldsOf(head_[first], separator));
+    std::vector<std::string> unknown;
+    for (size_t k = 0; k < named.columns.size(); ++k) {
+        if (named.columns[k] == Column::Unknown) {
+            unknown.push_back(named.names[k]);
         }
     }
-    // After the header, a line that is no header's (it holds a number) is a row, a bad one
-    // where its date is no date: it is read, and said, as a row.
-    if (header) {
-        for (size_t i = *header + 1; i < rowsBefore; ++i) {
-            const Fields fields = FieldsOf(head[i], SeparatorOf(head[i]));
-            if (!IsBlankLine(head[i]) && fields.size() >= 2 &&
-                std::any_of(fields.begin(), fields.end(),
-                            [](const std::string& f) { return LooksLikeNumber(f); })) {
-                firstRow = i;
-                break;
-            }
-        }
-        while (!before.empty() && before.back() >= firstRow.value_or(head.size())) {
-            before.pop_back();
-        }
+    // The columns a row of so many fields most often holds.
+    const size_t n = named.names.size();
+    std::vector<std::string> example =
+        n >= 5   ? std::vector<std::string>{"date", "open", "high", "low", "close"}
+        : n == 4 ? std::vector<std::string>{"date", "high", "low", "close"}
+                 : std::vector<std::string>{"date", "close"};
+    example.resize(std::max(n, example.size()), "-");
+    throw Error(ErrorKind::NoHeader,
+                file_ + ", line " + std::to_string(LineNumber(first)) +
+                    ": no header names the date and close columns; the line read as one, "
+                    "separated by " +
+                    SeparatorName(separator) + ", holds " + Quoted(named.names) +
+                    (unknown.empty()
+                         ? ""
+                         : ", of which " + Quoted(unknown) + " are no column this program knows"),
+                {.file = file_,
+                 .line = LineNumber(first),
+                 .found = Quoted(unknown),
+                 .detail = SeparatorName(separator),
+                 .names = named.names,
+                 .roles = example});
+}
+
+// How the rows are split: as the header is, unless the rows are written otherwise (a header of
+// tabs over rows of commas, as some exports have it); runs of the separator are one where the
+// header is padded with them.
+void LayoutSearch::SplitRows() {
+    const char headerSeparator = header_ ? ReadAsHeader(head_[*header_]).separator : ',';
+    layout().separator = lines_.firstRow
+                             ? RowsSeparator(head_, *lines_.firstRow, headerSeparator, dates_)
+                             : headerSeparator;
+    if (!header_) {
+        return;
     }
-    const size_t rowsFrom = firstRow.value_or(head.size());
-    found.firstRow = rowsFrom;
-    found.header = header;
-    if (!header && !columns && !firstRow) {
-        // Neither a header nor a row: what the first line holds, and what is not known.
-        if (before.empty()) {
-            throw Error(ErrorKind::NoHeader, file + " has no header line (date, high, low, close)",
-                        {.file = file});
-        }
-        const size_t first = before.front();
-        const char separator = SeparatorOf(head[first]);
-        const Roles named = RolesOfNames(FieldsOf(head[first], separator));
-        std::vector<std::string> unknown;
-        for (size_t k = 0; k < named.columns.size(); ++k) {
-            if (named.columns[k] == Column::Unknown) {
-                unknown.push_back(named.names[k]);
-            }
-        }
-        // The columns a row of so many fields most often holds.
-        const size_t n = named.names.size();
-        std::vector<std::string> example =
-            n >= 5   ? std::vector<std::string>{"date", "open", "high", "low", "close"}
-            : n == 4 ? std::vector<std::string>{"date", "high", "low", "close"}
-                     : std::vector<std::string>{"date", "close"};
-        example.resize(std::max(n, example.size()), "-");
+    const char separator = headerSeparator;
+    const bool runs =
+        separator != ' ' && head_[*header_].find(std::string(2, separator)) != std::string::npos;
+    roles_ = RolesOfNames(FieldsOf(head_[*header_], separator, runs));
+    if (!lines_.firstRow || layout().separator == separator ||
+        FieldsOf(head_[*lines_.firstRow], separator, runs).size() >= roles_.names.size()) {
+        layout().separator = separator;
+        layout().runs = runs;
+    }
+}
+
+void LayoutSearch::TakeRolesByPosition() {
+    const Fields& first = sample_.front();
+    if (first.size() < 2) {
         throw Error(ErrorKind::NoHeader,
-                    file + ", line " + std::to_string(lineNumber(first)) +
-                        ": no header names the date and close columns; the line read as one, "
-                        "separated by " +
-                        SeparatorName(separator) + ", holds " + Quoted(named.names) +
-                        (unknown.empty() ? ""
-                                         : ", of which " + Quoted(unknown) +
-                                               " are no column this program knows"),
-                    {.file = file,
-                     .line = lineNumber(first),
-                     .found = Quoted(unknown),
-                     .detail = SeparatorName(separator),
-                     .names = named.names,
-                     .roles = example});
+                    file_ + ", line " + std::to_string(LineNumber(RowsFrom())) +
+                        ": no header names the columns, and the rows have no columns to "
+                        "take by position",
+                    {.file = file_, .line = LineNumber(RowsFrom())});
     }
-    for (const size_t i : before) {
-        if (i != header) {
-            PassOver(found, head, i, file, lineNumber(i));
-        }
-    }
+    const PositionalRoles positions = RolesByPosition(sample_);
+    roles_.columns = positions.columns;
+    layout().headerless = true;
+    found_.notes.push_back(
+        {ReaderNote::Kind::Positions,
+         file_ + " has no header line: its columns are taken by position, " + positions.described});
+}
 
-    // How the rows are split: as the header is, unless the rows are written otherwise (a
-    // header of tabs over rows of commas, as some exports have it); runs of the separator are
-    // one where the header is padded with them.
-    const char headerSeparator = header ? ReadAsHeader(head[*header]).separator : ',';
-    layout.separator =
-        firstRow ? RowsSeparator(head, *firstRow, headerSeparator, dates) : headerSeparator;
-    if (header) {
-        const char separator = headerSeparator;
-        const bool runs =
-            separator != ' ' && head[*header].find(std::string(2, separator)) != std::string::npos;
-        roles = RolesOfNames(FieldsOf(head[*header], separator, runs));
-        if (!firstRow || layout.separator == separator ||
-            FieldsOf(head[*firstRow], separator, runs).size() >= roles.names.size()) {
-            layout.separator = separator;
-            layout.runs = runs;
-        }
-    }
-    std::vector<Fields> sample;
-    for (size_t i = rowsFrom; i < head.size() && sample.size() < kSampleRows; ++i) {
-        if (!IsBlankLine(head[i])) {
-            sample.push_back(FieldsOf(head[i], layout.separator, layout.runs));
-        }
-    }
-
-    std::vector<Column>& named = roles.columns;
-    if (!header && !columns) {
-        // No header: date[, time], open, high, low, close[, volume...] by position. A column is
-        // a time only where it cannot be a price: written with a colon, or an hhmm that comes
-        // again and again within one day.
-        const Fields& first = sample.front();
-        if (first.size() < 2) {
-            throw Error(ErrorKind::NoHeader,
-                        file + ", line " + std::to_string(lineNumber(rowsFrom)) +
-                            ": no header names the columns, and the rows have no columns to "
-                            "take by position",
-                        {.file = file, .line = lineNumber(rowsFrom)});
-        }
-        named.assign(first.size(), Column::Ignored);
-        named[0] = Column::Date;
-        size_t next = 1;
-        if (first.size() > 2) {
-            bool clock = HasClockTime(first[1]);
-            if (!clock && HasCompactTime(first[1]) && sample.size() >= 2) {
-                size_t sameDay = 0;
-                size_t compact = 0;
-                for (size_t r = 0; r < sample.size(); ++r) {
-                    compact += sample[r].size() > 1 && HasCompactTime(sample[r][1]);
-                    sameDay += r > 0 && sample[r][0] == sample[r - 1][0];
-                }
-                clock = compact == sample.size() && sameDay * 2 >= sample.size() - 1;
-            }
-            if (clock) {
-                named[next++] = Column::Time;
-            }
-        }
-        const size_t prices = first.size() - next;
-        if (prices >= 4) {
-            named[next] = Column::Open;
-            named[next + 1] = Column::High;
-            named[next + 2] = Column::Low;
-            named[next + 3] = Column::Close;
-        } else {
-            named[next] = Column::Close;
-        }
-        layout.headerless = true;
-        found.notes.push_back(
-            {ReaderNote::Kind::Positions,
-             file + " has no header line: its columns are taken by position, " +
-                 std::string(prices >= 4 ? (next == 2 ? "date, time, open, high, low, close"
-                                                      : "date, open, high, low, close")
-                                         : (next == 2 ? "date, time, close" : "date, close"))});
-    }
-    if (!sample.empty() && sample.front().size() > named.size() &&
-        (columns ||
-         (sample.size() >= 3 && std::all_of(sample.begin(), sample.end(), [&](const Fields& row) {
-              return row.size() == sample.front().size();
-          })))) {
+// Each column's role, settled from the header's (or the user's, or the positions') names and
+// the rows: the checks that refuse a file whose columns cannot be known come here.
+void LayoutSearch::SettleRoles() {
+    std::vector<Column>& named = roles_.columns;
+    if (!sample_.empty() && sample_.front().size() > named.size() &&
+        (columns_ || (sample_.size() >= 3 &&
+                      std::all_of(sample_.begin(), sample_.end(), [&](const Fields& row) {
+                          return row.size() == sample_.front().size();
+                      })))) {
         // Names for the first columns only (the user's, or a header that leaves the last
         // columns of every row unnamed): the rest are passed over.
-        roles.names.resize(sample.front().size());
-        named.resize(sample.front().size(), Column::Ignored);
+        roles_.names.resize(sample_.front().size());
+        named.resize(sample_.front().size(), Column::Ignored);
     }
-    if (header) {
+    if (header_) {
         // Lines between the header and the rows (a header of several rows): one that names the
         // date's column gives it.
-        for (size_t i = *header + 1; i < rowsFrom; ++i) {
-            const Fields fields = FieldsOf(head[i], SeparatorOf(head[i]));
+        for (size_t i = *header_ + 1; i < RowsFrom(); ++i) {
+            const Fields fields = FieldsOf(head_[i], SeparatorOf(head_[i]));
             for (size_t k = 0; k < fields.size() && k < named.size(); ++k) {
                 if (ColumnNamed(fields[k]) == Column::Date && !FindColumn(named, Column::Date)) {
                     named[k] = Column::Date;
@@ -650,117 +658,231 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
     }
     // The date of a table saved with its index: the first column, nameless or named as what
     // is no price, where its fields are dates.
-    if (!FindColumn(named, Column::Date) && !FindColumn(named, Column::Time) && !sample.empty() &&
+    if (!FindColumn(named, Column::Date) && !FindColumn(named, Column::Time) && !sample_.empty() &&
         !named.empty() &&
         (named[0] == Column::RowNumber || named[0] == Column::Unknown ||
          named[0] == Column::LastPrice)) {
         Moment moment = 0;
-        if (dates.Read(Trimmed(sample.front()[0]), {}, moment) != DateStatus::Invalid) {
+        if (dates_.Read(Trimmed(sample_.front()[0]), {}, moment) != DateStatus::Invalid) {
             named[0] = Column::Date;
         }
     }
-    // A column of prices whose name the table does not know is named, never passed over.
-    std::vector<std::string> unknownPrices;
-    for (size_t k = 0; k < named.size(); ++k) {
-        if (named[k] == Column::Unknown && LooksLikePrice(roles.names[k])) {
-            unknownPrices.push_back(roles.names[k]);
-        }
-        if (named[k] == Column::LastPrice) {
-            named[k] = Column::Ignored;  // a second close
-        }
-    }
-    const long headerLine = header ? lineNumber(*header) : lineNumber(rowsFrom);
-    if (!unknownPrices.empty()) {
-        throw Error(ErrorKind::UnknownColumns,
-                    file + ", line " + std::to_string(headerLine) + ": the header names " +
-                        Quoted(unknownPrices) +
-                        ", which look like prices but are no column this program knows",
-                    {.file = file,
-                     .line = headerLine,
-                     .names = unknownPrices,
-                     .roles = ExampleRoles(Guessed(
-                         named, roles.names, sample.empty() ? nullptr : &sample.front(), dates))});
-    }
+    RefuseUnknownPrices();
     // A series: a date and one column of numbers that no known name says, its value.
     if (!FindColumn(named, Column::Close) && named.size() == 2 && FindColumn(named, Column::Date) &&
-        !sample.empty()) {
+        !sample_.empty()) {
         const size_t other = *FindColumn(named, Column::Date) == 0 ? 1 : 0;
         if (named[other] == Column::Unknown &&
-            std::any_of(sample.begin(), sample.end(), [&](const Fields& row) {
+            std::any_of(sample_.begin(), sample_.end(), [&](const Fields& row) {
                 return row.size() > other && LooksLikeNumber(row[other]);
             })) {
             named[other] = Column::Close;
         }
     }
+    RefuseWithoutDateOrClose();
+    RefuseHalfRange();
     const auto date = FindColumn(named, Column::Date);
     const auto time = FindColumn(named, Column::Time);
-    const auto close = FindColumn(named, Column::Close);
-    if (!close || (!date && !time)) {
-        std::vector<std::string> unknown;
-        for (size_t k = 0; k < named.size(); ++k) {
-            if (named[k] == Column::Unknown) {
-                unknown.push_back(roles.names[k]);
-            }
-        }
-        const bool noDate = !date && !time;
-        const std::vector<Column> example =
-            Guessed(named, roles.names, sample.empty() ? nullptr : &sample.front(), dates);
-        throw Error(ErrorKind::NoHeader,
-                    file + ", line " + std::to_string(headerLine) + ": the header names no " +
-                        (noDate && !close ? "date and no close"
-                         : noDate         ? "date"
-                                          : "close") +
-                        " column; it holds " + Quoted(roles.names) +
-                        (unknown.empty() ? ""
-                                         : ", of which " + Quoted(unknown) +
-                                               " are no column this program knows"),
-                    {.file = file,
-                     .line = headerLine,
-                     .found = Quoted(unknown),
-                     .detail = SeparatorName(layout.separator),
-                     .names = roles.names,
-                     .roles = ExampleRoles(example)});
-    }
-    layout.high = FindColumn(named, Column::High);
-    layout.low = FindColumn(named, Column::Low);
-    if (layout.high.has_value() != layout.low.has_value()) {
-        // A name the table does not know may be the other end, misspelt ("hgih"): said.
-        std::vector<std::string> unknown;
-        for (size_t k = 0; k < named.size(); ++k) {
-            if (named[k] == Column::Unknown && !Trimmed(roles.names[k]).empty()) {
-                unknown.push_back(roles.names[k]);
-            }
-        }
-        throw Error(
-            ErrorKind::HalfRange,
-            file + ": the header names " +
-                (layout.high ? "a high but no low" : "a low but no high") +
-                (unknown.empty() ? std::string()
-                                 : " (" + Quoted(unknown) + (unknown.size() == 1 ? " is" : " are") +
-                                       " no column this program knows)") +
-                "; name both, or neither for a file of closes",
-            {.file = file, .found = layout.high ? "high" : "low", .names = unknown});
-    }
     // A lone time column holds whole moments (epoch seconds, for one).
-    layout.date = date ? *date : *time;
-    layout.time = date ? time : std::nullopt;
-    layout.close = *close;
-    layout.open = FindColumn(named, Column::Open);
-    layout.symbol = FindColumn(named, Column::Symbol);
-    layout.name = FindColumn(named, Column::Name);
-    layout.columns = named.size();
-    if (header || columns) {
-        layout.names = roles.names;
+    layout().date = date ? *date : *time;
+    layout().time = date ? time : std::nullopt;
+    layout().close = *FindColumn(named, Column::Close);
+    layout().open = FindColumn(named, Column::Open);
+    layout().symbol = FindColumn(named, Column::Symbol);
+    layout().name = FindColumn(named, Column::Name);
+    layout().columns = named.size();
+    if (header_ || columns_) {
+        layout().names = roles_.names;
     }
+}
 
-    // The decimal mark: what the number cells of the rows say, else a comma in a file of
-    // semicolons and a point in the others.
+// A column of prices whose name the table does not know is named, never passed over.
+void LayoutSearch::RefuseUnknownPrices() {
+    std::vector<Column>& named = roles_.columns;
+    std::vector<std::string> unknownPrices;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (named[k] == Column::Unknown && LooksLikePrice(roles_.names[k])) {
+            unknownPrices.push_back(roles_.names[k]);
+        }
+        if (named[k] == Column::LastPrice) {
+            named[k] = Column::Ignored;  // a second close
+        }
+    }
+    if (unknownPrices.empty()) {
+        return;
+    }
+    throw Error(ErrorKind::UnknownColumns,
+                file_ + ", line " + std::to_string(HeaderLine()) + ": the header names " +
+                    Quoted(unknownPrices) +
+                    ", which look like prices but are no column this program knows",
+                {.file = file_,
+                 .line = HeaderLine(),
+                 .names = unknownPrices,
+                 .roles = ExampleRoles(Guessed(named, roles_.names, FirstSampleRow(), dates_))});
+}
+
+void LayoutSearch::RefuseWithoutDateOrClose() {
+    const std::vector<Column>& named = roles_.columns;
+    const auto close = FindColumn(named, Column::Close);
+    const bool noDate = !FindColumn(named, Column::Date) && !FindColumn(named, Column::Time);
+    if (close && !noDate) {
+        return;
+    }
+    std::vector<std::string> unknown;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (named[k] == Column::Unknown) {
+            unknown.push_back(roles_.names[k]);
+        }
+    }
+    const std::vector<Column> example = Guessed(named, roles_.names, FirstSampleRow(), dates_);
+    throw Error(ErrorKind::NoHeader,
+                file_ + ", line " + std::to_string(HeaderLine()) + ": the header names no " +
+                    (noDate && !close ? "date and no close"
+                     : noDate         ? "date"
+                                      : "close") +
+                    " column; it holds " + Quoted(roles_.names) +
+                    (unknown.empty()
+                         ? ""
+                         : ", of which " + Quoted(unknown) + " are no column this program knows"),
+                {.file = file_,
+                 .line = HeaderLine(),
+                 .found = Quoted(unknown),
+                 .detail = SeparatorName(layout().separator),
+                 .names = roles_.names,
+                 .roles = ExampleRoles(example)});
+}
+
+// A high without a low, or a low without a high: a name the table does not know may be the
+// other end, misspelt ("hgih"), and is said.
+void LayoutSearch::RefuseHalfRange() {
+    const std::vector<Column>& named = roles_.columns;
+    layout().high = FindColumn(named, Column::High);
+    layout().low = FindColumn(named, Column::Low);
+    if (layout().high.has_value() == layout().low.has_value()) {
+        return;
+    }
+    std::vector<std::string> unknown;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (named[k] == Column::Unknown && !Trimmed(roles_.names[k]).empty()) {
+            unknown.push_back(roles_.names[k]);
+        }
+    }
+    throw Error(
+        ErrorKind::HalfRange,
+        file_ + ": the header names " +
+            (layout().high ? "a high but no low" : "a low but no high") +
+            (unknown.empty() ? std::string()
+                             : " (" + Quoted(unknown) + (unknown.size() == 1 ? " is" : " are") +
+                                   " no column this program knows)") +
+            "; name both, or neither for a file of closes",
+        {.file = file_, .found = layout().high ? "high" : "low", .names = unknown});
+}
+
+// How the prices fit together, read as the header says: many rows whose close or open lies
+// outside their low and high are columns read wrong, not bad rows.
+void LayoutSearch::CheckPricesFit() {
+    const HistoryLayout& shape = layout();
+    if (!shape.high) {
+        return;
+    }
+    const PriceColumnsFit fit = FitOfPriceColumns(sample_, shape);
+    if (!fit.readWrong) {
+        return;
+    }
+    const std::vector<size_t>& priceColumns = fit.asNamed;
+    std::vector<std::string> swapped;
+    std::vector<Column> corrected = roles_.columns;
+    constexpr std::array<Column, 4> kRoles{Column::High, Column::Low, Column::Close, Column::Open};
+    for (size_t r = 0; r < fit.best.size(); ++r) {
+        corrected[fit.best[r]] = kRoles[r];
+        if (fit.best[r] != priceColumns[r]) {
+            swapped.push_back(shape.NameOf(priceColumns[r], RoleName(kRoles[r])));
+        }
+    }
+    const std::string share =
+        std::to_string(fit.misfits) + " of " + std::to_string(fit.rows) + " rows";
+    throw Error(ErrorKind::SwappedColumns,
+                file_ + ": in " + share +
+                    " read first the close or the open lies outside the low and the "
+                    "high" +
+                    (swapped.empty() ? "; the columns do not hold what " +
+                                           std::string(shape.headerless ? "their places say"
+                                                                        : "the header names")
+                                     : "; the columns " + Quoted(swapped) + " look swapped"),
+                {.file = file_,
+                 .line = HeaderLine(),
+                 .found = share,
+                 .names = swapped,
+                 .roles = ExampleRoles(fit.best.empty() ? roles_.columns : corrected)});
+}
+
+}  // namespace
+
+HeadRows FindRows(const std::vector<std::string>& head, const DateReader& dates) {
+    HeadRows lines;
+    for (size_t i = 0; i < head.size() && !lines.firstRow; ++i) {
+        if (IsBlankLine(head[i])) {
+            continue;
+        }
+        if (RowSeparatorOf(head[i], dates)) {
+            lines.firstRow = i;
+        } else if (lines.before.size() < kMostNotes) {
+            lines.before.push_back(i);
+        } else {
+            break;
+        }
+    }
+    return lines;
+}
+
+PositionalRoles RolesByPosition(const std::vector<Fields>& sample) {
+    // date[, time], open, high, low, close[, volume...] by position. A column is a time only
+    // where it cannot be a price: written with a colon, or an hhmm that comes again and again
+    // within one day.
+    const Fields& first = sample.front();
+    PositionalRoles roles;
+    std::vector<Column>& named = roles.columns;
+    named.assign(first.size(), Column::Ignored);
+    named[0] = Column::Date;
+    size_t next = 1;
+    if (first.size() > 2) {
+        bool clock = HasClockTime(first[1]);
+        if (!clock && HasCompactTime(first[1]) && sample.size() >= 2) {
+            size_t sameDay = 0;
+            size_t compact = 0;
+            for (size_t r = 0; r < sample.size(); ++r) {
+                compact += sample[r].size() > 1 && HasCompactTime(sample[r][1]);
+                sameDay += r > 0 && sample[r][0] == sample[r - 1][0];
+            }
+            clock = compact == sample.size() && sameDay * 2 >= sample.size() - 1;
+        }
+        if (clock) {
+            named[next++] = Column::Time;
+        }
+    }
+    const size_t prices = first.size() - next;
+    if (prices >= 4) {
+        named[next] = Column::Open;
+        named[next + 1] = Column::High;
+        named[next + 2] = Column::Low;
+        named[next + 3] = Column::Close;
+    } else {
+        named[next] = Column::Close;
+    }
+    roles.described = prices >= 4 ? (next == 2 ? "date, time, open, high, low, close"
+                                               : "date, open, high, low, close")
+                                  : (next == 2 ? "date, time, close" : "date, close");
+    return roles;
+}
+
+char DecimalMarkOf(const std::vector<Fields>& sample, const std::vector<Column>& roles,
+                   char separator) {
     size_t points = 0;
     size_t commas = 0;
     for (const Fields& row : sample) {
-        for (size_t k = 0; k < row.size() && k < named.size(); ++k) {
-            if (named[k] == Column::Date || named[k] == Column::Time ||
-                named[k] == Column::Symbol || named[k] == Column::Name) {
+        for (size_t k = 0; k < row.size() && k < roles.size(); ++k) {
+            if (roles[k] == Column::Date || roles[k] == Column::Time ||
+                roles[k] == Column::Symbol || roles[k] == Column::Name) {
                 continue;
             }
             std::string_view bare = BareNumber(row[k]);
@@ -773,79 +895,60 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
             commas += evidence == DecimalEvidence::Comma;
         }
     }
-    layout.numbers.decimal = commas > points           ? ','
-                             : points > commas         ? '.'
-                             : layout.separator == ';' ? ','
-                                                       : '.';
+    return commas > points ? ',' : points > commas ? '.' : separator == ';' ? ',' : '.';
+}
 
-    // How the prices fit together, read as the header says: many rows whose close or open lies
-    // outside their low and high are columns read wrong, not bad rows.
-    if (layout.high) {
-        std::vector<size_t> priceColumns{*layout.high, *layout.low, layout.close};
-        if (layout.open) {
-            priceColumns.push_back(*layout.open);
-        }
-        Sample prices;
-        for (const Fields& row : sample) {
-            std::vector<double> values(layout.columns, NAN);
-            for (const size_t k : priceColumns) {
-                double value = 0;
-                if (k < row.size() && ReadInStyle(row[k], layout.numbers, value)) {
-                    values[k] = value;
-                }
-            }
-            prices.push_back(std::move(values));
-        }
-        const Fit asNamed = FitOf(prices, *layout.high, *layout.low, layout.close,
-                                  layout.open.value_or(layout.close));
-        if (FitsBadly(asNamed)) {
-            // The order of the same columns that fits best says which look swapped.
-            std::vector<size_t> order = priceColumns;
-            std::sort(order.begin(), order.end());
-            // The fewest misfits, and of those the order that moves the fewest columns.
-            std::vector<size_t> best;
-            std::pair<size_t, size_t> fewest{asNamed.misfits, priceColumns.size() + 1};
-            do {
-                const Fit fit = FitOf(prices, order[0], order[1], order[2],
-                                      order.size() == 4 ? order[3] : order[2]);
-                size_t moved = 0;
-                for (size_t r = 0; r < order.size(); ++r) {
-                    moved += order[r] != priceColumns[r];
-                }
-                if (std::pair{fit.misfits, moved} < fewest && !FitsBadly(fit)) {
-                    fewest = {fit.misfits, moved};
-                    best = order;
-                }
-            } while (std::next_permutation(order.begin(), order.end()));
-            std::vector<std::string> swapped;
-            std::vector<Column> corrected = named;
-            constexpr std::array<Column, 4> kRoles{Column::High, Column::Low, Column::Close,
-                                                   Column::Open};
-            for (size_t r = 0; r < best.size(); ++r) {
-                corrected[best[r]] = kRoles[r];
-                if (best[r] != priceColumns[r]) {
-                    swapped.push_back(layout.NameOf(priceColumns[r], RoleName(kRoles[r])));
-                }
-            }
-            const std::string share =
-                std::to_string(asNamed.misfits) + " of " + std::to_string(asNamed.rows) + " rows";
-            throw Error(
-                ErrorKind::SwappedColumns,
-                file + ": in " + share +
-                    " read first the close or the open lies outside the low and the "
-                    "high" +
-                    (swapped.empty() ? "; the columns do not hold what " +
-                                           std::string(layout.headerless ? "their places say"
-                                                                         : "the header names")
-                                     : "; the columns " + Quoted(swapped) + " look swapped"),
-                {.file = file,
-                 .line = headerLine,
-                 .found = share,
-                 .names = swapped,
-                 .roles = ExampleRoles(best.empty() ? named : corrected)});
-        }
+PriceColumnsFit FitOfPriceColumns(const std::vector<Fields>& sample, const HistoryLayout& layout) {
+    PriceColumnsFit result;
+    std::vector<size_t>& priceColumns = result.asNamed;
+    priceColumns = {*layout.high, *layout.low, layout.close};
+    if (layout.open) {
+        priceColumns.push_back(*layout.open);
     }
-    return found;
+    Sample prices;
+    for (const Fields& row : sample) {
+        std::vector<double> values(layout.columns, NAN);
+        for (const size_t k : priceColumns) {
+            double value = 0;
+            if (k < row.size() && ReadInStyle(row[k], layout.numbers, value)) {
+                values[k] = value;
+            }
+        }
+        prices.push_back(std::move(values));
+    }
+    const Fit asNamed =
+        FitOf(prices, *layout.high, *layout.low, layout.close, layout.open.value_or(layout.close));
+    result.rows = asNamed.rows;
+    result.misfits = asNamed.misfits;
+    if (!FitsBadly(asNamed)) {
+        return result;
+    }
+    result.readWrong = true;
+    // The order of the same columns that fits best says which look swapped: the fewest
+    // misfits, and of those the order that moves the fewest columns.
+    std::vector<size_t> order = priceColumns;
+    std::sort(order.begin(), order.end());
+    std::pair<size_t, size_t> fewest{asNamed.misfits, priceColumns.size() + 1};
+    do {
+        const Fit fit =
+            FitOf(prices, order[0], order[1], order[2], order.size() == 4 ? order[3] : order[2]);
+        size_t moved = 0;
+        for (size_t r = 0; r < order.size(); ++r) {
+            moved += order[r] != priceColumns[r];
+        }
+        if (std::pair{fit.misfits, moved} < fewest && !FitsBadly(fit)) {
+            fewest = {fit.misfits, moved};
+            result.best = order;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    return result;
+}
+
+FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::string& file,
+                              long firstLine,
+                              const std::optional<std::vector<std::string>>& columns,
+                              const std::optional<std::string>& dateFormat) {
+    return LayoutSearch(head, file, firstLine, columns, dateFormat).Run();
 }
 
 struct LayoutMemo::Entry {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/column_names.h"
 #include "numbers/number_style.h"
 #include "reading/date_reading.h"
 #include "reading/delimited_text.h"
@@ -76,6 +77,46 @@ FoundLayout FindHistoryLayout(const std::vector<std::string>& head, const std::s
                               long firstLine,
                               const std::optional<std::vector<std::string>>& columns,
                               const std::optional<std::string>& dateFormat);
+
+// The steps of FindHistoryLayout that decide from the rows alone, each with its own result.
+using Fields = std::vector<std::string>;
+
+// The head's first row (a line with a date among its first fields and a number after it), and
+// the lines of notes before it (at most a hundred).
+struct HeadRows {
+    std::optional<size_t> firstRow;
+    std::vector<size_t> before;
+};
+HeadRows FindRows(const std::vector<std::string>& head, const DateReader& dates);
+
+// The roles of the columns of a file without a header: date[, time], open, high, low,
+// close[, more passed over], or date[, time], close; and the same in words for the note.
+struct PositionalRoles {
+    std::vector<Column> columns;
+    std::string described;
+};
+// `sample` holds at least one row of at least two fields.
+PositionalRoles RolesByPosition(const std::vector<Fields>& sample);
+
+// The decimal mark of the rows' numbers: what the number cells (those that are no date, time,
+// symbol or name by `roles`) say, else a comma in a file of semicolons and a point in the
+// others.
+char DecimalMarkOf(const std::vector<Fields>& sample, const std::vector<Column>& roles,
+                   char separator);
+
+// How the rows' prices fit together as the layout reads them (a close or an open outside
+// low..high, a high below the low): `readWrong` where so many do not fit that the columns are
+// read wrong, not the rows bad; `best` then holds the order of the same columns (high, low,
+// close[, open]) that fits best, empty where none fits.
+struct PriceColumnsFit {
+    size_t rows = 0;
+    size_t misfits = 0;
+    bool readWrong = false;
+    std::vector<size_t> asNamed;  // high, low, close[, open] as the layout names them
+    std::vector<size_t> best;
+};
+// The layout names a high and a low.
+PriceColumnsFit FitOfPriceColumns(const std::vector<Fields>& sample, const HistoryLayout& layout);
 
 // The layouts of a market's files, found once for all the files whose header is written alike
 // (a folder of one client's exports): a file whose header line is one of them, over rows that
