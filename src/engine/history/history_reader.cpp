@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,6 +9,7 @@
 
 #include "base/short_text.h"
 #include "base/text_check.h"
+#include "history/text_evidence.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
 
@@ -30,48 +29,6 @@ constexpr size_t kPlainFields = 64;
 bool PlainLayout(const HistoryLayout& layout) {
     return layout.separator != ' ' && !layout.runs && layout.columns >= 2 &&
            layout.columns <= kPlainFields - kPlainStep;
-}
-
-// Bytes that say a file is no text at all, and what it is.
-struct Magic {
-    std::string_view bytes;
-    const char* key;  // what front ends know it by
-    const char* what;
-};
-constexpr Magic kMagics[] = {
-    {"\x1F\x8B", "gzip", "a gzip archive"},
-    {"PK\x03\x04", "zip", "a zip archive (a spreadsheet saved as .xlsx is one)"},
-    {"\xD0\xCF\x11\xE0", "xls", "an Office document (an .xls spreadsheet)"},
-    {"%PDF", "pdf", "a PDF document"},
-    {"\x89PNG", "png", "a PNG picture"},
-    {"\xFF\xD8\xFF", "jpeg", "a JPEG picture"},
-    {"7z\xBC\xAF", "7z", "a 7-Zip archive"},
-    {"Rar!", "rar", "a RAR archive"},
-    {"BZh", "bzip2", "a bzip2 archive"},
-    {"\xFD\x37zXZ", "xz", "an xz archive"},
-    {"SQLite format 3", "sqlite", "an SQLite database"},
-    {"PAR1", "parquet", "a Parquet file"},
-};
-
-// GB18030 text as UTF-8; nothing where it is not GB18030.
-std::optional<std::string> FromGb18030(std::string_view text) {
-    const iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    std::string input(text);
-    std::string out(input.size() * 2 + 16, '\0');
-    char* in = input.data();
-    size_t inLeft = input.size();
-    char* to = out.data();
-    size_t outLeft = out.size();
-    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
-    ::iconv_close(cd);
-    if (!ok) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 }  // namespace
@@ -109,181 +66,18 @@ HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOpt
 }
 
 void HistoryReader::ReadHead(const HistoryOptions& options) {
-    const std::string& name = lines_.Name();
-    std::vector<HeadLine> head;
-    size_t bytes = 0;
-    bool ended = false;  // the file ended, or a line over the cap, within the head
-    // Reads lines into the head until it holds `most`.
-    const auto readLines = [&](size_t most) {
-        while (!ended && head.size() < most && bytes < kHeadBytes) {
-            const uintmax_t offset = lines_.Offset();
-            bool more = false;
-            try {
-                more = lines_.Next();
-            } catch (const BadRow& bad) {
-                // A line of the file's start that does not convert from the encoding given.
-                throw Error(ErrorKind::Encoding,
-                            name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
-                            {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
-            }
-            if (!more) {
-                ended = true;
-                break;
-            }
-            if (lines_.Overlong()) {
-                if (head.empty() || head.size() < 2) {
-                    throw Error(ErrorKind::NoHeader,
-                                name + ": the header line is longer than 1 MiB",
-                                {.file = name, .line = lines_.Number()});
-                }
-                head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
-                ended = true;  // the rows will say it
-                break;
-            }
-            head.push_back({std::string(lines_.Text()), offset, lines_.Number()});
-            bytes += head.back().text.size();
-        }
-    };
+    Head head;
     // The files of a market whose layout is known read only as far as it needs to be seen; the
     // search reads on.
-    readLines(options.layouts ? kMemoFirstLines : kHeadLines);
-    // What is no text at all says what it is.
-    if (!head.empty() && encoding_ != TextEncoding::Given) {
-        const std::string_view start = head.front().text;
-        for (const Magic& magic : kMagics) {
-            if (start.starts_with(magic.bytes)) {
-                throw Error(ErrorKind::NotText, name + " is " + magic.what + ", not a text file",
-                            {.file = name, .found = magic.key, .detail = magic.what});
-            }
-        }
-        // Text exports hold no control bytes but tabs (and form feeds, at most): a NUL or
-        // another control byte among the first lines is binary data.
-        const auto binary = [](std::string_view text) {
-            return std::any_of(text.begin(), text.end(), [](char c) {
-                const auto u = static_cast<unsigned char>(c);
-                return u < 0x20 && u != '\t' && u != '\f' && u != '\v' && u != '\r';
-            });
-        };
-        if (std::any_of(head.begin(),
-                        head.begin() + static_cast<long>(std::min<size_t>(head.size(), 10)),
-                        [&](const HeadLine& line) { return binary(line.text); })) {
-            throw Error(ErrorKind::NotText, name + " holds binary data, not text",
-                        {.file = name, .found = "binary", .detail = "binary data"});
-        }
+    ReadHeadLines(head, options.layouts ? kMemoFirstLines : kHeadLines);
+    if (encoding_ != TextEncoding::Given) {
+        RefuseWhatIsNoText(head);
     }
-    const auto decideEncoding = [&] {
-        // The encoding, where nobody named it: what the file's start shows, the lines valid in
-        // one encoding and not the other counted; ASCII alone leaves it to the first line that is
-        // not.
-        if (encoding_ == TextEncoding::Undecided && !lines_.Encoding().empty()) {
-            encoding_ = TextEncoding::Given;  // UTF-16, from its byte-order mark
-        }
-        if (encoding_ == TextEncoding::Undecided) {
-            size_t utf8 = 0;
-            size_t gb = 0;
-            long first = 0;
-            for (const HeadLine& line : head) {
-                if (IsAscii(line.text)) {
-                    continue;
-                }
-                if (IsUtf8(line.text)) {
-                    ++utf8;
-                } else if (IsGb18030(line.text)) {
-                    ++gb;
-                } else {
-                    continue;
-                }
-                first = first == 0 ? line.number : first;
-            }
-            if (gb > utf8) {
-                encoding_ = TextEncoding::Gb18030;
-                encodingDecidedAt_ = first;
-                for (HeadLine& line : head) {
-                    if (!IsAscii(line.text)) {
-                        if (std::optional<std::string> converted = FromGb18030(line.text)) {
-                            line.text = std::move(*converted);
-                        } else {
-                            line.notInEncoding = true;
-                        }
-                    }
-                }
-                lines_.SetEncoding("GB18030");
-                notes_.push_back(
-                    {ReaderNote::Kind::Encoding, name + " is not UTF-8 text: read as GB18030"});
-            } else if (utf8 > 0) {
-                encoding_ = TextEncoding::Utf8;
-                encodingDecidedAt_ = first;
-            }
-        }
-    };
-    decideEncoding();
-    // The lines lent to the layout's search, and given back after it.
-    std::vector<std::string> texts;
-    const auto lend = [&] {
-        texts.clear();
-        texts.reserve(head.size());
-        for (HeadLine& line : head) {
-            texts.push_back(std::move(line.text));
-        }
-        if (!texts.empty() && WithoutBom(texts.front()).size() != texts.front().size()) {
-            head.front().text = texts.front();
-            texts.front() = std::string(WithoutBom(texts.front()));
-        }
-    };
-    const auto giveBack = [&] {
-        for (size_t i = 0; i < head.size() && i < texts.size(); ++i) {
-            if (head[i].text.empty()) {
-                head[i].text = std::move(texts[i]);
-            }
-        }
-    };
-    lend();
-    // Reads on up to `most` lines, where the file has more; false where it has none.
-    const auto readOn = [&](size_t most) {
-        if (head.size() >= most || ended) {
-            return false;
-        }
-        giveBack();
-        readLines(most);
-        decideEncoding();
-        lend();
-        return true;
-    };
-    const long firstLine = head.empty() ? 1 : head.front().number;
-    std::optional<FoundLayout> known;
-    if (options.layouts && !options.columns) {
-        known = options.layouts->Find(texts, name, firstLine);
-        if (!known && readOn(kMemoHeadLines)) {
-            known = options.layouts->Find(texts, name, firstLine);
-        }
-    }
-    if (!known) {
-        readOn(kHeadLines);
-    }
-    FoundLayout found =
-        known ? std::move(*known)
-              : FindHistoryLayout(texts, name, firstLine, options.columns, options.dateFormat);
-    if (options.layouts && !known && !options.columns) {
-        options.layouts->Remember(texts, found);
-    }
-    // The header and the lines above it are text in the file's encoding, or the file is read
-    // in an encoding it is not in.
-    for (size_t i = 0; i < found.firstRow && i < texts.size(); ++i) {
-        if (!IsUtf8(texts[i])) {
-            const bool given = encoding_ == TextEncoding::Given;
-            throw Error(ErrorKind::Encoding,
-                        name + ", line " + std::to_string(head[i].number) + ": the line is " +
-                            (given ? "not valid " +
-                                         (lines_.Encoding().empty() ? std::string("UTF-8")
-                                                                    : lines_.Encoding()) +
-                                         " text"
-                                   : "neither UTF-8 nor GB18030 text"),
-                        {.file = name,
-                         .line = head[i].number,
-                         .detail = lines_.Encoding().empty() ? "UTF-8" : lines_.Encoding()});
-        }
-    }
-    giveBack();
+    DecideHeadEncoding(head);
+    LendHead(head);
+    FoundLayout found = FindLayout(head, options);
+    CheckHeadEncoding(head, found);
+    GiveHeadBack(head);
     layout_ = found.layout;
     splitter_ = SplitterOf(layout_.separator, layout_.runs);
     plainRows_ = PlainLayout(layout_);
@@ -291,11 +85,171 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
         notes_.push_back(std::move(note));
     }
     // The rows read ahead wait to be handed out, the lines that are none left out.
-    for (size_t i = found.firstRow; i < head.size(); ++i) {
-        head_.push_back(std::move(head[i]));
+    for (size_t i = found.firstRow; i < head.lines.size(); ++i) {
+        head_.push_back(std::move(head.lines[i]));
     }
     if (options.dayOrder == DayOrder::Unknown && !options.dateFormat) {
         TakeDayOrderOfHead();
+    }
+}
+
+void HistoryReader::ReadHeadLines(Head& head, size_t most) {
+    const std::string& name = lines_.Name();
+    while (!head.ended && head.lines.size() < most && head.bytes < kHeadBytes) {
+        const uintmax_t offset = lines_.Offset();
+        bool more = false;
+        try {
+            more = lines_.Next();
+        } catch (const BadRow& bad) {
+            // A line of the file's start that does not convert from the encoding given.
+            throw Error(ErrorKind::Encoding,
+                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
+                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
+        }
+        if (!more) {
+            head.ended = true;
+            break;
+        }
+        if (lines_.Overlong()) {
+            if (head.lines.size() < 2) {
+                throw Error(ErrorKind::NoHeader, name + ": the header line is longer than 1 MiB",
+                            {.file = name, .line = lines_.Number()});
+            }
+            head.lines.push_back({std::string(lines_.Text()), offset, lines_.Number()});
+            head.ended = true;  // the rows will say it
+            break;
+        }
+        head.lines.push_back({std::string(lines_.Text()), offset, lines_.Number()});
+        head.bytes += head.lines.back().text.size();
+    }
+}
+
+// What is no text at all says what it is: its first bytes, or control bytes among its first
+// lines, which text exports never hold.
+void HistoryReader::RefuseWhatIsNoText(const Head& head) const {
+    std::vector<std::string_view> first;
+    for (size_t i = 0; i < head.lines.size() && i < 10; ++i) {
+        first.push_back(head.lines[i].text);
+    }
+    if (const std::optional<NotText> kind = NotTextOf(first)) {
+        const std::string& name = lines_.Name();
+        const bool binary = std::string_view(kind->key) == "binary";
+        throw Error(ErrorKind::NotText,
+                    name + (binary ? " holds binary data, not text"
+                                   : " is " + std::string(kind->what) + ", not a text file"),
+                    {.file = name, .found = kind->key, .detail = kind->what});
+    }
+}
+
+// The encoding, where nobody named it: a UTF-16 byte-order mark, else what the lines read so far
+// show (ChooseEncoding); the lines of a file taken as GB18030 are converted.
+void HistoryReader::DecideHeadEncoding(Head& head) {
+    if (encoding_ == TextEncoding::Undecided && !lines_.Encoding().empty()) {
+        encoding_ = TextEncoding::Given;  // UTF-16, from its byte-order mark
+    }
+    if (encoding_ != TextEncoding::Undecided) {
+        return;
+    }
+    std::vector<NumberedLine> lines;
+    lines.reserve(head.lines.size());
+    for (const HeadLine& line : head.lines) {
+        lines.push_back({line.text, line.number});
+    }
+    const EncodingChoice choice = ChooseEncoding(lines);
+    if (choice.encoding == TextEncoding::Undecided) {
+        return;
+    }
+    encoding_ = choice.encoding;
+    encodingDecidedAt_ = choice.decidedAt;
+    if (choice.encoding != TextEncoding::Gb18030) {
+        return;
+    }
+    for (HeadLine& line : head.lines) {
+        if (!IsAscii(line.text)) {
+            if (std::optional<std::string> converted = FromGb18030(line.text)) {
+                line.text = std::move(*converted);
+            } else {
+                line.notInEncoding = true;
+            }
+        }
+    }
+    lines_.SetEncoding("GB18030");
+    notes_.push_back(
+        {ReaderNote::Kind::Encoding, lines_.Name() + " is not UTF-8 text: read as GB18030"});
+}
+
+// The lines are lent to the layout's search (a byte-order mark taken off the first), and given
+// back after it.
+void HistoryReader::LendHead(Head& head) {
+    head.texts.clear();
+    head.texts.reserve(head.lines.size());
+    for (HeadLine& line : head.lines) {
+        head.texts.push_back(std::move(line.text));
+    }
+    if (!head.texts.empty() && WithoutBom(head.texts.front()).size() != head.texts.front().size()) {
+        head.lines.front().text = head.texts.front();
+        head.texts.front() = std::string(WithoutBom(head.texts.front()));
+    }
+}
+
+void HistoryReader::GiveHeadBack(Head& head) {
+    for (size_t i = 0; i < head.lines.size() && i < head.texts.size(); ++i) {
+        if (head.lines[i].text.empty()) {
+            head.lines[i].text = std::move(head.texts[i]);
+        }
+    }
+}
+
+bool HistoryReader::ReadHeadOn(Head& head, size_t most) {
+    if (head.lines.size() >= most || head.ended) {
+        return false;
+    }
+    GiveHeadBack(head);
+    ReadHeadLines(head, most);
+    DecideHeadEncoding(head);
+    LendHead(head);
+    return true;
+}
+
+// The layout: the one another file of the market showed, where it fits; else the search's,
+// remembered for the files after it.
+FoundLayout HistoryReader::FindLayout(Head& head, const HistoryOptions& options) {
+    const std::string& name = lines_.Name();
+    const long firstLine = head.lines.empty() ? 1 : head.lines.front().number;
+    std::optional<FoundLayout> known;
+    if (options.layouts && !options.columns) {
+        known = options.layouts->Find(head.texts, name, firstLine);
+        if (!known && ReadHeadOn(head, kMemoHeadLines)) {
+            known = options.layouts->Find(head.texts, name, firstLine);
+        }
+    }
+    if (known) {
+        return std::move(*known);
+    }
+    ReadHeadOn(head, kHeadLines);
+    FoundLayout found =
+        FindHistoryLayout(head.texts, name, firstLine, options.columns, options.dateFormat);
+    if (options.layouts && !options.columns) {
+        options.layouts->Remember(head.texts, found);
+    }
+    return found;
+}
+
+// The header and the lines above it are text in the file's encoding, or the file is read in an
+// encoding it is not in.
+void HistoryReader::CheckHeadEncoding(const Head& head, const FoundLayout& found) const {
+    const std::string& name = lines_.Name();
+    for (size_t i = 0; i < found.firstRow && i < head.texts.size(); ++i) {
+        if (IsUtf8(head.texts[i])) {
+            continue;
+        }
+        const bool given = encoding_ == TextEncoding::Given;
+        const std::string encoding = lines_.Encoding().empty() ? "UTF-8" : lines_.Encoding();
+        throw Error(
+            ErrorKind::Encoding,
+            name + ", line " + std::to_string(head.lines[i].number) + ": the line is " +
+                (given ? "not valid " + encoding + " text" : "neither UTF-8 nor GB18030 text"),
+            {.file = name, .line = head.lines[i].number, .detail = encoding});
     }
 }
 
@@ -592,38 +546,53 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     }
     for (size_t i = columns; i < fields.size(); ++i) {
         if (!Trimmed(fields[i]).empty()) {
-            // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
-            // extra field is an extra column.
-            // A row whose fields but its last make a whole row has one column too many, not a
-            // number split in two.
-            double high = 0;
-            double low = 0;
-            double close = 0;
-            const bool wholeWithoutLast =
-                fields.size() == columns + 1 &&
-                ReadInStyle(fields[layout_.close], layout_.numbers, close) &&
-                (!layout_.high ||
-                 (ReadInStyle(fields[*layout_.high], layout_.numbers, high) &&
-                  ReadInStyle(fields[*layout_.low], layout_.numbers, low) && high >= low));
-            bool thousands = false;
-            for (size_t k = 0; k + 1 < fields.size() && !thousands && !wholeWithoutLast; ++k) {
-                const std::string_view a = Trimmed(fields[k]);
-                const std::string_view b = Trimmed(fields[k + 1]);
-                const auto digits = [](std::string_view t) {
-                    return std::all_of(t.begin(), t.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; });
-                };
-                thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
-                            digits(b.substr(0, 3)) &&
-                            (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
-            }
-            throw BadRow(
-                line, RowProblem::TooManyFields,
-                "expected " + std::to_string(columns) + " fields but found " +
-                    std::to_string(fields.size()) +
-                    (thousands ? "; a number with a thousands separator must be quoted" : ""));
+            ThrowTooManyFields(fields, line);
         }
     }
+    if (ReadPrices(fields, line, bar) == RowKind::Skipped) {
+        return RowKind::Skipped;
+    }
+    TakeSymbolOfRow(fields, bar);
+    const std::string_view dateField = Trimmed(fields[layout_.date]);
+    const std::string_view timeField =
+        layout_.time ? Trimmed(fields[*layout_.time]) : std::string_view();
+    return ReadDate(bar, line, dateField, timeField);
+}
+
+void HistoryReader::ThrowTooManyFields(const std::vector<std::string_view>& fields,
+                                       long line) const {
+    const size_t columns = layout_.columns;
+    // "1,500" unquoted splits into "1" and "500": a thousands separator. Any other
+    // extra field is an extra column.
+    // A row whose fields but its last make a whole row has one column too many, not a
+    // number split in two.
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    const bool wholeWithoutLast =
+        fields.size() == columns + 1 &&
+        ReadInStyle(fields[layout_.close], layout_.numbers, close) &&
+        (!layout_.high || (ReadInStyle(fields[*layout_.high], layout_.numbers, high) &&
+                           ReadInStyle(fields[*layout_.low], layout_.numbers, low) && high >= low));
+    bool thousands = false;
+    for (size_t k = 0; k + 1 < fields.size() && !thousands && !wholeWithoutLast; ++k) {
+        const std::string_view a = Trimmed(fields[k]);
+        const std::string_view b = Trimmed(fields[k + 1]);
+        const auto digits = [](std::string_view t) {
+            return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
+                    digits(b.substr(0, 3)) &&
+                    (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
+    }
+    throw BadRow(line, RowProblem::TooManyFields,
+                 "expected " + std::to_string(columns) + " fields but found " +
+                     std::to_string(fields.size()) +
+                     (thousands ? "; a number with a thousands separator must be quoted" : ""));
+}
+
+HistoryReader::RowKind HistoryReader::ReadPrices(const std::vector<std::string_view>& fields,
+                                                 long line, PriceBar& bar) {
     // A day without trading has a price missing, or prices of 0 with the close carried.
     bool whole = ReadPrice(fields[layout_.close], layout_.close, "close", bar.close);
     if (layout_.high) {
@@ -662,6 +631,11 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
                          ShortestText(bar.low) + " and the high " + ShortestText(bar.high),
                      {.found = ShortestText(bar.close)});
     }
+    return RowKind::Bar;
+}
+
+void HistoryReader::TakeSymbolOfRow(const std::vector<std::string_view>& fields,
+                                    PriceBar& bar) const {
     if (layout_.symbol) {
         std::string_view symbol = Trimmed(fields[*layout_.symbol]);
         if (!symbol.empty() && symbol.front() == '\'') {
@@ -677,10 +651,6 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     if (layout_.name) [[unlikely]] {
         bar.name.assign(Trimmed(fields[*layout_.name]));
     }
-    const std::string_view dateField = Trimmed(fields[layout_.date]);
-    const std::string_view timeField =
-        layout_.time ? Trimmed(fields[*layout_.time]) : std::string_view();
-    return ReadDate(bar, line, dateField, timeField);
 }
 
 HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::string_view dateField,

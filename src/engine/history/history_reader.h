@@ -13,6 +13,7 @@
 #include "base/keyed_hash.h"
 #include "history/history_layout.h"
 #include "history/price_bar.h"
+#include "history/text_evidence.h"
 #include "reading/date_reading.h"
 #include "reading/delimited_text.h"
 #include "reading/line_reader.h"
@@ -38,14 +39,6 @@ struct HistoryOptions {
     // The layouts the files of one market share, found once for all of them; none: each file's
     // own is found.
     LayoutMemo* layouts = nullptr;
-};
-
-// What the reader knows of a file's encoding.
-enum class TextEncoding {
-    Undecided,  // ASCII so far: the first line that is not decides
-    Utf8,
-    Gb18030,
-    Given,  // the user's
 };
 
 // Reads bars from delimited text as exports write it (see FindHistoryLayout for the header):
@@ -147,7 +140,25 @@ private:
     // NotPlain: a row the short way leaves to the long one.
     enum class RowKind { Bar, Waits, Skipped, NotPlain };
 
+    // The lines read ahead while the layout is found, and lent to its search.
+    struct Head {
+        std::vector<HeadLine> lines;
+        size_t bytes = 0;
+        bool ended = false;  // the file ended, or a line over the cap, within the head
+        std::vector<std::string> texts;
+    };
+    // The file's start read, its encoding decided and its layout found, in these steps.
     void ReadHead(const HistoryOptions& options);
+    // Reads lines into the head until it holds `most`.
+    void ReadHeadLines(Head& head, size_t most);
+    void RefuseWhatIsNoText(const Head& head) const;
+    void DecideHeadEncoding(Head& head);
+    static void LendHead(Head& head);
+    static void GiveHeadBack(Head& head);
+    // Reads on up to `most` lines, where the file has more; false where it has none.
+    bool ReadHeadOn(Head& head, size_t most);
+    FoundLayout FindLayout(Head& head, const HistoryOptions& options);
+    void CheckHeadEncoding(const Head& head, const FoundLayout& found) const;
     // Sets the day order the rows read ahead show, where they show one alone.
     void TakeDayOrderOfHead();
     // The next line to read as a row: from the head, then from the input. False at the end.
@@ -156,6 +167,14 @@ private:
     // byte outside ASCII. True where it converted the line.
     bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
+    // The steps of a row read the long way, after its fields are split: more fields than the
+    // layout's (thrown, saying where a number with a thousands separator was split), the
+    // prices (Skipped for a day without trading; BadRow for prices that do not fit), the
+    // symbol.
+    [[noreturn]] void ThrowTooManyFields(const std::vector<std::string_view>& fields,
+                                         long line) const;
+    RowKind ReadPrices(const std::vector<std::string_view>& fields, long line, PriceBar& bar);
+    void TakeSymbolOfRow(const std::vector<std::string_view>& fields, PriceBar& bar) const;
     // The common row the short way; NotPlain where the row needs the long way.
     RowKind ReadPlainRow(PriceBar& bar);
     // The date and time fields of a row whose prices and symbol are read.
