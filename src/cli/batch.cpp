@@ -184,14 +184,12 @@ uintmax_t PartBytes(const BatchJob& job) {
 std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     const std::string& path = *options.batch;
     const int jobs = ThreadsFor(JobsOption(options));
-    // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
-    if (jobs < 2 || path == "-" || (options.encoding && IsWideEncoding(*options.encoding))) {
+    if (!MaySplit(path, jobs, options)) {
         return std::nullopt;
     }
     const Input in = OpenInput(path);
-    struct stat st {};
-    if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
-        (!options.jobs && st.st_size < (1 << 20))) {
+    const std::optional<uintmax_t> size = SizeToSplit(in, options);
+    if (!size) {
         return std::nullopt;
     }
     // A long list makes more text of the least part than memory holds: it waits in a scratch
@@ -202,8 +200,7 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     }
     const auto [start, firstLine] = FirstRow(in.file.get(), in.name, options.encoding);
     const int fd = ::fileno(in.file.get());
-    const uintmax_t rows = static_cast<uintmax_t>(st.st_size) -
-                           std::min<uintmax_t>(start, static_cast<uintmax_t>(st.st_size));
+    const uintmax_t rows = *size - std::min<uintmax_t>(start, *size);
     const auto count = static_cast<int>(
         std::clamp<uintmax_t>(rows / PartBytes(job), static_cast<uintmax_t>(jobs), 1 << 20));
     const std::vector<FilePart> parts = SplitFile(

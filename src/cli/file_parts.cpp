@@ -11,8 +11,23 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "input.h"
+#include "options.h"
 
 namespace kestova::cli {
+
+bool MaySplit(const std::string& path, int jobs, const Options& options) {
+    return jobs >= 2 && path != "-" && !(options.encoding && IsWideEncoding(*options.encoding));
+}
+
+std::optional<uintmax_t> SizeToSplit(const Input& in, const Options& options) {
+    struct stat st {};
+    if (::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (!options.jobs && st.st_size < (1 << 20))) {
+        return std::nullopt;
+    }
+    return static_cast<uintmax_t>(st.st_size);
+}
 namespace {
 
 [[noreturn]] void ThrowUnreadable(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@
 // A seekable input read by several threads: split at line starts into parts that are read on
 // their own.
 namespace kestova::cli {
+
+struct Input;
+struct Options;
+
+// Whether the input `path` may be split for `jobs` threads, before it is opened: more than one
+// thread, not standard input, and not in an encoding (UTF-16 and the like) converted as a
+// stream, whose lines are found only then.
+bool MaySplit(const std::string& path, int jobs, const Options& options);
+// The size of the opened input `in`, where it is worth splitting: a regular file, of 1 MiB at
+// least unless --jobs asked for threads.
+std::optional<uintmax_t> SizeToSplit(const Input& in, const Options& options);
 
 // Bytes [begin, end) of a file.
 struct FilePart {

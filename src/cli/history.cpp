@@ -14,6 +14,7 @@
 #include "base/text_check.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
+#include "history/parts_agreement.h"
 #include "input.h"
 #include "levels_output.h"
 #include "market.h"
@@ -70,42 +71,51 @@ int RunOnOneThread(const Options& options, const HistorySettings& settings,
     return EndStatus(in.name, outcome);
 }
 
-// The file split at symbol boundaries, each part read by its own thread, the parts written out
-// in the file's order: the same bytes as one thread writes. Nothing when the input cannot be
-// split (a pipe, one symbol, a small file without --jobs), when the parts' output finds no
-// room in scratch files, or when a part met what only the whole file settles (a symbol that
-// comes back in a later part, dates whose day order an earlier part shows): then one thread
-// reads it all again.
-std::optional<int> RunOnThreads(const Options& options, const HistorySettings& settings,
-                                const RatioList& ratios) {
+// A file split at symbol boundaries for its parts to be read on threads of their own.
+struct SplitHistory {
+    Input in;
+    int jobs = 1;
+    Format format = Format::Table;
+    std::unique_ptr<HistoryReader>
+        header;  // the reader of the file's start, which found its layout
+    HistoryLayout layout;
+    HistoryOptions partOptions;
+    std::vector<FilePart> parts;
+};
+
+// The file split, where it can be: nothing for a pipe, a packed file, one symbol, a small file
+// without --jobs, or an output of one object.
+std::optional<SplitHistory> SplitHistoryFile(const Options& options,
+                                             const HistorySettings& settings) {
     const int jobs = ThreadsFor(JobsOption(options));
-    const std::string& path = *options.history;
-    // A file in UTF-16 and the like is converted as a stream: its lines are found only then.
-    if (jobs < 2 || path == "-" || options.plot ||
-        (options.encoding && IsWideEncoding(*options.encoding))) {
+    if (options.plot || !MaySplit(*options.history, jobs, options)) {
         return std::nullopt;
     }
-    const Input in = OpenExport(path);
-    struct stat st {};
-    if (in.unpacked || ::fstat(::fileno(in.file.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
-        (!options.jobs && st.st_size < (1 << 20))) {
+    SplitHistory split;
+    split.in = OpenExport(*options.history);
+    split.jobs = jobs;
+    const Input& in = split.in;
+    const std::optional<uintmax_t> size = in.unpacked ? std::nullopt : SizeToSplit(in, options);
+    if (!size) {
         return std::nullopt;
     }
     const HistoryOptions readerOptions = ReaderOptions(options, settings, false);
-    HistoryReader header =
-        Phrasing(options, [&] { return HistoryReader(in.file.get(), in.name, readerOptions); });
+    // Made in place: a reader does not move.
+    split.header.reset(new HistoryReader(
+        Phrasing(options, [&] { return HistoryReader(in.file.get(), in.name, readerOptions); })));
+    const HistoryReader& header = *split.header;
     if (!header.HasSymbols() || header.Layout().separator == ' ') {
         return std::nullopt;  // runs of blanks: the boundary search splits on one character
     }
-    const Format format = FormatFor(options, true);
-    if (format == Format::Json) {
+    split.format = FormatFor(options, true);
+    if (split.format == Format::Json) {
         return std::nullopt;  // one object, of one symbol: nothing to share out
     }
-    const HistoryLayout layout = header.Layout();
+    split.layout = header.Layout();
     // Dates such as 03/04/2024 whose order the file's start shows are read alike in every part.
-    HistoryOptions partOptions = readerOptions;
-    partOptions.dayOrder = header.DayOrderOfDates();
-    const FieldSplitter symbolSplitter(layout.separator);
+    split.partOptions = readerOptions;
+    split.partOptions.dayOrder = header.DayOrderOfDates();
+    const HistoryLayout& layout = split.layout;
     auto symbolOf = [&](FieldSplitter& splitter, std::string_view line) -> std::string_view {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
@@ -113,153 +123,198 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         const auto& fields = splitter.Split(line);
         return *layout.symbol < fields.size() ? fields[*layout.symbol] : std::string_view();
     };
-    FieldSplitter a = symbolSplitter;
-    FieldSplitter b = symbolSplitter;
-    const int fd = ::fileno(in.file.get());
+    FieldSplitter a(layout.separator);
+    FieldSplitter b(layout.separator);
     // A few parts a thread, of a megabyte at least: a thread that the machine runs slower
     // than the others reads fewer of them.
-    const int count =
-        static_cast<int>(std::clamp<off_t>(st.st_size >> 20, jobs, static_cast<off_t>(jobs) * 4));
-    const std::vector<FilePart> parts = SplitFile(
-        fd, in.name, header.Offset(), count, [&](std::string_view previous, std::string_view line) {
-            return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
-        });
-    if (parts.size() < 2) {
+    const int count = static_cast<int>(
+        std::clamp<uintmax_t>(*size >> 20, jobs, static_cast<uintmax_t>(jobs) * 4));
+    split.parts =
+        SplitFile(::fileno(in.file.get()), in.name, header.Offset(), count,
+                  [&](std::string_view previous, std::string_view line) {
+                      return !IsBlankLine(line) && symbolOf(a, previous) != symbolOf(b, line);
+                  });
+    if (split.parts.size() < 2) {
         return std::nullopt;
     }
-    PartLines lines(fd, in.name, parts, header.Line() + 1);
+    return split;
+}
 
-    std::vector<ReadOutcome> outcomes(parts.size());
-    for (ReadOutcome& outcome : outcomes) {
-        outcome.listSymbols = true;
+// The parts of a split file as the threads read them, and what each met.
+class PartsOfHistory {
+public:
+    PartsOfHistory(const Options& options, const HistorySettings& settings, const RatioList& ratios,
+                   SplitHistory& split)
+        : options_(options),
+          settings_(settings),
+          ratios_(ratios),
+          split_(split),
+          lines_(::fileno(split.in.file.get()), split.in.name, split.parts,
+                 split.header->Line() + 1),
+          outcomes_(split.parts.size()),
+          kept_(split.parts.size()),
+          agreement_(options.dateFormat || split.partOptions.dayOrder != DayOrder::Unknown,
+                     options.skipBad) {
+        for (ReadOutcome& outcome : outcomes_) {
+            outcome.listSymbols = true;
+        }
     }
-    std::vector<std::vector<NearRow>> kept(parts.size());
-    auto readPart = [&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
-        HistoryReader reader(lines.Range(i), in.name, partOptions, layout, header.Encoding());
-        SymbolResults results(options, settings, ratios, format, true);
-        results.SetNames(layout.name.has_value());
+
+    void Read(size_t i, Output& out, Reports& reports, TaskEnd& end) {
+        HistoryReader reader(lines_.Range(i), split_.in.name, split_.partOptions, split_.layout,
+                             split_.header->Encoding());
+        SymbolResults results(options_, settings_, ratios_, split_.format, true);
+        results.SetNames(split_.layout.name.has_value());
         try {
-            ReadSymbols(options, reader, results, out, reports, outcomes[i]);
+            ReadSymbols(options_, reader, results, out, reports, outcomes_[i]);
         } catch (...) {
             end.stop = std::current_exception();
         }
-        outcomes[i].sawDayOrderDates = reader.SawDayOrderDates();
+        outcomes_[i].sawDayOrderDates = reader.SawDayOrderDates();
         if (ScreenRows* screen = results.Screen()) {
-            kept[i] = screen->TakeKept();
+            kept_[i] = screen->TakeKept();
         }
         end.headerBytes = results.HeaderBytes();
         end.wroteOutput = results.WroteResult();
-    };
+    }
 
     // Whether part `i` was read as one thread reads it, given the parts before it: asked of
     // each part in the file's order.
-    NameHashSet seen;
-    // A file whose start is ASCII takes the encoding of its first text that is not: the part
-    // that met it first decides, and a later part that decided otherwise read it wrong.
-    std::optional<TextEncoding> decided;
-    auto readAsOneThread = [&](size_t i) {
-        const ReadOutcome& outcome = outcomes[i];
-        if (outcome.sawDayOrderDates && !options.dateFormat &&
-            partOptions.dayOrder == DayOrder::Unknown) {
-            return false;
-        }
-        if (outcome.encodingDecidedAt != 0) {
-            if (decided && *decided != outcome.encoding) {
-                return false;
-            }
-            decided = outcome.encoding;
-        }
-        // One thread would not yet have finished the symbol before the bad row: its result,
-        // and what is said of it, would come after (or, stopped, never).
-        if (outcome.badRowFirst && i > 0 && (!options.skipBad || outcomes[i - 1].endSaid)) {
-            return false;
-        }
-        for (const NameHash& symbol : outcome.symbols) {
-            if (seen.Contains(symbol)) {
-                return false;
-            }
-            seen.Insert(symbol);
-        }
-        return true;
-    };
+    bool ReadAsOneThread(size_t i) {
+        const ReadOutcome& outcome = outcomes_[i];
+        return agreement_.ReadAsOneThread({.sawDayOrderDates = outcome.sawDayOrderDates,
+                                           .encoding = outcome.encoding,
+                                           .encodingDecidedAt = outcome.encodingDecidedAt,
+                                           .badRowFirst = outcome.badRowFirst,
+                                           .endSaid = outcome.endSaid,
+                                           .symbols = &outcome.symbols});
+    }
 
-    // The notes of the header, said once before the rows' reports.
-    auto sayHeaderNotes = [&] {
-        for (const ReaderNote& note : header.TakeNotes()) {
-            Say(NoteText(note));
-        }
-    };
-    ParallelRun run(parts.size(), jobs);
-    // Without scratch files the parts' output is held for the end, and one thread reads the
-    // file when it finds no room.
-    const std::optional<uintmax_t> start = OutputThatCanBeCut();
-    if (start && ScratchFilesCanBeMade()) {
-        // Each part's output is written as soon as the parts before it are, while the others
-        // are still read; their reports wait for the end. A part that one thread would have
-        // read otherwise cuts the output back to where it began, and one thread reads it all.
-        std::vector<std::unique_ptr<HeldText>> said;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            said.push_back(std::make_unique<HeldText>(64 << 10));
-        }
-        size_t checked = 0;
-        bool agreed = true;
-        auto sayAll = [&] {
-            sayHeaderNotes();
-            for (size_t i = 0; i < checked; ++i) {
-                said[i]->WriteTo(stderr);
-            }
-        };
-        const auto work = [&](size_t i, Output& out, Reports&, TaskEnd& end) {
-            Reports reports(out, *said[i]);
-            readPart(i, out, reports, end);
-        };
-        const auto check = [&](size_t i, const TaskEnd& end, std::exception_ptr&) {
-            if (end.textLost || said[i]->Failed() || !readAsOneThread(i)) {
-                agreed = false;
-                return ParallelRun::Turn::Stop;
-            }
-            ++checked;
-            return ParallelRun::Turn::Write;
-        };
-        try {
-            Phrasing(options, [&] { run.RunStreaming(work, check, kHeldTextInMemory); });
-        } catch (...) {
-            sayAll();  // what was said of the parts written, before the error that ended them
-            throw;
-        }
-        if (!agreed) {
-            CutOutputBackTo(*start);
-            return std::nullopt;
-        }
-        sayAll();
-    } else {
-        if (!run.RunAll(readPart)) {
-            return std::nullopt;
-        }
+    void ReserveSymbols() {
         size_t symbols = 0;
-        for (const ReadOutcome& outcome : outcomes) {
+        for (const ReadOutcome& outcome : outcomes_) {
             symbols += outcome.symbols.size();
         }
-        seen.Reserve(symbols);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (!readAsOneThread(i)) {
-                return std::nullopt;
-            }
-            if (run.Ends()[i].stop) {
-                break;  // what comes after is never read by one thread either
-            }
+        agreement_.Reserve(symbols);
+    }
+
+    // The notes of the header, said once before the rows' reports.
+    void SayHeaderNotes() {
+        for (const ReaderNote& note : split_.header->TakeNotes()) {
+            Say(NoteText(note));
         }
-        sayHeaderNotes();
-        Phrasing(options, [&] { run.WriteAll(); });
     }
-    if (settings.screen.sortByDistance) {
-        WriteNearestFirst(settings.screen, format, layout.name.has_value(), kept);
+
+    int Finish() {
+        if (settings_.screen.sortByDistance) {
+            WriteNearestFirst(settings_.screen, split_.format, split_.layout.name.has_value(),
+                              kept_);
+        }
+        ReadOutcome total;
+        for (const ReadOutcome& outcome : outcomes_) {
+            total.Add(outcome);
+        }
+        return EndStatus(split_.in.name, total);
     }
-    ReadOutcome total;
-    for (const ReadOutcome& outcome : outcomes) {
-        total.Add(outcome);
+
+private:
+    const Options& options_;
+    const HistorySettings& settings_;
+    const RatioList& ratios_;
+    SplitHistory& split_;
+    PartLines lines_;
+    std::vector<ReadOutcome> outcomes_;
+    std::vector<std::vector<NearRow>> kept_;
+    PartsAgreement agreement_;
+};
+
+// Each part's output written as soon as the parts before it are, while the others are still
+// read; their reports wait for the end. A part that one thread would have read otherwise cuts
+// the output back to `start`, and one thread reads it all: false.
+bool WritePartsAsTheyEnd(const Options& options, PartsOfHistory& parts, ParallelRun& run,
+                         size_t count, uintmax_t start) {
+    std::vector<std::unique_ptr<HeldText>> said;
+    for (size_t i = 0; i < count; ++i) {
+        said.push_back(std::make_unique<HeldText>(64 << 10));
     }
-    return EndStatus(in.name, total);
+    size_t checked = 0;
+    bool agreed = true;
+    auto sayAll = [&] {
+        parts.SayHeaderNotes();
+        for (size_t i = 0; i < checked; ++i) {
+            said[i]->WriteTo(stderr);
+        }
+    };
+    const auto work = [&](size_t i, Output& out, Reports&, TaskEnd& end) {
+        Reports reports(out, *said[i]);
+        parts.Read(i, out, reports, end);
+    };
+    const auto check = [&](size_t i, const TaskEnd& end, std::exception_ptr&) {
+        if (end.textLost || said[i]->Failed() || !parts.ReadAsOneThread(i)) {
+            agreed = false;
+            return ParallelRun::Turn::Stop;
+        }
+        ++checked;
+        return ParallelRun::Turn::Write;
+    };
+    try {
+        Phrasing(options, [&] { run.RunStreaming(work, check, kHeldTextInMemory); });
+    } catch (...) {
+        sayAll();  // what was said of the parts written, before the error that ended them
+        throw;
+    }
+    if (!agreed) {
+        CutOutputBackTo(start);
+        return false;
+    }
+    sayAll();
+    return true;
+}
+
+// Without scratch files the parts' output is held for the end, and one thread reads the file
+// when it finds no room: false.
+bool WritePartsAtTheEnd(const Options& options, PartsOfHistory& parts, ParallelRun& run,
+                        size_t count) {
+    if (!run.RunAll([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
+            parts.Read(i, out, reports, end);
+        })) {
+        return false;
+    }
+    parts.ReserveSymbols();
+    for (size_t i = 0; i < count; ++i) {
+        if (!parts.ReadAsOneThread(i)) {
+            return false;
+        }
+        if (run.Ends()[i].stop) {
+            break;  // what comes after is never read by one thread either
+        }
+    }
+    parts.SayHeaderNotes();
+    Phrasing(options, [&] { run.WriteAll(); });
+    return true;
+}
+
+// The file split at symbol boundaries, each part read by its own thread, the parts written out
+// in the file's order: the same bytes as one thread writes. Nothing when the input cannot be
+// split, when the parts' output finds no room in scratch files, or when a part met what only
+// the whole file settles (a symbol that comes back in a later part, dates whose day order an
+// earlier part shows): then one thread reads it all again.
+std::optional<int> RunOnThreads(const Options& options, const HistorySettings& settings,
+                                const RatioList& ratios) {
+    std::optional<SplitHistory> split = SplitHistoryFile(options, settings);
+    if (!split) {
+        return std::nullopt;
+    }
+    PartsOfHistory parts(options, settings, ratios, *split);
+    ParallelRun run(split->parts.size(), split->jobs);
+    const std::optional<uintmax_t> start = OutputThatCanBeCut();
+    const bool written = start && ScratchFilesCanBeMade()
+                             ? WritePartsAsTheyEnd(options, parts, run, split->parts.size(), *start)
+                             : WritePartsAtTheEnd(options, parts, run, split->parts.size());
+    if (!written) {
+        return std::nullopt;
+    }
+    return parts.Finish();
 }
 
 }  // namespace
