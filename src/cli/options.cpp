@@ -179,7 +179,10 @@ HistorySettings HistorySettingsFrom(const Options& options) {
     return settings;
 }
 
-Options ParseOptions(int argc, char** argv) {
+namespace {
+
+// The arguments as they are given: each option's value, with no check of how they go together.
+Options ReadArguments(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -260,12 +263,11 @@ Options ParseOptions(int argc, char** argv) {
             throw UsageError("unknown argument '" + std::string(arg) + "'");
         }
     }
-    if (options.modes.empty()) {
-        options.modes.assign(kAllModes.begin(), kAllModes.end());
-    }
-    if (options.help || options.version || options.where) {
-        return options;
-    }
+    return options;
+}
+
+// The checks of options every run shares.
+void CheckCommonOptions(const Options& options) {
     if (options.encoding && options.encoding->empty()) {
         throw UsageError("--encoding takes the name of an encoding, GB18030 for example");
     }
@@ -278,47 +280,51 @@ Options ParseOptions(int argc, char** argv) {
             "--from projects the move from a third price; it takes no --batch, --mode, "
             "--scale log, screen or --plot");
     }
-    if (options.history) {
-        if (options.low || options.high || options.batch) {
-            throw UsageError(
-                "--history finds the low and the high; it takes no --low, --high "
-                "or --batch");
-        }
-        if (options.historyPaths.size() > 1 &&
-            std::find(options.historyPaths.begin(), options.historyPaths.end(), "-") !=
-                options.historyPaths.end()) {
-            throw UsageError("standard input (-) is read alone, not among the files of a market");
-        }
-        if (options.lookback && options.swing) {
-            throw UsageError("--lookback and --swing are two rules; give one");
-        }
-        if (options.symbol && !options.plot) {
-            throw UsageError("--symbol chooses what --plot draws; give --plot too");
-        }
-        if (options.near && options.crossed) {
-            throw UsageError("--near and --crossed are two screens; give one");
-        }
-        if ((options.near || options.crossed) && options.plot) {
-            throw UsageError("a screen (--near, --crossed) draws no picture; --plot goes alone");
-        }
-        if ((options.near || options.crossed) && options.format && *options.format != Format::Csv &&
-            *options.format != Format::Jsonl) {
-            throw UsageError(
-                "a screen (--near, --crossed) writes a row per symbol: csv, tsv or jsonl");
-        }
-        if (options.sort && (*options.sort != "distance" || !options.near)) {
-            throw UsageError(*options.sort == "distance"
-                                 ? std::string("--sort distance orders the rows of --near")
-                                 : "unknown order '" + *options.sort + "' (distance)");
-        }
-        if (options.near || options.crossed) {
-            options.format = options.format.value_or(Format::Csv);
-            if (options.modesGiven && options.modes.size() != 1) {
-                throw UsageError("a screen takes one --mode (or the one that fits each move)");
-            }
-        }
-        return options;  // the format's default depends on the file's columns
+}
+
+// A history's options: the format's default is left to the file's columns.
+void CheckHistoryOptions(Options& options) {
+    if (options.low || options.high || options.batch) {
+        throw UsageError(
+            "--history finds the low and the high; it takes no --low, --high "
+            "or --batch");
     }
+    if (options.historyPaths.size() > 1 &&
+        std::find(options.historyPaths.begin(), options.historyPaths.end(), "-") !=
+            options.historyPaths.end()) {
+        throw UsageError("standard input (-) is read alone, not among the files of a market");
+    }
+    if (options.lookback && options.swing) {
+        throw UsageError("--lookback and --swing are two rules; give one");
+    }
+    if (options.symbol && !options.plot) {
+        throw UsageError("--symbol chooses what --plot draws; give --plot too");
+    }
+    if (options.near && options.crossed) {
+        throw UsageError("--near and --crossed are two screens; give one");
+    }
+    if ((options.near || options.crossed) && options.plot) {
+        throw UsageError("a screen (--near, --crossed) draws no picture; --plot goes alone");
+    }
+    if ((options.near || options.crossed) && options.format && *options.format != Format::Csv &&
+        *options.format != Format::Jsonl) {
+        throw UsageError("a screen (--near, --crossed) writes a row per symbol: csv, tsv or jsonl");
+    }
+    if (options.sort && (*options.sort != "distance" || !options.near)) {
+        throw UsageError(*options.sort == "distance"
+                             ? std::string("--sort distance orders the rows of --near")
+                             : "unknown order '" + *options.sort + "' (distance)");
+    }
+    if (options.near || options.crossed) {
+        options.format = options.format.value_or(Format::Csv);
+        if (options.modesGiven && options.modes.size() != 1) {
+            throw UsageError("a screen takes one --mode (or the one that fits each move)");
+        }
+    }
+}
+
+// Options that go with a history alone, given without one.
+void RefuseHistoryOptions(const Options& options) {
     if (options.near || options.crossed || options.sort) {
         throw UsageError(std::string(options.near      ? "--near"
                                      : options.crossed ? "--crossed"
@@ -338,6 +344,10 @@ Options ParseOptions(int argc, char** argv) {
                                                           : "--columns") +
                          " goes with --history");
     }
+}
+
+// A batch's options, or one move's.
+void CheckBatchOrMoveOptions(Options& options) {
     if (options.batch) {
         if (options.low || options.high || options.price) {
             throw UsageError(
@@ -363,6 +373,25 @@ Options ParseOptions(int argc, char** argv) {
             throw UsageError("--price needs a single --mode");
         }
     }
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+    Options options = ReadArguments(argc, argv);
+    if (options.modes.empty()) {
+        options.modes.assign(kAllModes.begin(), kAllModes.end());
+    }
+    if (options.help || options.version || options.where) {
+        return options;
+    }
+    CheckCommonOptions(options);
+    if (options.history) {
+        CheckHistoryOptions(options);
+        return options;  // the format's default depends on the file's columns
+    }
+    RefuseHistoryOptions(options);
+    CheckBatchOrMoveOptions(options);
     return options;
 }
 
