@@ -58,145 +58,162 @@ QString MarkText(double value, const NumberSeparators& separators, int decimals)
         FormatLevelUpTo(value, decimals, separators.decimal, separators.group));
 }
 
-ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
-                        const TextMetrics& markFont, const NumberSeparators& separators,
-                        int leastDecimals) {
-    ChartLayout layout;
+namespace {
+
+// The row labels' texts and widths: the bars' labels, or their numbers where they have none.
+struct RowTexts {
+    std::vector<QString> texts;
+    std::vector<double> widths;
+    double widest = 0;
+};
+RowTexts RowTextsOf(const std::vector<ChartBar>& bars, const TextMetrics& axisFont) {
     const size_t n = bars.size();
     const bool rowNumbers = n > 0 && bars.front().label.isEmpty();
-    auto rowText = [&](size_t i) { return rowNumbers ? QString::number(i) : bars[i].label; };
-
-    std::vector<QString> rowTexts(n);
-    std::vector<double> rowWidths(n);
-    double labelWidth = 0;
+    RowTexts rows{std::vector<QString>(n), std::vector<double>(n), 0};
     for (size_t i = 0; i < n; ++i) {
-        rowTexts[i] = rowText(i);
-        rowWidths[i] = axisFont.width(rowTexts[i]);
-        labelWidth = std::max(labelWidth, rowWidths[i]);
+        rows.texts[i] = rowNumbers ? QString::number(i) : bars[i].label;
+        rows.widths[i] = axisFont.width(rows.texts[i]);
+        rows.widest = std::max(rows.widest, rows.widths[i]);
     }
-    const double left = labelWidth + kLabelGap + kTickLength;
-    const double top = 0.01 * size.height();
-    const double right = size.width() - 0.05 * size.width();
-    const double bottom =
-        size.height() - 0.02 * size.height() - axisFont.height - kLabelGap - kTickLength;
-    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left, right), std::max(top, bottom)));
-    const QRectF& plot = layout.plot;
-    if (n == 0) {
-        return layout;
-    }
+    return rows;
+}
 
-    // Value scale: the smallest value on the vertical axis, the largest short of the right edge
-    // by the widest mark and its lead-in line; all equal values end in the middle.
-    double minValue = bars.front().value;
-    double maxValue = bars.front().value;
-    double widestMark = 0;
-    std::vector<QString> marks(n);
-    std::vector<double> markWidths(n);
+// The bars' marks with their widths, the range of their values and the decimals they take. A
+// mark may take at most `room` (1e300 has 400 characters): longer ones are shortened, and
+// keep their whole text for the tooltip.
+struct Marks {
+    std::vector<QString> texts;
+    std::vector<QString> full;
+    std::vector<double> widths;
+    double widest = 0;
+    double minValue = 0;
+    double maxValue = 0;
+    int decimals = 0;
+};
+Marks MarksOf(const std::vector<ChartBar>& bars, int leastDecimals, const TextMetrics& markFont,
+              const NumberSeparators& separators, double room) {
+    const size_t n = bars.size();
+    Marks marks{
+        std::vector<QString>(n), std::vector<QString>(n), std::vector<double>(n),           0,
+        bars.front().value,      bars.front().value,      MarkDecimals(bars, leastDecimals)};
     // A long list repeats few values (and all are 0 before the first calculation): each
     // distinct value is formatted and measured once, up to a bound on what is remembered.
     std::unordered_map<double, size_t> formatted;
-    const int decimals = MarkDecimals(bars, leastDecimals);
     for (size_t i = 0; i < n; ++i) {
         const double value = bars[i].value;
-        minValue = std::min(minValue, value);
-        maxValue = std::max(maxValue, value);
+        marks.minValue = std::min(marks.minValue, value);
+        marks.maxValue = std::max(marks.maxValue, value);
         if (const auto same = formatted.find(value); same != formatted.end()) {
-            marks[i] = marks[same->second];
-            markWidths[i] = markWidths[same->second];
+            marks.texts[i] = marks.texts[same->second];
+            marks.widths[i] = marks.widths[same->second];
         } else {
-            marks[i] = MarkText(value, separators, decimals);
-            markWidths[i] = markFont.width(marks[i]);
+            marks.texts[i] = MarkText(value, separators, marks.decimals);
+            marks.widths[i] = markFont.width(marks.texts[i]);
             if (formatted.size() < kRememberedValues) {
                 formatted.emplace(value, i);
             }
         }
-        widestMark = std::max(widestMark, markWidths[i]);
+        marks.widest = std::max(marks.widest, marks.widths[i]);
     }
-    // A mark may take at most a third of the plot (1e300 has 400 characters): longer ones are
-    // shortened, and the bars keep the rest.
-    const double markRoom = std::max(1.0, plot.width() / 3);
-    std::vector<QString> fullMarks(n);
-    if (widestMark > markRoom) {
-        widestMark = 0;
+    if (marks.widest > room) {
+        marks.widest = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (markWidths[i] > markRoom) {
-                fullMarks[i] = marks[i];
-                marks[i] = Shortened(marks[i], markRoom, markFont);
-                markWidths[i] = markFont.width(marks[i]);
+            if (marks.widths[i] > room) {
+                marks.full[i] = marks.texts[i];
+                marks.texts[i] = Shortened(marks.texts[i], room, markFont);
+                marks.widths[i] = markFont.width(marks.texts[i]);
             }
-            widestMark = std::max(widestMark, markWidths[i]);
+            marks.widest = std::max(marks.widest, marks.widths[i]);
         }
     }
-    const bool flat = !(maxValue > minValue);
-    const double usable = std::max(1.0, plot.width() - widestMark - kLeadLength - kMarkGap);
-    // Extended precision: the range of two finite doubles may itself be beyond a double.
-    const long double scale =
-        flat ? 0
-             : usable / (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
-    auto xOf = [&](double v) {
+    return marks;
+}
+
+// Where a value lies on the horizontal axis: the smallest value on the vertical axis, the
+// largest short of the right edge by the widest mark and its lead-in line; all equal values end
+// in the middle.
+struct ValueScale {
+    QRectF plot;
+    double minValue = 0;
+    bool flat = false;
+    long double scale = 0;  // pixels a unit
+
+    double X(double v) const {
         return flat ? plot.center().x()
                     : plot.left() +
                           static_cast<double>((static_cast<long double>(v) - minValue) * scale);
-    };
+    }
+};
+ValueScale ScaleOf(const QRectF& plot, const Marks& marks) {
+    const bool flat = !(marks.maxValue > marks.minValue);
+    const double usable = std::max(1.0, plot.width() - marks.widest - kLeadLength - kMarkGap);
+    // Extended precision: the range of two finite doubles may itself be beyond a double.
+    const long double scale = flat ? 0
+                                   : usable / (static_cast<long double>(marks.maxValue) -
+                                               static_cast<long double>(marks.minValue));
+    return {plot, marks.minValue, flat, scale};
+}
 
-    // Rows, top to bottom, each bar half as thick as its row.
+// Bar `i` of `n` in its row, half as thick as the row, pointing to its value.
+BarShape BarShapeOf(size_t i, size_t n, double value, const ValueScale& scale) {
+    const QRectF& plot = scale.plot;
     const double rowHeight = plot.height() / static_cast<double>(n);
     const double barHeight = rowHeight / 2;
-    layout.bars.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        BarShape bar;
-        bar.color = BarColor(static_cast<int>(i));
-        bar.centerY = plot.top() + (static_cast<double>(i) + 0.5) * rowHeight;
-        bar.outlined = barHeight / 2 >= kThinnestOutlinedShaft;
-        bar.hairline = barHeight < 1;
-        bar.endX = xOf(bars[i].value);
-        const double x0 = plot.left();
-        const double x1 = bar.endX;
-        const double cy = bar.centerY;
-        const double length = x1 - x0;
-        const double headLength = barHeight / 2;
-        if (length > 0 && !bar.hairline) {
-            if (length > headLength) {
-                const double neck = x1 - headLength;
-                const double shaft = barHeight / 4;
-                bar.arrow << QPointF(x0, cy - shaft) << QPointF(neck, cy - shaft)
-                          << QPointF(neck, cy - barHeight / 2) << QPointF(x1, cy)
-                          << QPointF(neck, cy + barHeight / 2) << QPointF(neck, cy + shaft)
-                          << QPointF(x0, cy + shaft);
-            } else {
-                bar.arrow << QPointF(x0, cy - barHeight / 2) << QPointF(x1, cy)
-                          << QPointF(x0, cy + barHeight / 2);
-            }
+    BarShape bar;
+    bar.color = BarColor(static_cast<int>(i));
+    bar.centerY = plot.top() + (static_cast<double>(i) + 0.5) * rowHeight;
+    bar.outlined = barHeight / 2 >= kThinnestOutlinedShaft;
+    bar.hairline = barHeight < 1;
+    bar.endX = scale.X(value);
+    const double x0 = plot.left();
+    const double x1 = bar.endX;
+    const double cy = bar.centerY;
+    const double length = x1 - x0;
+    const double headLength = barHeight / 2;
+    if (length > 0 && !bar.hairline) {
+        if (length > headLength) {
+            const double neck = x1 - headLength;
+            const double shaft = barHeight / 4;
+            bar.arrow << QPointF(x0, cy - shaft) << QPointF(neck, cy - shaft)
+                      << QPointF(neck, cy - barHeight / 2) << QPointF(x1, cy)
+                      << QPointF(neck, cy + barHeight / 2) << QPointF(neck, cy + shaft)
+                      << QPointF(x0, cy + shaft);
+        } else {
+            bar.arrow << QPointF(x0, cy - barHeight / 2) << QPointF(x1, cy)
+                      << QPointF(x0, cy + barHeight / 2);
         }
-        bar.lead = QLineF(x1, cy, x1 + kLeadLength, cy);
-        bar.markText = std::move(marks[i]);
-        bar.markFull = std::move(fullMarks[i]);
-        bar.markRect = QRectF(x1 + kLeadLength + kMarkGap, cy - markFont.height / 2, markWidths[i],
-                              markFont.height);
-        layout.bars.push_back(std::move(bar));
     }
+    bar.lead = QLineF(x1, cy, x1 + kLeadLength, cy);
+    return bar;
+}
 
-    // Row labels, right-aligned beside the axis; one that would crowd the last one drawn is
-    // left out with its tick and grid line.
+// Row labels, right-aligned beside the axis; one that would crowd the last one drawn is left
+// out with its tick and grid line.
+void LayRowLabels(ChartLayout& layout, const RowTexts& rows, const TextMetrics& axisFont) {
     double lastBottom = -1e300;
     const double spacing = kLabelSpacing * axisFont.height;
-    for (size_t i = 0; i < n; ++i) {
-        const QString& text = rowTexts[i];
-        const double width = rowWidths[i];
+    for (size_t i = 0; i < rows.texts.size(); ++i) {
+        const double width = rows.widths[i];
         const double cy = layout.bars[i].centerY;
-        const QRectF rect(plot.left() - kTickLength - kLabelGap - width, cy - axisFont.height / 2,
-                          width, axisFont.height);
+        const QRectF rect(layout.plot.left() - kTickLength - kLabelGap - width,
+                          cy - axisFont.height / 2, width, axisFont.height);
         if (rect.top() < lastBottom + spacing) {
             continue;
         }
         lastBottom = rect.bottom();
-        layout.rowLabels.push_back({text, rect, cy});
+        layout.rowLabels.push_back({rows.texts[i], rect, cy});
     }
+}
 
-    // Value labels at round steps, as many as fit side by side.
+// Value labels at round steps, as many as fit side by side; the one common value where all are
+// equal.
+void LayValueLabels(ChartLayout& layout, const ValueScale& scale, int decimals,
+                    const TextMetrics& axisFont, const NumberSeparators& separators) {
+    const QRectF& plot = layout.plot;
+    const double minValue = scale.minValue;
     const double labelTop = plot.bottom() + kTickLength + kLabelGap;
     // One label alone may take the plot's width; side by side, a quarter each.
-    const double labelRoom = std::max(1.0, flat ? plot.width() : plot.width() / 4);
+    const double labelRoom = std::max(1.0, scale.flat ? plot.width() : plot.width() / 4);
     int axisDecimals = decimals;  // and a step's own, once it is known
     auto valueLabel = [&](double v, double x) {
         const QString text = Shortened(MarkText(v, separators, axisDecimals), labelRoom, axisFont);
@@ -204,11 +221,11 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         layout.valueLabels.push_back(
             {text, QRectF(x - width / 2, labelTop, width, axisFont.height), x});
     };
-    if (flat) {
+    if (scale.flat) {
         valueLabel(minValue, plot.center().x());
-        return layout;
+        return;
     }
-    const long double axisMax = minValue + plot.width() / scale;
+    const long double axisMax = minValue + plot.width() / scale.scale;
     // The labels' room, and with it the step, follows the decimals the step needs: a step of
     // 0.0005 is written with four whatever the levels need, and takes wider labels.
     long double step = 0;
@@ -227,7 +244,7 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
         step = AxisStep((axisMax - minValue) / fit,
                         std::fmax(std::fabs(minValue), std::fabs(axisMax)));
         if (!std::isfinite(step) || step <= 0) {
-            return layout;
+            return;
         }
         // In long double: a step beyond the doubles (a range near DBL_MAX) has a logarithm too.
         const int needed =
@@ -243,9 +260,43 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     for (long double k = first; k <= last && layout.valueLabels.size() < 1000; k += 1) {
         const double v = static_cast<double>(k * step);
         if (std::isfinite(v)) {
-            valueLabel(v, xOf(v));
+            valueLabel(v, scale.X(v));
         }
     }
+}
+
+}  // namespace
+
+ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const TextMetrics& axisFont,
+                        const TextMetrics& markFont, const NumberSeparators& separators,
+                        int leastDecimals) {
+    ChartLayout layout;
+    const size_t n = bars.size();
+    const RowTexts rows = RowTextsOf(bars, axisFont);
+    const double left = rows.widest + kLabelGap + kTickLength;
+    const double top = 0.01 * size.height();
+    const double right = size.width() - 0.05 * size.width();
+    const double bottom =
+        size.height() - 0.02 * size.height() - axisFont.height - kLabelGap - kTickLength;
+    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left, right), std::max(top, bottom)));
+    if (n == 0) {
+        return layout;
+    }
+    // A mark may take at most a third of the plot; the bars keep the rest.
+    Marks marks =
+        MarksOf(bars, leastDecimals, markFont, separators, std::max(1.0, layout.plot.width() / 3));
+    const ValueScale scale = ScaleOf(layout.plot, marks);
+    layout.bars.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        BarShape bar = BarShapeOf(i, n, bars[i].value, scale);
+        bar.markText = std::move(marks.texts[i]);
+        bar.markFull = std::move(marks.full[i]);
+        bar.markRect = QRectF(bar.endX + kLeadLength + kMarkGap, bar.centerY - markFont.height / 2,
+                              marks.widths[i], markFont.height);
+        layout.bars.push_back(std::move(bar));
+    }
+    LayRowLabels(layout, rows, axisFont);
+    LayValueLabels(layout, scale, marks.decimals, axisFont, separators);
     return layout;
 }
 

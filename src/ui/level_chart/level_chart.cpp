@@ -189,9 +189,19 @@ ChartLayout LevelChart::Layout() const {
 
 void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     const ChartLayout layout = Layout();
-    const QRectF& plot = layout.plot;
     QPainter p(this);
+    DrawAxes(p, layout);
+    DrawBars(p, layout);
+    DrawLeads(p, layout);
+    if (!note_.isEmpty()) {
+        DrawNote(p, layout.plot);
+    }
+    DrawMarks(p, layout);
+}
 
+// The ground, the grid lines under everything else, the ticks, the axes and their labels.
+void LevelChart::DrawAxes(QPainter& p, const ChartLayout& layout) const {
+    const QRectF& plot = layout.plot;
     QLinearGradient background(0, 0, 0, height());
     background.setColorAt(0, kBarGrey);
     background.setColorAt(1, Qt::white);
@@ -226,7 +236,10 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     for (const AxisLabel& label : layout.valueLabels) {
         p.drawText(label.rect, Qt::AlignHCenter | Qt::AlignTop, label.text);
     }
+}
 
+void LevelChart::DrawBars(QPainter& p, const ChartLayout& layout) const {
+    const QRectF& plot = layout.plot;
     p.save();
     p.setClipRect(plot);
     // A bar thinner than a pixel is a line along its centre. Many share a pixel row; where a
@@ -269,7 +282,9 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     p.restore();
+}
 
+void LevelChart::DrawLeads(QPainter& p, const ChartLayout& layout) const {
     // Lead-in lines, one colour: a line on the very pixels of one already drawn is left out.
     std::vector<QLineF> leads;
     std::unordered_set<quint64> drawn;
@@ -282,22 +297,24 @@ void LevelChart::paintEvent(QPaintEvent* /*event*/) {
     }
     p.setPen(QPen(kLeadColor, 1));
     p.drawLines(leads.data(), static_cast<int>(leads.size()));
+}
 
-    // The note, top right over the plot, on a ground of its own.
-    if (!note_.isEmpty()) {
-        const QFont noteFont = UiFont(QStringLiteral("宋体"), 12);
-        const QFontMetricsF metrics(noteFont);
-        const QString shown = metrics.elidedText(note_, Qt::ElideRight, plot.width() - 8);
-        const QRectF box(plot.right() - metrics.horizontalAdvance(shown) - 10, plot.top() + 2,
-                         metrics.horizontalAdvance(shown) + 8, metrics.height() + 2);
-        p.fillRect(box, QColor(255, 255, 224));
-        p.setPen(QColor(120, 120, 120));
-        p.drawRect(box);
-        p.setFont(noteFont);
-        p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignCenter, shown);
-    }
+// The note, top right over the plot, on a ground of its own.
+void LevelChart::DrawNote(QPainter& p, const QRectF& plot) const {
+    const QFont noteFont = UiFont(QStringLiteral("宋体"), 12);
+    const QFontMetricsF metrics(noteFont);
+    const QString shown = metrics.elidedText(note_, Qt::ElideRight, plot.width() - 8);
+    const QRectF box(plot.right() - metrics.horizontalAdvance(shown) - 10, plot.top() + 2,
+                     metrics.horizontalAdvance(shown) + 8, metrics.height() + 2);
+    p.fillRect(box, QColor(255, 255, 224));
+    p.setPen(QColor(120, 120, 120));
+    p.drawRect(box);
+    p.setFont(noteFont);
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter, shown);
+}
 
+void LevelChart::DrawMarks(QPainter& p, const ChartLayout& layout) const {
     p.setFont(markFont_);
     p.setPen(kMarkColor);
     const double ascent = QFontMetricsF(markFont_).ascent();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPainter>
 #include <QWidget>
 
 #include <optional>
@@ -69,6 +70,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // paintEvent's steps, each drawing what the layout says.
+    void DrawAxes(QPainter& p, const ChartLayout& layout) const;
+    void DrawBars(QPainter& p, const ChartLayout& layout) const;
+    void DrawLeads(QPainter& p, const ChartLayout& layout) const;
+    void DrawNote(QPainter& p, const QRectF& plot) const;
+    void DrawMarks(QPainter& p, const ChartLayout& layout) const;
     // The Menu key and Shift+F10 open the context menu, as a right click does.
     void keyPressEvent(QKeyEvent* event) override;
     // A shortened mark shows its whole value as the tooltip.
