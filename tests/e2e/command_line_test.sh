@@ -25,8 +25,18 @@ check "help after a file" 0 "Usage: kestova" some.csv --help
 fonts=$(mktemp -d)
 trap 'rm -rf "$fonts"' EXIT
 printf '<?xml version="1.0"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%s/cache</cachedir></fontconfig>\n' "$fonts" >"$fonts/fonts.conf"
-said=$(cd "$fonts" && FONTCONFIG_FILE="$fonts/fonts.conf" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= \
-       XDG_STATE_HOME="$fonts" XDG_CONFIG_HOME="$fonts" timeout 10 "$kestova" 2>&1 >/dev/null)
+# The window stays open: its standard error is read until the word comes (10 s at most).
+(cd "$fonts" && FONTCONFIG_FILE="$fonts/fonts.conf" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= \
+     XDG_STATE_HOME="$fonts" XDG_CONFIG_HOME="$fonts" exec "$kestova" 2>"$fonts/said" >/dev/null) &
+window=$!
+for _ in $(seq 100); do
+    grep -q "fonts-noto-cjk" "$fonts/said" 2>/dev/null && grep -q "没有找到中文字体" "$fonts/said" && break
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$window" 2>/dev/null
+wait "$window" 2>/dev/null
+said=$(cat "$fonts/said")
 if [[ $said != *"No Chinese font is installed"*"fonts-noto-cjk"* || $said != *"没有找到中文字体"* ]]; then
     echo "FAIL: no word of the missing Chinese font: $said" >&2
     failed=1
