@@ -259,7 +259,9 @@ bool ParallelRun::RunAll(const TaskWork& work) {
 void ParallelRun::Write(Held& held, const TaskEnd& end) {
     held.output.WriteTo(stdout, headerWritten_ ? end.headerBytes : 0);
     headerWritten_ = headerWritten_ || end.wroteOutput;
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) {
+        throw Error(std::string("cannot write the output: ") + std::strerror(errno));
+    }
     held.reports.WriteTo(stderr);
 }
 
@@ -365,10 +367,11 @@ std::optional<uintmax_t> OutputThatCanBeCut() {
     if (::fstat(STDERR_FILENO, &err) == 0 && err.st_dev == out.st_dev && err.st_ino == out.st_ino) {
         return std::nullopt;
     }
-    // Written in its middle (1<>file), the bytes after would be cut off with the output.
+    // Opened for appending (>> log), others may append to it too: cut back, their lines would
+    // go with the output. Written in its middle (1<>file), the bytes after would be cut off.
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags < 0 ||
-        ((flags & O_APPEND) == 0 && ::lseek(STDOUT_FILENO, 0, SEEK_CUR) != out.st_size)) {
+    if (flags < 0 || (flags & O_APPEND) != 0 ||
+        ::lseek(STDOUT_FILENO, 0, SEEK_CUR) != out.st_size) {
         return std::nullopt;
     }
     return static_cast<uintmax_t>(out.st_size);

@@ -140,7 +140,8 @@ private:
 
 // Where standard output ends when it is a regular file of its own (not standard error's too)
 // written at its end: what is written after it can be cut off again by CutOutputBackTo.
-// Nothing for a pipe, a terminal, or a file written in its middle.
+// Nothing for a pipe, a terminal, a file written in its middle, or one opened for appending,
+// which others may append to as well.
 std::optional<uintmax_t> OutputThatCanBeCut();
 // Cuts standard output back to `size` bytes, to be written on from there. Throws Error when
 // it cannot.

@@ -3,6 +3,8 @@
 // or the history it names written.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -204,13 +206,15 @@ int Run(int argc, char** argv) {
             // Spreadsheets take a CSV file without it for the locale's code page.
             Print(kestova::kUtf8Bom);
         }
-        if (options.batch) {
-            return RunBatch(options, LoadRatioList(options));
+        const int status = options.batch     ? RunBatch(options, LoadRatioList(options))
+                           : options.history ? RunHistory(options, LoadRatioList(options))
+                                             : RunSingle(options);
+        // A write that failed on the way (a full disk) is an error, whichever part wrote it.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            throw Error(std::string("cannot write the output: ") +
+                        std::strerror(errno != 0 ? errno : EIO));
         }
-        if (options.history) {
-            return RunHistory(options, LoadRatioList(options));
-        }
-        return RunSingle(options);
+        return status;
     } catch (const UsageError& e) {
         Fail(e.Message(), true);
     } catch (const kestova::Error& e) {
