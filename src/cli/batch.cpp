@@ -211,7 +211,7 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
     PartLines lines(fd, in.name, parts, firstLine);
     std::atomic<long> skipped{0};
     std::atomic<bool> wroteRow{false};
-    ParallelRun run(parts.size(), jobs);
+    ParallelRun run(parts.size(), jobs, StyleOf(options));
     try {
         run.RunStreaming([&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
             BatchInput part(lines.Range(i), in.name, options.encoding);
@@ -225,7 +225,7 @@ std::optional<int> RunOnThreads(const Options& options, const BatchJob& job) {
         StopAt(bad, Given{.encoding = options.encoding.has_value()});
     }
     // A CSV without a single row still has its header.
-    Output out(stdout);
+    Output out(stdout, StyleOf(options));
     if (job.csv && !wroteRow) {
         out << job.header;
     }
@@ -246,7 +246,7 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     }
     const Input in = OpenInput(*options.batch);
     BatchInput rows(in.file.get(), in.name, options.encoding);
-    Output out(stdout);
+    Output out(stdout, StyleOf(options));
     Reports reports(out);
     bool wroteRow = false;
     long skipped = 0;

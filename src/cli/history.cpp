@@ -48,7 +48,7 @@ int RunOnOneThread(const Options& options, const HistorySettings& settings,
     // With --plot -, standard output is the picture's: the levels go nowhere.
     const bool pictureOnStdout = options.plot && *options.plot == "-";
     const FileHandle nowhere(pictureOnStdout ? std::fopen("/dev/null", "wb") : nullptr);
-    Output out(pictureOnStdout && nowhere ? nowhere.get() : stdout);
+    Output out(pictureOnStdout && nowhere ? nowhere.get() : stdout, StyleOf(options));
     Reports reports(out);
     ReadOutcome outcome;
     Phrasing(options, [&] {
@@ -207,8 +207,8 @@ public:
 
     int Finish() {
         if (settings_.screen.sortByDistance) {
-            WriteNearestFirst(settings_.screen, split_.format, split_.layout.name.has_value(),
-                              kept_);
+            WriteNearestFirst(settings_.screen, split_.format, StyleOf(options_),
+                              split_.layout.name.has_value(), kept_);
         }
         ReadOutcome total;
         for (const ReadOutcome& outcome : outcomes_) {
@@ -306,7 +306,7 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
         return std::nullopt;
     }
     PartsOfHistory parts(options, settings, ratios, *split);
-    ParallelRun run(split->parts.size(), split->jobs);
+    ParallelRun run(split->parts.size(), split->jobs, StyleOf(options));
     const std::optional<uintmax_t> start = OutputThatCanBeCut();
     const bool written = start && ScratchFilesCanBeMade()
                              ? WritePartsAsTheyEnd(options, parts, run, split->parts.size(), *start)

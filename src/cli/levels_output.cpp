@@ -112,7 +112,7 @@ void WriteTable(Output& out, const SingleResult& r) {
     }
     // A history's prices keep their decimals: levels of a price of 0.00001234 have eight, as
     // the window writes them.
-    const int decimals = RunPrintStyle().decimals.value_or(std::max(
+    const int decimals = out.Decimals().value_or(std::max(
         DecimalsTellingApart(shown),
         r.history ? DecimalsOfPrices(std::vector<double>{
                         r.history->move.low.price, r.history->move.high.price, r.history->price})

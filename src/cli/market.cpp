@@ -141,7 +141,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     ReadOutcome total;
     total.countNotes = true;
     const int threads = ThreadsFor(JobsOption(options));
-    ParallelRun run(exports.size(), threads);
+    ParallelRun run(exports.size(), threads, StyleOf(options));
     OpenArchives archives(2 * static_cast<size_t>(threads));
     const auto work = [&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
         SymbolResults results(options, settings, ratios, format, true);
@@ -206,7 +206,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     };
     Phrasing(options, [&] { run.RunStreaming(work, check); });
     if (settings.screen.sortByDistance) {
-        WriteNearestFirst(settings.screen, format, names, kept);
+        WriteNearestFirst(settings.screen, format, StyleOf(options), names, kept);
     }
     for (const ReadOutcome& outcome : outcomes) {
         total.Add(outcome);

@@ -22,16 +22,16 @@
 // Standard output in large checked blocks, and the JSON texts the outputs share.
 namespace kestova::cli {
 
-// How a run writes its rows, set once from its options before it writes any: its CSV written
-// as TSV (a tab between fields, no quotes; a tab, line break or backslash inside a field
-// written \t, \n, \r, \\), and its numbers with at most so many decimals.
+// How a run writes its rows, from its options: its CSV written as TSV (a tab between fields,
+// no quotes; a tab, line break or backslash inside a field written \t, \n, \r, \\), and its
+// numbers with at most so many decimals. The default writes them as they are (a picture, the
+// help).
 struct PrintStyle {
     bool tsv = false;
     std::optional<int> decimals;
 };
-inline PrintStyle& RunPrintStyle() {
-    static PrintStyle style;
-    return style;
+inline PrintStyle StyleOf(const Options& options) {
+    return {options.tsv, DecimalsOption(options)};
 }
 
 // Standard output in large blocks: the batch mode writes millions of short rows, so text and
@@ -40,15 +40,15 @@ inline PrintStyle& RunPrintStyle() {
 // "the output" unless told what the file is.
 class Output {
 public:
-    // `rows`: what is written is the run's rows, in its style; a picture is written as it is.
-    explicit Output(std::FILE* file, std::string what = "the output", size_t block = 1 << 20,
-                    bool rows = true)
+    // What is written is the run's rows, in `style`.
+    Output(std::FILE* file, const PrintStyle& style, std::string what = "the output",
+           size_t block = 1 << 20)
         : file_(file),
           what_(std::move(what)),
           block_(block),
           buffer_(new char[block]),
-          tsv_(rows && RunPrintStyle().tsv),
-          decimals_(rows ? RunPrintStyle().decimals : std::nullopt) {}
+          tsv_(style.tsv),
+          decimals_(style.decimals) {}
     // Writes what is left without reporting: the run already ends with another error.
     ~Output() {
         if (used_ > 0 && !failed_) {
@@ -143,6 +143,9 @@ public:
     void Finish() { Flush(); }
     // Whether a write failed.
     bool Failed() const { return failed_; }
+    // The decimals numbers are rounded to, where the run asked.
+    std::optional<int> Decimals() const { return decimals_; }
+    PrintStyle Style() const { return {tsv_, decimals_}; }
 
 private:
     void Write(const char* data, size_t size) {

@@ -200,16 +200,18 @@ struct ParallelRun::Held {
     HeldText reports{64 << 10};
 };
 
-ParallelRun::ParallelRun(size_t count, int threads) : count_(count), threads_(threads) {}
+ParallelRun::ParallelRun(size_t count, int threads, const PrintStyle& style)
+    : count_(count), threads_(threads), style_(style) {}
 ParallelRun::~ParallelRun() = default;
 
 namespace {
 
 // Runs one task into what is held for it; an error the task did not catch ends it.
-TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork& work) {
+TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork& work,
+                const PrintStyle& style) {
     TaskEnd end;
     {
-        Output out(output.Stream(), ScratchFileName(), 64 << 10);
+        Output out(output.Stream(), style, ScratchFileName(), 64 << 10);
         Reports said(out, reports);
         try {
             work(task, out, said, end);
@@ -248,7 +250,7 @@ bool ParallelRun::RunAll(const TaskWork& work) {
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i; (i = next++) < count_;) {
-            ends_[i] = RunTask(i, held_[i]->output, held_[i]->reports, work);
+            ends_[i] = RunTask(i, held_[i]->output, held_[i]->reports, work, style_);
         }
     };
     OnThreads(worker);
@@ -305,7 +307,7 @@ void ParallelRun::RunStreaming(const TaskWork& work, const TurnCheck& check, siz
                 spare.pop_back();
             }
             lock.unlock();
-            TaskEnd end = RunTask(task, mine.output, mine.reports, work);
+            TaskEnd end = RunTask(task, mine.output, mine.reports, work, style_);
             lock.lock();
             ends[task] = std::move(end);
             // Whoever finishes the task whose turn it is writes it, and those after it that

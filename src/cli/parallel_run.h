@@ -96,8 +96,8 @@ inline constexpr size_t kStreamedTextInMemory = 4 << 20;
 // Runs tasks on several threads; what they write comes out in their order.
 class ParallelRun {
 public:
-    // `count` tasks on at most `threads` threads.
-    ParallelRun(size_t count, int threads);
+    // `count` tasks on at most `threads` threads, writing their rows in `style`.
+    ParallelRun(size_t count, int threads, const PrintStyle& style);
     ~ParallelRun();
 
     // Runs every task and holds what each wrote. False when some task's text could not be
@@ -136,6 +136,7 @@ private:
     std::vector<std::unique_ptr<Held>> held_;
     std::vector<TaskEnd> ends_;
     bool headerWritten_ = false;
+    PrintStyle style_;
 };
 
 // Where standard output ends when it is a regular file of its own (not standard error's too)

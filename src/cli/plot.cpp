@@ -57,7 +57,7 @@ void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scal
     chart = LastBarsOf(chart, DefaultShownBars(chart));
     const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
     if (path_ == "-") {
-        Output out(stdout, "the output", 1 << 20, false);  // a picture, not rows
+        Output out(stdout, PrintStyle{});  // a picture, not rows
         out << svg;
         out.Finish();
         return;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -152,7 +152,7 @@ int RunSingle(const Options& options) {
                                          {true, false}, price)
                      : ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt,
                                      options.scale);
-    Output out(stdout);
+    Output out(stdout, StyleOf(options));
     WriteLevels(out, result, *options.format);
     out.Finish();
     return 0;
@@ -169,7 +169,7 @@ void Fail(const std::string& message, bool usage) {
 }
 
 void Print(std::string_view text) {
-    Output out(stdout);
+    Output out(stdout, PrintStyle{});
     out << text;
     out.Finish();
 }
@@ -197,8 +197,7 @@ int Run(int argc, char** argv) {
             Print(std::string("kestova-levels ") + kestova::kVersion + "\n");
             return 0;
         }
-        // The rows' style, set once before anything is written: tabs, and rounded numbers.
-        RunPrintStyle() = {options.tsv, DecimalsOption(options)};
+        DecimalsOption(options);  // checked before anything is written
         if (options.tsv && options.format != Format::Csv) {
             throw UsageError("tsv is for rows written as csv; this run writes other output");
         }

@@ -261,13 +261,13 @@ int EndStatus(const std::string& name, const ReadOutcome& total) {
     throw Error(WithRemedy(error, GivenBy(options)));
 }
 
-void WriteNearestFirst(const Screen& screen, Format format, bool names,
+void WriteNearestFirst(const Screen& screen, Format format, const PrintStyle& style, bool names,
                        std::vector<std::vector<NearRow>>& kept) {
     std::vector<NearRow> rows;
     for (std::vector<NearRow>& part : kept) {
         std::move(part.begin(), part.end(), std::back_inserter(rows));
     }
-    Output out(stdout);
+    Output out(stdout, style);
     ScreenRows sorted(screen, format);
     sorted.SetNames(names);
     sorted.WriteSorted(out, std::move(rows));

@@ -154,7 +154,7 @@ struct ReadOutcome {
 };
 
 // The rows --near kept on the threads (`kept`, by task), written nearest first.
-void WriteNearestFirst(const Screen& screen, Format format, bool names,
+void WriteNearestFirst(const Screen& screen, Format format, const PrintStyle& style, bool names,
                        std::vector<std::vector<NearRow>>& kept);
 
 // What the user gave that changes what the command line advises.
