@@ -14,6 +14,7 @@
 #include "base/text_check.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
+#include "history/market_files.h"
 #include "history/parts_agreement.h"
 #include "input.h"
 #include "levels_output.h"
@@ -323,8 +324,7 @@ int RunHistory(const Options& options, const RatioList& ratios) {
     // The arguments are checked before any reading.
     const HistorySettings settings = HistorySettingsFrom(options);
     JobsOption(options);
-    if (options.historyPaths.size() > 1 || IsFolder(*options.history) ||
-        IsArchiveOfMany(*options.history)) {
+    if (IsMarket(options.historyPaths)) {
         return RunMarket(options, settings, ratios);
     }
     if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {

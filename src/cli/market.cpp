@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "market.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -87,23 +86,6 @@ void SayNotes(const std::array<long, 3>& notes, size_t files) {
 }
 
 }  // namespace
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsArchiveOfMany(const std::string& path) {
-    struct stat st {};
-    if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return false;
-    }
-    try {
-        return PackingOf(path) == Packing::Zip && ZipReader(path).Members().size() > 1;
-    } catch (const Error&) {
-        return false;  // said when it is read
-    }
-}
 
 int RunMarket(const Options& options, const HistorySettings& settings, const RatioList& ratios) {
     if (options.plot) {

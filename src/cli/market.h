@@ -10,11 +10,6 @@
 // into a folder and vendors pack whole markets in archives.
 namespace kestova::cli {
 
-// Whether `path` is a folder.
-bool IsFolder(const std::string& path);
-// Whether `path` is a zip archive of more than one file.
-bool IsArchiveOfMany(const std::string& path);
-
 // Reads every export --history names (files, folders, zip archives) as one market: each file
 // a symbol (its column of symbols, else the code of its title line, else its name's stem),
 // the files on the threads in parallel, one file a task, the output that of one file holding

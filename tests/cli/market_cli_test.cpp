@@ -3,8 +3,7 @@
 // zip archives, each read as the one market file holding the same rows.
 
 #include <iconv.h>
-#include <zip.h>
-#include <zlib.h>
+#include "packed_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -77,28 +76,13 @@ std::string OneFile(const std::vector<Export>& market) {
 }
 
 void WriteGzip(const fs::path& path, const std::string& content, size_t cutAt = std::string::npos) {
-    gzFile gz = gzopen(path.c_str(), "wb");
-    ASSERT_NE(gz, nullptr);
-    gzwrite(gz, content.data(), static_cast<unsigned>(content.size()));
-    gzclose(gz);
+    testing_support::WriteGzip(path, content);
     if (cutAt != std::string::npos) {
         fs::resize_file(path, cutAt);
     }
 }
 
-void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& files) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, content] : files) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-}
+using testing_support::WriteZip;
 
 class Markets : public CliTest {
 protected:

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 打开价格文件… and 最近打开: a price file opened from the charts' menus, as a drop opens it,
 // and the files opened last offered again.
-#include <zip.h>
-#include <zlib.h>
+#include "packed_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -258,17 +257,9 @@ TEST_F(OpenFiles, AFolderAndPackedFilesOpenAsTheirExports) {
     std::ifstream in(Fixture("600519.csv"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::filesystem::path gz = files.Path() / "600519.csv.gz";
-    gzFile out = gzopen(gz.c_str(), "wb");
-    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
-    gzclose(out);
+    testing_support::WriteGzip(gz, text);
     const std::filesystem::path archive = files.Path() / "600519.zip";
-    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
-    zip_fileinfo info{};
-    zipOpenNewFileInZip(zip, "600519.csv", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_DEFAULT_COMPRESSION);
-    zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
-    zipCloseFileInZip(zip);
-    zipClose(zip, nullptr);
+    testing_support::WriteZip(archive, {{"600519.csv", text}});
     for (const std::filesystem::path& packed : {gz, archive}) {
         SCOPED_TRACE(packed.filename().string());
         Field(names::kLowField)->SetValue(0);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/file_move.h"
 
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -153,20 +152,26 @@ HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
     // The reader finds the file's encoding from the file, as the command line's does.
     const HistoryOptions options{{}, {}, true, {}, dayOrder};
-    struct stat st {};
-    const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    const Packing packing = folder ? Packing::None : PackingOf(path);
-    if (folder || packing == Packing::Zip) {
+    const auto holdsNone = [&] {
+        return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
+    };
+    if (IsMarket({path})) {
         const std::vector<ExportFile> exports = ExportsOf({path});
         if (exports.empty()) {
-            throw Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
+            throw holdsNone();
         }
-        if (folder || exports.size() > 1) {
-            return MarketSwing(exports, options, wanted, stop);
-        }
+        return MarketSwing(exports, options, wanted, stop);
+    }
+    const Packing packing = PackingOf(path);
+    if (packing == Packing::Zip) {
         ZipReader zip(path);  // a zip archive of one export: that export
+        if (zip.Members().empty()) {
+            throw holdsNone();
+        }
         const FileHandle in = zip.Open(0);
-        return FirstSymbolSwingIn(in.get(), exports.front().Name(), options, wanted, stop);
+        return FirstSymbolSwingIn(in.get(),
+                                  ExportFile{path, zip.Members().front(), 0, packing}.Name(),
+                                  options, wanted, stop);
     }
     const FileHandle in = packing == Packing::Gzip ? OpenGzip(path) : OpenRegularFile(path);
     return FirstSymbolSwingIn(in.get(), path, options, wanted, stop);

@@ -95,16 +95,24 @@ std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {
     return exports;
 }
 
-bool IsMarketOfFiles(const std::vector<std::string>& paths,
-                     const std::vector<ExportFile>& exports) {
+bool IsMarket(const std::vector<std::string>& paths) {
     if (paths.size() != 1) {
-        return true;
+        return paths.size() > 1;
     }
+    const std::string& path = paths.front();
     struct stat st {};
-    if (::stat(paths.front().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (path == "-" || ::stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
         return true;
     }
-    return exports.size() > 1;
+    try {
+        return S_ISREG(st.st_mode) && PackingOf(path) == Packing::Zip &&
+               ZipReader(path).Members().size() > 1;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 FileHandle OpenExportFile(const ExportFile& file, std::unique_ptr<ZipReader>& zip) {

@@ -42,8 +42,9 @@ SymbolName SymbolOfFile(const HistoryLayout& layout, const ExportFile& file);
 std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths);
 
 // Whether `paths` name a market of many files (several paths, a folder, or a zip archive of
-// more than one member) rather than one export.
-bool IsMarketOfFiles(const std::vector<std::string>& paths, const std::vector<ExportFile>& exports);
+// more than one member) rather than one export; the window and the command line both ask
+// here. A zip archive that cannot be read is no market: its reading says what is wrong.
+bool IsMarket(const std::vector<std::string>& paths);
 
 // Opens an export: a file as it is or unpacked from gzip, a zip archive's member through
 // `zip`, which is opened on the member's archive where it holds no reader or one of another
