@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "price_window.h"
@@ -171,6 +172,60 @@ TEST_F(PriceView, AMovePickedByHandComesBackWithItsFile) {
     EXPECT_FALSE(automatic->isEnabled());
     Open(file);
     EXPECT_EQ(view->WholeChart().lowBar, readLow) << "forgotten";
+    view->close();
+}
+
+// A file saved over with other prices under the same dates (another stock's history) does not
+// get the move picked on the old prices: it is dropped, and said.
+TEST_F(PriceView, ARememberedMoveIsNeverAppliedToOtherPrices) {
+    const std::string original = testing_support::ScratchDir::Read(Fixture("600519.csv"));
+    const std::string file = files.Write("export.csv", original).string();
+    PriceWindow* view = Open(file);
+    ASSERT_NE(view, nullptr);
+    const auto bars = view->WholeChart().bars;
+    const long readLow = view->WholeChart().lowBar;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 5, bars[5].high));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 20, bars[20].high));
+    ASSERT_EQ(view->WholeChart().lowBar, 5);
+
+    // The same dates, every price a tenth: another instrument.
+    std::string other;
+    std::istringstream lines(original);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '2') {
+            std::istringstream fields(line);
+            std::string field;
+            std::getline(fields, field, ',');
+            std::string row = field;
+            for (int k = 0; k < 5 && std::getline(fields, field, ','); ++k) {
+                const double value = std::stod(field);
+                row.append(",").append(std::to_string(k == 4 ? value : value / 10));
+            }
+            other.append(row).append("\n");
+        } else {
+            other.append(line).append("\n");
+        }
+    }
+    files.Write("export.csv", other);
+    prompter.messages.clear();
+    Open(file);
+    EXPECT_EQ(view->WholeChart().lowBar, readLow) << "the move read, not the old pick";
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages.front().contains("记住的走势已作废"))
+        << prompter.messages.front().toStdString();
+    prompter.messages.clear();
+    Open(file);
+    EXPECT_TRUE(prompter.messages.empty()) << "said once: the move is forgotten";
+
+    // The same prices again keep a pick as before.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      At(*view, 5, view->WholeChart().bars[5].high));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      At(*view, 20, view->WholeChart().bars[20].high));
+    Open(Fixture("510300_fund.csv"));
+    Open(file);
+    EXPECT_EQ(view->WholeChart().lowBar, 5);
+    EXPECT_TRUE(prompter.messages.empty());
     view->close();
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 
+#include "numbers/number_format.h"
 #include "state_files.h"
 
 #include <algorithm>
@@ -29,6 +30,18 @@ QByteArray Encoded(const std::string& field) {
     return Encoded(QByteArray::fromStdString(field));
 }
 
+// A bar's price as written by PriceText, read back to the same double; nothing for another
+// text.
+std::optional<double> Price(const QByteArray& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+QByteArray PriceText(const std::optional<double>& price) {
+    return price ? QByteArray::fromStdString(ShortestText(*price)) : QByteArray("-");
+}
+
 }  // namespace
 
 QString RememberedMoves::DefaultPath() {
@@ -40,15 +53,23 @@ std::vector<RememberedMoves::Entry> RememberedMoves::Entries() const {
     const QByteArray text = ReadStateFile(path_, kMostBytes);
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 6 || (fields[3] != "L" && fields[3] != "H") ||
+        if ((fields.size() != 6 && fields.size() != 10) || (fields[3] != "L" && fields[3] != "H") ||
             (fields[5] != "L" && fields[5] != "H")) {
             continue;  // a line cut at the end of what is read, or none of ours
         }
-        entries.push_back(
-            {QByteArray::fromPercentEncoding(fields[0]),
-             QByteArray::fromPercentEncoding(fields[1]),
-             {QByteArray::fromPercentEncoding(fields[2]).toStdString(), fields[3] == "H",
-              QByteArray::fromPercentEncoding(fields[4]).toStdString(), fields[5] == "H"}});
+        RememberedMove move;
+        move.low.date = QByteArray::fromPercentEncoding(fields[2]).toStdString();
+        move.low.atHigh = fields[3] == "H";
+        move.high.date = QByteArray::fromPercentEncoding(fields[4]).toStdString();
+        move.high.atHigh = fields[5] == "H";
+        if (fields.size() == 10) {
+            move.low.barHigh = Price(fields[6]);
+            move.low.barLow = Price(fields[7]);
+            move.high.barHigh = Price(fields[8]);
+            move.high.barLow = Price(fields[9]);
+        }
+        entries.push_back({QByteArray::fromPercentEncoding(fields[0]),
+                           QByteArray::fromPercentEncoding(fields[1]), std::move(move)});
     }
     return entries;
 }
@@ -91,9 +112,11 @@ void RememberedMoves::Forget(const QByteArray& file, const std::string& symbol) 
 void RememberedMoves::Write(const std::vector<Entry>& entries) const {
     QByteArray text;
     for (const Entry& e : entries) {
-        text += Encoded(e.file) + '\t' + Encoded(e.symbol) + '\t' + Encoded(e.move.lowDate) + '\t' +
-                (e.move.lowAtHigh ? "H" : "L") + '\t' + Encoded(e.move.highDate) + '\t' +
-                (e.move.highAtHigh ? "H" : "L") + '\n';
+        text += Encoded(e.file) + '\t' + Encoded(e.symbol) + '\t' + Encoded(e.move.low.date) +
+                '\t' + (e.move.low.atHigh ? "H" : "L") + '\t' + Encoded(e.move.high.date) + '\t' +
+                (e.move.high.atHigh ? "H" : "L") + '\t' + PriceText(e.move.low.barHigh) + '\t' +
+                PriceText(e.move.low.barLow) + '\t' + PriceText(e.move.high.barHigh) + '\t' +
+                PriceText(e.move.high.barLow) + '\n';
     }
     WriteStateFile(path_, text);
 }

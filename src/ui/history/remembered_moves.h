@@ -8,22 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace kestova {
+#include "session/remembered_move.h"
 
-// A move picked by hand on a history's bars: each end by its bar's date as the file writes
-// it, and the end of its bar it takes (a move may run from one high to another).
-struct RememberedMove {
-    std::string lowDate;
-    bool lowAtHigh = false;
-    std::string highDate;
-    bool highAtHigh = true;
-    friend bool operator==(const RememberedMove&, const RememberedMove&) = default;
-};
+namespace kestova {
 
 // The moves picked by hand, one per file and symbol, newest first, in a file of their own under
 // the user's XDG state folder (beside the recent files; never in data.ini). A line holds the
-// file's absolute path (its bytes, which need not be UTF-8), the symbol and the move,
-// percent-encoded and separated by tabs. As with the recent files, only a regular file is
+// file's absolute path (its bytes, which need not be UTF-8), the symbol and the move (each end's
+// date and L or H, then the high and the low of each end's bar), percent-encoded and separated
+// by tabs; a line of an earlier version, without the bars' prices, is read as a move whose
+// bars cannot be told again. As with the recent files, only a regular file is
 // read, and only its start; remembering never stands in the way of opening a file.
 class RememberedMoves {
 public:

@@ -30,6 +30,7 @@
 #include "price_edit.h"
 #include "price_window.h"
 #include "prompter.h"
+#include "session/remembered_move.h"
 #include "session/session.h"
 #include "settings/ratio_store.h"
 #include "settings/settings_file.h"
@@ -486,10 +487,8 @@ void MainWindow::RememberPickedMove() {
     if (!ends || !session_->History()) {
         return;
     }
-    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
-    moves_.Remember(
-        shown_->file, session_->History()->swing.symbol,
-        {bars[ends->low.bar].date, ends->low.high, bars[ends->high.bar].date, ends->high.high});
+    moves_.Remember(shown_->file, session_->History()->swing.symbol,
+                    MoveToRemember(session_->History()->swing.lastBars, *ends));
     automaticMoveAction_->setEnabled(true);
 }
 
@@ -500,21 +499,22 @@ void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
     if (!remembered) {
         return;
     }
-    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
-    const auto barOf = [&](const std::string& date) -> std::optional<size_t> {
-        for (size_t i = bars.size(); i-- > 0;) {
-            if (bars[i].date == date) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    };
-    const std::optional<size_t> low = barOf(remembered->lowDate);
-    const std::optional<size_t> high = barOf(remembered->highDate);
-    // Bars no longer kept (a file grown since) leave the move read.
-    if (low && high && *low != *high) {
-        session_->PickMove({*low, remembered->lowAtHigh}, {*high, remembered->highAtHigh},
-                           ToDouble(commandBar_->OffsetField()->Value()));
+    const FoundMove found = FindRememberedMove(*remembered, session_->History()->swing.lastBars);
+    switch (found.fit) {
+        case FoundMove::Fit::Same:
+            session_->PickMove(found.ends.low, found.ends.high,
+                               ToDouble(commandBar_->OffsetField()->Value()));
+            break;
+        case FoundMove::Fit::NotKept:
+            break;  // bars no longer kept (a file grown since) leave the move read
+        case FoundMove::Fit::OtherPrices:
+            // The file holds other prices under the move's dates: the move is not theirs.
+            moves_.Forget(request.file, session_->History()->swing.symbol);
+            automaticMoveAction_->setEnabled(false);
+            prompter_.ShowMessage(
+                texts::RememberedMoveDropped(QString::fromStdString(remembered->low.date),
+                                             QString::fromStdString(remembered->high.date)));
+            break;
     }
 }
 

@@ -176,6 +176,14 @@ QString ProjectionNote(double from, int decimals) {
         .arg(QString::fromStdString(FormatLevel(from, decimals)));
 }
 
+QString RememberedMoveDropped(const QString& lowDate, const QString& highDate) {
+    return QStringLiteral(
+               "这个文件中 %1 至 %2 "
+               "的K线价格与记住的手选走势不同（文件可能已被另一只股票的数据覆盖），"
+               "记住的走势已作废，现显示自动走势。")
+        .arg(lowDate, highDate);
+}
+
 QString ProjectionHint() {
     return QStringLiteral("已选出走势；再点击一根K线的最高或最低点作为投影起点，Esc 不投影");
 }

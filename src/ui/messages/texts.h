@@ -72,6 +72,8 @@ QString PointerLine(const PriceBarShown& bar, double pointerPrice, int decimals,
                     const std::optional<double>& firstPick);
 // Over the level chart while its bars are a projection: what they are, from which price.
 QString ProjectionNote(double from, int decimals);
+// A move picked by hand on this file whose bars now hold other prices: dropped.
+QString RememberedMoveDropped(const QString& lowDate, const QString& highDate);
 // After a move was picked: the next pick sets the price it is projected from.
 QString ProjectionHint();
 // A second pick on the bar of the first.
