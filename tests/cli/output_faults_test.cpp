@@ -3,6 +3,7 @@
 // run wrote are ever taken back.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +87,33 @@ TEST_F(CliTest, AnOutputOthersMayAppendToIsNeverCutBack) {
         }
         ::close(fd);
     }
+}
+
+// A picture written where another user's link stands in a shared folder (sticky and writable
+// by all, as /tmp) never replaces what the link names: the kernel would not follow it either.
+TEST_F(CliTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link another user's";
+    }
+    const fs::path shared = scratch_.Path() / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path victim = Write("victim.txt", "precious\n");
+    const fs::path link = shared / "report.svg";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    const Result r = Run({"--history", kTestData + "/600519.csv", "--plot", link.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("another user's link in a shared folder"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(victim), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // The user's own link there is followed, as before.
+    const fs::path mine = shared / "mine.svg";
+    const fs::path picture = Write("picture.svg", "");
+    fs::create_symlink(picture, mine);
+    EXPECT_EQ(Run({"--history", kTestData + "/600519.csv", "--plot", mine.string()}).status, 0);
+    EXPECT_NE(Slurp(picture).find("<svg"), std::string::npos);
 }
 
 }  // namespace

@@ -116,12 +116,34 @@ void WriteThrough(const std::filesystem::path& path, const std::filesystem::path
 
 }  // namespace
 
+namespace {
+
+// Whether the kernel follows the link at `link` for this process (its protected links): in a
+// folder that is sticky and world-writable, only a link of the process's own user or of the
+// folder's owner.
+bool KernelFollows(const std::filesystem::path& link, const struct stat& linkStat) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) {
+        return true;  // the rename says what is wrong
+    }
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == dir.st_uid;
+}
+
+}  // namespace
+
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
     std::filesystem::path target = path;
     for (int hop = 0; hop < 40; ++hop) {
         std::error_code ec;
-        if (!std::filesystem::is_symlink(target, ec)) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return target;
+        }
+        if (!KernelFollows(target, st)) {
+            throw Error("cannot write " + path.string() + ": " + target.string() +
+                        " is another user's link in a shared folder, which is not followed");
         }
         const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
         if (ec) {

@@ -28,7 +28,10 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
 // Makes a rename in the folder of `path` durable.
 void SyncFolder(const std::filesystem::path& path);
 // The file a chain of symbolic links ends at (the path itself when it is no link): a save
-// replaces that file and leaves the links in place.
+// replaces that file and leaves the links in place. A link is followed only where the kernel
+// would follow it: never another user's link in a folder that is sticky and world-writable
+// (/tmp, a shared folder), unless the folder is that user's; there it throws Error
+// ("cannot write <path>: ...").
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
 // Replaces `path` with `content` whole, or leaves it as it was: written beside it first and
 // renamed over it once complete. A link's target is replaced, the link kept; a FIFO or a
