@@ -99,8 +99,8 @@ struct Window {
     explicit Window(size_t count) {
         std::ofstream(dir.filePath("data.ini").toStdString())
             << "[molv]\nnum=" << RatioText(count) << "\n";
-        window =
-            std::make_unique<MainWindow>(dir.filePath("data.ini").toStdString(), prompter, shell);
+        window = std::make_unique<MainWindow>(dir.filePath("data.ini").toStdString(),
+                                              dir.filePath("state"), prompter, shell);
         window->findChild<PriceEdit*>("lowedit")->setText("10.00");
         window->findChild<PriceEdit*>("highedit")->setText("15.00");
     }

@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "settings/ratio_store.h"
 #include "single_instance.h"
+#include "state_files.h"
 #include "system_shell.h"
 #include "version.h"
 
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
     }
 
     kestova::SystemShell shell;
-    kestova::MainWindow window(kestova::RatioStorePath(), prompter, shell);
+    kestova::MainWindow window(kestova::RatioStorePath(), kestova::StateFolder(), prompter, shell);
 
     // Centred on the screen the pointer is on (the primary one without it), never across the
     // seam of two monitors.

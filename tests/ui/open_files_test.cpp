@@ -116,7 +116,7 @@ TEST_F(OpenFiles, TheRecentListIsNewestFirstOnceEachAndAtMostEight) {
     EXPECT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(RecentMenu().size(), 2);
 
-    RecentFiles list(RecentFiles::DefaultPath());
+    RecentFiles list(RecentFiles::PathIn(StateFolder()));
     for (int i = 0; i < 10; ++i) {
         const std::string name = std::string("h").append(std::to_string(i)).append(".csv");
         list.Add(QString::fromStdString(files.Write(name, "x").string()));
@@ -133,7 +133,7 @@ TEST_F(OpenFiles, TheRecentListIsNewestFirstOnceEachAndAtMostEight) {
 
 TEST_F(OpenFiles, ARecentFileThatIsGoneIsSaidAndLeftOut) {
     const std::filesystem::path gone = files.Write("gone.csv", "x");
-    RecentFiles(RecentFiles::DefaultPath()).Add(QString::fromStdString(gone.string()));
+    RecentFiles(RecentFiles::PathIn(StateFolder())).Add(QString::fromStdString(gone.string()));
     std::filesystem::remove(gone);
     TriggerRecent(QString::fromStdString(gone.string()));
     ASSERT_EQ(prompter.messages.size(), 1u);
@@ -144,12 +144,10 @@ TEST_F(OpenFiles, ARecentFileThatIsGoneIsSaidAndLeftOut) {
 TEST_F(OpenFiles, AListThatCannotBeWrittenNeverStopsAFileOpening) {
     // The state folder is a file: nothing can be kept under it.
     const std::filesystem::path blocker = files.Write("state", "");
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(blocker.string()));
     window.reset();
-    Start();
+    window = std::make_unique<MainWindow>(
+        ini.Path(), QString::fromStdString((blocker / "kestova").string()), prompter, shell);
     OpenThroughDialog(Fixture("510300_fund.csv"));
-    qputenv("XDG_STATE_HOME", saved);
     EXPECT_EQ(Field(names::kHighField)->text(), "4.607");
     EXPECT_TRUE(prompter.errors.empty());
     CloseView();

@@ -135,7 +135,7 @@ TEST_F(SettingsPanelTest, AFullWidthCharacterIsNamedWithItsPlace) {
 
 // Two windows on one data.ini: what one saves, the other shows once the user turns to it.
 TEST_F(SettingsPanelTest, AListSavedByAnotherWindowIsShownWhenThePanelOpensOrTheWindowIsActivated) {
-    MainWindow other(ini.Path(), prompter, shell);
+    MainWindow other(ini.Path(), StateFolder(), prompter, shell);
     StoreRatioText(ini.Path(), "0.5,1");  // as the other window's OK does
     Open();
     EXPECT_EQ(Editor()->text(), "0.5,1");

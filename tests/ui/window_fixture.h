@@ -44,10 +44,12 @@ protected:
     }
 
     MainWindow& Start() { return Start(ini.Path()); }
+    QString StateFolder() const {
+        return QString::fromStdString((state.Path() / "kestova").string());
+    }
     MainWindow& Start(const std::filesystem::path& iniPath) {
         // What a window remembers (files opened, moves picked) starts empty in every test.
-        setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-        window = std::make_unique<MainWindow>(iniPath, prompter, shell);
+        window = std::make_unique<MainWindow>(iniPath, StateFolder(), prompter, shell);
         return *window;
     }
 

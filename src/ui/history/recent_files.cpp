@@ -8,8 +8,8 @@
 
 namespace kestova {
 
-QString RecentFiles::DefaultPath() {
-    return StateFilePath(QStringLiteral("recent-files"));
+QString RecentFiles::PathIn(const QString& stateFolder) {
+    return stateFolder + QStringLiteral("/recent-files");
 }
 
 QStringList RecentFiles::Files() const {

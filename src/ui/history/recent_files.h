@@ -17,8 +17,8 @@ public:
     static constexpr qsizetype kMostBytes = 64 * 1024;
 
     explicit RecentFiles(QString listPath) : listPath_(std::move(listPath)) {}
-    // $XDG_STATE_HOME/kestova/recent-files, else ~/.local/state/kestova/recent-files.
-    static QString DefaultPath();
+    // The list's path in the state folder `stateFolder`.
+    static QString PathIn(const QString& stateFolder);
 
     QStringList Files() const;
     // Puts `file` first (once), keeps the newest kMost. A list that cannot be written is left

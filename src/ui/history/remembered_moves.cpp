@@ -44,8 +44,8 @@ QByteArray PriceText(const std::optional<double>& price) {
 
 }  // namespace
 
-QString RememberedMoves::DefaultPath() {
-    return StateFilePath(QStringLiteral("picked-moves"));
+QString RememberedMoves::PathIn(const QString& stateFolder) {
+    return stateFolder + QStringLiteral("/picked-moves");
 }
 
 std::vector<RememberedMoves::Entry> RememberedMoves::Entries() const {

@@ -25,8 +25,8 @@ public:
     static constexpr qsizetype kMostBytes = 512 * 1024;
 
     explicit RememberedMoves(QString path) : path_(std::move(path)) {}
-    // $XDG_STATE_HOME/kestova/picked-moves, else ~/.local/state/kestova/picked-moves.
-    static QString DefaultPath();
+    // The moves' path in the state folder `stateFolder`.
+    static QString PathIn(const QString& stateFolder);
 
     std::optional<RememberedMove> Find(const QByteArray& file, const std::string& symbol) const;
     void Remember(const QByteArray& file, const std::string& symbol, const RememberedMove& move);

@@ -59,14 +59,16 @@ QAccessibleInterface* WindowsAreFrames(const QString& className, QObject* object
 
 }  // namespace
 
-MainWindow::MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
-                       QWidget* parent)
+MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder,
+                       Prompter& prompter, Shell& shell, QWidget* parent)
     : QWidget(parent),
       iniPath_(std::move(iniPath)),
       prompter_(prompter),
       shell_(shell),
       session_(std::make_unique<Session>()),
       loader_(std::make_unique<HistoryLoader>()),
+      recent_(RecentFiles::PathIn(stateFolder)),
+      moves_(RememberedMoves::PathIn(stateFolder)),
       shown_(std::make_unique<HistoryRequest>()) {
     setObjectName(QLatin1String(names::kMainWindow));
     static const bool framesKnown = [] {

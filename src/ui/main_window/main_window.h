@@ -49,10 +49,11 @@ public:
     static constexpr int kWidth = 714;
     static constexpr int kHeight = 500;
 
-    // `iniPath` is the settings file; `prompter` and `shell` carry everything that would
-    // block or leave the process.
-    MainWindow(std::filesystem::path iniPath, Prompter& prompter, Shell& shell,
-               QWidget* parent = nullptr);
+    // `iniPath` is the settings file, `stateFolder` where the files opened and the moves picked
+    // are remembered; `prompter` and `shell` carry everything that would block or leave the
+    // process.
+    MainWindow(std::filesystem::path iniPath, const QString& stateFolder, Prompter& prompter,
+               Shell& shell, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Reads the ratio list from the settings file and, when every item converts, makes it the
@@ -150,8 +151,8 @@ private:
     std::unique_ptr<Session> session_;
     std::string loadedVersion_;  // of data.ini when it was last read
     std::unique_ptr<HistoryLoader> loader_;
-    RecentFiles recent_{RecentFiles::DefaultPath()};
-    RememberedMoves moves_{RememberedMoves::DefaultPath()};
+    RecentFiles recent_;
+    RememberedMoves moves_;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many
