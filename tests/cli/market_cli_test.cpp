@@ -6,6 +6,7 @@
 #include "packed_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -270,6 +271,63 @@ TEST_F(Markets, ASymbolInTwoMembersOfArchivesIsRefusedAsInAFolder) {
         EXPECT_EQ(passed.status, 1) << passed.err;
         EXPECT_EQ(passed.out, Run({"--history", c.passedOver, "--format", "csv"}).out);
     }
+}
+
+// A zip member is checked at its end against the archive's own record of it: a damaged byte,
+// a recorded size that ends early, a password are each refused, naming the member; never a
+// wrong or a shorter reading.
+TEST_F(Markets, AZipMemberIsReadWholeAndRightOrRefused) {
+    std::string rows = "date,open,high,low,close\n";
+    for (int day = 1; day <= 28; ++day) {
+        rows.append("2024-02-").append(day < 10 ? "0" : "").append(std::to_string(day));
+        rows.append(day == 20 ? ",110,117.89,100,112\n" : ",110,115,100,112\n");
+    }
+    struct Case {
+        const char* name;
+        void (*spoil)(std::string& bytes);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a damaged byte",
+         [](std::string& bytes) { bytes.replace(bytes.find("117.89"), 6, "917.89"); },
+         "damaged or cut short"},
+        {"a recorded size that ends early",
+         [](std::string& bytes) {
+             // The central directory's uncompressed size (offset 24 of its entry), cut to 60 %.
+             const size_t entry = bytes.find("PK\x01\x02");
+             uint32_t size = 0;
+             std::memcpy(&size, bytes.data() + entry + 24, 4);
+             size = size * 6 / 10;
+             std::memcpy(bytes.data() + entry + 24, &size, 4);
+             const size_t local = bytes.find("PK\x03\x04");
+             std::memcpy(bytes.data() + local + 22, &size, 4);
+         },
+         "damaged or cut short"},
+        {"a password",
+         [](std::string& bytes) {
+             bytes[bytes.find("PK\x03\x04") + 6] |= 1;
+             bytes[bytes.find("PK\x01\x02") + 8] |= 1;
+         },
+         "encrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = scratch_.Path() / "spoilt.zip";
+        fs::remove(archive);
+        WriteZip(archive, {{"600519.csv", rows}}, 0);
+        std::string bytes = Slurp(archive);
+        c.spoil(bytes);
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+        const Result r = Run({"--history", archive.string(), "--format", "csv"});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.err.find("600519.csv"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("917.89"), std::string::npos);
+    }
+    // Unspoilt, the same archive reads.
+    const fs::path archive = scratch_.Path() / "whole.zip";
+    WriteZip(archive, {{"600519.csv", rows}}, 0);
+    EXPECT_EQ(Run({"--history", archive.string(), "--format", "csv"}).status, 0);
 }
 
 }  // namespace

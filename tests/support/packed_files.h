@@ -15,15 +15,17 @@
 
 namespace kestova::testing_support {
 
-// A zip archive at `path` holding `members` (name, content), deflated.
+// A zip archive at `path` holding `members` (name, content), deflated (or stored, with
+// `method` 0).
 inline void WriteZip(const std::filesystem::path& path,
-                     const std::vector<std::pair<std::string, std::string>>& members) {
+                     const std::vector<std::pair<std::string, std::string>>& members,
+                     int method = Z_DEFLATED) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, content] : members) {
         zip_fileinfo info{};
         ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+                                      method, Z_DEFAULT_COMPRESSION),
                   ZIP_OK);
         zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
         zipCloseFileInZip(zip);

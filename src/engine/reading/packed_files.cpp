@@ -41,23 +41,42 @@ struct GzipStream {
     }
 };
 
-// The zip member open in an unzFile, as a stream.
+// The zip member open in an unzFile, as a stream. At its end the bytes read are checked
+// against the member's size and check sum in the archive's list: a member damaged, or whose
+// recorded size ends early, fails its last read instead of ending as a shorter file.
 struct ZipMemberStream {
     unzFile zip;
+    uint64_t size = 0;  // as the archive's list records it
+    uint64_t read = 0;
+    bool closed = false;
 
     static ssize_t Read(void* cookie, char* buffer, size_t size) {
         auto* s = static_cast<ZipMemberStream*>(cookie);
+        if (s->closed) {
+            return 0;
+        }
         const int got = ::unzReadCurrentFile(
             s->zip, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
         if (got < 0) {
             errno = EBADMSG;
             return -1;
         }
+        s->read += static_cast<uint64_t>(got);
+        if (got == 0) {
+            // The check sum is compared as the member is closed, once read whole.
+            s->closed = true;
+            if (::unzCloseCurrentFile(s->zip) != UNZ_OK || s->read != s->size) {
+                errno = EBADMSG;
+                return -1;
+            }
+        }
         return got;
     }
     static int Close(void* cookie) {
         auto* s = static_cast<ZipMemberStream*>(cookie);
-        ::unzCloseCurrentFile(s->zip);
+        if (!s->closed) {
+            ::unzCloseCurrentFile(s->zip);
+        }
         delete s;
         return 0;
     }
@@ -155,12 +174,20 @@ ZipReader::~ZipReader() {
 FileHandle ZipReader::Open(size_t index) {
     const std::string name = path_ + ":" + members_.at(index);
     unz64_file_pos pos{positions_[index].inDirectory, positions_[index].number};
-    if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK || ::unzOpenCurrentFile(zip_) != UNZ_OK) {
+    unz_file_info64 info{};
+    if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
+        ::unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        throw CannotRead(name, "the zip archive's list of files is damaged");
+    }
+    if ((info.flag & 1) != 0) {
+        throw CannotRead(name, kEncryptedMember);
+    }
+    if (::unzOpenCurrentFile(zip_) != UNZ_OK) {
         throw CannotRead(name,
                          "the member cannot be unpacked (damaged, or packed in a way this "
                          "program does not read)");
     }
-    auto* stream = new ZipMemberStream{zip_};
+    auto* stream = new ZipMemberStream{zip_, info.uncompressed_size};
     std::FILE* unpacked = ::fopencookie(
         stream, "rb", {ZipMemberStream::Read, nullptr, nullptr, ZipMemberStream::Close});
     if (!unpacked) {

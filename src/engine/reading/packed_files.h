@@ -23,6 +23,10 @@ Packing PackingOf(const std::string& path);
 // fails its read (EIO), which the reader reports. Throws CannotRead.
 FileHandle OpenGzip(const std::string& path);
 
+// Why a zip member protected by a password is not read.
+inline constexpr const char* kEncryptedMember =
+    "the member is encrypted (protected by a password), which this program does not read";
+
 // A zip archive's members that are files, read one after the other in the archive's order.
 class ZipReader {
 public:
@@ -36,7 +40,9 @@ public:
     // The members' names, in order (folders left out).
     const std::vector<std::string>& Members() const { return members_; }
     // The member `index` of Members() as a stream, valid until the next Open or the reader's
-    // end. Throws CannotRead.
+    // end; at its end the bytes are checked against the member's recorded size and check sum,
+    // and a mismatch fails the read (EBADMSG). Throws CannotRead, naming the member, for one
+    // that cannot be unpacked or is encrypted.
     FileHandle Open(size_t index);
 
 private:

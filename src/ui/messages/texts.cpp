@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "numbers/number_format.h"
 #include "ratios/ratio_list.h"
+#include "reading/packed_files.h"
 
 namespace kestova::texts {
 
@@ -300,6 +301,7 @@ QString SystemReason(const std::string& reason) {
         {"not a regular file", "这不是普通文件（可能是管道或设备）"},
         {"the file was cut short while it was read", "读取时文件被截短了"},
         {"the packed file is damaged or cut short", "压缩文件已损坏或不完整"},
+        {kEncryptedMember, "压缩包中的这个文件有密码保护，本程序不读取加密文件"},
         {"Input/output error", "读取出错（输入/输出错误）"},
         {"File name too long", "文件名太长"},
         {"Too many levels of symbolic links", "符号链接层数太多"},
