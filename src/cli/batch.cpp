@@ -253,6 +253,10 @@ int RunBatch(const Options& options, const RatioList& ratios) {
     try {
         skipped = WriteRows(job, rows, out, reports, wroteRow);
     } catch (const BadRow& bad) {
+        // What was written stays one JSON document.
+        if (job.array) {
+            out << (wroteRow ? "\n]\n" : "[]\n");
+        }
         out.Flush();
         StopAt(bad, Given{.encoding = options.encoding.has_value()});
     }

@@ -212,7 +212,7 @@ void WriteCsv(Output& out, const SingleResult& r, bool header) {
     }
 }
 
-void WriteJson(Output& out, const SingleResult& r) {
+void WriteJson(Output& out, const SingleResult& r, bool lineEnd) {
     out << '{';
     if (r.history) {
         const HistoryFacts& h = *r.history;
@@ -254,7 +254,7 @@ void WriteJson(Output& out, const SingleResult& r) {
         out << ",\"resistance\":";
         index(r.position->resistance);
     }
-    out << "}\n";
+    out << (lineEnd ? "}\n" : "}");
 }
 
 SingleResult ComputeLevels(const RatioList& list, std::vector<Mode> modes, double low, double high,

@@ -63,7 +63,7 @@ std::string CsvHeader(const SingleResult& r);
 // where there is no price, so that every row of a file of many symbols has the same fields.
 void WriteCsv(Output& out, const SingleResult& r, bool header = true);
 // One JSON object on one line.
-void WriteJson(Output& out, const SingleResult& r);
+void WriteJson(Output& out, const SingleResult& r, bool lineEnd = true);
 // The result in `format` (JSON lines write one object, as JSON does).
 void WriteLevels(Output& out, const SingleResult& r, Format format);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "market.h"
 
-
 #include <algorithm>
 #include <exception>
 #include <iterator>
@@ -141,6 +140,12 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
             HistoryReader reader(in.get(), file.Name(), readerOptions);
             NameFileSymbol(reader, file);
             ReadSymbols(options, reader, results, out, reports, outcome);
+            if (format == Format::Json && results.HoldsOnlyResult()) {
+                // An item of the market's array.
+                out << ",\n";
+                results.WriteOnlyResult(out, true);
+                end.separatorBytes = 2;
+            }
         } catch (const BadRow&) {
             end.stop = std::current_exception();  // said as the run stops there
         } catch (const Error& e) {
@@ -186,7 +191,24 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
         }
         return ParallelRun::Turn::Write;
     };
-    Phrasing(options, [&] { run.RunStreaming(work, check); });
+    // As JSON the market is one document: an array of its symbols' objects, closed whatever
+    // ends the run.
+    const bool array = format == Format::Json;
+    const auto writeArray = [&](std::string_view text) {
+        if (array) {
+            Output out(stdout, PrintStyle{});
+            out << text;
+            out.Finish();
+        }
+    };
+    writeArray("[\n");
+    try {
+        Phrasing(options, [&] { run.RunStreaming(work, check); });
+    } catch (...) {
+        writeArray(run.WroteOutput() ? "\n]\n" : "]\n");
+        throw;
+    }
+    writeArray(run.WroteOutput() ? "\n]\n" : "]\n");
     if (settings.screen.sortByDistance) {
         WriteNearestFirst(settings.screen, format, StyleOf(options), names, kept);
     }

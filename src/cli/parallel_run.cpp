@@ -259,7 +259,7 @@ bool ParallelRun::RunAll(const TaskWork& work) {
 }
 
 void ParallelRun::Write(Held& held, const TaskEnd& end) {
-    held.output.WriteTo(stdout, headerWritten_ ? end.headerBytes : 0);
+    held.output.WriteTo(stdout, headerWritten_ ? end.headerBytes : end.separatorBytes);
     headerWritten_ = headerWritten_ || end.wroteOutput;
     if (std::fflush(stdout) != 0) {
         throw Error(std::string("cannot write the output: ") + std::strerror(errno));

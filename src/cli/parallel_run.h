@@ -81,6 +81,9 @@ struct TaskEnd {
     // Its output begins with this many bytes of a header (CSV's first line) that only the
     // first task to write anything keeps.
     uintmax_t headerBytes = 0;
+    // Its output begins with this many bytes of a separator (a JSON array's comma) that every
+    // task keeps but the first to write anything.
+    uintmax_t separatorBytes = 0;
     bool wroteOutput = false;
     std::exception_ptr stop = {};  // what ended the task: the run ends there, after its output
     bool textLost = false;  // some of its text found no room (no scratch file could be written)
@@ -106,6 +109,8 @@ public:
     bool RunAll(const TaskWork& work);
     // The tasks' ends after RunAll, in order.
     const std::vector<TaskEnd>& Ends() const { return ends_; }
+    // Whether some task's output was written.
+    bool WroteOutput() const { return headerWritten_; }
     // Writes what RunAll held, in the tasks' order, up to and including the first task that
     // stopped, whose error is then thrown.
     void WriteAll();

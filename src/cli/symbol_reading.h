@@ -76,12 +76,14 @@ public:
     bool Write(Output& out, Reports& reports, const std::string& symbol, ReadLine line,
                SymbolSwing& finder, long taken);
 
-    // The one symbol's JSON object of a file with a symbol column, once it has been read.
-    void WriteOnlyResult(Output& out) {
+    // The one symbol's JSON object of a file with a symbol column, once it has been read (as
+    // an item of an array: without its line end).
+    void WriteOnlyResult(Output& out, bool asItem = false) {
         if (onlyResult_) {
-            WriteLevels(out, *onlyResult_, Format::Json);
+            WriteJson(out, *onlyResult_, !asItem);
         }
     }
+    bool HoldsOnlyResult() const { return onlyResult_.has_value(); }
 
     // Whether a result was written; the CSV header's length when one was.
     bool WroteResult() const { return wroteResult_ || (screen_ && screen_->WroteRow()); }

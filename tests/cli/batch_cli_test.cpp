@@ -63,6 +63,16 @@ TEST_F(CliTest, ABadBatchRowStopsTheRunUnlessSkipped) {
               "point value. Stopped here; "
               "the rows before line 4 were written.\n");
 
+    // As one JSON array, what was written stays a document.
+    const Result array =
+        Run({"--batch", "-", "--mode", "2", "--ratios", "0.5", "--format", "json"}, kBatch);
+    EXPECT_EQ(array.status, 2);
+    QJsonParseError error{};
+    const QJsonDocument written =
+        QJsonDocument::fromJson(QByteArray::fromStdString(array.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << array.out;
+    EXPECT_EQ(written.array().size(), 2);
+
     const Result skip =
         Run({"--batch", "-", "--mode", "2", "--ratios", "0.5", "--skip-bad", "--format", "jsonl"},
             std::string(kBatch) + "EEE,1\n");

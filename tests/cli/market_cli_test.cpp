@@ -3,15 +3,20 @@
 // zip archives, each read as the one market file holding the same rows.
 
 #include <iconv.h>
-#include "packed_files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli_fixture.h"
+#include "packed_files.h"
 
 namespace kestova::cli_testing {
 namespace {
@@ -271,6 +276,49 @@ TEST_F(Markets, ASymbolInTwoMembersOfArchivesIsRefusedAsInAFolder) {
         EXPECT_EQ(passed.status, 1) << passed.err;
         EXPECT_EQ(passed.out, Run({"--history", c.passedOver, "--format", "csv"}).out);
     }
+}
+
+// The symbols of a JSON document that is an array of objects; nothing where it is no such
+// document.
+std::optional<std::vector<std::string>> ArraySymbols(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> symbols;
+    for (const QJsonValue& item : document.array()) {
+        symbols.push_back(item.toObject()["symbol"].toString().toStdString());
+    }
+    return symbols;
+}
+
+// A market as JSON is one document: an array of its symbols' objects, in the market's order,
+// whatever the threads; closed when the run stops at a bad file too.
+TEST_F(Markets, AMarketAsJsonIsOneArray) {
+    const std::vector<Export> market = Market();
+    const fs::path folder = Folder(market);
+    const std::vector<Export> ordered = InFolderOrder(market);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const Result r = Run({"--history", folder.string(), "--format", "json", "--jobs", jobs});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> codes;
+        for (const Export& e : ordered) {
+            codes.push_back(e.code);
+        }
+        EXPECT_EQ(ArraySymbols(r.out), codes) << r.out;
+    }
+    std::ofstream(folder / "SZ#999999.txt", std::ios::binary) << "no prices here\n";
+    const Result stopped = Run({"--history", folder.string(), "--format", "json"});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_TRUE(ArraySymbols(stopped.out)) << stopped.out;
+
+    const fs::path empty = scratch_.Path() / "nothing";
+    fs::create_directories(empty);
+    std::ofstream(empty / "a.txt", std::ios::binary) << "no prices here\n";
+    const Result none = Run({"--history", empty.string(), "--format", "json", "--skip-bad"});
+    EXPECT_EQ(ArraySymbols(none.out), std::vector<std::string>{}) << none.out;
 }
 
 // A zip member is checked at its end against the archive's own record of it: a damaged byte,
