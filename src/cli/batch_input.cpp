@@ -34,8 +34,14 @@ BatchRow ParseBatchFields(const std::vector<std::string_view>& fields) {
         try {
             return ReadNumber(fields[i]);
         } catch (const Error& e) {
-            throw BadRow(0, RowProblem::NotANumber, e.Message(),
-                         {.column = names[i], .found = std::string(fields[i])});
+            // The message quotes the field: a long one only by its start.
+            std::string message = e.Message();
+            if (const size_t at = message.find(fields[i]);
+                fields[i].size() > kQuotedTextBytes && at != std::string::npos) {
+                message.replace(at, fields[i].size(), Excerpt(fields[i]));
+            }
+            throw BadRow(0, RowProblem::NotANumber, message,
+                         {.column = names[i], .found = Excerpt(fields[i])});
         }
     };
     row.low = number(1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -835,6 +836,38 @@ TEST_F(CliTest, ABomForSpreadsheets) {
     EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBFsymbol,direction,")) << r.out.substr(0, 20);
     const Result none = Run({"--history", kMarket, "--ratios", "0.5"});
     EXPECT_EQ(r.out.substr(3), none.out);
+}
+
+// What a message quotes of a file is its start: a line of ten thousand characters is not
+// echoed whole on standard error.
+TEST_F(CliTest, MessagesQuoteOnlyTheStartOfALongLine) {
+    const std::string junk(10000, 'y');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"a line passed over",
+         {"--history", "-"},
+         "date,close\n2024-01-02,10\n" + junk + "\n2024-01-03,11\n"},
+        {"a price that is no number",
+         {"--history", "-", "--skip-bad"},
+         "date,close\n2024-01-02,10\n2024-01-03," + junk + "\n2024-01-04,11\n"},
+        {"a date that is no date",
+         {"--history", "-", "--skip-bad"},
+         "date,close\n2024-01-02,10\n2024-01-03" + junk + ",12\n2024-01-04,11\n"},
+        {"a batch's number", {"--batch", "-", "--skip-bad"}, "A,1" + junk + ",2\nB,1,2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(c.args, c.input);
+        EXPECT_NE(r.err.find("yyy..."), std::string::npos) << r.err.substr(0, 300);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 300);
+        }
+    }
 }
 
 }  // namespace

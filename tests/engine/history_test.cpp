@@ -354,6 +354,18 @@ TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
          {},
          {"line 2: expected 4 fields but found 5; a number with a thousands separator must be "
           "quoted"}},
+        {"a field quoted across lines, as a spreadsheet writes a note",
+         "date,note,high,low,close\n2024-01-02,\"two\nlines, \"\"quoted\"\"\",11,9,10\n"
+         "2024-01-03,x,12,10,11\n",
+         {9, 10},
+         {11, 12},
+         {}},
+        {"a bad row across lines is named by its first line",
+         "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,\"1\n2\",10,11\n"
+         "2024-01-04,13,11,12\n",
+         {9, 11},
+         {11, 13},
+         {"line 3: '1\n2' is not a number"}},
         {"a trailing empty field is no column",
          "date,high,low,close\n2024-01-02,11,9,10,\n",
          {9},
@@ -411,6 +423,25 @@ TEST_F(HistoryReaderTest, ReadsOddRowsAsTradersFilesHaveThem) {
         EXPECT_EQ(r.bad, c.bad);
         EXPECT_EQ(r.daysWithoutTrading, c.daysWithoutTrading);
     }
+}
+
+// Past the rows read ahead to find the layout, a field quoted across lines joins its row too.
+TEST_F(HistoryReaderTest, AFieldQuotedAcrossLinesIsOneRowAnywhereInTheFile) {
+    std::string csv = "date,note,high,low,close\n";
+    for (int i = 0; i < 900; ++i) {
+        const int day = i % 28 + 1;
+        const int month = i / 28 % 12 + 1;
+        const int year = 1990 + i / (28 * 12);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        csv.append(date).append(i == 800 ? ",\"a note\nover \"\"two\"\" lines\"" : ",-");
+        csv.append(",12,").append(i == 800 ? "7" : "10").append(",11\n");
+    }
+    const ReadResult r = ReadAll(csv);
+    EXPECT_TRUE(r.bad.empty()) << r.bad.front();
+    ASSERT_EQ(r.bars.size(), 900u);
+    EXPECT_EQ(r.bars[800].low, 7);
+    EXPECT_EQ(r.bars[801].low, 10);
 }
 
 TEST_F(HistoryReaderTest, AcceptsDatesInTimeOrderEitherWayRound) {

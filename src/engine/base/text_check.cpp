@@ -137,4 +137,16 @@ std::string EscapeControls(std::string_view text) {
     return shown;
 }
 
+std::string Excerpt(std::string_view text, size_t most) {
+    if (text.size() <= most) {
+        return std::string(text);
+    }
+    size_t end = most;
+    // Not inside a character of several bytes: back to the start of one.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end)) + "...";
+}
+
 }  // namespace kestova

@@ -45,4 +45,9 @@ bool IsUtf8(std::string_view text);
 // DEL as \xHH, the C1 controls (U+0080 to U+009F) as \uHHHH.
 std::string EscapeControls(std::string_view text);
 
+// A file's text as a message quotes it: whole up to `most` bytes, else its start up to a
+// character's end and "...": a line of thousands of characters is not echoed whole.
+inline constexpr size_t kQuotedTextBytes = 200;
+std::string Excerpt(std::string_view text, size_t most = kQuotedTextBytes);
+
 }  // namespace kestova

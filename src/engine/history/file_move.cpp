@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/file_move.h"
 
-
 #include <memory>
 
 #include "base/files.h"

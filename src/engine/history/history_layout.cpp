@@ -298,8 +298,8 @@ void PassOver(FoundLayout& found, const std::vector<std::string>& head, size_t i
     }
     found.passedOver.push_back(i);
     found.notes.push_back(
-        {ReaderNote::Kind::PassedOver, file + ", line " + std::to_string(number) +
-                                           " passed over: " + std::string(Trimmed(head[i]))});
+        {ReaderNote::Kind::PassedOver,
+         file + ", line " + std::to_string(number) + " passed over: " + Excerpt(Trimmed(head[i]))});
 }
 
 // Whether the layout's rows are split in a way the memo of a market's layouts checks.

@@ -25,6 +25,12 @@ static_assert(LineReader::kReadablePast >= kPlainStep);
 // kPlainStep fields.
 constexpr size_t kPlainFields = 64;
 
+// Whether a line leaves a quoted field open at its end: an odd number of quotes ("" inside a
+// field is two).
+bool OpensQuote(std::string_view line) {
+    return std::count(line.begin(), line.end(), '"') % 2 == 1;
+}
+
 // Whether the rows of `layout` may be read the short way: single separators that are no blank.
 bool PlainLayout(const HistoryLayout& layout) {
     return layout.separator != ' ' && !layout.runs && layout.columns >= 2 &&
@@ -93,20 +99,52 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     }
 }
 
+bool HistoryReader::NextHeadLine() {
+    try {
+        return lines_.Next();
+    } catch (const BadRow& bad) {
+        // A line of the file's start that does not convert from the encoding given.
+        const std::string& name = lines_.Name();
+        throw Error(ErrorKind::Encoding,
+                    name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
+                    {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
+    }
+}
+
+bool HistoryReader::StartsWithDate(std::string_view line) const {
+    FieldSplitter splitter(SeparatorOf(line));
+    const std::vector<std::string_view>& fields = splitter.Split(line);
+    for (size_t k = 0; k < fields.size() && k < 4; ++k) {
+        Moment moment = 0;
+        const std::string_view field = Trimmed(fields[k]);
+        if (!field.empty() && dates_.Read(field, {}, moment) != DateStatus::Invalid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HistoryReader::JoinQuotedHeadLine(Head& head) {
+    std::string& text = head.lines.back().text;
+    while (OpensQuote(text) && text.size() < kMaxLineLength) {
+        if (!NextHeadLine()) {
+            head.ended = true;
+            return;
+        }
+        text.append("\n").append(lines_.Text());
+        head.bytes += lines_.Text().size() + 1;
+        if (lines_.Overlong()) {
+            head.ended = true;  // the row will say it
+            return;
+        }
+    }
+}
+
 void HistoryReader::ReadHeadLines(Head& head, size_t most) {
     const std::string& name = lines_.Name();
     while (!head.ended && head.lines.size() < most && head.bytes < kHeadBytes) {
         const uintmax_t offset = lines_.Offset();
-        bool more = false;
-        try {
-            more = lines_.Next();
-        } catch (const BadRow& bad) {
-            // A line of the file's start that does not convert from the encoding given.
-            throw Error(ErrorKind::Encoding,
-                        name + ", line " + std::to_string(bad.Line()) + ": " + bad.Message(),
-                        {.file = name, .line = bad.Line(), .detail = bad.Facts().detail});
-        }
-        if (!more) {
+        if (!NextHeadLine()) {
             head.ended = true;
             break;
         }
@@ -121,6 +159,12 @@ void HistoryReader::ReadHeadLines(Head& head, size_t most) {
         }
         head.lines.push_back({std::string(lines_.Text()), offset, lines_.Number()});
         head.bytes += head.lines.back().text.size();
+        // A row whose field is quoted across lines is one line of the head: the search sees
+        // it whole. Notes and headers, which start with no date, are never joined.
+        if (OpensQuote(head.lines.back().text) && StartsWithDate(head.lines.back().text))
+            [[unlikely]] {
+            JoinQuotedHeadLine(head);
+        }
     }
 }
 
@@ -379,9 +423,9 @@ bool HistoryReader::ReadPrice(std::string_view field, size_t column, const char*
     const bool otherStyle =
         ReadInStyle(text, NumberStyle{layout_.numbers.decimal == ',' ? '.' : ','}, other);
     throw BadRow(line_, RowProblem::NotANumber,
-                 "'" + std::string(text) + "' is not a number" +
+                 "'" + Excerpt(text) + "' is not a number" +
                      (otherStyle ? " in the file's style of " + style : std::string()),
-                 {.column = layout_.NameOf(column, role), .found = std::string(text)});
+                 {.column = layout_.NameOf(column, role), .found = Excerpt(text)});
 }
 
 namespace {
@@ -520,6 +564,10 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
         }
     }
     const std::vector<std::string_view>* split = &splitter_.Split(text_);
+    if (splitter_.SawQuotes() && OpensQuote(text_)) [[unlikely]] {
+        JoinQuotedLines();
+        split = &splitter_.Split(text_);
+    }
     // A line of ASCII reads the same in every encoding: only another one is checked, and
     // perhaps converted, once the split has shown it.
     if (splitter_.SawNonAscii()) [[unlikely]] {
@@ -535,7 +583,7 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     if (fields.size() == 1 && layout_.columns > 1) {
         notes_.push_back(
             {ReaderNote::Kind::PassedOver, Name() + ", line " + std::to_string(FileLine(line)) +
-                                               " passed over: " + std::string(Trimmed(text_))});
+                                               " passed over: " + Excerpt(Trimmed(text_))});
         return RowKind::Skipped;
     }
     const size_t columns = layout_.columns;
@@ -557,6 +605,17 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     const std::string_view timeField =
         layout_.time ? Trimmed(fields[*layout_.time]) : std::string_view();
     return ReadDate(bar, line, dateField, timeField);
+}
+
+void HistoryReader::JoinQuotedLines() {
+    const long first = line_;
+    joined_.assign(text_);
+    while (OpensQuote(joined_) && joined_.size() < kMaxLineLength && NextLine()) {
+        joined_.append("\n").append(text_);
+    }
+    line_ = first;  // the row is named by its first line
+    overlong_ = joined_.size() >= kMaxLineLength;
+    text_ = joined_;
 }
 
 void HistoryReader::ThrowTooManyFields(const std::vector<std::string_view>& fields,
@@ -670,9 +729,9 @@ HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::st
     }
     if (status == DateStatus::Invalid) {
         throw BadRow(line, RowProblem::NotADate,
-                     "'" + bar.date + "' is not a date" +
+                     "'" + Excerpt(bar.date) + "' is not a date" +
                          (dates_.HasFormat() ? " in the date format given" : ""),
-                     {.column = layout_.NameOf(layout_.date, "date"), .found = bar.date});
+                     {.column = layout_.NameOf(layout_.date, "date"), .found = Excerpt(bar.date)});
     }
     if (status == DateStatus::Ambiguous || !waiting_.empty()) {
         if (status == DateStatus::Ambiguous) {
@@ -755,8 +814,9 @@ bool HistoryReader::Next(PriceBar& bar) {
             bar = std::move(w.bar);
             if (!w.dateField.empty() &&
                 dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
-                throw BadRow(bar.line, RowProblem::NotADate, "'" + bar.date + "' is not a date",
-                             {.column = layout_.NameOf(layout_.date, "date"), .found = bar.date});
+                throw BadRow(
+                    bar.line, RowProblem::NotADate, "'" + Excerpt(bar.date) + "' is not a date",
+                    {.column = layout_.NameOf(layout_.date, "date"), .found = Excerpt(bar.date)});
             }
             Place(bar);
             return true;

@@ -151,6 +151,14 @@ private:
     void ReadHead(const HistoryOptions& options);
     // Reads lines into the head until it holds `most`.
     void ReadHeadLines(Head& head, size_t most);
+    // The next line of the file's start; false at its end. A line that does not convert from
+    // the encoding given throws Error.
+    bool NextHeadLine();
+    // Whether one of the first fields of `line` is a date: a row's start.
+    bool StartsWithDate(std::string_view line) const;
+    // The head's last line, which leaves a quoted field open, joined with the lines after it
+    // up to the field's end.
+    void JoinQuotedHeadLine(Head& head);
     void RefuseWhatIsNoText(const Head& head) const;
     void DecideHeadEncoding(Head& head);
     static void LendHead(Head& head);
@@ -167,6 +175,9 @@ private:
     // byte outside ASCII. True where it converted the line.
     bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
+    // A field quoted across lines (a note with a line break, as CSV allows): the row's lines
+    // joined into one, up to the cap of a line.
+    void JoinQuotedLines();
     // The steps of a row read the long way, after its fields are split: more fields than the
     // layout's (thrown, saying where a number with a thousands separator was split), the
     // prices (Skipped for a day without trading; BadRow for prices that do not fit), the
@@ -221,6 +232,7 @@ private:
     std::string fileName_;
     std::vector<ReaderNote> notes_;
     std::string unwrapped_;
+    std::string joined_;  // a row of several lines
 };
 
 }  // namespace kestova

@@ -33,7 +33,8 @@ constexpr Magic kMagics[] = {
 bool HoldsControlBytes(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 && u != '\t' && u != '\f' && u != '\v' && u != '\r';
+        // A line break stands only inside a row's field quoted across lines.
+        return u < 0x20 && u != '\t' && u != '\f' && u != '\v' && u != '\r' && u != '\n';
     });
 }
 
