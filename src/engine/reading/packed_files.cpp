@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/error.h"
 
@@ -41,46 +42,127 @@ struct GzipStream {
     }
 };
 
-// The zip member open in an unzFile, as a stream. At its end the bytes read are checked
-// against the member's size and check sum in the archive's list: a member damaged, or whose
-// recorded size ends early, fails its last read instead of ending as a shorter file.
+// A zip member's bytes as a stream, unpacked with zlib from the archive's own bytes. The
+// archive's list (minizip's) says where they are; the member is read up to the size the list
+// records, and at its end held to the size and the check sum there: a member damaged, cut, or
+// whose recorded size ends before its data does fails its last read (EBADMSG) instead of
+// ending as a shorter file.
 struct ZipMemberStream {
-    unzFile zip;
-    uint64_t size = 0;  // as the archive's list records it
-    uint64_t read = 0;
-    bool closed = false;
+    int fd = -1;  // the archive, read at `offset` on
+    uint64_t offset = 0;
+    uint64_t packedLeft = 0;
+    uint64_t sizeLeft = 0;
+    bool deflated = false;
+    uint32_t crcWanted = 0;
+    uLong crc = ::crc32(0, nullptr, 0);
+    bool streamEnded = false;  // the deflate stream's own end
+    bool ended = false;
+    z_stream z{};
+    std::vector<unsigned char> input;
+
+    static ssize_t Failed() {
+        errno = EBADMSG;
+        return -1;
+    }
+    ssize_t Finish() {
+        ended = true;
+        if (crc != crcWanted || (deflated && !streamEnded)) {
+            return Failed();
+        }
+        return 0;
+    }
+    ssize_t ReadStored(char* buffer, size_t want) {
+        const ssize_t got =
+            ::pread(fd, buffer, static_cast<size_t>(std::min<uint64_t>(want, packedLeft)),
+                    static_cast<off_t>(offset));
+        if (got <= 0) {
+            return Failed();  // the archive ends inside the member
+        }
+        offset += static_cast<uint64_t>(got);
+        packedLeft -= static_cast<uint64_t>(got);
+        return got;
+    }
+    ssize_t ReadDeflated(char* buffer, size_t want) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = static_cast<uInt>(want);
+        while (z.avail_out == want && !streamEnded) {
+            if (z.avail_in == 0) {
+                if (packedLeft == 0) {
+                    return Failed();  // its data ends before its stream
+                }
+                const ssize_t got =
+                    ::pread(fd, input.data(),
+                            static_cast<size_t>(std::min<uint64_t>(input.size(), packedLeft)),
+                            static_cast<off_t>(offset));
+                if (got <= 0) {
+                    return Failed();
+                }
+                offset += static_cast<uint64_t>(got);
+                packedLeft -= static_cast<uint64_t>(got);
+                z.next_in = input.data();
+                z.avail_in = static_cast<uInt>(got);
+            }
+            const int status = ::inflate(&z, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                streamEnded = true;
+            } else if (status != Z_OK) {
+                return Failed();
+            }
+        }
+        if (z.avail_out == want) {
+            return Failed();  // the stream ended before the recorded size
+        }
+        return static_cast<ssize_t>(want - z.avail_out);
+    }
 
     static ssize_t Read(void* cookie, char* buffer, size_t size) {
         auto* s = static_cast<ZipMemberStream*>(cookie);
-        if (s->closed) {
+        if (s->ended) {
             return 0;
         }
-        const int got = ::unzReadCurrentFile(
-            s->zip, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
-        if (got < 0) {
-            errno = EBADMSG;
-            return -1;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>({size, s->sizeLeft, 1 << 30}));
+        if (want == 0) {
+            return s->Finish();
         }
-        s->read += static_cast<uint64_t>(got);
-        if (got == 0) {
-            // The check sum is compared as the member is closed, once read whole.
-            s->closed = true;
-            if (::unzCloseCurrentFile(s->zip) != UNZ_OK || s->read != s->size) {
-                errno = EBADMSG;
-                return -1;
-            }
+        const ssize_t got =
+            s->deflated ? s->ReadDeflated(buffer, want) : s->ReadStored(buffer, want);
+        if (got > 0) {
+            s->sizeLeft -= static_cast<uint64_t>(got);
+            s->crc =
+                ::crc32(s->crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
         }
         return got;
     }
     static int Close(void* cookie) {
         auto* s = static_cast<ZipMemberStream*>(cookie);
-        if (!s->closed) {
-            ::unzCloseCurrentFile(s->zip);
+        if (s->deflated) {
+            ::inflateEnd(&s->z);
         }
         delete s;
         return 0;
     }
 };
+
+// A size the archive's list gives, where it is 0xFFFFFFFF and so stands in the entry's Zip64
+// field: the `index`-th of that field's sizes (the uncompressed size first, then the packed
+// one, each only where its 32-bit field says so). minizip reads them only for some archives.
+uint64_t Zip64Size(const std::vector<unsigned char>& extra, int index, uint64_t given) {
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        const unsigned id = extra[at] | extra[at + 1] << 8;
+        const size_t size = extra[at + 2] | extra[at + 3] << 8;
+        if (id == 1 && at + 4 + 8 * (static_cast<size_t>(index) + 1) <= extra.size() &&
+            8 * (static_cast<size_t>(index) + 1) <= size) {
+            uint64_t value = 0;
+            for (int b = 7; b >= 0; --b) {
+                value = value << 8 |
+                        extra[at + 4 + 8 * static_cast<size_t>(index) + static_cast<size_t>(b)];
+            }
+            return value;
+        }
+        at += 4 + size;
+    }
+    return given;
+}
 
 }  // namespace
 
@@ -122,8 +204,11 @@ FileHandle OpenGzip(const std::string& path) {
     return FileHandle(unpacked);
 }
 
-ZipReader::ZipReader(const std::string& path) : path_(path) {
-    OpenRegularFile(path);  // no FIFO or device is opened, which could keep the reader waiting
+ZipReader::ZipReader(const std::string& path)
+    : path_(path),
+      // No FIFO or device is opened, which could keep the reader waiting; the members' bytes
+      // are read from it.
+      archive_(OpenRegularFile(path)) {
     zip_ = ::unzOpen64(path.c_str());
     if (!zip_) {
         throw Error(ErrorKind::NotText,
@@ -141,11 +226,12 @@ ZipReader::ZipReader(const std::string& path) : path_(path) {
 }
 
 void ZipReader::ListMembers() {
+    std::vector<unsigned char> extra(1 << 16);
     for (int at = ::unzGoToFirstFile(zip_); at == UNZ_OK; at = ::unzGoToNextFile(zip_)) {
         unz_file_info64 info{};
         char name[4096];
-        if (::unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
+        if (::unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, extra.data(),
+                                      static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK) {
             throw CannotRead(path_, "the zip archive's list of files is damaged");
         }
         const std::string member(name, std::min<size_t>(info.size_filename, sizeof name - 1));
@@ -158,10 +244,24 @@ void ZipReader::ListMembers() {
                         path_ + " is a spreadsheet (a zip archive of its parts), not a text file",
                         {.file = path_, .found = "zip", .detail = "a spreadsheet"});
         }
+        const std::vector<unsigned char> fields(
+            extra.begin(), extra.begin() + static_cast<long>(std::min<size_t>(info.size_file_extra,
+                                                                              extra.size())));
+        constexpr uint64_t kInZip64 = 0xFFFFFFFF;
+        Facts facts{info.uncompressed_size, info.compressed_size, static_cast<uint32_t>(info.crc),
+                    static_cast<int>(info.compression_method), (info.flag & 1) != 0};
+        int next = 0;
+        if (info.uncompressed_size == kInZip64) {
+            facts.size = Zip64Size(fields, next++, info.uncompressed_size);
+        }
+        if (info.compressed_size == kInZip64) {
+            facts.packedSize = Zip64Size(fields, next++, info.compressed_size);
+        }
         unz64_file_pos pos{};
         ::unzGetFilePos64(zip_, &pos);
         members_.push_back(member);
         positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file});
+        facts_.push_back(facts);
     }
 }
 
@@ -173,21 +273,40 @@ ZipReader::~ZipReader() {
 
 FileHandle ZipReader::Open(size_t index) {
     const std::string name = path_ + ":" + members_.at(index);
-    unz64_file_pos pos{positions_[index].inDirectory, positions_[index].number};
-    unz_file_info64 info{};
-    if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
-        ::unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        throw CannotRead(name, "the zip archive's list of files is damaged");
-    }
-    if ((info.flag & 1) != 0) {
+    const Facts& facts = facts_[index];
+    if (facts.encrypted) {
         throw CannotRead(name, kEncryptedMember);
     }
-    if (::unzOpenCurrentFile(zip_) != UNZ_OK) {
-        throw CannotRead(name,
-                         "the member cannot be unpacked (damaged, or packed in a way this "
-                         "program does not read)");
+    const auto cannot = [&] {
+        return CannotRead(name,
+                          "the member cannot be unpacked (damaged, or packed in a way this "
+                          "program does not read)");
+    };
+    if (facts.method != 0 && facts.method != Z_DEFLATED) {
+        throw cannot();
     }
-    auto* stream = new ZipMemberStream{zip_, info.uncompressed_size};
+    // Where the member's bytes start, after its local header, as minizip finds it.
+    unz64_file_pos pos{positions_[index].inDirectory, positions_[index].number};
+    if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
+        ::unzOpenCurrentFile2(zip_, nullptr, nullptr, 1) != UNZ_OK) {
+        throw cannot();
+    }
+    const uint64_t offset = ::unzGetCurrentFileZStreamPos64(zip_);
+    ::unzCloseCurrentFile(zip_);
+    auto* stream = new ZipMemberStream;
+    stream->fd = ::fileno(archive_.get());
+    stream->offset = offset;
+    stream->packedLeft = facts.packedSize;
+    stream->sizeLeft = facts.size;
+    stream->deflated = facts.method == Z_DEFLATED;
+    stream->crcWanted = facts.crc;
+    if (stream->deflated) {
+        stream->input.resize(64 << 10);
+        if (::inflateInit2(&stream->z, -MAX_WBITS) != Z_OK) {
+            delete stream;
+            throw cannot();
+        }
+    }
     std::FILE* unpacked = ::fopencookie(
         stream, "rb", {ZipMemberStream::Read, nullptr, nullptr, ZipMemberStream::Close});
     if (!unpacked) {

@@ -52,10 +52,20 @@ private:
         uint64_t inDirectory;
         uint64_t number;
     };
+    // What the archive's list says of a member.
+    struct Facts {
+        uint64_t size = 0;  // unpacked
+        uint64_t packedSize = 0;
+        uint32_t crc = 0;
+        int method = 0;  // 0 stored, 8 deflated
+        bool encrypted = false;
+    };
     std::string path_;
-    void* zip_ = nullptr;  // unzFile
+    FileHandle archive_;   // the members' bytes are read from it
+    void* zip_ = nullptr;  // unzFile: the archive's list
     std::vector<std::string> members_;
     std::vector<Position> positions_;
+    std::vector<Facts> facts_;
 };
 
 }  // namespace kestova

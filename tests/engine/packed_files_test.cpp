@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Zip members read whole and right: sizes in the entry's Zip64 field (as Python's zipfile, and
+// so pandas, writes a member over 2 GiB), and the check at a member's end.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/error.h"
+#include "reading/packed_files.h"
+#include "test_support.h"
+
+namespace kestova {
+namespace {
+
+void Put16(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+void Put32(std::string& out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+void Put64(std::string& out, uint64_t value) {
+    Put32(out, static_cast<uint32_t>(value));
+    Put32(out, static_cast<uint32_t>(value >> 32));
+}
+
+// A zip archive of one stored member whose sizes stand, in the local header and the central
+// directory alike, as 0xFFFFFFFF with the real ones in a Zip64 field; `crc` as recorded.
+std::string Zip64Archive(const std::string& name, const std::string& content, uint32_t crc) {
+    std::string zip;
+    const auto header = [&](bool central) {
+        Put32(zip, central ? 0x02014b50 : 0x04034b50);
+        if (central) {
+            Put16(zip, 45);  // made by
+        }
+        Put16(zip, 45);  // needed: Zip64
+        Put16(zip, 0);   // flags
+        Put16(zip, 0);   // stored
+        Put32(zip, 0);   // time and date
+        Put32(zip, crc);
+        Put32(zip, 0xFFFFFFFF);
+        Put32(zip, 0xFFFFFFFF);
+        Put16(zip, static_cast<unsigned>(name.size()));
+        Put16(zip, 20);  // the Zip64 field
+        if (central) {
+            Put16(zip, 0);  // comment
+            Put16(zip, 0);  // disk
+            Put16(zip, 0);  // internal attributes
+            Put32(zip, 0);  // external attributes
+            Put32(zip, 0);  // the local header's offset
+        }
+        zip += name;
+        Put16(zip, 1);
+        Put16(zip, 16);
+        Put64(zip, content.size());
+        Put64(zip, content.size());
+    };
+    header(false);
+    zip += content;
+    const size_t directory = zip.size();
+    header(true);
+    const size_t directorySize = zip.size() - directory;
+    Put32(zip, 0x06054b50);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 1);
+    Put16(zip, 1);
+    Put32(zip, static_cast<uint32_t>(directorySize));
+    Put32(zip, static_cast<uint32_t>(directory));
+    Put16(zip, 0);
+    return zip;
+}
+
+std::string ReadWhole(std::FILE* in) {
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) {
+        text.append(block, got);
+    }
+    return text;
+}
+
+TEST(PackedFiles, AMemberSizedInItsZip64FieldIsReadWholeAndChecked) {
+    testing_support::ScratchDir dir;
+    const std::string content = "date,close\n2024-01-02,10\n2024-01-03,11\n";
+    const uint32_t crc = static_cast<uint32_t>(::crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    const auto path = dir.Write("big.zip", Zip64Archive("big.csv", content, crc));
+    ZipReader zip(path.string());
+    ASSERT_EQ(zip.Members().size(), 1u);
+    {
+        const FileHandle in = zip.Open(0);
+        EXPECT_EQ(ReadWhole(in.get()), content);
+        EXPECT_FALSE(std::ferror(in.get()));
+    }
+
+    const auto wrong = dir.Write("wrong.zip", Zip64Archive("big.csv", content, crc ^ 1));
+    ZipReader spoilt(wrong.string());
+    const FileHandle in = spoilt.Open(0);
+    ReadWhole(in.get());
+    EXPECT_TRUE(std::ferror(in.get())) << "a check sum that does not match fails the read";
+}
+
+}  // namespace
+}  // namespace kestova
