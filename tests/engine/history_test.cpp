@@ -444,6 +444,30 @@ TEST_F(HistoryReaderTest, AFieldQuotedAcrossLinesIsOneRowAnywhereInTheFile) {
     EXPECT_EQ(r.bars[801].low, 10);
 }
 
+// A reading asked to stop stops within a block, whatever its lines: here millions of blank
+// lines after the rows, which the reader passes over without handing out a bar.
+TEST_F(HistoryReaderTest, AStopAskedForEndsTheReadingAmongBlankLines) {
+    std::string csv = "date,close\n2024-01-02,10\n2024-01-03,11\n";
+    csv.append(8 << 20, '\n');
+    csv.append("2024-01-04,12\n");
+    std::FILE* in = fmemopen(csv.data(), csv.size(), "rb");
+    std::stop_source stop;
+    HistoryOptions options;
+    options.stop = stop.get_token();
+    HistoryReader reader(in, "blank.csv", options);
+    PriceBar bar;
+    ASSERT_TRUE(reader.Next(bar));
+    ASSERT_TRUE(reader.Next(bar));
+    stop.request_stop();
+    try {
+        reader.Next(bar);
+        ADD_FAILURE() << "read on to " << bar.date;
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Cancelled) << e.Message();
+    }
+    std::fclose(in);
+}
+
 TEST_F(HistoryReaderTest, AcceptsDatesInTimeOrderEitherWayRound) {
     // Each list is in time order across a boundary that text order gets wrong.
     const std::vector<std::vector<std::string>> sequences = {

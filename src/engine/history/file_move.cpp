@@ -150,7 +150,7 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
 HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
     // The reader finds the file's encoding from the file, as the command line's does.
-    const HistoryOptions options{{}, {}, true, {}, dayOrder};
+    const HistoryOptions options{{}, {}, true, {}, dayOrder, nullptr, stop};
     const auto holdsNone = [&] {
         return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
     };

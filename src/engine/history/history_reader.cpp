@@ -43,6 +43,7 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
     : lines_(in, std::move(name), options.encoding),
       dates_(options.dateFormat),
       readOpen_(options.readOpen) {
+    lines_.SetStop(options.stop);
     if (options.dayOrder != DayOrder::Unknown) {
         dates_.SetOrder(options.dayOrder);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,9 @@ struct HistoryOptions {
     // The layouts the files of one market share, found once for all of them; none: each file's
     // own is found.
     LayoutMemo* layouts = nullptr;
+    // A reading the window may stop (another file dropped, the window closed): the reader
+    // throws Error (ErrorKind::Cancelled) within a block of being asked.
+    std::stop_token stop = {};
 };
 
 // Reads bars from delimited text as exports write it (see FindHistoryLayout for the header):

@@ -206,6 +206,10 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Fill() {
+    if (stop_.stop_requested()) [[unlikely]] {
+        throw Error(ErrorKind::Cancelled, "the reading of " + name_ + " was stopped",
+                    {.file = name_});
+    }
     size_t want = blockSize_;
     if (limit_) {
         want = static_cast<size_t>(std::min<uintmax_t>(want, *limit_ - consumed_));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,11 @@ public:
     // How many bytes of the input lie before the next line, from where reading started.
     uintmax_t Offset() const { return consumed_ - (end_ - pos_); }
 
+    // A reading that may be stopped: every block read first asks `stop`, and a stop asked for
+    // throws Error (ErrorKind::Cancelled), whatever the lines are (a file of line ends alone,
+    // one endless line).
+    void SetStop(std::stop_token stop) { stop_ = std::move(stop); }
+
 private:
     bool Fill();
     // The line just found in text_ made ready: its line end's CRs dropped, counted, converted.
@@ -114,6 +120,7 @@ private:
     // An encoding in which a line end is more than the byte 0x0A (UTF-16, UTF-32): the whole
     // stream is converted to UTF-8 before it is split into lines.
     std::FILE* wide_ = nullptr;
+    std::stop_token stop_;
 };
 
 // Whether `encoding` writes a line end as more than the byte 0x0A (UTF-16, UTF-32 and the
