@@ -118,7 +118,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     // A task a file (a zip archive's member, too): the check below sees each file's symbols.
     std::vector<ReadOutcome> outcomes(exports.size());
     std::vector<std::vector<NearRow>> kept(exports.size());  // --sort distance: at the end
-    NameHashSet seen;
+    MarketSymbols symbols;
     ReadOutcome total;
     total.countNotes = true;
     const int threads = ThreadsFor(JobsOption(options));
@@ -170,24 +170,15 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     };
     // A symbol is one file's: where two files hold it, the market's rows of it would come apart.
     const auto check = [&](size_t i, const TaskEnd&, std::exception_ptr& error) {
-        for (const NameHash& symbol : outcomes[i].symbols) {
-            if (seen.Contains(symbol)) {
-                const std::string message =
-                    exports[i].Name() +
-                    " holds a symbol a file before it holds: a symbol's rows come from one file "
-                    "of a market";
-                if (!options.skipBad) {
-                    error = std::make_exception_ptr(Error(message));
-                    return ParallelRun::Turn::Stop;
-                }
-                Say(WithFinalPeriod(message) + " Passed over.");
-                ++total.skipped;
-                kept[i].clear();
-                return ParallelRun::Turn::Skip;
+        if (std::optional<Error> twice = symbols.Add(exports[i], outcomes[i].symbols)) {
+            if (!options.skipBad) {
+                error = std::make_exception_ptr(*twice);
+                return ParallelRun::Turn::Stop;
             }
-        }
-        for (const NameHash& symbol : outcomes[i].symbols) {
-            seen.Insert(symbol);
+            Say(WithFinalPeriod(twice->Message()) + " Passed over.");
+            ++total.skipped;
+            kept[i].clear();
+            return ParallelRun::Turn::Skip;
         }
         return ParallelRun::Turn::Write;
     };

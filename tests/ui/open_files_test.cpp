@@ -225,6 +225,23 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     CloseView();
 }
 
+// Two exports of one symbol in a folder: the window refuses the market as the command line
+// does, naming the second file, rather than list the symbol twice.
+TEST_F(OpenFiles, AFolderWithASymbolInTwoFilesIsRefusedAsTheCommandLineRefusesIt) {
+    const std::filesystem::path folder = files.Path() / "twice";
+    std::filesystem::create_directories(folder);
+    const std::string client = Fixture("exports/trading_client.txt");
+    std::filesystem::copy_file(client, folder / "a.txt");
+    std::filesystem::copy_file(client, folder / "b.txt");
+    prompter.openFolder = QString::fromStdString(folder.string());
+    Action(names::kOpenFolderAction)->trigger();
+    WaitForTheFile();
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_TRUE(prompter.errors.front().contains("b.txt")) << prompter.errors.front().toStdString();
+    EXPECT_TRUE(prompter.errors.front().contains("只能来自市场中的一个文件"))
+        << prompter.errors.front().toStdString();
+}
+
 // A folder of exports, a gzip file and a zip archive open as the command line reads them: the
 // folder as a market whose symbols are its files, the packed files as the files inside.
 TEST_F(OpenFiles, AFolderAndPackedFilesOpenAsTheirExports) {

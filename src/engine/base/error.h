@@ -13,22 +13,23 @@
 namespace kestova {
 
 enum class ErrorKind {
-    Other,            // the message says it all
-    Usage,            // a command line the program does not take
-    CannotRead,       // file, detail: the system's reason
-    NotText,          // file, detail: what the file is instead (a gzip archive, a picture...)
-    Encoding,         // file, line, detail: the encoding the text is not in
-    NoHeader,         // file, line, detail: the separator's name, names: the fields found,
-                      // found: the fields no column is known by
-    UnknownColumns,   // file, line, names: the header's names it did not understand that
-                      // look like prices
-    HalfRange,        // file, found: "high" or "low", the one the header names without the other
-    SwappedColumns,   // file, names: the columns that look swapped, found: the share of rows
-    BadRow,           // a BadRow: file, line, column, found
-    NoBars,           // file
-    DayOrderUnknown,  // file, found: the first date that reads either way
-    LogNeedsPrices,   // log levels of a low or a high at or below 0
-    Cancelled,        // the reading was stopped before its end
+    Other,             // the message says it all
+    Usage,             // a command line the program does not take
+    CannotRead,        // file, detail: the system's reason
+    NotText,           // file, detail: what the file is instead (a gzip archive, a picture...)
+    Encoding,          // file, line, detail: the encoding the text is not in
+    NoHeader,          // file, line, detail: the separator's name, names: the fields found,
+                       // found: the fields no column is known by
+    UnknownColumns,    // file, line, names: the header's names it did not understand that
+                       // look like prices
+    HalfRange,         // file, found: "high" or "low", the one the header names without the other
+    SwappedColumns,    // file, names: the columns that look swapped, found: the share of rows
+    BadRow,            // a BadRow: file, line, column, found
+    NoBars,            // file
+    DayOrderUnknown,   // file, found: the first date that reads either way
+    LogNeedsPrices,    // log levels of a low or a high at or below 0
+    Cancelled,         // the reading was stopped before its end
+    SymbolInTwoFiles,  // file: a market's file holding a symbol an earlier file holds; found: it
 };
 
 // What is wrong with a row, where a front end has more to say about it than the message.

@@ -92,6 +92,7 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
     HistoryOptions options = base;
     options.layouts = &layouts;
     std::vector<SymbolName> symbols;
+    MarketSymbols inFiles;  // a symbol in two files is refused, as the command line refuses it
     std::optional<size_t> chosen;
     std::optional<SymbolName> chosenName;     // of a file of one instrument, as the market calls it
     std::optional<std::string> chosenSymbol;  // of a file with a column of symbols
@@ -111,6 +112,9 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
                 }
                 symbol = {bar.symbol, bar.name};
             }
+            if (std::optional<Error> twice = inFiles.Add(exports[i], {HashOfName(symbol.symbol)})) {
+                throw *twice;
+            }
             if (!chosen && (!wanted || *wanted == symbol.symbol)) {
                 chosen = i;
                 if (reader.Layout().symbol) {
@@ -120,7 +124,10 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
                 }
             }
             symbols.push_back(std::move(symbol));
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            if (e.Kind() == ErrorKind::SymbolInTwoFiles) {
+                throw;
+            }
             continue;  // a file that is no export: the market's others are listed
         }
     }

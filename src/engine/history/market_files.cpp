@@ -136,4 +136,21 @@ FileHandle OpenExportFile(const ExportFile& file, std::unique_ptr<ZipReader>& zi
     return in;
 }
 
+std::optional<Error> MarketSymbols::Add(const ExportFile& file,
+                                        const std::vector<NameHash>& symbols) {
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        if (seen_.Contains(symbols[i])) {
+            return Error(ErrorKind::SymbolInTwoFiles,
+                         file.Name() +
+                             " holds a symbol a file before it holds: a symbol's rows come from "
+                             "one file of a market",
+                         {.file = file.Name()});
+        }
+    }
+    for (const NameHash& symbol : symbols) {
+        seen_.Insert(symbol);
+    }
+    return std::nullopt;
+}
+
 }  // namespace kestova

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/keyed_hash.h"
 #include "history/history_layout.h"
 #include "reading/packed_files.h"
 
@@ -45,6 +48,21 @@ std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths);
 // more than one member) rather than one export; the window and the command line both ask
 // here. A zip archive that cannot be read is no market: its reading says what is wrong.
 bool IsMarket(const std::vector<std::string>& paths);
+
+// The symbols of a market's files, given file by file in the market's order. A symbol's rows
+// come from one file of a market: a file holding a symbol an earlier file holds is a fault of
+// the market, the same for the window and the command line.
+class MarketSymbols {
+public:
+    // Room for `count` symbols in all.
+    void Reserve(size_t count) { seen_.Reserve(count); }
+    // Adds the symbols of `file` (their hashes); where one is the market's already, adds none
+    // and gives the error that says so (ErrorKind::SymbolInTwoFiles).
+    std::optional<Error> Add(const ExportFile& file, const std::vector<NameHash>& symbols);
+
+private:
+    NameHashSet seen_;
+};
 
 // Opens an export: a file as it is or unpacked from gzip, a zip archive's member through
 // `zip`, which is opened on the member's archive where it holds no reader or one of another

@@ -463,7 +463,12 @@ QString HistoryFailed(const Error& error) {
                        "最低价与最高价之间。请检查表头的列名与数据是否对应。")
                 .arg(file, Quoted(f.names));
         case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
-        case ErrorKind::Cancelled:       // never said: the user asked for another file
+        case ErrorKind::SymbolInTwoFiles:
+            return QStringLiteral(
+                       "%1 中的代码在前面的文件里已经有了：一个代码的K线只能来自市场中的一个文件。"
+                       "请删除或移走重复的文件。")
+                .arg(file);
+        case ErrorKind::Cancelled:  // never said: the user asked for another file
         case ErrorKind::Usage:
         case ErrorKind::Other:
             break;
