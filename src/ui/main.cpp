@@ -187,13 +187,9 @@ int main(int argc, char** argv) {
     // program runs alone.
     kestova::SingleInstance instance;
     if (const std::optional<QString> name = kestova::SingleInstance::DefaultName()) {
-        using Result = kestova::SingleInstance::HandOverResult;
-        const Result handed = kestova::SingleInstance::HandOver(*name, file.value_or(QByteArray()));
-        if (handed == Result::Taken) {
+        if (instance.Claim(*name, file.value_or(QByteArray())) ==
+            kestova::SingleInstance::HandOverResult::Taken) {
             return 0;
-        }
-        if (handed == Result::NoProgram) {
-            instance.Listen(*name);
         }
     }
 

@@ -9,16 +9,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <future>
 
 #include "single_instance.h"
 #include "test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTOVA_TESTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTOVA_TESTS_UNDER_ASAN 1
+#endif
+#endif
 
 namespace kestova {
 namespace {
@@ -116,11 +127,13 @@ TEST_F(SingleInstanceTest, AWindowThatDoesNotAnswerKeepsItsSocket) {
 }
 
 // The socket goes only where no other user can write: the session's runtime folder, the
-// user's own; elsewhere the program runs alone.
+// user's own; without one (a plain X session, su, ssh -X), a folder of the user's own in /tmp,
+// made for the user alone; where that is not the user's alone either, the program runs alone.
 TEST_F(SingleInstanceTest, TheSocketGoesOnlyWhereNoOtherUserCanWrite) {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     const QString own = QString::fromStdString((dir.Path() / "own").string());
     const QString shared = QString::fromStdString((dir.Path() / "shared").string());
+    const QString fallback = QStringLiteral("/tmp/kestova-%1").arg(::getuid());
     QDir().mkpath(own);
     QDir().mkpath(shared);
     ::chmod(QFile::encodeName(own).constData(), 0700);
@@ -128,12 +141,12 @@ TEST_F(SingleInstanceTest, TheSocketGoesOnlyWhereNoOtherUserCanWrite) {
     struct Case {
         const char* name;
         QByteArray folder;
-        bool used;
+        QString used;
     } const cases[] = {
-        {"the user's own folder", QFile::encodeName(own), true},
-        {"a folder every user can write", QFile::encodeName(shared), false},
-        {"none", QByteArray(), false},
-        {"a relative folder", QByteArray("run"), false},
+        {"the user's own folder", QFile::encodeName(own), own},
+        {"a folder every user can write", QFile::encodeName(shared), fallback},
+        {"none", QByteArray(), fallback},
+        {"a relative folder", QByteArray("run"), fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +156,19 @@ TEST_F(SingleInstanceTest, TheSocketGoesOnlyWhereNoOtherUserCanWrite) {
             qputenv("XDG_RUNTIME_DIR", c.folder);
         }
         const std::optional<QString> name = SingleInstance::DefaultName();
-        EXPECT_EQ(name.has_value(), c.used);
-        if (name) {
-            EXPECT_TRUE(name->startsWith(own + "/kestova-")) << name->toStdString();
-        }
+        ASSERT_TRUE(name.has_value());
+        EXPECT_TRUE(name->startsWith(c.used + "/kestova-")) << name->toStdString();
     }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    // A fallback others may enter is not used.
+    qunsetenv("XDG_RUNTIME_DIR");
+    ::chmod(QFile::encodeName(fallback).constData(), 0755);
+    EXPECT_FALSE(SingleInstance::DefaultName().has_value());
+    ::chmod(QFile::encodeName(fallback).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
@@ -184,6 +205,50 @@ TEST_F(SingleInstanceTest, ARequestOfAnythingElseOpensNothing) {
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(asked.size(), 0) << request.left(20).toStdString();
+    }
+}
+
+// Two starts at one moment give one window: the second hands its file to the first and ends,
+// in every try.
+TEST_F(SingleInstanceTest, TwoStartsAtOneMomentGiveOneWindow) {
+#ifdef KESTOVA_TESTS_UNDER_ASAN
+    GTEST_SKIP() << "a window under the sanitizers may start slower than a start waits for it";
+#endif
+    const char* program = std::getenv("KESTOVA_WINDOW");
+    if (!program) {
+        GTEST_SKIP() << "KESTOVA_WINDOW names no program";
+    }
+    ::chmod(dir.Path().c_str(), 0700);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.Path().string()));
+    environment.insert("XDG_STATE_HOME", QString::fromStdString(dir.Path().string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("DISPLAY", "one-moment");
+    environment.remove("WAYLAND_DISPLAY");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first;
+        QProcess second;
+        for (QProcess* start : {&first, &second}) {
+            start->setProcessEnvironment(environment);
+            start->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            start->start(QString::fromLocal8Bit(program), {});
+        }
+        ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+        // One of them hands over and ends; the other stays, the one window.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return first.state() == QProcess::NotRunning ||
+                       second.state() == QProcess::NotRunning;
+            },
+            10000))
+            << "two windows";
+        QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+        QProcess& window = &ended == &first ? second : first;
+        EXPECT_EQ(ended.exitCode(), 0);
+        EXPECT_EQ(window.state(), QProcess::Running) << "no window";
+        window.terminate();
+        ASSERT_TRUE(window.waitForFinished(5000));
     }
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,6 +108,14 @@ bool MayBeAlive(const QByteArray& path) {
     return !(result != 0 && (errno == ECONNREFUSED || errno == ENOENT));
 }
 
+// A folder of this user's alone: an absolute path, a folder (no link), owned, no access for
+// others.
+bool IsPrivateFolder(const QByteArray& folder) {
+    struct stat st {};
+    return folder.startsWith('/') && ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 bool PeerIsThisUser(int socket) {
@@ -124,14 +134,35 @@ std::optional<QString> SingleInstance::DefaultName() {
     for (const QChar c : display) {
         safe += c.isLetterOrNumber() || c == u'-' ? c : u'_';
     }
-    // Only the user's own folder: another user could listen first in a shared one.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (!runtime.startsWith('/') || ::lstat(runtime.constData(), &st) != 0 ||
-        !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-        return std::nullopt;
+    // Only the user's own folder: another user could listen first in a shared one. Without a
+    // runtime folder (a plain X session, su, ssh -X) one of the user's own in /tmp, made for
+    // the user alone.
+    QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (!IsPrivateFolder(folder)) {
+        folder = "/tmp/kestova-" + QByteArray::number(::getuid());
+        ::mkdir(folder.constData(), 0700);
+        if (!IsPrivateFolder(folder)) {
+            return std::nullopt;
+        }
     }
-    return QString::fromLocal8Bit(runtime) + QStringLiteral("/kestova-") + safe.left(40);
+    return QString::fromLocal8Bit(folder) + QStringLiteral("/kestova-") + safe.left(40);
+}
+
+SingleInstance::HandOverResult SingleInstance::Claim(const QString& name, const QByteArray& file) {
+    // Two starts at one moment: the second waits until the first listens (or handed over),
+    // so that never both find nobody and listen.
+    const QByteArray lockPath = name.toLocal8Bit() + ".lock";
+    const Descriptor lock(
+        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock.fd >= 0) {
+        while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    const HandOverResult result = HandOver(name, file);
+    if (result == HandOverResult::NoProgram) {
+        Listen(name);
+    }
+    return result;  // the lock goes with its descriptor
 }
 
 SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name,

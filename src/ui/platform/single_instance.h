@@ -26,8 +26,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // The socket for this user and this display: $XDG_RUNTIME_DIR/kestova-<display>, where
-    // that folder is the user's alone (owned, no access for others); nothing otherwise, and
-    // the program runs alone.
+    // that folder is the user's alone (owned, no access for others), else in
+    // /tmp/kestova-<uid> (made 0700, and checked the same); nothing where neither is, and the
+    // program runs alone.
     static std::optional<QString> DefaultName();
 
     enum class HandOverResult {
@@ -38,6 +39,11 @@ public:
     // Asks a running program on `name` to open `file` (the path's bytes as given; empty: only
     // to come forward). Waits at most two seconds for each step.
     static HandOverResult HandOver(const QString& name, const QByteArray& file);
+
+    // A start's claim: hands `file` over (HandOver) and, where no program runs, listens on
+    // `name`; both under a lock beside the socket, so that of two starts at one moment one
+    // listens and the other hands over.
+    HandOverResult Claim(const QString& name, const QByteArray& file);
 
     // Listens on `name`, taking over a socket that a program left behind (connecting to it is
     // refused), never one a program may still answer on. False when it cannot: the program
