@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
-#include "packed_files.h"
+#include "packed_fixtures.h"
 
 namespace kestova::cli_testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "history/market_files.h"
-#include "packed_files.h"
+#include "packed_fixtures.h"
 #include "test_support.h"
 
 namespace kestova {

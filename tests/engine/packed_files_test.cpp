@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "packed_fixtures.h"
 #include "reading/packed_files.h"
 #include "test_support.h"
 
@@ -103,6 +104,25 @@ TEST(PackedFiles, AMemberSizedInItsZip64FieldIsReadWholeAndChecked) {
     const FileHandle in = spoilt.Open(0);
     ReadWhole(in.get());
     EXPECT_TRUE(std::ferror(in.get())) << "a check sum that does not match fails the read";
+}
+
+// Every member's bytes come back as they were packed, stored or deflated, empty ones too
+// (an empty deflated member is a stream still to be read to its end).
+TEST(PackedFiles, MembersReadBackAsTheyWerePacked) {
+    testing_support::ScratchDir dir;
+    const std::string rows = "date,close\n2024-01-02,117.89\n";
+    for (const int method : {0, Z_DEFLATED}) {
+        SCOPED_TRACE(method);
+        const auto path = dir.Path() / (method == 0 ? "stored.zip" : "deflated.zip");
+        testing_support::WriteZip(path, {{"a.csv", rows}, {"empty.csv", ""}}, method);
+        ZipReader zip(path.string());
+        ASSERT_EQ(zip.Members().size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const FileHandle in = zip.Open(i);
+            EXPECT_EQ(ReadWhole(in.get()), i == 0 ? rows : "");
+            EXPECT_FALSE(std::ferror(in.get())) << zip.Members()[i];
+        }
+    }
 }
 
 }  // namespace

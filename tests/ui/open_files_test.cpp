@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 打开价格文件… and 最近打开: a price file opened from the charts' menus, as a drop opens it,
 // and the files opened last offered again.
-#include "packed_files.h"
+#include "packed_fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>

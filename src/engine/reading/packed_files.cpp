@@ -66,10 +66,50 @@ struct ZipMemberStream {
     }
     ssize_t Finish() {
         ended = true;
-        if (crc != crcWanted || (deflated && !streamEnded)) {
+        if (crc != crcWanted || (deflated && !StreamEndsHere())) {
             return Failed();
         }
         return 0;
+    }
+    // More of the packed bytes as the inflater's input; false where none are left or they
+    // cannot be read.
+    bool FillInput() {
+        if (packedLeft == 0) {
+            return false;
+        }
+        const ssize_t got = ::pread(
+            fd, input.data(), static_cast<size_t>(std::min<uint64_t>(input.size(), packedLeft)),
+            static_cast<off_t>(offset));
+        if (got <= 0) {
+            return false;
+        }
+        offset += static_cast<uint64_t>(got);
+        packedLeft -= static_cast<uint64_t>(got);
+        z.next_in = input.data();
+        z.avail_in = static_cast<uInt>(got);
+        return true;
+    }
+    // Whether the deflate stream ends where the recorded size does (an empty member's stream
+    // is still to be read to its end): not where it holds a byte more.
+    bool StreamEndsHere() {
+        unsigned char past = 0;
+        while (!streamEnded) {
+            if (z.avail_in == 0 && !FillInput()) {
+                return false;
+            }
+            z.next_out = &past;
+            z.avail_out = 1;
+            const int status = ::inflate(&z, Z_NO_FLUSH);
+            if (z.avail_out == 0) {
+                return false;
+            }
+            if (status == Z_STREAM_END) {
+                streamEnded = true;
+            } else if (status != Z_OK) {
+                return false;
+            }
+        }
+        return true;
     }
     ssize_t ReadStored(char* buffer, size_t want) {
         const ssize_t got =
@@ -86,21 +126,8 @@ struct ZipMemberStream {
         z.next_out = reinterpret_cast<Bytef*>(buffer);
         z.avail_out = static_cast<uInt>(want);
         while (z.avail_out == want && !streamEnded) {
-            if (z.avail_in == 0) {
-                if (packedLeft == 0) {
-                    return Failed();  // its data ends before its stream
-                }
-                const ssize_t got =
-                    ::pread(fd, input.data(),
-                            static_cast<size_t>(std::min<uint64_t>(input.size(), packedLeft)),
-                            static_cast<off_t>(offset));
-                if (got <= 0) {
-                    return Failed();
-                }
-                offset += static_cast<uint64_t>(got);
-                packedLeft -= static_cast<uint64_t>(got);
-                z.next_in = input.data();
-                z.avail_in = static_cast<uInt>(got);
+            if (z.avail_in == 0 && !FillInput()) {
+                return Failed();  // its data ends before its stream
             }
             const int status = ::inflate(&z, Z_NO_FLUSH);
             if (status == Z_STREAM_END) {
