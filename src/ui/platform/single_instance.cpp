@@ -295,17 +295,24 @@ void SingleInstance::Read(int fd, QByteArray& received, QSocketNotifier* notifie
         }
         return;
     }
-    const QByteArray line = received.left(end);
     ::send(fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
     close();
+    if (const std::optional<QByteArray> file = FileOfRequest(received.left(end))) {
+        emit Asked(*file);
+    }
+}
+
+std::optional<QByteArray> FileOfRequest(const QByteArray& line) {
     if (line == "show") {
-        emit Asked(QByteArray());
-    } else if (line.startsWith("open ")) {
+        return QByteArray();
+    }
+    if (line.startsWith("open ")) {
         const QByteArray file = QByteArray::fromPercentEncoding(line.mid(5));
         if (file.startsWith('/') && !file.contains('\0')) {
-            emit Asked(file);
+            return file;
         }
     }
+    return std::nullopt;
 }
 
 }  // namespace kestova

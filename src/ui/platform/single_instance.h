@@ -64,6 +64,10 @@ private:
     QByteArray path_;  // the socket file, removed when the program ends
 };
 
+// What a request line (without its line end) asks for: a file (an absolute path's bytes, with no
+// NUL), or to come forward (empty); nothing for a line that is no request.
+std::optional<QByteArray> FileOfRequest(const QByteArray& line);
+
 // Whether the peer of a connected local socket is a process of this user.
 bool PeerIsThisUser(int socket);
 
