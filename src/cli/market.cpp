@@ -65,7 +65,7 @@ void NameFileSymbol(HistoryReader& reader, const ExportFile& file) {
 }
 
 // What the files' readers passed over or decided, said once for the market.
-void SayNotes(const std::array<long, 3>& notes, size_t files) {
+void SayNotes(const std::array<long, ReaderNote::kKinds>& notes, size_t files) {
     const auto count = [](long n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
@@ -77,6 +77,10 @@ void SayNotes(const std::array<long, 3>& notes, size_t files) {
         Say(count(n, "file has", "files have") +
             " no header line: their columns are taken by position (--columns names them "
             "otherwise)");
+    }
+    if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::UnknownColumns)]) {
+        Say(count(n, "file has", "files have") +
+            " columns whose names look like prices this program does not know: passed over");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::Encoding)]) {
         Say(count(n, "file", "files") + " of " + std::to_string(files) +

@@ -141,6 +141,7 @@ std::string NoteText(const ReaderNote& note) {
         case ReaderNote::Kind::Encoding:
             return note.text + " (--encoding names another)";
         case ReaderNote::Kind::PassedOver:
+        case ReaderNote::Kind::UnknownColumns:
             break;
     }
     return note.text;

@@ -141,7 +141,7 @@ struct ReadOutcome {
     // file read as GB18030) rather than say each: a folder of exports would say them
     // thousands of times.
     bool countNotes = false;
-    std::array<long, 3> notes{};  // by ReaderNote::Kind
+    std::array<long, ReaderNote::kKinds> notes{};  // by ReaderNote::Kind
 
     // Counts what `other` read in with this: its rows, the rows passed over, the notes.
     void Add(const ReadOutcome& other) {

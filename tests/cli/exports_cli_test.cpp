@@ -74,6 +74,16 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          "kestova-levels: preamble.csv, line 1 passed over: Instrument: EURUSD\n"
          "kestova-levels: preamble.csv, line 2 passed over: Period: Daily\n"},
         {"mixed_dates.csv", {}, "up,03.11.2023,9,11/28/2023,12,11,", ""},
+        {"binance_kline.csv",
+         {},
+         "down,1704240000000,40750,1704153600000,45879.63,44151.1,",
+         "kestova-levels: binance_kline.csv, line 1: the columns 'close_time' are no column this "
+         "program knows: passed over\n"},
+        {"tradingview.csv",
+         {},
+         "down,1704412800,180.17,1704153600,188.44,185.56,",
+         "kestova-levels: tradingview.csv, line 1: the columns 'Value Area High', 'Value Area "
+         "Low', 'Lower Bollinger Band' are no column this program knows: passed over\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

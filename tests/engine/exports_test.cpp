@@ -425,6 +425,9 @@ TEST(Exports, WhatCannotBeReadRightIsRefused) {
          "Date,Close,High,Low,Open\n2024-01-02,10,11,8,9\n2024-01-03,11,12,9,10\n"
          "2024-01-04,12,13,10,11\n2024-01-05,13,14,11,12\n2024-01-06,14,15,12,13\n",
          ErrorKind::Other, ""},
+        {"a column that may be a price the header leaves unnamed, beside others",
+         "open_time,open,high,close,close_time\n2024-01-02,10,11,10.5,x\n",
+         ErrorKind::UnknownColumns, "'close_time'"},
         {"a price column of a name no table knows",
          "Date,Highest,Lowest,Close\n2024-01-02,11,9,10\n", ErrorKind::UnknownColumns,
          "'Highest', 'Lowest'"},

@@ -203,6 +203,8 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         {"series.csv", "4704.81", "4742.83"},
         {"preamble.csv", "1.0920", "1.1045"},
         {"mixed_dates.csv", "9.00", "12.00"},
+        {"binance_kline.csv", "40750.00", "45879.63"},
+        {"tradingview.csv", "180.17", "188.44"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -696,7 +696,8 @@ void LayoutSearch::SettleRoles() {
     }
 }
 
-// A column of prices whose name the table does not know is named, never passed over.
+// A column of prices whose name the table does not know is named: passed over where the header
+// names what the reading needs, else refused, the reading unsure.
 void LayoutSearch::RefuseUnknownPrices() {
     std::vector<Column>& named = roles_.columns;
     std::vector<std::string> unknownPrices;
@@ -709,6 +710,21 @@ void LayoutSearch::RefuseUnknownPrices() {
         }
     }
     if (unknownPrices.empty()) {
+        return;
+    }
+    // A name that seems to say a price the header leaves unnamed ("Highest" beside no high) may
+    // be that price: never passed over.
+    const bool saysNoMissingPrice =
+        std::all_of(unknownPrices.begin(), unknownPrices.end(), [&](const std::string& name) {
+            const Column price = PriceNamed(name);
+            return price == Column::Unknown || FindColumn(named, price).has_value();
+        });
+    if (saysNoMissingPrice && NamesWhatTheReadingNeeds(named)) {
+        // Other columns (an exchange's close time, a chart's indicators) are passed over.
+        found_.notes.push_back({ReaderNote::Kind::UnknownColumns,
+                                file_ + ", line " + std::to_string(HeaderLine()) +
+                                    ": the columns " + Quoted(unknownPrices) +
+                                    " are no column this program knows: passed over"});
         return;
     }
     throw Error(ErrorKind::UnknownColumns,
@@ -817,6 +833,18 @@ void LayoutSearch::CheckPricesFit() {
 }
 
 }  // namespace
+
+bool NamesWhatTheReadingNeeds(const std::vector<Column>& roles) {
+    const auto count = [&](Column role) { return std::count(roles.begin(), roles.end(), role); };
+    for (const Column role :
+         {Column::Date, Column::Time, Column::Open, Column::High, Column::Low, Column::Close}) {
+        if (count(role) > 1) {
+            return false;
+        }
+    }
+    return (count(Column::Date) == 1 || count(Column::Time) == 1) && count(Column::Close) == 1 &&
+           count(Column::High) == count(Column::Low);
+}
 
 HeadRows FindRows(const std::vector<std::string>& head, const DateReader& dates) {
     HeadRows lines;

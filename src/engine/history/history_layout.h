@@ -47,7 +47,11 @@ struct ReaderNote {
         PassedOver,  // a title, preamble or closing line that is no row
         Positions,   // no header: the columns are taken by position
         Encoding,    // the file is read in an encoding it did not name
+        // columns whose names look like prices the program does not know, passed over where
+        // the header names every price the reading needs
+        UnknownColumns,
     };
+    static constexpr size_t kKinds = 4;
     Kind kind = Kind::PassedOver;
     std::string text;
 };
@@ -97,6 +101,10 @@ struct PositionalRoles {
 };
 // `sample` holds at least one row of at least two fields.
 PositionalRoles RolesByPosition(const std::vector<Fields>& sample);
+
+// Whether a header's roles name what the reading needs, each once: the date (or a time of whole
+// moments), the close, and the high and the low together or neither.
+bool NamesWhatTheReadingNeeds(const std::vector<Column>& roles);
 
 // The decimal mark of the rows' numbers: what the number cells (those that are no date, time,
 // symbol or name by `roles`) say, else a comma in a file of semicolons and a point in the
