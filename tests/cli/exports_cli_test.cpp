@@ -74,6 +74,7 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          "kestova-levels: preamble.csv, line 1 passed over: Instrument: EURUSD\n"
          "kestova-levels: preamble.csv, line 2 passed over: Period: Daily\n"},
         {"mixed_dates.csv", {}, "up,03.11.2023,9,11/28/2023,12,11,", ""},
+        {"old_mac.csv", {}, "up,01/17/2024,180.3,01/18/2024,189.14,188.63,", ""},
         {"binance_kline.csv",
          {},
          "down,1704240000000,40750,1704153600000,45879.63,44151.1,",

@@ -526,6 +526,8 @@ TEST(Exports, ShapesOfRealExportsAreReadAsTheyCome) {
          "2024-01-02,1530,1550,1500,1540\n2024-01-03,1540,1600,1530,1590\n", 1500, 1600},
         {"short names", "Date,Hi,Lo,Op,Cl\n2024-01-04,110,95,100,105\n2024-01-05,120,100,105,115\n",
          95, 120},
+        {"lone CR line ends, as old Mac text and some clients' exports end them",
+         "date,high,low,close\r2024-01-02,11,9,10\r2024-01-03,12,10,11\r", 9, 12},
         {"CR CR LF line ends",
          "date,high,low,close\r\r\n2024-01-02,11,9,10\r\r\n2024-01-03,12,10,11\r\r\n", 9, 12},
         {"one column of two decimal rules: the grouping wins",

@@ -204,6 +204,7 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         {"preamble.csv", "1.0920", "1.1045"},
         {"mixed_dates.csv", "9.00", "12.00"},
         {"binance_kline.csv", "40750.00", "45879.63"},
+        {"old_mac.csv", "180.30", "189.14"},
         {"tradingview.csv", "180.17", "188.44"},
     };
     for (const auto& c : cases) {

@@ -178,6 +178,8 @@ LineReader::LineReader(FileRange range, std::string name, std::optional<std::str
       block_(new char[kBlockSize + kReadablePast]()) {
     expectedSize_ = range_.length;
     limit_ = range_.length;
+    // A file is split only at line feeds: its parts' lines end in them.
+    lineEndKnown_ = true;
     if (encoding) {
         if (IsWideEncoding(*encoding)) {
             throw Error("the encoding " + *encoding + " cannot be read in parts");
@@ -269,7 +271,7 @@ bool LineReader::Next() {
             return false;
         }
         const char* start = block_.get() + pos_;
-        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+        const auto* newline = static_cast<const char*>(std::memchr(start, lineEnd_, end_ - pos_));
         if (newline) {
             pos_ += static_cast<size_t>(newline - start) + 1;
             skipRest_ = false;
@@ -281,9 +283,19 @@ bool LineReader::Next() {
     if (pos_ == end_ && !Fill()) {
         return false;
     }
+    if (!lineEndKnown_) [[unlikely]] {
+        // Lines that end in a lone CR (old Mac text, some clients' exports): a first block with
+        // a CR and no line feed.
+        const std::string_view block(block_.get() + pos_, end_ - pos_);
+        lineEnd_ =
+            block.find('\n') == std::string_view::npos && block.find('\r') != std::string_view::npos
+                ? '\r'
+                : '\n';
+        lineEndKnown_ = true;
+    }
     // Most lines: the whole line in the block, handed out where it lies.
     const char* start = block_.get() + pos_;
-    if (const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_))) {
+    if (const auto* newline = static_cast<const char*>(std::memchr(start, lineEnd_, end_ - pos_))) {
         text_ = std::string_view(start, static_cast<size_t>(newline - start));
         pos_ += text_.size() + 1;
         Finish();
@@ -297,7 +309,7 @@ bool LineReader::Next() {
         }
         start = block_.get() + pos_;
         const size_t left = end_ - pos_;
-        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+        const auto* newline = static_cast<const char*>(std::memchr(start, lineEnd_, left));
         const size_t length = newline ? static_cast<size_t>(newline - start) : left;
         const size_t room = kMaxLineLength - carried_.size();
         carried_.append(start, std::min(length, room));

@@ -121,6 +121,8 @@ private:
     // stream is converted to UTF-8 before it is split into lines.
     std::FILE* wide_ = nullptr;
     std::stop_token stop_;
+    char lineEnd_ = '\n';  // '\r' in a file of lone CRs, as its first block shows
+    bool lineEndKnown_ = false;
 };
 
 // Whether `encoding` writes a line end as more than the byte 0x0A (UTF-16, UTF-32 and the
