@@ -10,7 +10,7 @@ seconds=${1:-60}
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 status=0
-for name in numbers ratio_list price ini_text batch history packed split state_files request; do
+for name in numbers ratio_list price ini_text batch history packed split state_files request listing; do
     work=build/asan/fuzz/corpus/$name
     mkdir -p "$work"
     echo "== fuzz_$name for ${seconds}s"
