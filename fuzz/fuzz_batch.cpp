@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in) {
         return 0;
     }
-    const long lines = static_cast<long>(std::count(data, data + size, '\n')) + 1;
+    // Lines end in line feeds, or in lone CRs where the input holds no line feed.
+    const auto feeds = std::count(data, data + size, '\n');
+    const long lines =
+        static_cast<long>(feeds > 0 ? feeds : std::count(data, data + size, '\r')) + 1;
     kestova::BatchInput input(in, "input");
     kestova::BatchRow row;
     long lastBad = 0;

@@ -78,7 +78,10 @@ bool ReadAll(const std::string& text, long lines, Read& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n')) + 1;
+    // Lines end in line feeds, or in lone CRs where the input holds no line feed.
+    const auto feeds = std::count(input.begin(), input.end(), '\n');
+    const long lines =
+        static_cast<long>(feeds > 0 ? feeds : std::count(input.begin(), input.end(), '\r')) + 1;
     Read first;
     if (!ReadAll(input, lines, first) || first.bars.empty()) {
         return 0;
