@@ -113,8 +113,11 @@ struct Window {
 void BM_ChartLayout(benchmark::State& state) {
     Window w(static_cast<size_t>(state.range(0)));
     w.window->ModeMenu()->actions().at(2)->trigger();
+    LevelChart* chart = w.window->LevelChartWidget();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(w.window->LevelChartWidget()->Layout());
+        // A bar set again: the layout is made anew, not taken from the chart's cache.
+        chart->SetBarValue(0, chart->Bar(0).value);
+        benchmark::DoNotOptimize(&chart->Layout());
     }
 }
 BENCHMARK(BM_ChartLayout)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
@@ -298,6 +299,44 @@ ChartLayout LayoutChart(const std::vector<ChartBar>& bars, QSizeF size, const Te
     LayRowLabels(layout, rows, axisFont);
     LayValueLabels(layout, scale, marks.decimals, axisFont, separators);
     return layout;
+}
+
+void CullThinLines(ChartLayout& layout) {
+    std::unordered_map<QRgb, size_t> byColor;  // index in layout.hairlines
+    std::vector<const BarShape*> row;
+    auto flushRow = [&] {
+        double covered = layout.plot.left();
+        for (auto it = row.rbegin(); it != row.rend(); ++it) {
+            const BarShape& bar = **it;
+            if (bar.endX > covered) {
+                const auto [at, added] = byColor.emplace(bar.color.rgb(), layout.hairlines.size());
+                if (added) {
+                    layout.hairlines.push_back({bar.color, {}});
+                }
+                layout.hairlines[at->second].lines.emplace_back(covered, bar.centerY, bar.endX,
+                                                                bar.centerY);
+                covered = bar.endX;
+            }
+        }
+        row.clear();
+    };
+    for (const BarShape& bar : layout.bars) {
+        if (bar.hairline) {
+            if (!row.empty() && qRound(row.front()->centerY) != qRound(bar.centerY)) {
+                flushRow();
+            }
+            row.push_back(&bar);
+        }
+    }
+    flushRow();
+    std::unordered_set<quint64> drawn;
+    for (const BarShape& bar : layout.bars) {
+        const QPoint start = bar.lead.p1().toPoint();
+        const quint64 key = (quint64(quint32(start.y())) << 32) | quint32(start.x());
+        if (drawn.insert(key).second) {
+            layout.leads.push_back(bar.lead);
+        }
+    }
 }
 
 }  // namespace kestova

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,31 @@ struct AxisLabel {
     double at = 0;  // y of a row label's tick and grid line, x of a value label's
 };
 
+// The note over the chart, top right over the plot on a ground of its own.
+struct NoteBox {
+    QRectF box;
+    QString shown;  // elided to the plot's width
+};
+
+// Lines of one colour.
+struct ColoredLines {
+    QColor color;
+    std::vector<QLineF> lines;
+};
+
 // Every rectangle, line and text position of the chart. Painting, tests and benchmarks use it.
 struct ChartLayout {
     QRectF plot;
     std::vector<BarShape> bars;
     std::vector<AxisLabel> rowLabels;    // left out when they would crowd the one above
     std::vector<AxisLabel> valueLabels;  // at round steps, or the one common value
+    // The bars thinner than a pixel, as lines along their centres, each only where no later
+    // bar of its pixel row reaches (a later one would paint over it): a list of a million
+    // ratios paints in a moment.
+    std::vector<ColoredLines> hairlines;
+    // The lead-in lines, each once: a line on the very pixels of one before it is left out.
+    std::vector<QLineF> leads;
+    std::optional<NoteBox> note;
 };
 
 inline constexpr double kTickLength = 6;
@@ -73,6 +93,9 @@ QColor BarColor(int index);
 int MarkDecimals(const std::vector<ChartBar>& bars, int leastDecimals);
 // A bar's mark: its value with at most `decimals` decimals.
 QString MarkText(double value, const NumberSeparators& separators, int decimals);
+
+// The hairlines and lead-in lines of a layout's bars, culled as ChartLayout says.
+void CullThinLines(ChartLayout& layout);
 
 // Marks are written "#,##0.###", with more decimals where three do not tell the levels apart
 // and at least `leastDecimals` where given (a file's prices have more than three).

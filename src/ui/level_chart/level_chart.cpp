@@ -87,12 +87,12 @@ void LevelChart::AddContextMenu(Prompter& prompter, QString& lastSaveFolder) {
 
 void LevelChart::ClearBars() {
     bars_.clear();
-    update();
+    Changed();
 }
 
 int LevelChart::AddBar(double value, const QString& label) {
     bars_.push_back({value, label});
-    update();
+    Changed();
     return BarCount() - 1;
 }
 
@@ -101,7 +101,7 @@ void LevelChart::SetBarValue(int index, double value) {
         throw Error("List index out of bounds (" + std::to_string(index) + ")");
     }
     bars_[static_cast<size_t>(index)].value = value;
-    update();
+    Changed();
 }
 
 QString LevelChart::ValuesText() const {
@@ -167,34 +167,59 @@ QString LevelChart::DescriptionText() const {
 void LevelChart::SetLeastDecimals(int decimals) {
     if (decimals != leastDecimals_) {
         leastDecimals_ = decimals;
-        update();
+        Changed();
     }
 }
 
 void LevelChart::SetNote(const QString& note) {
     if (note != note_) {
         note_ = note;
-        update();
+        Changed();
     }
 }
 
-ChartLayout LevelChart::Layout() const {
+QFont LevelChart::NoteFont() {
+    return UiFont(QStringLiteral("宋体"), 12);
+}
+
+const ChartLayout& LevelChart::Layout() const {
+    if (layout_ && layoutSize_ == size()) {
+        return *layout_;
+    }
     if (!axisMetrics_) {
         axisMetrics_ = MetricsOf(axisFont_);
         markMetrics_ = MetricsOf(markFont_);
     }
-    return LayoutChart(bars_, size(), *axisMetrics_, *markMetrics_, LocaleSeparators(),
-                       leastDecimals_);
+    ChartLayout layout = LayoutChart(bars_, size(), *axisMetrics_, *markMetrics_,
+                                     LocaleSeparators(), leastDecimals_);
+    CullThinLines(layout);
+    if (!note_.isEmpty()) {
+        const QFontMetricsF metrics(NoteFont());
+        const QRectF& plot = layout.plot;
+        const QString shown = metrics.elidedText(note_, Qt::ElideRight, plot.width() - 8);
+        const double width = metrics.horizontalAdvance(shown);
+        layout.note = NoteBox{
+            QRectF(plot.right() - width - 10, plot.top() + 2, width + 8, metrics.height() + 2),
+            shown};
+    }
+    layout_ = std::move(layout);
+    layoutSize_ = size();
+    return *layout_;
+}
+
+void LevelChart::Changed() {
+    layout_.reset();
+    update();
 }
 
 void LevelChart::paintEvent(QPaintEvent* /*event*/) {
-    const ChartLayout layout = Layout();
+    const ChartLayout& layout = Layout();
     QPainter p(this);
     DrawAxes(p, layout);
     DrawBars(p, layout);
     DrawLeads(p, layout);
-    if (!note_.isEmpty()) {
-        DrawNote(p, layout.plot);
+    if (layout.note) {
+        DrawNote(p, *layout.note);
     }
     DrawMarks(p, layout);
 }
@@ -239,36 +264,11 @@ void LevelChart::DrawAxes(QPainter& p, const ChartLayout& layout) const {
 }
 
 void LevelChart::DrawBars(QPainter& p, const ChartLayout& layout) const {
-    const QRectF& plot = layout.plot;
     p.save();
-    p.setClipRect(plot);
-    // A bar thinner than a pixel is a line along its centre. Many share a pixel row; where a
-    // later one covers an earlier one it would paint over it, so each is drawn only where no
-    // later bar of its row reaches: a list of a million ratios paints in a moment.
+    p.setClipRect(layout.plot);
     const QPen outline(Qt::black, 1);
-    std::unordered_map<QRgb, std::vector<QLineF>> hairlines;
-    std::vector<const BarShape*> row;
-    auto flushRow = [&] {
-        double covered = plot.left();
-        for (auto it = row.rbegin(); it != row.rend(); ++it) {
-            const BarShape& bar = **it;
-            if (bar.endX > covered) {
-                hairlines[bar.color.rgb()].emplace_back(covered, bar.centerY, bar.endX,
-                                                        bar.centerY);
-                covered = bar.endX;
-            }
-        }
-        row.clear();
-    };
     for (const BarShape& bar : layout.bars) {
-        if (bar.hairline) {
-            if (!row.empty() && qRound(row.front()->centerY) != qRound(bar.centerY)) {
-                flushRow();
-            }
-            row.push_back(&bar);
-            continue;
-        }
-        if (bar.arrow.isEmpty()) {
+        if (bar.hairline || bar.arrow.isEmpty()) {
             continue;
         }
         // A thin bar is drawn in its colour alone; its edge keeps it at least a pixel thick.
@@ -276,42 +276,25 @@ void LevelChart::DrawBars(QPainter& p, const ChartLayout& layout) const {
         p.setBrush(bar.color);
         p.drawPolygon(bar.arrow);
     }
-    flushRow();
-    for (const auto& [color, lines] : hairlines) {
-        p.setPen(QPen(QColor::fromRgb(color), 1));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    for (const ColoredLines& hairlines : layout.hairlines) {
+        p.setPen(QPen(hairlines.color, 1));
+        p.drawLines(hairlines.lines.data(), static_cast<int>(hairlines.lines.size()));
     }
     p.restore();
 }
 
 void LevelChart::DrawLeads(QPainter& p, const ChartLayout& layout) const {
-    // Lead-in lines, one colour: a line on the very pixels of one already drawn is left out.
-    std::vector<QLineF> leads;
-    std::unordered_set<quint64> drawn;
-    for (const BarShape& bar : layout.bars) {
-        const QPoint start = bar.lead.p1().toPoint();
-        const quint64 key = (quint64(quint32(start.y())) << 32) | quint32(start.x());
-        if (drawn.insert(key).second) {
-            leads.push_back(bar.lead);
-        }
-    }
     p.setPen(QPen(kLeadColor, 1));
-    p.drawLines(leads.data(), static_cast<int>(leads.size()));
+    p.drawLines(layout.leads.data(), static_cast<int>(layout.leads.size()));
 }
 
-// The note, top right over the plot, on a ground of its own.
-void LevelChart::DrawNote(QPainter& p, const QRectF& plot) const {
-    const QFont noteFont = UiFont(QStringLiteral("宋体"), 12);
-    const QFontMetricsF metrics(noteFont);
-    const QString shown = metrics.elidedText(note_, Qt::ElideRight, plot.width() - 8);
-    const QRectF box(plot.right() - metrics.horizontalAdvance(shown) - 10, plot.top() + 2,
-                     metrics.horizontalAdvance(shown) + 8, metrics.height() + 2);
-    p.fillRect(box, QColor(255, 255, 224));
+void LevelChart::DrawNote(QPainter& p, const NoteBox& note) const {
+    p.fillRect(note.box, QColor(255, 255, 224));
     p.setPen(QColor(120, 120, 120));
-    p.drawRect(box);
-    p.setFont(noteFont);
+    p.drawRect(note.box);
+    p.setFont(NoteFont());
     p.setPen(Qt::black);
-    p.drawText(box, Qt::AlignCenter, shown);
+    p.drawText(note.box, Qt::AlignCenter, note.shown);
 }
 
 void LevelChart::DrawMarks(QPainter& p, const ChartLayout& layout) const {

@@ -62,8 +62,9 @@ public:
     // prompter's error box.
     void AddContextMenu(Prompter& prompter, QString& lastSaveFolder);
 
-    // The geometry the next paint will draw, for the chart's current size and fonts.
-    ChartLayout Layout() const;
+    // The geometry the next paint will draw, for the chart's current size and fonts: laid out
+    // once for each change of bars, note or size, and drawn as it is.
+    const ChartLayout& Layout() const;
 
     const QFont& AxisFont() const { return axisFont_; }
     const QFont& MarkFont() const { return markFont_; }
@@ -74,7 +75,7 @@ protected:
     void DrawAxes(QPainter& p, const ChartLayout& layout) const;
     void DrawBars(QPainter& p, const ChartLayout& layout) const;
     void DrawLeads(QPainter& p, const ChartLayout& layout) const;
-    void DrawNote(QPainter& p, const QRectF& plot) const;
+    void DrawNote(QPainter& p, const NoteBox& note) const;
     void DrawMarks(QPainter& p, const ChartLayout& layout) const;
     // The Menu key and Shift+F10 open the context menu, as a right click does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +83,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Bars, note or decimals changed: laid out again at the next paint.
+    void Changed();
+    static QFont NoteFont();
+
     QString facts_;
     QString note_;
     int leastDecimals_ = 0;
@@ -92,6 +97,8 @@ private:
     // The fonts never change, so their measures are made once, at the first layout.
     mutable std::optional<TextMetrics> axisMetrics_;
     mutable std::optional<TextMetrics> markMetrics_;
+    mutable std::optional<ChartLayout> layout_;
+    mutable QSize layoutSize_;
 };
 
 }  // namespace kestova
