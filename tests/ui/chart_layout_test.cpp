@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace kestova {
 namespace {
@@ -212,6 +215,46 @@ TEST(BarColor, CyclesThroughSixteenColours) {
     }
     std::sort(first16.begin(), first16.end());
     EXPECT_EQ(std::unique(first16.begin(), first16.end()), first16.end());
+}
+
+// Bars thinner than a pixel are drawn as lines, each only where no later bar of its pixel row
+// reaches: in every row the lines do not overlap and reach as far as the row's longest bar.
+TEST(ChartLayout, ThinBarsAreCulledToWhatShows) {
+    std::vector<ChartBar> bars;
+    for (int i = 0; i < 5000; ++i) {
+        bars.push_back({static_cast<double>((i * 37) % 101), {}});
+    }
+    ChartLayout layout = Layout(bars);
+    CullThinLines(layout);
+    std::map<int, double> longest;  // by pixel row
+    for (const BarShape& bar : layout.bars) {
+        ASSERT_TRUE(bar.hairline);
+        double& end = longest[qRound(bar.centerY)];
+        end = std::max(end, bar.endX);
+    }
+    std::map<int, std::vector<QLineF>> rows;
+    size_t lines = 0;
+    for (const ColoredLines& colored : layout.hairlines) {
+        for (const QLineF& line : colored.lines) {
+            rows[qRound(line.y1())].push_back(line);
+            ++lines;
+        }
+    }
+    EXPECT_LT(lines, bars.size() / 4) << "far fewer lines than bars";
+    for (auto& [row, inRow] : rows) {
+        SCOPED_TRACE(row);
+        std::sort(inRow.begin(), inRow.end(),
+                  [](const QLineF& a, const QLineF& b) { return a.x1() < b.x1(); });
+        for (size_t i = 1; i < inRow.size(); ++i) {
+            EXPECT_LE(inRow[i - 1].x2(), inRow[i].x1()) << "overlapping";
+        }
+        EXPECT_DOUBLE_EQ(inRow.back().x2(), longest[row]);
+    }
+    std::set<std::pair<int, int>> starts;
+    for (const QLineF& lead : layout.leads) {
+        EXPECT_TRUE(starts.insert({lead.p1().toPoint().x(), lead.p1().toPoint().y()}).second)
+            << "a lead-in line twice on one pixel";
+    }
 }
 
 }  // namespace
