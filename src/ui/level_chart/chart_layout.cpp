@@ -9,6 +9,7 @@
 
 #include "numbers/axis_step.h"
 #include "numbers/number_format.h"
+#include "palette.h"
 #include "picture/colors.h"
 
 namespace kestova {
@@ -22,8 +23,7 @@ constexpr size_t kRememberedValues = 4096;  // distinct values whose marks are r
 }  // namespace
 
 QColor BarColor(int index) {
-    const Rgb c = LevelColor(index);  // the colours the price view and --plot draw levels in
-    return QColor(c.r, c.g, c.b);
+    return ToQColor(LevelColor(index));  // the colours the price view and --plot draw levels in
 }
 
 QString Shortened(const QString& text, double width, const TextMetrics& font) {

@@ -27,10 +27,6 @@
 namespace kestova {
 namespace {
 
-const QColor kMarkColor(170, 79, 84);
-const QColor kLeadColor(255, 255, 128);
-const QColor kGridColor(128, 128, 128);
-
 // Widths of the chart's texts, which are mostly numbers: an ASCII text is measured as the sum
 // of its characters' advances, looked up once per character, so a chart of a thousand bars
 // does not shape a thousand strings to lay them out. Other texts are measured whole.
@@ -289,8 +285,8 @@ void LevelChart::DrawLeads(QPainter& p, const ChartLayout& layout) const {
 }
 
 void LevelChart::DrawNote(QPainter& p, const NoteBox& note) const {
-    p.fillRect(note.box, QColor(255, 255, 224));
-    p.setPen(QColor(120, 120, 120));
+    p.fillRect(note.box, kNoteGround);
+    p.setPen(kNoteFrame);
     p.drawRect(note.box);
     p.setFont(NoteFont());
     p.setPen(Qt::black);

@@ -27,6 +27,7 @@
 #include "menu_button.h"
 #include "numbers/number_reading.h"
 #include "object_names.h"
+#include "palette.h"
 #include "price_edit.h"
 #include "price_window.h"
 #include "prompter.h"
@@ -101,7 +102,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
     banner_ = new GradientPanel(body_);
     banner_->setObjectName(QLatin1String(names::kBanner));
     banner_->setFont(FixedTextFont(QStringLiteral("宋体"), 21, true));
-    banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), QColor(0, 0, 128));
+    banner_->SetCaption(QStringLiteral("K\ne\ns\nt\no\nv\na"), kBannerCaption);
     chart_ = new LevelChart(body_);
     chart_->setObjectName(QLatin1String(names::kChart));
     chart_->setAccessibleName(texts::LevelChartName());

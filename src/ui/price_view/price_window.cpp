@@ -24,15 +24,12 @@
 #include "light_palette.h"
 #include "numbers/number_format.h"
 #include "object_names.h"
+#include "palette.h"
 #include "picture/move_chart.h"
 #include "texts.h"
 
 namespace kestova {
 namespace {
-
-QColor ColorOf(const Rgb& c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 QFont FontOf(double size) {
     QFont font = UiFont(QStringLiteral("宋体"), static_cast<int>(size + 0.5));
@@ -511,14 +508,14 @@ const Picture& PriceWindow::Layout() const {
 void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
     const Picture& picture = Layout();
     QPainter painter(this);
-    painter.fillRect(rect(), ColorOf(picture.background));
+    painter.fillRect(rect(), ToQColor(picture.background));
     for (const PictureRect& r : picture.rects) {
-        painter.setPen(ColorOf(r.stroke));
-        painter.setBrush(r.fill ? QBrush(ColorOf(*r.fill)) : QBrush(Qt::NoBrush));
+        painter.setPen(ToQColor(r.stroke));
+        painter.setBrush(r.fill ? QBrush(ToQColor(*r.fill)) : QBrush(Qt::NoBrush));
         painter.drawRect(QRectF(r.x, r.y, r.width, r.height));
     }
     for (const PictureLine& l : picture.lines) {
-        QPen pen(ColorOf(l.color), l.width);
+        QPen pen(ToQColor(l.color), l.width);
         if (l.dashed) {
             pen.setStyle(Qt::DashLine);
         }
@@ -527,7 +524,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
     }
     const PriceScale& scale = picture.scale;
     if (const std::optional<size_t> cursor = CursorBar()) {
-        QPen pen(QColor(60, 60, 60), 1, Qt::DotLine);
+        QPen pen(kCursorLine, 1, Qt::DotLine);
         painter.setPen(pen);
         const double x = scale.X(*cursor);
         painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
@@ -536,7 +533,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
     const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
     if (firstPick && firstPick->bar >= FirstShown() &&
         firstPick->bar - FirstShown() < ShownBars()) {
-        painter.setPen(QPen(QColor(0, 0, 0), 2));
+        painter.setPen(QPen(kPickRing, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(
             QPointF(scale.X(firstPick->bar - FirstShown()), scale.Y(PriceOf(*firstPick))), 6, 6);
@@ -546,7 +543,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
     std::optional<std::pair<QPointF, size_t>> crosshair;
     if (pointer_ && pointer_->y() >= scale.top && pointer_->y() <= scale.bottom) {
         if (const std::optional<size_t> bar = scale.BarAt(pointer_->x(), ShownBars())) {
-            painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+            painter.setPen(QPen(kCrosshair, 1, Qt::DashLine));
             const double x = scale.X(*bar);
             painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
             painter.drawLine(QPointF(scale.left, pointer_->y()),
@@ -560,10 +557,10 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         const double width = WidthOf(t.text, t.size);
         if (t.box) {
             const TextBox b = BoxOf(t, width);
-            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), ColorOf(*t.box));
+            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), ToQColor(*t.box));
         }
         const TextBox b = BoxOf(t, width);
-        painter.setPen(ColorOf(t.color));
+        painter.setPen(ToQColor(t.color));
         painter.drawText(QPointF(b.x + 2, t.y), text);
     }
     if (crosshair) {
@@ -578,7 +575,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
             const double width = WidthOf(text, t.size);
             TextBox b = BoxOf(t, width);
             b.x = std::clamp(b.x, 0.0, std::max(0.0, this->width() - b.width));
-            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), QColor(60, 60, 60));
+            painter.fillRect(QRectF(b.x, b.y, b.width, b.height), kCrosshairTag);
             painter.setFont(FontOf(t.size));
             painter.setPen(Qt::white);
             painter.drawText(QPointF(b.x + 2, baseline), QString::fromStdString(text));

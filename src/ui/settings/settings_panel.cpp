@@ -17,6 +17,7 @@
 #include "fonts.h"
 #include "key_press_edit.h"
 #include "object_names.h"
+#include "palette.h"
 #include "ratios/ratio_list.h"
 #include "title_pane.h"
 
@@ -32,8 +33,8 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter p(this);
         QLinearGradient fill(0, 0, 0, height());
-        fill.setColorAt(0, QColor(214, 226, 244));
-        fill.setColorAt(1, QColor(168, 190, 222));
+        fill.setColorAt(0, kTitleTop);
+        fill.setColorAt(1, kTitleBottom);
         p.fillRect(rect(), fill);
     }
 };
@@ -178,10 +179,10 @@ void SettingsPanel::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, height());
-    fill.setColorAt(0, QColor(250, 250, 252));
-    fill.setColorAt(1, QColor(216, 222, 232));
+    fill.setColorAt(0, kPanelTop);
+    fill.setColorAt(1, kPanelBottom);
     const QRectF outline = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(QColor(120, 130, 150), 2));
+    p.setPen(QPen(kPanelFrame, 2));
     p.setBrush(fill);
     p.drawRoundedRect(outline, 4, 4);
 }

@@ -19,7 +19,7 @@ void FlatGroupBox::paintEvent(QPaintEvent* /*event*/) {
     const int textX = 8;
     const int textWidth = fm.horizontalAdvance(caption_);
     const int lineY = fm.height() / 2;
-    p.setPen(QColor(160, 160, 160));
+    p.setPen(kGroupBoxLine);
     p.drawLine(0, lineY, textX - 2, lineY);
     p.drawLine(textX + textWidth + 2, lineY, width() - 1, lineY);
     p.setPen(palette().color(QPalette::WindowText));
