@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "error_of.h"
 #include "test_support.h"
 
 namespace kestova {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "error_of.h"
 #include "reading/date_reading.h"
 #include "test_support.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "case_tables.h"
+#include "error_of.h"
 #include "ratios/ratio_list.h"
 #include "test_support.h"
 

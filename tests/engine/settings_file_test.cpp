@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "case_tables.h"
+#include "error_of.h"
 #include "test_support.h"
 
 namespace kestova {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the tests of every layer share: a scratch folder per test and a way to catch the
-// message of an error the program would show.
+// What the tests of every layer share: a scratch folder per test.
 
 #include <gtest/gtest.h>
 
@@ -20,20 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/error.h"
-
 namespace kestova::testing_support {
-
-// The message of the Error that `f` throws, or nothing when it returns.
-template <typename F>
-std::optional<std::string> ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
-}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class ScratchDir {
