@@ -27,7 +27,7 @@ add_custom_target(kestova_docs ALL DEPENDS ${KESTOVA_MAN_PAGES} ${PROJECT_BINARY
 
 install(TARGETS kestova-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/kestova-levels.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES share/completions/kestova-levels
+install(FILES ${PROJECT_BINARY_DIR}/share/completions/kestova-levels
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES share/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -10,52 +10,12 @@
 #include "base/text_check.h"
 #include "history/column_names.h"
 #include "numbers/number_reading.h"
+#include "option_table.h"
 #include "ratios/price_position.h"
 #include "reading/delimited_text.h"
 
 namespace kestova::cli {
 namespace {
-
-std::vector<Mode> ParseModes(std::string_view text) {
-    if (text == "all") {
-        return {kAllModes.begin(), kAllModes.end()};
-    }
-    for (const Mode mode : kAllModes) {
-        if (text == ModeName(mode) ||
-            (text.size() == 1 && text[0] - '0' == static_cast<int>(mode))) {
-            return {mode};
-        }
-    }
-    throw UsageError("unknown mode '" + std::string(text) +
-                     "' (rise, fall, rebound, pullback, 0-3 or all)");
-}
-
-Format ParseFormat(std::string_view text) {
-    static constexpr std::pair<std::string_view, Format> kFormats[] = {{"table", Format::Table},
-                                                                       {"csv", Format::Csv},
-                                                                       {"json", Format::Json},
-                                                                       {"jsonl", Format::Jsonl}};
-    for (const auto& [name, format] : kFormats) {
-        if (text == name) {
-            return format;
-        }
-    }
-    throw UsageError("unknown format '" + std::string(text) + "' (table, csv, tsv, json or jsonl)");
-}
-
-// Options whose value is kept as text, read later by the run that needs it.
-constexpr std::pair<std::string_view, std::optional<std::string> Options::*> kTextOptions[] = {
-    {"--low", &Options::low},         {"--high", &Options::high},
-    {"--offset", &Options::offset},   {"--price", &Options::price},
-    {"--ratios", &Options::ratios},   {"--ini", &Options::ini},
-    {"--batch", &Options::batch},     {"--encoding", &Options::encoding},
-    {"--history", &Options::history}, {"--lookback", &Options::lookback},
-    {"--swing", &Options::swing},     {"--date-format", &Options::dateFormat},
-    {"--jobs", &Options::jobs},       {"--plot", &Options::plot},
-    {"--columns", &Options::columns}, {"--symbol", &Options::symbol},
-    {"--near", &Options::near},       {"--crossed", &Options::crossed},
-    {"--sort", &Options::sort},       {"--as-of", &Options::asOf},
-    {"--from", &Options::from},       {"--decimals", &Options::decimals}};
 
 // A number an option gives; a text that is none is the option's usage error.
 double NumberOption(const std::string& text, const char* option) {
@@ -217,50 +177,23 @@ Options ReadArguments(int argc, char** argv) {
                 throw UsageError("option " + std::string(arg) + " takes no value");
             }
         };
-        const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
-                                       [&](const auto& option) { return option.first == arg; });
-        if (text != std::end(kTextOptions)) {
-            options.*(text->second) = value();
-            if (arg == "--history") {
-                // The files of a market, as a shell's glob gives them: every argument up to
-                // the next option.
-                options.historyPaths.push_back(*options.history);
-                while (!inlineValue && i + 1 < argc &&
-                       !std::string_view(argv[i + 1]).starts_with("--")) {
-                    options.historyPaths.emplace_back(argv[++i]);
-                }
-            }
-        } else if (arg == "--mode") {
-            options.modes = ParseModes(value());
-            options.modesGiven = true;
-        } else if (arg == "--format") {
-            const std::string format = value();
-            // TSV is CSV with tabs: the same rows, written apart by tabs.
-            options.tsv = format == "tsv";
-            options.format = ParseFormat(options.tsv ? "csv" : format);
-        } else if (arg == "--scale") {
-            const std::string scale = value();
-            if (scale != "linear" && scale != "log") {
-                throw UsageError("unknown scale '" + scale + "' (linear or log)");
-            }
-            options.scale = scale == "log" ? Scale::Log : Scale::Linear;
-        } else if (arg == "--skip-bad") {
-            flag();
-            options.skipBad = true;
-        } else if (arg == "--bom") {
-            flag();
-            options.bom = true;
-        } else if (arg == "--help" || arg == "-h") {
-            flag();
-            options.help = true;
-        } else if (arg == "--where") {
-            flag();
-            options.where = true;
-        } else if (arg == "--version") {
-            flag();
-            options.version = true;
-        } else {
+        const OptionSpec* option = FindOption(arg);
+        if (!option) {
             throw UsageError("unknown argument '" + std::string(arg) + "'");
+        }
+        if (option->placeholder.empty()) {
+            flag();
+            option->take(options, {});
+            continue;
+        }
+        option->take(options, value());
+        if (arg == "--history") {
+            // The files of a market, as a shell's glob gives them: every argument up to the
+            // next option.
+            while (!inlineValue && i + 1 < argc &&
+                   !std::string_view(argv[i + 1]).starts_with("--")) {
+                options.historyPaths.emplace_back(argv[++i]);
+            }
         }
     }
     return options;

@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
+#include "option_table.h"
 #include "options.h"
 #include "output.h"
 #include "ratios/levels.h"
@@ -33,7 +34,8 @@
 namespace kestova::cli {
 namespace {
 
-constexpr const char* kUsage =
+// Before the options, which the table of options describes.
+constexpr const char* kUsageStart =
     "Usage:\n"
     "  kestova-levels --low L --high H [--offset A] [--mode M] [--ratios TEXT]\n"
     "                 [--ini PATH] [--price P] [--scale linear|log] [--from C]\n"
@@ -52,65 +54,10 @@ constexpr const char* kUsage =
     "  kestova-levels --help | --version\n"
     "\n"
     "Prints the golden-section price levels of the move from L to H: one row per\n"
-    "ratio, each level plus the offset A, exactly as the Kestova window shows them.\n"
-    "\n"
-    "  --mode M         rise, fall, rebound, pullback (or 0-3), or all (the default)\n"
-    "  --ratios TEXT    the ratio list, e.g. \"0.382,0.5,0.618,1/3\"; else the list the\n"
-    "                   window keeps in data.ini (or the one --ini PATH names), else\n"
-    "                   the built-in list\n"
-    "  --price P        a current price (with one --mode): the distance from P to\n"
-    "                   each level, and the support and resistance around P\n"
-    "  --scale S        linear (default) or log: rebound and pullback levels spaced\n"
-    "                   by ratio of price, low x (high/low)^r, high x (low/high)^r\n"
-    "  --from C         targets projected from C after the move: C + (high - low) x r\n"
-    "                   up and C - (high - low) x r down (a history's own direction)\n"
-    "  --format F       table (the default for one move), csv, tsv, json or jsonl:\n"
-    "                   those that fit the output (a batch or a market: no table)\n"
-    "  --decimals N     numbers printed with at most N decimals (0 to 17)\n"
-    "\n"
-    "  --batch FILE     CSV rows symbol,low,high[,offset] from FILE or - (standard\n"
-    "                   input); a first line naming those columns is a header\n"
-    "  --skip-bad       report bad rows (and, of a market, files) and go on (exit\n"
-    "                   status 1)\n"
-    "  --encoding NAME  the input's encoding (GB18030, UTF-16LE: any name iconv\n"
-    "                   knows); without it UTF-8, or for a history GB18030 where the\n"
-    "                   text shows it (said on standard error)\n"
-    "  --jobs N         threads (default: one per processor, for inputs of 1 MiB or\n"
-    "                   more); the output is that of --jobs 1\n"
-    "  --bom            a UTF-8 byte-order mark first, for spreadsheets\n"
-    "\n"
-    "  --history FILE   a price history as exports write it: a header naming date\n"
-    "                   and close (and high, low, open, symbol) in any of many\n"
-    "                   languages, or bars by position; title lines, notes and a\n"
-    "                   closing line passed over and said. Several files, a folder\n"
-    "                   of exports (one file a symbol), a .gz file or a .zip archive\n"
-    "                   are read as one market. Prints the latest move with its\n"
-    "                   levels: rebound and pullback after a rise, rebound after a\n"
-    "                   fall, and where the last close (or --price) stands; one\n"
-    "                   result per symbol of a market\n"
-    "  --lookback N     the move between the lowest low and the highest high of the\n"
-    "                   last N bars (default: 60; all: the whole history); a cut move\n"
-    "                   is followed back to where it began\n"
-    "  --swing P        the last leg that turned back by at least P % (zigzag); each\n"
-    "                   end says the bar it was confirmed on\n"
-    "  --date-format F  the dates' strptime-style format, e.g. %d/%m/%Y (the common\n"
-    "                   forms are read without it)\n"
-    "  --columns LIST   the columns by position, e.g. date,time,open,high,low,close;\n"
-    "                   - or skip for a column to pass over\n"
-    "  --as-of DATE     the bars up to DATE alone, as if the file ended there\n"
-    "  --plot OUT.svg   draws the move on its last bars as SVG (- for standard\n"
-    "                   output): of a file of many symbols the first, or --symbol's\n"
-    "  --symbol NAME    the symbol --plot draws\n"
-    "  --near P         a screen: each symbol whose price lies within P % of a level\n"
-    "                   of its move, with the nearest level and the distance\n"
-    "  --sort distance  the rows of --near, nearest first\n"
-    "  --crossed N      a screen: each symbol whose close crossed a level in its\n"
-    "                   last N bars, with the level, the date and the way\n"
-    "\n"
-    "  --where          prints where the list is kept: data.ini beside the program\n"
-    "                   when one is there or that folder is writable, else\n"
-    "                   $XDG_CONFIG_HOME/kestova/data.ini (~/.config/kestova/...)\n"
-    "  --help, --version\n"
+    "ratio, each level plus the offset A, exactly as the Kestova window shows them.\n";
+
+// After the options.
+constexpr const char* kUsageEnd =
     "\n"
     "Numbers are read strictly: an optional sign, digits, \".\" and an exponent.\n"
     "Exit status: 0 done, 1 rows were skipped, 2 error; a closed pipe ends it\n"
@@ -184,7 +131,7 @@ int Run(int argc, char** argv) {
     try {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {
-            Print(kUsage);
+            Print(std::string(kUsageStart) + OptionsHelp() + kUsageEnd);
             return 0;
         }
         if (options.where) {

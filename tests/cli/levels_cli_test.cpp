@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "option_table.h"
 
 namespace kestova::cli_testing {
 namespace {
@@ -421,9 +422,14 @@ TEST_F(CliTest, FormatsFitEveryModeAndRoundWhereAsked) {
     EXPECT_EQ(tsv.out, expected);
 }
 
-// The options a user reads of: --help within 80 columns, and one list of options in --help, the
-// manual page (its synopsis, and an entry of its own for each) and the shell's completion.
-TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheSameOptions) {
+// The options a user reads of come from one table: --help (within 80 columns), the manual page
+// (its synopsis, and an entry of its own for each) and the shell's completion name them all.
+TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheOptionsOfTheTable) {
+    std::set<std::string> table;
+    for (const kestova::cli::OptionSpec& option : kestova::cli::OptionTable()) {
+        table.insert(std::string(option.name));
+    }
+    EXPECT_GT(table.size(), 25u);
     const Result help = Run({"--help"});
     ASSERT_EQ(help.status, 0);
     std::istringstream lines(help.out);
@@ -439,8 +445,7 @@ TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheSameOptions) {
         }
         return found;
     };
-    const std::set<std::string> options = optionsIn(help.out);
-    EXPECT_GT(options.size(), 25u);
+    EXPECT_EQ(optionsIn(help.out), table) << "the help";
 
     const fs::path share = fs::path(kTestData) / ".." / ".." / ".." / "share";
     // roff writes a hyphen as \-.
@@ -455,8 +460,7 @@ TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheSameOptions) {
     const size_t synopsis = manual.find(".SH SYNOPSIS");
     const size_t description = manual.find(".SH DESCRIPTION");
     ASSERT_LT(synopsis, description);
-    EXPECT_EQ(optionsIn(manual.substr(synopsis, description - synopsis)), options)
-        << "the synopsis";
+    EXPECT_EQ(optionsIn(manual.substr(synopsis, description - synopsis)), table) << "the synopsis";
     // An entry of its own: the line after a .TP names it.
     std::set<std::string> entries;
     std::istringstream page(manual);
@@ -469,13 +473,13 @@ TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheSameOptions) {
         }
         afterTp = line == ".TP";
     }
-    EXPECT_EQ(entries, options) << "an entry for each";
+    EXPECT_EQ(entries, table) << "an entry for each";
 
-    const std::string completion = Slurp(share / "completions" / "kestova-levels");
+    const std::string completion = kestova::cli::BashCompletion();
     const size_t words = completion.find("compgen -W \"--low");
     ASSERT_NE(words, std::string::npos);
     EXPECT_EQ(optionsIn(completion.substr(words, completion.find("-- \"$cur\"", words) - words)),
-              options)
+              table)
         << "the completion";
 }
 

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writes the bash completion of kestova-levels, made from its table of options, to the path
+// it is given: the build runs it, and the package installs what it wrote.
+
+#include <cstdio>
+#include <string>
+
+#include "option_table.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
+        return 2;
+    }
+    const std::string text = kestova::cli::BashCompletion();
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
