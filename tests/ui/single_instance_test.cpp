@@ -119,7 +119,8 @@ TEST_F(SingleInstanceTest, WithNoneRunningTheStartGoesOnAndTakesOverALeftSocket)
 // alone instead of taking the socket over, and the window can be reached once it goes on.
 TEST_F(SingleInstanceTest, AWindowThatDoesNotAnswerKeepsItsSocket) {
     const int stopped = BoundSocket(Name(), true);  // accepts connections, answers none
-    EXPECT_EQ(SingleInstance::HandOver(Name(), "/a.csv"), Result::NoAnswer);
+    // A short wait: the program's own is two seconds.
+    EXPECT_EQ(SingleInstance::HandOver(Name(), "/a.csv", 50), Result::NoAnswer);
     SingleInstance next;
     EXPECT_FALSE(next.Listen(Name()));
     EXPECT_TRUE(QFileInfo::exists(Name())) << "the socket stays";

@@ -22,7 +22,6 @@ namespace {
 // One request per connection: "open <path>\n" (the path's bytes percent-encoded, so that a
 // line break or a byte that is no UTF-8 comes through as it is) or "show\n"; the answer is
 // "ok\n".
-constexpr int kWaitMs = 2000;
 constexpr qsizetype kLongestRequest = 64 * 1024;
 
 // The path's bytes made absolute against the working folder.
@@ -65,11 +64,11 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Waits up to kWaitMs for `fd` to be ready for `events`.
-bool Ready(int fd, short events) {
+// Waits up to `waitMs` for `fd` to be ready for `events`.
+bool Ready(int fd, short events, int waitMs) {
     pollfd wanted{fd, events, 0};
     for (;;) {
-        const int result = ::poll(&wanted, 1, kWaitMs);
+        const int result = ::poll(&wanted, 1, waitMs);
         if (result < 0 && errno == EINTR) {
             continue;
         }
@@ -78,7 +77,7 @@ bool Ready(int fd, short events) {
 }
 
 // Connects to the socket file `path` without waiting on a full queue: 0, or the error.
-int ConnectTo(int fd, const QByteArray& path) {
+int ConnectTo(int fd, const QByteArray& path, int waitMs) {
     sockaddr_un address{};
     if (!AddressOf(path, address)) {
         return ENAMETOOLONG;
@@ -90,7 +89,7 @@ int ConnectTo(int fd, const QByteArray& path) {
         return errno;
     }
     // A queue that is full: the program is busy, or stopped.
-    return Ready(fd, POLLOUT) ? 0 : ETIMEDOUT;
+    return Ready(fd, POLLOUT, waitMs) ? 0 : ETIMEDOUT;
 }
 
 // Whether something answers a connection to the socket file `path`: false only where the
@@ -165,14 +164,14 @@ SingleInstance::HandOverResult SingleInstance::Claim(const QString& name, const 
     return result;  // the lock goes with its descriptor
 }
 
-SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name,
-                                                        const QByteArray& file) {
+SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name, const QByteArray& file,
+                                                        int waitMs) {
     const QByteArray path = name.toLocal8Bit();
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.fd < 0) {
         return HandOverResult::NoProgram;
     }
-    const int refused = ConnectTo(socket.fd, path);
+    const int refused = ConnectTo(socket.fd, path, waitMs);
     if (refused != 0) {
         return refused == ECONNREFUSED || refused == ENOENT || !MayBeAlive(path)
                    ? HandOverResult::NoProgram
@@ -186,7 +185,7 @@ SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name,
                                    ? QByteArray("show\n")
                                    : "open " + Absolute(file).toPercentEncoding("/") + '\n';
     for (qsizetype sent = 0; sent < request.size();) {
-        if (!Ready(socket.fd, POLLOUT)) {
+        if (!Ready(socket.fd, POLLOUT, waitMs)) {
             return HandOverResult::NoAnswer;
         }
         const ssize_t wrote = ::send(socket.fd, request.constData() + sent,
@@ -198,7 +197,7 @@ SingleInstance::HandOverResult SingleInstance::HandOver(const QString& name,
     }
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() < 16) {
-        if (!Ready(socket.fd, POLLIN)) {
+        if (!Ready(socket.fd, POLLIN, waitMs)) {
             return HandOverResult::NoAnswer;
         }
         char buffer[16];

@@ -36,9 +36,13 @@ public:
         NoProgram,  // nobody listens there: this start is the first
         NoAnswer,   // something listens and does not answer (a stopped window): run alone
     };
+    // How long a start waits for each step of a hand-over: a window that takes longer is taken
+    // to be stopped.
+    static constexpr int kAnswerWaitMs = 2000;
     // Asks a running program on `name` to open `file` (the path's bytes as given; empty: only
-    // to come forward). Waits at most two seconds for each step.
-    static HandOverResult HandOver(const QString& name, const QByteArray& file);
+    // to come forward). Waits at most `waitMs` for each step.
+    static HandOverResult HandOver(const QString& name, const QByteArray& file,
+                                   int waitMs = kAnswerWaitMs);
 
     // A start's claim: hands `file` over (HandOver) and, where no program runs, listens on
     // `name`; both under a lock beside the socket, so that of two starts at one moment one
