@@ -26,7 +26,7 @@ fonts=$(mktemp -d)
 trap 'rm -rf "$fonts"' EXIT
 printf '<?xml version="1.0"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%s/cache</cachedir></fontconfig>\n' "$fonts" >"$fonts/fonts.conf"
 # The window stays open: its standard error is read until the word comes (10 s at most).
-(cd "$fonts" && FONTCONFIG_FILE="$fonts/fonts.conf" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= \
+(cd "$fonts" && FONTCONFIG_FILE="$fonts/fonts.conf" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$fonts" \
      XDG_STATE_HOME="$fonts" XDG_CONFIG_HOME="$fonts" exec "$kestova" 2>"$fonts/said" >/dev/null) &
 window=$!
 for _ in $(seq 100); do
