@@ -163,7 +163,7 @@ public:
 
     void Read(size_t i, Output& out, Reports& reports, TaskEnd& end) {
         HistoryReader reader(lines_.Range(i), split_.in.name, split_.partOptions, split_.layout,
-                             split_.header->Encoding());
+                             split_.header->Encoding(), split_.header->EncodingName());
         SymbolResults results(options_, settings_, ratios_, split_.format, true);
         results.SetNames(split_.layout.name.has_value());
         try {

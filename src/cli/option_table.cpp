@@ -109,8 +109,8 @@ const OptionSpec kOptions[] = {
      "status 1)"},
     {"--encoding", "NAME", Keep<&Options::encoding>, "--encoding NAME",
      "the input's encoding (GB18030, UTF-16LE: any name iconv\n"
-     "knows); without it UTF-8, or for a history GB18030 where the\n"
-     "text shows it (said on standard error)",
+     "knows); without it UTF-8, or for a history the one its text\n"
+     "shows, GB18030 or a code page (said on standard error)",
      kEncodings},
     {"--jobs", "N", Keep<&Options::jobs>, "--jobs N",
      "threads (default: one per processor, for inputs of 1 MiB or\n"

@@ -139,6 +139,7 @@ std::string NoteText(const ReaderNote& note) {
         case ReaderNote::Kind::Positions:
             return note.text + " (--columns names them otherwise)";
         case ReaderNote::Kind::Encoding:
+        case ReaderNote::Kind::CodePage:
             return note.text + " (--encoding names another)";
         case ReaderNote::Kind::PassedOver:
         case ReaderNote::Kind::UnknownColumns:

@@ -75,6 +75,11 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          "kestova-levels: preamble.csv, line 2 passed over: Period: Daily\n"},
         {"mixed_dates.csv", {}, "up,03.11.2023,9,11/28/2023,12,11,", ""},
         {"old_mac.csv", {}, "up,01/17/2024,180.3,01/18/2024,189.14,188.63,", ""},
+        {"excel_es_1252.csv",
+         {},
+         "up,12.01.2024,10.05,16.01.2024,10.6,10.52,",
+         "kestova-levels: excel_es_1252.csv is not UTF-8 text: read as WINDOWS-1252 (--encoding "
+         "names another)\n"},
         {"binance_kline.csv",
          {},
          "down,1704240000000,40750,1704153600000,45879.63,44151.1,",

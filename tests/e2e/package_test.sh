@@ -27,7 +27,7 @@ for f in $(sed 's|^|/usr/|' "$(dirname "$0")/installed_files.txt") /usr/share/do
     grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libc6 libqt6widgets6 fonts-noto-cjk; do
+for d in libc6 libqt6widgets6 libuchardet0 fonts-noto-cjk; do
     [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = misc ] || fail "section is not misc"

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a file's start says of it: no text at all, or text in which encoding.
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -9,6 +12,24 @@
 
 namespace kestova {
 namespace {
+
+// UTF-8 text in `encoding`, for the tests' lines.
+std::optional<std::string> ToUtf8Inverse(const std::string& utf8, const char* encoding) {
+    const iconv_t cd = ::iconv_open(encoding, "UTF-8");
+    std::string input = utf8;
+    std::string out(input.size() * 2 + 8, '\0');
+    char* from = input.data();
+    size_t fromLeft = input.size();
+    char* to = out.data();
+    size_t toLeft = out.size();
+    const bool ok = ::iconv(cd, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1);
+    ::iconv_close(cd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - toLeft);
+    return out;
+}
 
 TEST(TextEvidence, TheLinesOfAFileStartChooseItsEncoding) {
     const std::string utf8 = "日期,收盘";                        // 日期,收盘 in UTF-8
@@ -41,6 +62,50 @@ TEST(TextEvidence, TheLinesOfAFileStartChooseItsEncoding) {
     }
     EXPECT_EQ(FromGb18030(gb), utf8);
     EXPECT_EQ(FromGb18030("\x81"), std::nullopt);  // a lead byte without its trail
+}
+
+// Lines in the code page of a spreadsheet saved in another country: the code page the detector
+// sees; Chinese stays GB18030 however few its characters.
+TEST(TextEvidence, ACodePageIsTakenFromTheDetectorChineseStaysGb18030) {
+    const auto in = [](const char* encoding, const std::string& utf8) {
+        return *ToUtf8Inverse(utf8, encoding);
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        TextEncoding encoding;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Spanish, saved by Excel",
+         in("WINDOWS-1252", "Fecha,Último,Apertura,Máximo,Mínimo,Vol.,% var."),
+         TextEncoding::Detected, "WINDOWS-1252"},
+        {"German", in("WINDOWS-1252", "Datum;Eröffnung;Hoch;Tief;Schluss;Stücke;Veränderung"),
+         TextEncoding::Detected, "WINDOWS-1252"},
+        {"Turkish", in("WINDOWS-1254", "Tarih,Şimdi,Açılış,Yüksek,Düşük,Hac.,Fark %"),
+         TextEncoding::Detected, "WINDOWS-1254"},
+        {"Russian", in("WINDOWS-1251", "Дата,Откр,Макс,Мин,Закр,Объем"), TextEncoding::Detected,
+         "WINDOWS-1251"},
+        {"Russian in KOI8-R", in("KOI8-R", "Дата,Откр,Макс,Мин,Закр,Объем"), TextEncoding::Detected,
+         "KOI8-R"},
+        {"Japanese", in("SHIFT_JIS", "日付,始値,高値,安値,終値,出来高"), TextEncoding::Detected,
+         "SHIFT_JIS"},
+        {"a Chinese header", in("GB18030", "日期,开盘,最高,最低,收盘,成交量"),
+         TextEncoding::Gb18030, "GB18030"},
+        {"a Chinese name the detector takes for Greek", in("GB18030", "600519 贵州茅台"),
+         TextEncoding::Gb18030, "GB18030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EncodingChoice choice = ChooseEncoding({{"date,close", 1}, {c.line, 2}});
+        EXPECT_EQ(choice.encoding, c.encoding);
+        EXPECT_EQ(choice.name, c.named);
+        EXPECT_EQ(choice.decidedAt, 2);
+    }
+    // A file of UTF-8 lines with a bad one is UTF-8: no code page reads the others right.
+    const EncodingChoice mixed =
+        ChooseEncoding({{"日期,收盘", 1}, {in("WINDOWS-1252", "Máximo"), 2}});
+    EXPECT_EQ(mixed.encoding, TextEncoding::Utf8);
 }
 
 TEST(TextEvidence, WhatIsNoTextSaysWhatItIs) {

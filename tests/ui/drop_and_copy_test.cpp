@@ -205,6 +205,7 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         {"mixed_dates.csv", "9.00", "12.00"},
         {"binance_kline.csv", "40750.00", "45879.63"},
         {"old_mac.csv", "180.30", "189.14"},
+        {"excel_es_1252.csv", "10.05", "10.60"},
         {"tradingview.csv", "180.17", "188.44"},
     };
     for (const auto& c : cases) {

@@ -50,8 +50,10 @@ struct ReaderNote {
         // columns whose names look like prices the program does not know, passed over where
         // the header names every price the reading needs
         UnknownColumns,
+        // the file is read in another encoding than GB18030 its text shows (a code page)
+        CodePage,
     };
-    static constexpr size_t kKinds = 4;
+    static constexpr size_t kKinds = 5;
     Kind kind = Kind::PassedOver;
     std::string text;
 };

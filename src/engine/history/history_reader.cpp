@@ -54,7 +54,8 @@ HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptio
 }
 
 HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOptions& options,
-                             const HistoryLayout& layout, TextEncoding encoding)
+                             const HistoryLayout& layout, TextEncoding encoding,
+                             const std::string& encodingName)
     : lines_(std::move(range), std::move(name), {}),
       splitter_(SplitterOf(layout.separator, layout.runs)),
       dates_(options.dateFormat),
@@ -69,6 +70,8 @@ HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOpt
         lines_.SetEncoding(*options.encoding);
     } else if (encoding == TextEncoding::Gb18030) {
         lines_.SetEncoding("GB18030");
+    } else if (encoding == TextEncoding::Detected) {
+        lines_.SetEncoding(encodingName);
     }
 }
 
@@ -206,21 +209,22 @@ void HistoryReader::DecideHeadEncoding(Head& head) {
     }
     encoding_ = choice.encoding;
     encodingDecidedAt_ = choice.decidedAt;
-    if (choice.encoding != TextEncoding::Gb18030) {
+    if (choice.encoding == TextEncoding::Utf8) {
         return;
     }
     for (HeadLine& line : head.lines) {
         if (!IsAscii(line.text)) {
-            if (std::optional<std::string> converted = FromGb18030(line.text)) {
+            if (std::optional<std::string> converted = ToUtf8(line.text, choice.name)) {
                 line.text = std::move(*converted);
             } else {
                 line.notInEncoding = true;
             }
         }
     }
-    lines_.SetEncoding("GB18030");
-    notes_.push_back(
-        {ReaderNote::Kind::Encoding, lines_.Name() + " is not UTF-8 text: read as GB18030"});
+    lines_.SetEncoding(choice.name);
+    notes_.push_back({choice.encoding == TextEncoding::Gb18030 ? ReaderNote::Kind::Encoding
+                                                               : ReaderNote::Kind::CodePage,
+                      lines_.Name() + " is not UTF-8 text: read as " + choice.name});
 }
 
 // The lines are lent to the layout's search (a byte-order mark taken off the first), and given
@@ -355,7 +359,7 @@ bool HistoryReader::NextLine() {
 }
 
 bool HistoryReader::CheckEncoding() {
-    if (encoding_ == TextEncoding::Gb18030) {
+    if (encoding_ == TextEncoding::Gb18030 || encoding_ == TextEncoding::Detected) {
         return false;  // converted as it was read
     }
     if (encoding_ == TextEncoding::Given) {

@@ -81,7 +81,8 @@ public:
     // that reader knew. Its lines are numbered from the part's first: FileLine gives their
     // numbers in the file.
     HistoryReader(FileRange range, std::string name, const HistoryOptions& options,
-                  const HistoryLayout& layout, TextEncoding encoding);
+                  const HistoryLayout& layout, TextEncoding encoding,
+                  const std::string& encodingName = {});
 
     bool HasSymbols() const { return layout_.symbol.has_value() || !fileSymbol_.empty(); }
     // A file of one instrument read as one of a market's files: every bar is of `symbol`
@@ -124,6 +125,8 @@ public:
     // What the reader knows of the text's encoding, and where it decided it: the line of the
     // first text that is not ASCII (0 where the file's start or the user decided it).
     TextEncoding Encoding() const { return encoding_; }
+    // iconv's name of the encoding the text is read in; empty for UTF-8.
+    const std::string& EncodingName() const { return lines_.Encoding(); }
     long EncodingDecidedAt() const { return encodingDecidedAt_; }
 
 private:

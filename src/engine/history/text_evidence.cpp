@@ -2,8 +2,13 @@
 #include "history/text_evidence.h"
 
 #include <iconv.h>
+#include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "base/text_check.h"
 
@@ -29,6 +34,72 @@ constexpr Magic kMagics[] = {
     {"SQLite format 3", {"sqlite", "an SQLite database"}},
     {"PAR1", {"parquet", "a Parquet file"}},
 };
+
+// What the detector sees of `text`: iconv's name of an encoding, upper case; empty where it
+// sees nothing.
+std::string DetectedEncoding(const std::string& text) {
+    // One detector a thread, made once: a market asks it of thousands of files.
+    thread_local const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)>
+        detector(uchardet_new(), uchardet_delete);
+    uchardet_reset(detector.get());
+    if (uchardet_handle_data(detector.get(), text.data(), text.size()) != 0) {
+        return {};
+    }
+    uchardet_data_end(detector.get());
+    std::string name = uchardet_get_charset(detector.get());
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+// The code page to read a file in that the detector sees, where it is one of those exports are
+// written in: the Windows code pages of spreadsheets for the ISO sets it may name (their
+// printable characters agree), and the East Asian sets but Chinese, which stays GB18030.
+std::optional<std::string> CodePageOf(const std::string& seen) {
+    static constexpr std::pair<std::string_view, std::string_view> kCodePages[] = {
+        {"ISO-8859-1", "WINDOWS-1252"},
+        {"WINDOWS-1252", "WINDOWS-1252"},
+        {"ISO-8859-15", "WINDOWS-1252"},
+        {"ISO-8859-2", "WINDOWS-1250"},
+        {"WINDOWS-1250", "WINDOWS-1250"},
+        {"ISO-8859-5", "WINDOWS-1251"},
+        {"WINDOWS-1251", "WINDOWS-1251"},
+        {"IBM866", "WINDOWS-1251"},
+        {"ISO-8859-9", "WINDOWS-1254"},
+        {"WINDOWS-1254", "WINDOWS-1254"},
+        {"KOI8-R", "KOI8-R"},
+        {"SHIFT_JIS", "SHIFT_JIS"},
+        {"BIG5", "BIG5"},
+        {"EUC-KR", "CP949"},
+        {"UHC", "CP949"},
+    };
+    for (const auto& [name, codePage] : kCodePages) {
+        if (seen == name) {
+            return std::string(codePage);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether every byte outside ASCII stands in a pair of the Chinese characters' rows of GB2312
+// (B0-F7, A1-FE), as the names of Chinese exports do. A detector reads a few such characters
+// as anything (Greek, Latin): they stay Chinese. A code page's letters stand alone among ASCII.
+bool LooksChinese(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            continue;
+        }
+        if (i + 1 == text.size()) {
+            return false;
+        }
+        const auto trail = static_cast<unsigned char>(text[++i]);
+        if (lead < 0xB0 || lead > 0xF7 || trail < 0xA1 || trail == 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool HoldsControlBytes(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -58,27 +129,59 @@ std::optional<NotText> NotTextOf(const std::vector<std::string_view>& firstLines
 EncodingChoice ChooseEncoding(const std::vector<NumberedLine>& lines) {
     size_t utf8 = 0;
     size_t gb = 0;
-    long first = 0;
+    long counted = 0;      // the first line valid in UTF-8 or GB18030
+    long other = 0;        // the first line that is not UTF-8
+    std::string evidence;  // the lines that are not UTF-8, for the detector
     for (const NumberedLine& line : lines) {
         if (IsAscii(line.text)) {
             continue;
         }
         if (IsUtf8(line.text)) {
             ++utf8;
-        } else if (IsGb18030(line.text)) {
-            ++gb;
         } else {
-            continue;
+            other = other == 0 ? line.number : other;
+            evidence.append(line.text).append("\n");
+            if (!IsGb18030(line.text)) {
+                continue;
+            }
+            ++gb;
         }
-        first = first == 0 ? line.number : first;
+        counted = counted == 0 ? line.number : counted;
+    }
+    // Text of one code page has no line of UTF-8 beside its others: a file of both is UTF-8
+    // with bad lines, or GB18030 where those are more, as before the detector.
+    if (other != 0 && utf8 == 0 && !LooksChinese(evidence)) {
+        if (const std::optional<std::string> codePage = CodePageOf(DetectedEncoding(evidence))) {
+            return {TextEncoding::Detected, other, *codePage};
+        }
     }
     if (gb > utf8) {
-        return {TextEncoding::Gb18030, first};
+        return {TextEncoding::Gb18030, counted, "GB18030"};
     }
     if (utf8 > 0) {
-        return {TextEncoding::Utf8, first};
+        return {TextEncoding::Utf8, counted, {}};
     }
     return {};
+}
+
+std::optional<std::string> ToUtf8(std::string_view text, const std::string& encoding) {
+    const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string input(text);
+    std::string out(input.size() * 4 + 16, '\0');
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
+    ::iconv_close(cd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 std::optional<std::string> FromGb18030(std::string_view text) {

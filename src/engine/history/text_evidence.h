@@ -16,6 +16,9 @@ enum class TextEncoding {
     Utf8,
     Gb18030,
     Given,  // the user's
+    // Another the file's text shows (a spreadsheet's code page: WINDOWS-1252, -1250, -1251,
+    // -1254, KOI8-R, SHIFT_JIS, BIG5, CP949), by its name in EncodingChoice.
+    Detected,
 };
 
 // A kind of file that is no text, told by its first bytes.
@@ -33,17 +36,22 @@ struct NumberedLine {
     std::string_view text;
     long number = 0;
 };
-// The encoding the lines of a file's start show, where nobody named one: the lines valid in
-// UTF-8 and those valid in GB18030 alone are counted (ASCII lines say nothing); GB18030 where
-// those are more, UTF-8 where any line is UTF-8, else still Undecided. `decidedAt` is the
+// The encoding the lines of a file's start show, where nobody named one. ASCII lines say
+// nothing; where every other line is UTF-8, UTF-8. Text of Chinese characters (in GB2312's
+// rows, as Chinese trading software writes them) is GB18030. Else a maintained detector
+// (uchardet) reads those lines, and the code page it sees is taken; where it sees none it
+// knows, GB18030 where the lines are that. Still Undecided where all is ASCII. `decidedAt` is the
 // number of the first line that counted.
 struct EncodingChoice {
     TextEncoding encoding = TextEncoding::Undecided;
     long decidedAt = 0;
+    std::string name;  // iconv's name of a Detected one; "GB18030" for GB18030
 };
 EncodingChoice ChooseEncoding(const std::vector<NumberedLine>& lines);
 
 // GB18030 text as UTF-8; nothing where it is not GB18030.
 std::optional<std::string> FromGb18030(std::string_view text);
+// Text in `encoding` (iconv's name) as UTF-8; nothing where it is not text in it.
+std::optional<std::string> ToUtf8(std::string_view text, const std::string& encoding);
 
 }  // namespace kestova
