@@ -548,5 +548,41 @@ TEST(Exports, ShapesOfRealExportsAreReadAsTheyCome) {
     }
 }
 
+// Headers in the languages of more exchanges and brokers, and the one-letter headers of data
+// libraries, name the same prices: every row below reads as a low of 9 and a high of 12.
+TEST(Exports, HeadersInMoreLanguagesNameTheirPrices) {
+    testing_support::ScratchDir scratch;
+    const char* const headers[] = {
+        "Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen",   // Polish, as written
+        "Data,Otwarcie,Najwyższy,Najniższy,Zamknięcie,Wolumen",   // Polish
+        "Datum,Otevírací,Nejvyšší,Nejnižší,Uzavírací,Objem",      // Czech
+        "Dátum,Nyitó,Legmagasabb,Legalacsonyabb,Záró,Forgalom",   // Hungarian
+        "Datum,Openen,Hoog,Laag,Slot,Volume",                     // Dutch
+        "Datum,Öppning,Högst,Lägst,Stängning,Volym",              // Swedish
+        "Ngày,Mở cửa,Cao nhất,Thấp nhất,Đóng cửa,Khối lượng",     // Vietnamese
+        "Tanggal,Pembukaan,Tertinggi,Terendah,Penutupan,Volume",  // Indonesian
+        "วันที่,ราคาเปิด,ราคาสูงสุด,ราคาต่ำสุด,ราคาปิด,ปริมาณ",             // Thai
+        "التاريخ,افتتاح,أعلى,أدنى,الإغلاق,الحجم",                 // Arabic
+        "תאריך,פתיחה,גבוה,נמוך,סגירה,מחזור",                      // Hebrew
+        "Ημερομηνία,Άνοιγμα,Υψηλό,Χαμηλό,Κλείσιμο,Όγκος",         // Greek
+        "t,o,h,l,c,v",                                            // a data library's
+        "D,O,H,L,C,V",
+    };
+    for (const char* header : headers) {
+        SCOPED_TRACE(header);
+        const std::filesystem::path path =
+            scratch.Write("languages.csv", std::string(header) +
+                                               "\n2024-01-02,10,11,9,10.5,100\n"
+                                               "2024-01-03,10.5,12,10,11.5,200\n");
+        try {
+            const HistoryMove move = FirstSymbolSwing(path.string());
+            EXPECT_EQ(move.swing.move.low.price, 9);
+            EXPECT_EQ(move.swing.move.high.price, 12);
+        } catch (const Error& e) {
+            ADD_FAILURE() << "refused: " << e.Message();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestova

@@ -113,10 +113,30 @@ struct Roles {
     std::vector<std::string> names;  // as written
 };
 
+// The one-letter headers of data libraries (t or d, o, h, l, c, v), read as such only where
+// every name of the header is one of those letters: elsewhere a letter names nothing.
+Column ColumnOfLetter(std::string_view name) {
+    static constexpr std::pair<char, Column> kLetters[] = {
+        {'d', Column::Date}, {'t', Column::Date},  {'o', Column::Open},   {'h', Column::High},
+        {'l', Column::Low},  {'c', Column::Close}, {'v', Column::Ignored}};
+    if (name.size() == 1) {
+        for (const auto& [letter, column] : kLetters) {
+            if (AsciiLower(name.front()) == letter) {
+                return column;
+            }
+        }
+    }
+    return Column::Unknown;
+}
+
 Roles RolesOfNames(const Fields& fields) {
     Roles roles;
+    const bool letters =
+        fields.size() >= 2 && std::all_of(fields.begin(), fields.end(), [](const std::string& f) {
+            return ColumnOfLetter(Trimmed(f)) != Column::Unknown;
+        });
     for (const std::string_view field : fields) {
-        roles.columns.push_back(ColumnNamed(field));
+        roles.columns.push_back(letters ? ColumnOfLetter(Trimmed(field)) : ColumnNamed(field));
         roles.names.emplace_back(Trimmed(field));
     }
     return roles;
