@@ -93,14 +93,42 @@ void SayNotes(const std::array<long, ReaderNote::kKinds>& notes, size_t files) {
     }
 }
 
+// Whether the stream holds no byte at all (what it holds is read on as before).
+bool IsEmpty(std::FILE* in) {
+    const int first = std::getc(in);
+    if (first == EOF) {
+        return !std::ferror(in);
+    }
+    std::ungetc(first, in);
+    return false;
+}
+
+// What a folder of the market holds that is no export: it stops the market, or with --skip-bad
+// each is said and passed over (and counted).
+long SayListingProblems(const Options& options, const std::vector<Error>& problems) {
+    if (problems.empty()) {
+        return 0;
+    }
+    if (!options.skipBad) {
+        throw Error(problems.front().Kind(),
+                    problems.front().Message() + " (--skip-bad passes over such files)",
+                    problems.front().Facts());
+    }
+    for (const Error& problem : problems) {
+        Say(WithFinalPeriod(problem.Message()) + " Passed over.");
+    }
+    return static_cast<long>(problems.size());
+}
+
 }  // namespace
 
 int RunMarket(const Options& options, const HistorySettings& settings, const RatioList& ratios) {
     if (options.plot) {
         throw UsageError("--plot draws the move of one file; name that file");
     }
-    const std::vector<ExportFile> exports =
-        Phrasing(options, [&] { return ExportsOf(options.historyPaths); });
+    MarketListing listing = Phrasing(options, [&] { return ListMarket(options.historyPaths); });
+    const long passedOver = SayListingProblems(options, listing.problems);
+    const std::vector<ExportFile> exports = std::move(listing.exports);
     const std::string market = options.historyPaths.size() == 1
                                    ? options.historyPaths.front()
                                    : std::to_string(options.historyPaths.size()) + " paths";
@@ -130,6 +158,7 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     MarketSymbols symbols;
     ReadOutcome total;
     total.countNotes = true;
+    total.skipped = passedOver;
     const int threads = ThreadsFor(JobsOption(options));
     ParallelRun run(exports.size(), threads, StyleOf(options));
     OpenArchives archives(2 * static_cast<size_t>(threads));
@@ -146,14 +175,19 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
                 zip = archives.Take(file.path);
             }
             const FileHandle in = OpenExportFile(file, zip);
-            HistoryReader reader(in.get(), file.Name(), readerOptions);
-            NameFileSymbol(reader, file);
-            ReadSymbols(options, reader, results, out, reports, outcome);
-            if (format == Format::Json && results.HoldsOnlyResult()) {
-                // An item of the market's array.
-                out << ",\n";
-                results.WriteOnlyResult(out, true);
-                end.separatorBytes = 2;
+            if (IsEmpty(in.get())) {
+                // A symbol without bars: said, and the others go on.
+                reports.Say(file.Name() + " is empty: no bars.");
+            } else {
+                HistoryReader reader(in.get(), file.Name(), readerOptions);
+                NameFileSymbol(reader, file);
+                ReadSymbols(options, reader, results, out, reports, outcome);
+                if (format == Format::Json && results.HoldsOnlyResult()) {
+                    // An item of the market's array.
+                    out << ",\n";
+                    results.WriteOnlyResult(out, true);
+                    end.separatorBytes = 2;
+                }
             }
         } catch (const BadRow&) {
             end.stop = std::current_exception();  // said as the run stops there

@@ -3,6 +3,7 @@
 // zip archives, each read as the one market file holding the same rows.
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,6 +277,58 @@ TEST_F(Markets, ASymbolInTwoMembersOfArchivesIsRefusedAsInAFolder) {
         EXPECT_EQ(passed.status, 1) << passed.err;
         EXPECT_EQ(passed.out, Run({"--history", c.passedOver, "--format", "csv"}).out);
     }
+}
+
+// What a market's folder holds that is no export is named with its reason, never dropped
+// without a word: it stops the market, or with --skip-bad it is said and passed over. An empty
+// file is a symbol without bars, said.
+TEST_F(Markets, WhatAFolderHoldsThatIsNoExportIsNamed) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& folder);
+        const char* entry;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link that leads nowhere",
+         [](const fs::path& folder) { fs::create_symlink("/nowhere/at/all", folder / "gone.csv"); },
+         "gone.csv", "a link that leads nowhere"},
+        {"a link loop",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "sub");
+             fs::create_symlink("..", folder / "sub" / "back");
+         },
+         "back", "a loop"},
+        {"a FIFO", [](const fs::path& folder) { ::mkfifo((folder / "pipe.csv").c_str(), 0600); },
+         "pipe.csv", "not a regular file"},
+        {"a damaged archive",
+         [](const fs::path& folder) {
+             std::ofstream(folder / "broken.zip", std::ios::binary) << "PK\x03\x04 and no more";
+         },
+         "broken.zip", "zip archive"},
+    };
+    const std::vector<Export> market = Market();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(market);
+        c.make(folder);
+        const Result stopped = Run({"--history", folder.string(), "--format", "csv"});
+        EXPECT_EQ(stopped.status, 2);
+        EXPECT_NE(stopped.err.find(c.entry), std::string::npos) << stopped.err;
+        EXPECT_NE(stopped.err.find(c.reason), std::string::npos) << stopped.err;
+        EXPECT_NE(stopped.err.find("--skip-bad passes over such files"), std::string::npos)
+            << stopped.err;
+        const Result passed = Run({"--history", folder.string(), "--format", "csv", "--skip-bad"});
+        EXPECT_EQ(passed.status, 1) << passed.err;
+        EXPECT_NE(passed.err.find(std::string(c.entry)), std::string::npos) << passed.err;
+        EXPECT_NE(passed.out.find(market.front().code), std::string::npos) << "the others read";
+        fs::remove_all(folder);
+    }
+    const fs::path folder = Folder(market);
+    std::ofstream(folder / "SZ#000000.txt", std::ios::binary);  // empty
+    const Result empty = Run({"--history", folder.string(), "--format", "csv"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_NE(empty.err.find("SZ#000000.txt is empty: no bars"), std::string::npos) << empty.err;
 }
 
 // The symbols of a JSON document that is an array of objects; nothing where it is no such

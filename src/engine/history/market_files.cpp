@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "base/error.h"
 
@@ -31,9 +33,45 @@ void AddFile(const std::string& path, std::vector<ExportFile>& exports, bool inF
     }
 }
 
-void AddFolder(const fs::path& folder, std::vector<ExportFile>& exports, int depth) {
+// A folder's listing under way: what it found, what it could not read, the folders it went
+// into (by device and inode: a link back to one of them is a loop).
+struct Listing {
+    MarketListing& market;
+    std::set<std::pair<dev_t, ino_t>> folders;
+};
+
+void AddFolder(const fs::path& folder, Listing& listing, int depth);
+
+// An entry of a folder, as its listing says what it is (a link is followed).
+void AddEntry(const fs::directory_entry& entry, Listing& listing, int depth) {
+    const std::string path = entry.path().string();
+    std::error_code error;
+    if (entry.is_directory(error)) {
+        AddFolder(entry.path(), listing, depth + 1);
+    } else if (entry.is_regular_file(error)) {
+        try {
+            AddFile(path, listing.market.exports, true);
+        } catch (const Error& e) {
+            listing.market.problems.push_back(e);  // a damaged archive among the exports
+        }
+    } else if (entry.is_symlink(error) && !fs::exists(entry.path(), error)) {
+        listing.market.problems.push_back(CannotRead(path, kLinkLeadsNowhere));
+    } else {
+        listing.market.problems.push_back(CannotRead(path, "not a regular file"));
+    }
+}
+
+void AddFolder(const fs::path& folder, Listing& listing, int depth) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 &&
+        !listing.folders.insert({st.st_dev, st.st_ino}).second) {
+        listing.market.problems.push_back(CannotRead(folder.string(), kLinkLoop));
+        return;
+    }
     if (depth > 32) {
-        throw CannotRead(folder.string(), "folders nested more than 32 deep");
+        listing.market.problems.push_back(
+            CannotRead(folder.string(), "folders nested more than 32 deep"));
+        return;
     }
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
@@ -43,19 +81,16 @@ void AddFolder(const fs::path& folder, std::vector<ExportFile>& exports, int dep
         }
     }
     if (ec) {
-        throw CannotRead(folder.string(), ec.message());
+        if (depth == 0) {
+            throw CannotRead(folder.string(), ec.message());  // the market itself
+        }
+        listing.market.problems.push_back(CannotRead(folder.string(), ec.message()));
+        return;
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().native() < b.path().native(); });
     for (const fs::directory_entry& entry : entries) {
-        // The folder's listing says what each is (a link is followed); one that leads
-        // nowhere, a FIFO or a device is passed over.
-        std::error_code typeError;
-        if (entry.is_directory(typeError)) {
-            AddFolder(entry.path(), exports, depth + 1);
-        } else if (entry.is_regular_file(typeError)) {
-            AddFile(entry.path().string(), exports, true);
-        }
+        AddEntry(entry, listing, depth);
     }
 }
 
@@ -79,20 +114,29 @@ SymbolName SymbolOfFile(const HistoryLayout& layout, const ExportFile& file) {
                                     : SymbolName{layout.titleCode, layout.titleName};
 }
 
-std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {
-    std::vector<ExportFile> exports;
+MarketListing ListMarket(const std::vector<std::string>& paths) {
+    MarketListing market;
+    Listing listing{market, {}};
     for (const std::string& path : paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             throw CannotRead(path, std::strerror(errno));
         }
         if (S_ISDIR(st.st_mode)) {
-            AddFolder(path, exports, 0);
+            AddFolder(path, listing, 0);
         } else {
-            AddFile(path, exports, false);
+            AddFile(path, market.exports, false);
         }
     }
-    return exports;
+    return market;
+}
+
+std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths) {
+    MarketListing market = ListMarket(paths);
+    if (!market.problems.empty()) {
+        throw market.problems.front();
+    }
+    return std::move(market.exports);
 }
 
 bool IsMarket(const std::vector<std::string>& paths) {

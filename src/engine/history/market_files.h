@@ -41,8 +41,21 @@ SymbolName SymbolOfFile(const HistoryLayout& layout, const ExportFile& file);
 
 // The exports `paths` name: a file as it is, a folder by every file in it and in the folders
 // below (each folder's names in byte order, hidden ones passed over), a zip archive by its
-// members in the archive's order. Throws Error for a path that cannot be read, naming it.
+// members in the archive's order; and what a folder holds that is no export it can read, each
+// with its reason: a link that leads nowhere or back into the market (a loop), a subfolder that
+// cannot be listed, a FIFO or a device, a damaged archive. Nothing is passed over without a
+// word. Throws Error for a path named that cannot be read.
+struct MarketListing {
+    std::vector<ExportFile> exports;
+    std::vector<Error> problems;
+};
+MarketListing ListMarket(const std::vector<std::string>& paths);
+// ListMarket's exports, where the listing found no problem; else throws its first.
 std::vector<ExportFile> ExportsOf(const std::vector<std::string>& paths);
+
+// The reasons of a market's entries that are no export.
+inline constexpr const char* kLinkLeadsNowhere = "a link that leads nowhere";
+inline constexpr const char* kLinkLoop = "a link back to a folder of the market, a loop";
 
 // Whether `paths` name a market of many files (several paths, a folder, or a zip archive of
 // more than one member) rather than one export; the window and the command line both ask

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "history/market_files.h"
 #include "numbers/number_format.h"
 #include "ratios/ratio_list.h"
 #include "reading/packed_files.h"
@@ -302,6 +303,9 @@ QString SystemReason(const std::string& reason) {
         {"the file was cut short while it was read", "读取时文件被截短了"},
         {"the packed file is damaged or cut short", "压缩文件已损坏或不完整"},
         {kEncryptedMember, "压缩包中的这个文件有密码保护，本程序不读取加密文件"},
+        {kLinkLeadsNowhere, "这是一个指向不存在位置的链接"},
+        {kLinkLoop, "这是一个指回本文件夹的链接（循环）"},
+        {"folders nested more than 32 deep", "文件夹嵌套超过 32 层"},
         {"Input/output error", "读取出错（输入/输出错误）"},
         {"File name too long", "文件名太长"},
         {"Too many levels of symbolic links", "符号链接层数太多"},
