@@ -219,6 +219,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
     }
     outcome.endSaid = reports.Said() != saidBefore;
     outcome.daysWithoutTrading = reader.DaysWithoutTrading();
+    outcome.rowsWidened = reader.RowsWidened();
     outcome.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();
     outcome.encoding = reader.Encoding();
     outcome.encodingDecidedAt = reader.EncodingDecidedAt();
@@ -249,6 +250,11 @@ int EndStatus(const std::string& name, const ReadOutcome& total) {
         Say(std::to_string(total.rowsAtOrBelowZero) +
             (total.rowsAtOrBelowZero == 1 ? " row" : " rows") +
             " with prices at or below 0 (a history adjusted backwards) passed over");
+    }
+    if (total.rowsWidened > 0) {
+        Say(std::to_string(total.rowsWidened) + (total.rowsWidened == 1 ? " bar" : " bars") +
+            " whose close or open lies outside its low and high (a data error of the source) "
+            "read with the range widened to take it in");
     }
     if (total.bars == 0) {
         throw Error(ErrorKind::NoBars, name + " holds no usable bar", {.file = name});

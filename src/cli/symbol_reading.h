@@ -123,6 +123,7 @@ struct ReadOutcome {
     long skipped = 0;
     long bars = 0;
     long daysWithoutTrading = 0;
+    long rowsWidened = 0;  // bars whose close or open lay outside their range
     bool sawDayOrderDates = false;
     // A part of a file read on its own thread lists a hash of each symbol's name, in the order
     // they came, for the check that no symbol's rows come apart across the parts.
@@ -148,6 +149,7 @@ struct ReadOutcome {
         skipped += other.skipped;
         bars += other.bars;
         daysWithoutTrading += other.daysWithoutTrading;
+        rowsWidened += other.rowsWidened;
         rowsAtOrBelowZero += other.rowsAtOrBelowZero;
         for (size_t n = 0; n < notes.size(); ++n) {
             notes[n] += other.notes[n];

@@ -838,6 +838,33 @@ TEST_F(CliTest, ABomForSpreadsheets) {
     EXPECT_EQ(r.out.substr(3), none.out);
 }
 
+// A few bars whose close lies outside their low and high (an index's history has them) are
+// read with the range widened and said; many are columns read wrong, refused.
+TEST_F(CliTest, AFewBarsOutsideTheirRangeAreWidenedAndSaid) {
+    std::string rows = "date,high,low,close\n";
+    for (int day = 1; day <= 20; ++day) {
+        rows.append("2024-01-").append(day < 10 ? "0" : "").append(std::to_string(day));
+        rows.append(day == 12 ? ",11,9,13.5\n" : ",11,9,10\n");
+    }
+    const Result few = Run({"--history", "-", "--format", "csv", "--ratios", "0.5"}, rows);
+    EXPECT_EQ(few.status, 0) << few.err;
+    EXPECT_NE(few.out.find(",13.5,"), std::string::npos)
+        << "the high takes the close in: " << few.out;
+    EXPECT_NE(few.err.find("1 bar whose close or open lies outside its low and high"),
+              std::string::npos)
+        << few.err;
+
+    std::string many = "date,high,low,close\n";
+    for (int day = 1; day <= 20; ++day) {
+        many.append("2024-01-").append(day < 10 ? "0" : "").append(std::to_string(day));
+        many.append(",11,9,13.5\n");
+    }
+    const Result refused = Run({"--history", "-", "--format", "csv"}, many);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("lies outside the low and the high"), std::string::npos)
+        << refused.err;
+}
+
 // What a message quotes of a file is its start: a line of ten thousand characters is not
 // echoed whole on standard error.
 TEST_F(CliTest, MessagesQuoteOnlyTheStartOfALongLine) {

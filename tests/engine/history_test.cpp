@@ -215,15 +215,19 @@ TEST_F(HistoryReaderTest, ReportsBadRowsWithTheirLinesAndGoesOn) {
         "B,2024-01-02,21,19,20\n"
         "A,2024-01-05,11,9,10\n"
         "B,2024-01-03,22,20,21\n");
-    ASSERT_EQ(bars.size(), 3u);
+    // Line 6's close lies above its high: a data error of the source, read with the range
+    // widened to take it in.
+    ASSERT_EQ(bars.size(), 4u);
     EXPECT_EQ(bars[0].symbol, "A");
-    EXPECT_EQ(bars[2].symbol, "B");
-    EXPECT_EQ(bars[2].line, 9);
+    EXPECT_EQ(bars[1].line, 6);
+    EXPECT_EQ(bars[1].high, 12);
+    EXPECT_EQ(bars[1].low, 9);
+    EXPECT_EQ(bars[3].symbol, "B");
+    EXPECT_EQ(bars[3].line, 9);
     EXPECT_EQ(bad, (std::vector<std::string>{
                        "line 3: '1x' is not a number",
                        "line 4: the high is below the low",
                        "line 5: 2024-01-02 repeats the date of the bar before it",
-                       "line 6: the close 12 lies outside the low 9 and the high 11",
                        "line 8: the rows of A must come together; sort the file by symbol and date",
                    }));
 }

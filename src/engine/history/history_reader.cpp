@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -525,6 +526,9 @@ HistoryReader::RowKind HistoryReader::ReadPlainRow(PriceBar& bar) {
             bar.open = open;  // a missing open costs a candle, not the row
         }
     }
+    if (!std::isnan(bar.open) && (bar.open > bar.high || bar.open < bar.low)) [[unlikely]] {
+        return RowKind::NotPlain;  // the long way widens the bar's range
+    }
     if (layout_.symbol) {
         const std::string_view symbol = field(*layout_.symbol);
         if (EndsInBlank(symbol) ||
@@ -689,11 +693,14 @@ HistoryReader::RowKind HistoryReader::ReadPrices(const std::vector<std::string_v
     if (bar.high < bar.low) {
         throw BadRow(line, RowProblem::HighBelowLow, "the high is below the low");
     }
-    if (bar.close > bar.high || bar.close < bar.low) [[unlikely]] {
-        throw BadRow(line, RowProblem::CloseOutsideRange,
-                     "the close " + ShortestText(bar.close) + " lies outside the low " +
-                         ShortestText(bar.low) + " and the high " + ShortestText(bar.high),
-                     {.found = ShortestText(bar.close)});
+    // A vendor's data error of a few bars (real index and exchange histories have them): the
+    // bar's range widened to take in its close or open, counted. Many such bars are columns
+    // read wrong, which the layout's check of the first rows refuses before.
+    const bool openOutside = !std::isnan(bar.open) && (bar.open > bar.high || bar.open < bar.low);
+    if (bar.close > bar.high || bar.close < bar.low || openOutside) [[unlikely]] {
+        bar.low = std::min({bar.low, bar.close, std::isnan(bar.open) ? bar.low : bar.open});
+        bar.high = std::max({bar.high, bar.close, std::isnan(bar.open) ? bar.high : bar.open});
+        ++rowsWidened_;
     }
     return RowKind::Bar;
 }

@@ -116,6 +116,8 @@ public:
     bool SawDayOrderDates() const { return sawDayOrderDates_; }
     // Rows passed over as days without trading, and as prices at or below 0.
     long DaysWithoutTrading() const { return daysWithoutTrading_; }
+    // Bars whose close or open lay outside their low and high: read with the range widened.
+    long RowsWidened() const { return rowsWidened_; }
     long RowsAtOrBelowZero() const { return rowsAtOrBelowZero_; }
     // What the reader passed over or decided since it was last asked (title and closing lines,
     // a file without a header, its encoding), for the user to be told.
@@ -228,6 +230,7 @@ private:
     TimeOrder order_ = TimeOrder::Unknown;
     bool anyBar_ = false;
     long daysWithoutTrading_ = 0;
+    long rowsWidened_ = 0;
     long rowsAtOrBelowZero_ = 0;
     bool sawDayOrderDates_ = false;
     // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
