@@ -82,6 +82,10 @@ void SayNotes(const std::array<long, ReaderNote::kKinds>& notes, size_t files) {
         Say(count(n, "file has", "files have") +
             " columns whose names look like prices this program does not know: passed over");
     }
+    if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::SideCells)]) {
+        Say(count(n, "file has", "files have") +
+            " cells right of their header's columns: passed over");
+    }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::CodePage)]) {
         Say(count(n, "file", "files") + " of " + std::to_string(files) +
             " not UTF-8 text: read in the code page their text shows (--encoding names "

@@ -143,6 +143,7 @@ std::string NoteText(const ReaderNote& note) {
             return note.text + " (--encoding names another)";
         case ReaderNote::Kind::PassedOver:
         case ReaderNote::Kind::UnknownColumns:
+        case ReaderNote::Kind::SideCells:
             break;
     }
     return note.text;

@@ -110,6 +110,19 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
     }
 }
 
+// Cells right of the header's columns (a user's notes and sums beside the history in a
+// spreadsheet) are passed over and said once, the rows read by the header's columns.
+TEST_F(CliTest, CellsBesideTheHistoryArePassedOver) {
+    const Result r = Run({"--history", "-", "--format", "csv", "--ratios", "0.5"},
+                         "date,high,low,close\n2024-01-02,11,9,10\n2024-01-03,12,10,11,,sum,21\n"
+                         "2024-01-04,13,11,12,,note: ex-dividend\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("up,2024-01-02,9,2024-01-04,13,12,"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "kestova-levels: standard input, line 3: cells right of the header's columns passed "
+              "over (here and in the rows after it that have them)\n");
+}
+
 // Every message that stops a run names the line, what was found and what to do.
 TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
     struct Case {
@@ -131,8 +144,8 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
          "kestova-levels: standard input, line 3: 2024-01-02 repeats the date of the bar before "
          "it. Stopped here; "
          "--skip-bad passes over such rows.\n"},
-        {"an extra column",
-         "date,high,low,close\n2024-01-02,11,9,10,7\n",
+        {"an extra column whose row does not read whole without it",
+         "date,high,low,close\n2024-01-02,11,9,12,7\n",
          {},
          "kestova-levels: standard input, line 2: expected 4 fields but found 5. Stopped here; "
          "--skip-bad passes "

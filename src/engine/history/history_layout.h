@@ -52,8 +52,10 @@ struct ReaderNote {
         UnknownColumns,
         // the file is read in another encoding than GB18030 its text shows (a code page)
         CodePage,
+        // cells right of the header's columns, passed over
+        SideCells,
     };
-    static constexpr size_t kKinds = 5;
+    static constexpr size_t kKinds = 6;
     Kind kind = Kind::PassedOver;
     std::string text;
 };

@@ -603,7 +603,8 @@ HistoryReader::RowKind HistoryReader::ReadRow(PriceBar& bar) {
     }
     for (size_t i = columns; i < fields.size(); ++i) {
         if (!Trimmed(fields[i]).empty()) {
-            ThrowTooManyFields(fields, line);
+            PassOverSideCells(fields, line);
+            break;
         }
     }
     if (ReadPrices(fields, line, bar) == RowKind::Skipped) {
@@ -627,6 +628,43 @@ void HistoryReader::JoinQuotedLines() {
     text_ = joined_;
 }
 
+void HistoryReader::PassOverSideCells(const std::vector<std::string_view>& fields, long line) {
+    // Cells right of the header's columns (a user's notes and sums beside the history) are
+    // passed over where the row's own columns read whole and no number looks split in two.
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    const bool whole =
+        ReadInStyle(fields[layout_.close], layout_.numbers, close) &&
+        (!layout_.high || (ReadInStyle(fields[*layout_.high], layout_.numbers, high) &&
+                           ReadInStyle(fields[*layout_.low], layout_.numbers, low) && high >= low &&
+                           close >= low && close <= high));
+    if (!whole || SplitThousands(fields)) {
+        ThrowTooManyFields(fields, line);
+    }
+    if (rowsWithSideCells_++ == 0) {
+        notes_.push_back({ReaderNote::Kind::SideCells,
+                          Name() + ", line " + std::to_string(FileLine(line)) +
+                              ": cells right of the header's columns passed over (here and in "
+                              "the rows after it that have them)"});
+    }
+}
+
+bool HistoryReader::SplitThousands(const std::vector<std::string_view>& fields) {
+    const auto digits = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (size_t k = 0; k + 1 < fields.size(); ++k) {
+        const std::string_view a = Trimmed(fields[k]);
+        const std::string_view b = Trimmed(fields[k + 1]);
+        if (!a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 && digits(b.substr(0, 3)) &&
+            (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void HistoryReader::ThrowTooManyFields(const std::vector<std::string_view>& fields,
                                        long line) const {
     const size_t columns = layout_.columns;
@@ -642,17 +680,7 @@ void HistoryReader::ThrowTooManyFields(const std::vector<std::string_view>& fiel
         ReadInStyle(fields[layout_.close], layout_.numbers, close) &&
         (!layout_.high || (ReadInStyle(fields[*layout_.high], layout_.numbers, high) &&
                            ReadInStyle(fields[*layout_.low], layout_.numbers, low) && high >= low));
-    bool thousands = false;
-    for (size_t k = 0; k + 1 < fields.size() && !thousands && !wholeWithoutLast; ++k) {
-        const std::string_view a = Trimmed(fields[k]);
-        const std::string_view b = Trimmed(fields[k + 1]);
-        const auto digits = [](std::string_view t) {
-            return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-        };
-        thousands = !a.empty() && a.size() <= 3 && digits(a) && b.size() >= 3 &&
-                    digits(b.substr(0, 3)) &&
-                    (b.size() == 3 || (b[3] == '.' && digits(b.substr(4))));
-    }
+    const bool thousands = !wholeWithoutLast && SplitThousands(fields);
     throw BadRow(line, RowProblem::TooManyFields,
                  "expected " + std::to_string(columns) + " fields but found " +
                      std::to_string(fields.size()) +

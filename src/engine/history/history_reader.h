@@ -193,6 +193,11 @@ private:
     // symbol.
     [[noreturn]] void ThrowTooManyFields(const std::vector<std::string_view>& fields,
                                          long line) const;
+    // Cells right of the header's columns: passed over (and said once) where the row's own
+    // columns read whole, else thrown as too many fields.
+    void PassOverSideCells(const std::vector<std::string_view>& fields, long line);
+    // Whether two fields look like one number with an unquoted thousands separator ("1", "500").
+    static bool SplitThousands(const std::vector<std::string_view>& fields);
     RowKind ReadPrices(const std::vector<std::string_view>& fields, long line, PriceBar& bar);
     void TakeSymbolOfRow(const std::vector<std::string_view>& fields, PriceBar& bar) const;
     // The common row the short way; NotPlain where the row needs the long way.
@@ -231,6 +236,7 @@ private:
     bool anyBar_ = false;
     long daysWithoutTrading_ = 0;
     long rowsWidened_ = 0;
+    long rowsWithSideCells_ = 0;
     long rowsAtOrBelowZero_ = 0;
     bool sawDayOrderDates_ = false;
     // The symbols whose rows have ended, by a keyed hash of their names: a market of millions
