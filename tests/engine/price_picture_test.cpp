@@ -215,6 +215,26 @@ TEST(LayoutPriceChart, LevelsTheModeGivesNoPriceAreLeftOut) {
 }
 
 // Every level line stands out from the plot, the white and the yellow ones too.
+// What 复制数值 copies of the price view is what the view shows: the caption, the close band and
+// each level as its label writes it (the file's decimals, no binary noise), without grouping.
+TEST(ShownValues, CopyTheLevelsAsTheLabelsShowThem) {
+    PriceChart chart = ThreeBars();
+    chart.caption = "反弹阻力  低点 9  高点 15  低点日期 d1  高点日期 d2";
+    chart.labels = {"0.191", "0.809", "2"};
+    chart.levels = {230.9076494511774, 11888.096599999997, 0};
+    chart.drawn = {true, true, false};
+    chart.decimals = 2;
+    const std::string copied = ShownValues(chart);
+    EXPECT_EQ(copied.substr(0, copied.find('\n')), chart.caption);
+    EXPECT_NE(copied.find("\n" + CloseAndLevelsAround(chart) + "\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("比例\t价位\n0.191\t230.91\n0.809\t11888.10\n"), std::string::npos)
+        << copied;
+    EXPECT_EQ(copied.find("\n2\t"), std::string::npos) << "a level the mode gives no price";
+    // Without the file's decimals, as the labels write a level: at most three decimals.
+    chart.decimals = 0;
+    EXPECT_NE(ShownValues(chart).find("0.191\t230.908\n0.809\t11888.097\n"), std::string::npos);
+}
+
 TEST(LayoutPriceChart, EveryLevelLineStandsOutFromThePlot) {
     PriceChart chart;
     for (int i = 0; i < 5; ++i) {

@@ -535,6 +535,24 @@ std::string CloseAndLevelsAround(const PriceChart& chart) {
         .front();
 }
 
+std::string ShownValues(const PriceChart& chart) {
+    std::string text = chart.caption.empty() ? std::string() : chart.caption + "\n";
+    if (!chart.bars.empty()) {
+        text += CloseAndLevelsAround(chart) + "\n";
+    }
+    text += "比例\t价位\n";
+    for (size_t i = 0; i < chart.labels.size() && i < chart.levels.size(); ++i) {
+        if (i < chart.drawn.size() && !chart.drawn[i]) {
+            continue;  // the mode gives it no price: no label shows it
+        }
+        // The label's own text, without its grouping.
+        std::string shown = FormatLevel(chart.levels[i], chart.decimals);
+        std::erase(shown, ',');
+        text += chart.labels[i] + "\t" + shown + "\n";
+    }
+    return text;
+}
+
 Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                          const TextWidth& textWidth) {
     Picture p;

@@ -148,6 +148,11 @@ std::string ShownDate(const PriceBarShown& bar);
 // ("收盘 23.06  阻力 0.191 23.33 (+0.27, +1.174%)").
 std::string CloseAndLevelsAround(const PriceChart& chart);
 
+// What 复制数值 copies of the price view, as it shows it: the caption (the move with its dates),
+// the close band, then "比例<TAB>价位" and each level drawn as its label writes it, without
+// thousands separators so that a spreadsheet in any locale reads the numbers.
+std::string ShownValues(const PriceChart& chart);
+
 // Lays the chart out on `width` x `height` pixels. Rising bars (close at or above open) are
 // hollow red and falling bars filled green, as Chinese charts draw them. The price axis has a
 // tick about every 60 pixels and a tag for the last close; a dashed line joins the move's ends.

@@ -120,11 +120,7 @@ void PriceWindow::wheelEvent(QWheelEvent* event) {
 }
 
 QString PriceWindow::ValuesText() const {
-    std::vector<QString> labels;
-    for (const std::string& label : chart_.labels) {
-        labels.push_back(QString::fromStdString(label));
-    }
-    return ValuesForSpreadsheet(QString::fromStdString(chart_.caption), labels, chart_.levels);
+    return QString::fromStdString(ShownValues(chart_));
 }
 
 QImage PriceWindow::Snapshot() {
