@@ -37,7 +37,7 @@ struct BatchJob {
           csv(*options.format == Format::Csv),
           array(*options.format == Format::Json),
           skipBad(options.skipBad),
-          defaultOffset(options.offset ? ReadNumber(*options.offset) : 0),
+          defaultOffset(options.offset ? NumberOption(*options.offset, "--offset") : 0),
           scale(options.scale),
           jsonLabels(JsonStringArray(list.labels)) {
         for (const std::string& label : list.labels) {

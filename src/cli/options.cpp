@@ -2,10 +2,14 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/text_check.h"
 #include "history/column_names.h"
@@ -15,15 +19,61 @@
 #include "reading/delimited_text.h"
 
 namespace kestova::cli {
-namespace {
 
-// A number an option gives; a text that is none is the option's usage error.
 double NumberOption(const std::string& text, const char* option) {
+    const auto underflow = [&] {
+        return UsageError(std::string(option) + ": '" + text +
+                          "' is too near 0 for a number here (an underflow)");
+    };
     try {
-        return ReadNumber(text);
+        const double value = ReadNumber(text);
+        // A subnormal double has lost digits on the way in: an underflow, said as such.
+        if (value != 0 && std::fabs(value) < DBL_MIN) {
+            throw underflow();
+        }
+        return value;
+    } catch (const UsageError&) {
+        throw;
     } catch (const Error& e) {
+        // Out of range below: too near 0 for a double, not an overflow.
+        const long double value = std::strtold(text.c_str(), nullptr);
+        if (e.Message() == kOverflowMessage && std::fabs(value) < 1) {
+            throw underflow();
+        }
         throw UsageError(std::string(option) + ": " + e.Message());
     }
+}
+
+namespace {
+
+// The option of the table nearest to a misspelt name, where one is near enough to mean.
+std::optional<std::string_view> NearestOption(std::string_view name) {
+    const auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); ++j) {
+            row[j] = j;
+        }
+        for (size_t i = 1; i <= a.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t above = row[j];
+                row[j] = std::min(
+                    {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::optional<std::string_view> nearest;
+    size_t best = 3;  // two edits at most
+    for (const OptionSpec& option : OptionTable()) {
+        if (const size_t d = distance(name, option.name); d < best) {
+            best = d;
+            nearest = option.name;
+        }
+    }
+    return nearest;
 }
 
 // A percentage or a count of bars that must be above 0, or the option's usage error.
@@ -179,12 +229,32 @@ Options ReadArguments(int argc, char** argv) {
         };
         const OptionSpec* option = FindOption(arg);
         if (!option) {
-            throw UsageError("unknown argument '" + std::string(arg) + "'");
+            if (!arg.starts_with("--")) {
+                throw UsageError("unknown argument '" + std::string(arg) + "'");
+            }
+            const std::optional<std::string_view> meant = NearestOption(arg);
+            throw UsageError("unknown option '" + std::string(arg) + "'" +
+                             (meant ? "; did you mean '" + std::string(*meant) + "'?" : ""));
         }
         if (option->placeholder.empty()) {
             flag();
             option->take(options, {});
             continue;
+        }
+        if (arg == "--history" && !inlineValue && i + 1 < argc &&
+            std::string_view(argv[i + 1]) == "--") {
+            // --history -- FILE...: every argument after is a file, whatever it starts with.
+            for (i += 2; i < argc; ++i) {
+                if (!options.history) {
+                    option->take(options, argv[i]);
+                } else {
+                    options.historyPaths.emplace_back(argv[i]);
+                }
+            }
+            if (!options.history) {
+                throw UsageError("option --history needs a value");
+            }
+            break;
         }
         option->take(options, value());
         if (arg == "--history") {
@@ -295,8 +365,10 @@ void CheckBatchOrMoveOptions(Options& options) {
         if (!options.low || !options.high) {
             throw UsageError("--low and --high are required (or --batch)");
         }
-        if (options.skipBad || options.encoding) {  // (--history returned above)
-            throw UsageError(std::string(options.skipBad ? "--skip-bad" : "--encoding") +
+        if (options.skipBad || options.encoding || options.jobs) {  // (--history returned above)
+            throw UsageError(std::string(options.skipBad    ? "--skip-bad"
+                                         : options.encoding ? "--encoding"
+                                                            : "--jobs") +
                              " goes with --batch or --history");
         }
         // One move's levels: jsonl is its one object on one line, as json is.

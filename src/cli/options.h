@@ -62,6 +62,10 @@ public:
 // Throws UsageError.
 Options ParseOptions(int argc, char** argv);
 
+// The number an option's value `text` gives; a text that is none is the option's usage error,
+// naming it ("--low: 'x' is not a valid floating point value").
+double NumberOption(const std::string& text, const char* option);
+
 // The threads --jobs asks for, if it is given; throws UsageError for fewer than one.
 std::optional<int> JobsOption(const Options& options);
 

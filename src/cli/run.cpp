@@ -88,17 +88,18 @@ RatioList LoadRatioList(const Options& options) {
 }
 
 int RunSingle(const Options& options) {
-    const double low = ReadNumber(*options.low);
-    const double high = ReadNumber(*options.high);
-    const double offset = options.offset ? ReadNumber(*options.offset) : 0;
+    const double low = NumberOption(*options.low, "--low");
+    const double high = NumberOption(*options.high, "--high");
+    const double offset = options.offset ? NumberOption(*options.offset, "--offset") : 0;
     const std::optional<double> price = PriceOption(options);
     const RatioList list = LoadRatioList(options);
     // Projected from a third price: both ways, the rise's first (a price is placed among it).
     const SingleResult result =
-        options.from ? ComputeProjection(list, low, high, offset, ReadNumber(*options.from),
-                                         {true, false}, price)
-                     : ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt,
-                                     options.scale);
+        options.from
+            ? ComputeProjection(list, low, high, offset, NumberOption(*options.from, "--from"),
+                                {true, false}, price)
+            : ComputeLevels(list, options.modes, low, high, offset, price, std::nullopt,
+                            options.scale);
     Output out(stdout, StyleOf(options));
     WriteLevels(out, result, *options.format);
     out.Finish();
@@ -108,7 +109,8 @@ int RunSingle(const Options& options) {
 // The message on standard error, whole and with its control characters escaped: a NUL byte
 // does not cut it, an escape sequence does not reach the terminal.
 void Fail(const std::string& message, bool usage) {
-    std::string text = LineToSay(WithFinalPeriod(message));
+    // A question ("did you mean ...?") ends as it is.
+    std::string text = LineToSay(message.ends_with('?') ? message : WithFinalPeriod(message));
     if (usage) {
         text += "Try 'kestova-levels --help' for more information.\n";
     }

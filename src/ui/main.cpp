@@ -73,10 +73,10 @@ constexpr const char* kUsage =
     "Usage: kestova [FILE]\n"
     "       kestova --help | --version\n"
     "\n"
-    "Opens the Kestova window, which computes the golden-section price levels of a move.\n"
-    "FILE, a price history (CSV or a trading program's text export), is read as a file\n"
-    "dropped on the window: its latest swing fills the low and the high and the price view\n"
-    "opens. kestova-levels prints the same levels on the command line.\n";
+    "Opens the Kestova window, which computes the golden-section price levels of a\n"
+    "move. FILE, a price history (CSV or a trading program's text export), is read as\n"
+    "a file dropped on the window: its latest swing fills the low and the high and\n"
+    "the price view opens. kestova-levels prints the same levels on the command line.\n";
 
 // What the command line asks before any window: help, the version, or a mistake. Qt's own
 // options (one dash: -platform, -style ...) are left to Qt.

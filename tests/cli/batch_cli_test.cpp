@@ -242,7 +242,9 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
               "floating point value. Stopped "
               "here; the rows before line 1 were written.\n");
     const Result escape = Run({"--low", "\x1b[31m1", "--high", "2"});
-    EXPECT_EQ(escape.err, "kestova-levels: '\\x1b[31m1' is not a valid floating point value.\n");
+    EXPECT_EQ(escape.err,
+              "kestova-levels: --low: '\\x1b[31m1' is not a valid floating point value.\n"
+              "Try 'kestova-levels --help' for more information.\n");
 }
 
 // A price that is no number is a bad row, in a batch as in a history, never 0 or 1.

@@ -46,7 +46,10 @@ TEST(CliParts, OptionsAreReadAsTheTableSays) {
     };
     const Case cases[] = {
         {"a value after =, another after a blank", {"--low=10", "--high", "-5"}, nullptr},
-        {"a misspelt option", {"--histroy", "a.csv"}, "unknown argument '--histroy'"},
+        {"a misspelt option",
+         {"--histroy", "a.csv"},
+         "unknown option '--histroy'; did you mean '--history'?"},
+        {"a word that is no option", {"prices.csv"}, "unknown argument 'prices.csv'"},
         {"a value missing", {"--low"}, "option --low needs a value"},
         {"a flag given a value",
          {"--low", "1", "--high", "2", "--bom=yes"},
@@ -77,6 +80,10 @@ TEST(CliParts, OptionsAreReadAsTheTableSays) {
     EXPECT_TRUE(market.options->tsv);
     EXPECT_EQ(market.options->format, Format::Csv);
     EXPECT_TRUE(Parse({"-h"}).options->help);
+    // After --history --, every argument is a file, whatever it starts with.
+    const Parsed odd = Parse({"--ratios", "0.5", "--history", "--", "-odd.csv", "--x.csv"});
+    ASSERT_TRUE(odd.options) << odd.error;
+    EXPECT_EQ(odd.options->historyPaths, (std::vector<std::string>{"-odd.csv", "--x.csv"}));
 }
 
 // What `write` writes through an Output of `style`, read back.

@@ -18,6 +18,11 @@ check() {
     fi
 }
 check help 0 "Usage: kestova [FILE]" --help
+# The help fits a terminal of 80 columns.
+if "$kestova" --help | awk 'length($0) > 80 { bad = 1 } END { exit !bad }'; then
+    echo "FAIL: the help has lines over 80 columns" >&2
+    failed=1
+fi
 check version 0 "kestova $version" --version
 check "an unknown option" 2 "kestova: unknown option '--verbose'" --verbose
 check "help after a file" 0 "Usage: kestova" some.csv --help
