@@ -231,11 +231,19 @@ TaskEnd RunTask(size_t task, HeldText& output, HeldText& reports, const TaskWork
 }  // namespace
 
 void ParallelRun::OnThreads(const std::function<void()>& worker) const {
+    const size_t workers = std::min(static_cast<size_t>(std::max(threads_, 1)), count_);
+    if (workers <= 1) {
+        worker();
+        return;
+    }
+    // Every worker on a thread of its own, the caller waiting: a caller that works as well
+    // starts at once, before the scheduler has moved the threads it made, and the two share a
+    // core for the first tens of milliseconds.
     std::vector<std::thread> threads;
-    for (int t = 1; t < threads_ && static_cast<size_t>(t) < count_; ++t) {
+    threads.reserve(workers);
+    for (size_t t = 0; t < workers; ++t) {
         threads.emplace_back(worker);
     }
-    worker();
     for (std::thread& t : threads) {
         t.join();
     }
