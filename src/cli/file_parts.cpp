@@ -151,7 +151,10 @@ std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start
         if (share <= starts.back()) {
             continue;
         }
-        // From the line after the one the share starts in, the first place the rule allows.
+        // From the line after the one the share starts in, the first place the rule allows,
+        // within a megabyte: a symbol longer than that is not split here (a file of one
+        // symbol is read on one thread at once, never scanned to its end first).
+        constexpr uintmax_t kMostSearched = 1 << 20;
         LineScanner lines(fd, share - 1, size, path);
         std::string_view line;
         uintmax_t at = 0;
@@ -161,7 +164,7 @@ std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start
         std::string previous;
         bool found = false;
         bool first = true;
-        while (lines.Next(line, at)) {
+        while (lines.Next(line, at) && at <= share + kMostSearched) {
             if (!first && rule(previous, line)) {
                 found = true;
                 break;
@@ -170,7 +173,7 @@ std::vector<FilePart> SplitFile(int fd, const std::string& path, uintmax_t start
             previous.assign(line);
         }
         if (!found) {
-            break;
+            continue;
         }
         if (at > starts.back() && at < size) {
             starts.push_back(at);
