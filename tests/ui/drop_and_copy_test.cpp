@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdlib>
@@ -421,9 +422,9 @@ TEST_F(DropAndCopy, ThePriceViewFollowsThePointerMovesBackAndDragsTheMovesEnds) 
         << status();
     EXPECT_NE(status().find("指针处 "), std::string::npos) << status();
 
-    // Narrowed to 20 of the 25 bars, the view moves five bars back and forth: Shift+Left,
+    // Zoomed in to 20 of the 25 bars, the view moves five bars back and forth: Shift+Left,
     // Shift+Right, and a drag of the plot.
-    QTest::keyClick(view, Qt::Key_Minus);
+    QTest::keyClick(view, Qt::Key_Plus);
     ASSERT_EQ(view->ShownBars(), 20u);
     EXPECT_EQ(view->Shown().bars.front().date, bars[5].date);
     QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
@@ -611,16 +612,28 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->WholeChart().bars.size(), 200u);
     EXPECT_EQ(view->ShownBars(), 60u) << "the swing lies in the last 60";
-    QTest::keyClick(view, Qt::Key_Plus);
-    EXPECT_EQ(view->ShownBars(), 80u);
+    // - shows more bars, + fewer and larger, by a fifth of those shown.
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_EQ(view->ShownBars(), 75u);
     for (int i = 0; i < 10; ++i) {
-        QTest::keyClick(view, Qt::Key_Plus);
+        QTest::keyClick(view, Qt::Key_Minus);
     }
     EXPECT_EQ(view->ShownBars(), 200u) << "all the bars kept";
-    QTest::keyClick(view, Qt::Key_Minus);
-    EXPECT_EQ(view->ShownBars(), 180u);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(view->ShownBars(), 160u);
     QTest::keyClick(view, Qt::Key_Plus, Qt::ShiftModifier);  // + typed as Shift and =
-    EXPECT_EQ(view->ShownBars(), 200u);
+    EXPECT_EQ(view->ShownBars(), 128u);
+    // The wheel zooms about the pointer: the bar under it stays under it.
+    const Picture before = view->Layout();
+    const double x = before.scale.X(30);
+    const std::string under = view->Shown().bars[30].date;
+    QWheelEvent in(QPointF(x, 100), view->mapToGlobal(QPointF(x, 100)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &in);
+    EXPECT_LT(view->ShownBars(), 128u);
+    const std::optional<size_t> still = view->Layout().scale.BarAt(x, view->ShownBars());
+    ASSERT_TRUE(still);
+    EXPECT_EQ(view->Shown().bars[*still].date, under);
     QTest::keyClick(view, Qt::Key_Minus);
     // A candle stands where the shared layout puts it: a rising bar's hollow red outline.
     const Picture picture = view->Layout();

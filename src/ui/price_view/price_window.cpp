@@ -83,15 +83,38 @@ size_t PriceWindow::ShownBars() const {
     return shown_ ? std::min(*shown_, chart_.bars.size()) : DefaultShownBars(chart_);
 }
 
-void PriceWindow::Widen(int bars) {
+void PriceWindow::Zoom(double factor, std::optional<double> aboutX) {
     const size_t n = chart_.bars.size();
     if (n == 0) {
         return;
     }
-    const long next = static_cast<long>(ShownBars()) + bars;
-    shown_ = static_cast<size_t>(
+    const size_t shown = ShownBars();
+    // A step of a fifth of the bars shown, at least one bar; never fewer than 20 (or all).
+    long next = std::lround(static_cast<double>(shown) * factor);
+    if (next == static_cast<long>(shown)) {
+        next += factor > 1 ? 1 : -1;
+    }
+    const size_t wanted = static_cast<size_t>(
         std::clamp(next, std::min(20L, static_cast<long>(n)), static_cast<long>(n)));
-    later_ = std::min(later_, n - *shown_);
+    // The bar under the pointer stays under it; the keys keep the newest bar in place.
+    const PriceScale& scale = Layout().scale;
+    std::optional<size_t> anchor;
+    double at = 1;  // where the anchor stands among the bars shown, from 0 to 1
+    if (aboutX && scale.slot > 0) {
+        if (const std::optional<size_t> bar = scale.BarAt(*aboutX, shown)) {
+            anchor = FirstShown() + *bar;
+            at = (static_cast<double>(*bar) + 0.5) / static_cast<double>(shown);
+        }
+    }
+    shown_ = wanted;
+    if (anchor) {
+        const long first = std::clamp(
+            static_cast<long>(*anchor) - std::lround(at * static_cast<double>(wanted) - 0.5), 0L,
+            static_cast<long>(n - wanted));
+        later_ = n - static_cast<size_t>(first) - wanted;
+    } else {
+        later_ = std::min(later_, n - wanted);
+    }
     picker_.ClearCursor();
     Relayout();
     ShowHint();
@@ -111,8 +134,9 @@ void PriceWindow::Pan(long bars) {
 }
 
 void PriceWindow::wheelEvent(QWheelEvent* event) {
-    if (event->modifiers() & Qt::ControlModifier) {
-        Widen(event->angleDelta().y() > 0 ? -20 : 20);
+    // The wheel zooms about the pointer, as charting programs do: away from the user, in.
+    if (const int turned = event->angleDelta().y(); turned != 0) {
+        Zoom(turned > 0 ? kZoomIn : 1 / kZoomIn, event->position().x());
         event->accept();
         return;
     }
@@ -362,7 +386,8 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     }
     if ((plain || shifted) && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal ||
                                event->key() == Qt::Key_Minus)) {
-        Widen(event->key() == Qt::Key_Minus ? -20 : 20);
+        // + shows fewer bars, larger; - more.
+        Zoom(event->key() == Qt::Key_Minus ? 1 / kZoomIn : kZoomIn);
         return;
     }
     if (plain && n > 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {

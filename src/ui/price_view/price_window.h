@@ -98,7 +98,10 @@ private:
     // Takes a pick's outcome: the move or the projection goes to the window, a refusal to the
     // status line.
     void Take(const MovePicker::Outcome& outcome);
-    void Widen(int bars);
+    // Shows `factor` times as many bars (below 1: fewer, larger), about the bar at `aboutX`
+    // where given (it stays under the pointer), else keeping the newest bar shown in place.
+    void Zoom(double factor, std::optional<double> aboutX = std::nullopt);
+    static constexpr double kZoomIn = 0.8;
     // Moves the stretch shown by `bars`: to newer bars above 0, to older ones below.
     void Pan(long bars);
     // The move's low or high end, among WholeChart().bars, at the end of its bar it takes.
