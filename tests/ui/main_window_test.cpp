@@ -182,6 +182,24 @@ TEST_F(MainWindowTest, TheBannerAndSettingsPanelAreInPlace) {
     EXPECT_EQ(window->children().last(), window->Settings()) << "the panel is not above the rest";
 }
 
+// The window never shrinks so far that a button of the command bar is cut off.
+TEST_F(MainWindowTest, EveryButtonShowsAtTheSmallestSize) {
+    Start();
+    window->resize(200, 150);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    window->resize(window->minimumSize());
+    const QRect visible = window->rect();
+    for (const char* name : {names::kClearButton, names::kSettingsButton, names::kCalculateButton,
+                             names::kCalculatorButton, names::kAboutButton, names::kHelpButton}) {
+        SCOPED_TRACE(name);
+        const QWidget* button = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        const QRect at(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(visible.contains(at)) << "cut off at the window's smallest size";
+    }
+    EXPECT_GT(window->LevelChartWidget()->height(), 100);
+}
+
 }  // namespace
 }  // namespace kestova
 

@@ -30,6 +30,8 @@ class CommandBar : public FlatGroupBox {
 
 public:
     static constexpr int kHeight = 50;
+    // The width its fields and buttons take: the help button's right edge and a margin.
+    static constexpr int kMinimumWidth = 616 + 50 + 8;
 
     CommandBar(const CommandBarActions& actions, QWidget* parent);
 

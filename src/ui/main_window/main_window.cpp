@@ -83,6 +83,8 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
     setPalette(LightPalette());
     setAutoFillBackground(true);
     resize(kWidth, kHeight);
+    // Never so small that the command bar's buttons are cut off or the chart has no room.
+    setMinimumSize(CommandBar::kMinimumWidth, CommandBar::kHeight + 200);
 
     clearAction_ = AddAction(names::kClearAction, QStringLiteral("清除"), &MainWindow::ClearLevels);
     settingsAction_ =
