@@ -185,23 +185,7 @@ std::optional<std::string> ToUtf8(std::string_view text, const std::string& enco
 }
 
 std::optional<std::string> FromGb18030(std::string_view text) {
-    const iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    std::string input(text);
-    std::string out(input.size() * 2 + 16, '\0');
-    char* in = input.data();
-    size_t inLeft = input.size();
-    char* to = out.data();
-    size_t outLeft = out.size();
-    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
-    ::iconv_close(cd);
-    if (!ok) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - outLeft);
-    return out;
+    return ToUtf8(text, "GB18030");
 }
 
 }  // namespace kestova
