@@ -126,6 +126,113 @@ long SayListingProblems(const Options& options, const std::vector<Error>& proble
 
 }  // namespace
 
+namespace {
+
+// Whether the market's rows give names beside the codes: as its first file does, so that every
+// row of a screen has the same fields.
+bool NamesBesideCodes(const ExportFile& first, const HistoryOptions& readerOptions) {
+    try {
+        std::unique_ptr<ZipReader> zip;
+        const FileHandle in = OpenExportFile(first, zip);
+        const HistoryReader reader(in.get(), first.Name(), readerOptions);
+        return reader.Layout().name.has_value() || !reader.Layout().titleName.empty();
+    } catch (const Error&) {
+        return false;  // said when the file is read
+    }
+}
+
+// The files of a market as the threads read them, one task a file (a zip archive's member,
+// too), and what each read.
+class MarketFilesRead {
+public:
+    MarketFilesRead(const Options& options, const HistorySettings& settings,
+                    const RatioList& ratios, const std::vector<ExportFile>& exports, Format format,
+                    const HistoryOptions& readerOptions, int threads)
+        : options_(options),
+          settings_(settings),
+          ratios_(ratios),
+          exports_(exports),
+          format_(format),
+          readerOptions_(readerOptions),
+          names_(NamesBesideCodes(exports.front(), readerOptions)),
+          outcomes_(exports.size()),
+          kept_(exports.size()),
+          archives_(2 * static_cast<size_t>(threads)) {}
+
+    bool Names() const { return names_; }
+    std::vector<ReadOutcome>& Outcomes() { return outcomes_; }
+    std::vector<std::vector<NearRow>>& Kept() { return kept_; }
+
+    void Read(size_t i, Output& out, Reports& reports, TaskEnd& end) {
+        SymbolResults results(options_, settings_, ratios_, format_, true);
+        results.SetNames(names_);
+        const ExportFile& file = exports_[i];
+        ReadOutcome& outcome = outcomes_[i];
+        outcome.countNotes = true;
+        outcome.listSymbols = true;
+        std::unique_ptr<ZipReader> zip;
+        try {
+            if (!file.member.empty()) {
+                zip = archives_.Take(file.path);
+            }
+            ReadFile(file, zip, results, out, reports, outcome, end);
+        } catch (const BadRow&) {
+            end.stop = std::current_exception();  // said as the run stops there
+        } catch (const Error& e) {
+            // A file that is no export (no header, no text) is said by name; the others go on
+            // where the user asked to pass such files over.
+            if (!options_.skipBad) {
+                end.stop = std::current_exception();
+            } else {
+                out.Flush();
+                reports.Say(WithRemedy(e, GivenBy(options_)));
+                ++outcome.skipped;
+            }
+        }
+        if (zip) {
+            archives_.Give(std::move(zip));  // its member's stream is closed
+        }
+        if (ScreenRows* screen = results.Screen()) {
+            kept_[i] = screen->TakeKept();
+        }
+        end.headerBytes = results.HeaderBytes();
+        end.wroteOutput = results.WroteResult();
+    }
+
+private:
+    void ReadFile(const ExportFile& file, std::unique_ptr<ZipReader>& zip, SymbolResults& results,
+                  Output& out, Reports& reports, ReadOutcome& outcome, TaskEnd& end) {
+        const FileHandle in = OpenExportFile(file, zip);
+        if (IsEmpty(in.get())) {
+            // A symbol without bars: said, and the others go on.
+            reports.Say(file.Name() + " is empty: no bars.");
+            return;
+        }
+        HistoryReader reader(in.get(), file.Name(), readerOptions_);
+        NameFileSymbol(reader, file);
+        ReadSymbols(options_, reader, results, out, reports, outcome);
+        if (format_ == Format::Json && results.HoldsOnlyResult()) {
+            // An item of the market's array.
+            out << ",\n";
+            results.WriteOnlyResult(out, true);
+            end.separatorBytes = 2;
+        }
+    }
+
+    const Options& options_;
+    const HistorySettings& settings_;
+    const RatioList& ratios_;
+    const std::vector<ExportFile>& exports_;
+    const Format format_;
+    const HistoryOptions& readerOptions_;
+    const bool names_;
+    std::vector<ReadOutcome> outcomes_;
+    std::vector<std::vector<NearRow>> kept_;  // --sort distance: at the end
+    OpenArchives archives_;
+};
+
+}  // namespace
+
 int RunMarket(const Options& options, const HistorySettings& settings, const RatioList& ratios) {
     if (options.plot) {
         throw UsageError("--plot draws the move of one file; name that file");
@@ -144,96 +251,34 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     LayoutMemo layouts;
     HistoryOptions readerOptions = ReaderOptions(options, settings, false);
     readerOptions.layouts = &layouts;
-    // Screens give names beside the codes where the market's files have them: as its first
-    // file has, so that every row has the same fields.
-    bool names = false;
-    try {
-        std::unique_ptr<ZipReader> zip;
-        const FileHandle first = OpenExportFile(exports.front(), zip);
-        const HistoryReader reader(first.get(), exports.front().Name(), readerOptions);
-        names = reader.Layout().name.has_value() || !reader.Layout().titleName.empty();
-    } catch (const Error&) {
-        // Said when the file is read.
-    }
-
-    // A task a file (a zip archive's member, too): the check below sees each file's symbols.
-    std::vector<ReadOutcome> outcomes(exports.size());
-    std::vector<std::vector<NearRow>> kept(exports.size());  // --sort distance: at the end
+    const int threads = ThreadsFor(JobsOption(options));
+    MarketFilesRead files(options, settings, ratios, exports, format, readerOptions, threads);
     MarketSymbols symbols;
     ReadOutcome total;
     total.countNotes = true;
     total.skipped = passedOver;
-    const int threads = ThreadsFor(JobsOption(options));
     ParallelRun run(exports.size(), threads, StyleOf(options));
-    OpenArchives archives(2 * static_cast<size_t>(threads));
     const auto work = [&](size_t i, Output& out, Reports& reports, TaskEnd& end) {
-        SymbolResults results(options, settings, ratios, format, true);
-        results.SetNames(names);
-        const ExportFile& file = exports[i];
-        ReadOutcome& outcome = outcomes[i];
-        outcome.countNotes = true;
-        outcome.listSymbols = true;
-        std::unique_ptr<ZipReader> zip;
-        try {
-            if (!file.member.empty()) {
-                zip = archives.Take(file.path);
-            }
-            const FileHandle in = OpenExportFile(file, zip);
-            if (IsEmpty(in.get())) {
-                // A symbol without bars: said, and the others go on.
-                reports.Say(file.Name() + " is empty: no bars.");
-            } else {
-                HistoryReader reader(in.get(), file.Name(), readerOptions);
-                NameFileSymbol(reader, file);
-                ReadSymbols(options, reader, results, out, reports, outcome);
-                if (format == Format::Json && results.HoldsOnlyResult()) {
-                    // An item of the market's array.
-                    out << ",\n";
-                    results.WriteOnlyResult(out, true);
-                    end.separatorBytes = 2;
-                }
-            }
-        } catch (const BadRow&) {
-            end.stop = std::current_exception();  // said as the run stops there
-        } catch (const Error& e) {
-            // A file that is no export (no header, no text) is said by name; the others go on
-            // where the user asked to pass such files over.
-            if (!options.skipBad) {
-                end.stop = std::current_exception();
-            } else {
-                out.Flush();
-                reports.Say(WithRemedy(e, GivenBy(options)));
-                ++outcome.skipped;
-            }
-        }
-        if (zip) {
-            archives.Give(std::move(zip));  // its member's stream is closed
-        }
-        if (ScreenRows* screen = results.Screen()) {
-            kept[i] = screen->TakeKept();
-        }
-        end.headerBytes = results.HeaderBytes();
-        end.wroteOutput = results.WroteResult();
+        files.Read(i, out, reports, end);
     };
     // A symbol is one file's: where two files hold it, the market's rows of it would come apart.
     const auto check = [&](size_t i, const TaskEnd&, std::exception_ptr& error) {
-        if (std::optional<Error> twice = symbols.Add(exports[i], outcomes[i].symbols)) {
+        if (std::optional<Error> twice = symbols.Add(exports[i], files.Outcomes()[i].symbols)) {
             if (!options.skipBad) {
                 error = std::make_exception_ptr(*twice);
                 return ParallelRun::Turn::Stop;
             }
             Say(WithFinalPeriod(twice->Message()) + " Passed over.");
             ++total.skipped;
-            kept[i].clear();
+            files.Kept()[i].clear();
             return ParallelRun::Turn::Skip;
         }
         return ParallelRun::Turn::Write;
     };
     // As JSON the market is one document: an array of its symbols' objects, closed whatever
     // ends the run.
-    const bool array = format == Format::Json;
     const auto writeArray = [&](std::string_view text) {
-        if (array) {
+        if (format == Format::Json) {
             Output out(stdout, PrintStyle{});
             out << text;
             out.Finish();
@@ -248,9 +293,9 @@ int RunMarket(const Options& options, const HistorySettings& settings, const Rat
     }
     writeArray(run.WroteOutput() ? "\n]\n" : "]\n");
     if (settings.screen.sortByDistance) {
-        WriteNearestFirst(settings.screen, format, StyleOf(options), names, kept);
+        WriteNearestFirst(settings.screen, format, StyleOf(options), files.Names(), files.Kept());
     }
-    for (const ReadOutcome& outcome : outcomes) {
+    for (const ReadOutcome& outcome : files.Outcomes()) {
         total.Add(outcome);
     }
     SayNotes(total.notes, exports.size());
