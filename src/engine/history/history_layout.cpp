@@ -900,7 +900,8 @@ PositionalRoles RolesByPosition(const std::vector<Fields>& sample) {
             size_t compact = 0;
             for (size_t r = 0; r < sample.size(); ++r) {
                 compact += sample[r].size() > 1 && HasCompactTime(sample[r][1]);
-                sameDay += r > 0 && sample[r][0] == sample[r - 1][0];
+                sameDay += r > 0 && !sample[r].empty() && !sample[r - 1].empty() &&
+                           sample[r][0] == sample[r - 1][0];
             }
             clock = compact == sample.size() && sameDay * 2 >= sample.size() - 1;
         }
