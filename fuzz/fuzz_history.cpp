@@ -2,7 +2,7 @@
 // The price-history reader over any input (title lines, any separator, with or without a
 // header): the bars it accepts, written back in plain form
 // (ISO dates in UTC, shortest numbers), read back as the same bars in the same order, bit for
-// bit; every row it refuses names a line of the input.
+// bit; every row it refuses names a line of the input (of a JSON input, a row of its table).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "history/history_reader.h"
+#include "history/json_history.h"
 #include "numbers/number_format.h"
 #include "reading/delimited_text.h"
 
@@ -78,10 +79,18 @@ bool ReadAll(const std::string& text, long lines, Read& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    // Lines end in line feeds, or in lone CRs where the input holds no line feed.
-    const auto feeds = std::count(input.begin(), input.end(), '\n');
+    // Lines end in line feeds, or in lone CRs where the input holds no line feed. A JSON
+    // input's lines are those of the table it holds.
+    std::string rows = input;
+    if (kestova::LooksLikeJson(input)) {
+        try {
+            rows = kestova::JsonHistoryAsText(input, "input");
+        } catch (const kestova::Error&) {
+        }
+    }
+    const auto feeds = std::count(rows.begin(), rows.end(), '\n');
     const long lines =
-        static_cast<long>(feeds > 0 ? feeds : std::count(input.begin(), input.end(), '\r')) + 1;
+        static_cast<long>(feeds > 0 ? feeds : std::count(rows.begin(), rows.end(), '\r')) + 1;
     Read first;
     if (!ReadAll(input, lines, first) || first.bars.empty()) {
         return 0;

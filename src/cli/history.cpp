@@ -105,7 +105,7 @@ std::optional<SplitHistory> SplitHistoryFile(const Options& options,
     split.header.reset(new HistoryReader(
         Phrasing(options, [&] { return HistoryReader(in.file.get(), in.name, readerOptions); })));
     const HistoryReader& header = *split.header;
-    if (!header.HasSymbols() || header.Layout().separator == ' ') {
+    if (header.ReadJson() || !header.HasSymbols() || header.Layout().separator == ' ') {
         return std::nullopt;  // runs of blanks: the boundary search splits on one character
     }
     split.format = FormatFor(options, true);

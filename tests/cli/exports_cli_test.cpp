@@ -90,6 +90,21 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          "down,1704412800,180.17,1704153600,188.44,185.56,",
          "kestova-levels: tradingview.csv, line 1: the columns 'Value Area High', 'Value Area "
          "Low', 'Lower Bollinger Band' are no column this program knows: passed over\n"},
+        // What data services' interfaces and data-frame libraries return.
+        {"polygon_aggs.json", {}, "down,1704430800000,180.17,1704171600000,188.44,181.18,", ""},
+        {"alphavantage_daily.json", {}, "down,2024-01-05,160.24,2024-01-02,163.49,160.86,", ""},
+        {"twelvedata.json",
+         {},
+         "up,2024-01-03 10:00:00,1.0877,2024-01-03 11:00:00,1.0945,1.0899,",
+         ""},
+        {"pandas_split.json", {}, "up,2024-01-02,9.8,2024-01-04,11.7,10.5,", ""},
+        {"pandas_columns.json", {}, "up,1704153600000,9.8,1704326400000,11.7,10.5,", ""},
+        {"binance_klines.json",
+         {},
+         "down,1704240000000,40750,1704153600000,45879.63,44151.1,",
+         "kestova-levels: binance_klines.json has no header line: its columns are taken by "
+         "position, date, open, high, low, close (--columns names them otherwise)\n"},
+        {"records.jsonl", {}, "600519,down,2024-01-03,1676.33,2024-01-02,1718.19,1694,", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -131,6 +146,17 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
         std::vector<std::string> args;
         std::string err;
     } const cases[] = {
+        {"JSON cut short",
+         "[{\"date\": \"2024-01-02\", \"close\": 10},\n{\"date\": \"2024-01-03\", \"clo",
+         {},
+         "kestova-levels: standard input starts as JSON but is not JSON at line 2, column 28 "
+         "(syntax error while parsing object key - invalid string: missing closing quote): "
+         "export it again, or as CSV.\n"},
+        {"JSON of no table",
+         "{\"status\": \"error\", \"message\": \"API key invalid\"}\n",
+         {},
+         "kestova-levels: standard input is JSON without a table of bars (records of a date and "
+         "prices): export the history as CSV.\n"},
         {"no header understood",
          "a;b;c\nx;y;z\nq;r;s\nt;u;v\nw;v;x\nk;l;m\nn;o;p\n",
          {},

@@ -208,6 +208,11 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         {"old_mac.csv", "180.30", "189.14"},
         {"excel_es_1252.csv", "10.05", "10.60"},
         {"tradingview.csv", "180.17", "188.44"},
+        {"polygon_aggs.json", "180.1700", "188.4400"},
+        {"alphavantage_daily.json", "160.24", "163.49"},
+        {"twelvedata.json", "1.0877", "1.0945"},
+        {"pandas_split.json", "9.80", "11.70"},
+        {"binance_klines.json", "40750.00", "45879.63"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -704,6 +709,10 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
         {"a spreadsheet", "PK\x03\x04 and the rest of the archive",
          path + " 不是文本格式的价格文件，而是zip 压缩文件（.xlsx 表格也是这种文件，请先另存为 "
                 "CSV）。"},
+        {"JSON of an error, not of bars", "{\"status\":\"error\",\"message\":\"limit\"}",
+         path + " 是 JSON 文件，但其中没有K线表（日期和价格的记录）。请把行情导出为 CSV 文件。"},
+        {"JSON cut short", "[{\"date\":\"2024-01-02\",\"close\":",
+         path + " 看起来是 JSON 文件，但内容不完整或已损坏。请重新导出，或导出为 CSV 文件。"},
         {"columns swapped",
          "Date,Open,High,Low,Close\n2024-01-02,10,9,11,10.5\n2024-01-03,10.5,9.5,11.5,11\n"
          "2024-01-04,11,10,12,11.5\n2024-01-05,11.5,10.5,12.5,12\n2024-01-06,12,11,13,12.5\n",

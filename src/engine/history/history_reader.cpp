@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "base/short_text.h"
 #include "base/text_check.h"
+#include "history/json_history.h"
 #include "history/text_evidence.h"
 #include "numbers/number_format.h"
 #include "numbers/number_reading.h"
@@ -40,8 +43,41 @@ bool PlainLayout(const HistoryLayout& layout) {
 
 }  // namespace
 
+namespace {
+
+// The stream rows are read from: `in`, or for a JSON history (told by its first byte) the
+// text it converts to, kept in `text` and read through `file`.
+std::FILE* RowsOf(std::FILE* in, const std::string& name, std::string& text, FileHandle& file) {
+    const int first = std::getc(in);
+    if (first == EOF) {
+        return in;
+    }
+    const char start = static_cast<char>(first);
+    if (!LooksLikeJson(std::string_view(&start, 1))) {
+        std::ungetc(first, in);
+        return in;
+    }
+    std::string json(1, start);
+    char block[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && json.size() <= kMostJsonBytes) {
+        json.append(block, got);
+    }
+    if (std::ferror(in)) {
+        throw CannotRead(name, "the file could not be read to its end");
+    }
+    text = JsonHistoryAsText(json, name);
+    file.reset(::fmemopen(text.data(), text.size(), "r"));
+    if (!file) {
+        throw CannotRead(name, std::strerror(errno));
+    }
+    return file.get();
+}
+
+}  // namespace
+
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
-    : lines_(in, std::move(name), options.encoding),
+    : lines_(RowsOf(in, name, jsonText_, jsonFile_), name, options.encoding),
       dates_(options.dateFormat),
       readOpen_(options.readOpen) {
     lines_.SetStop(options.stop);

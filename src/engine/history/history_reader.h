@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/files.h"
 #include "base/keyed_hash.h"
 #include "history/history_layout.h"
 #include "history/price_bar.h"
@@ -106,6 +107,8 @@ public:
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
+    // Whether the file is JSON (read whole, converted to rows): its offsets are not the file's.
+    bool ReadJson() const { return jsonFile_ != nullptr; }
     // Whether the last bar is its symbol's first: the first bar, or one whose symbol is not
     // the bar's before it.
     bool StartsSymbol() const { return order_ == TimeOrder::Unknown; }
@@ -215,6 +218,9 @@ private:
     // take where it showed none.
     bool SettleWaiting(bool atEnd);
 
+    // A JSON history, read as the comma-separated text it converts to.
+    std::string jsonText_;
+    FileHandle jsonFile_;
     LineReader lines_;
     FieldSplitter splitter_;
     bool plainRows_ = false;  // the layout's rows may be read the short way

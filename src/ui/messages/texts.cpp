@@ -407,6 +407,24 @@ QString HistoryFailed(const Error& error) {
         case ErrorKind::CannotRead:
             return QStringLiteral("无法读取价格文件 %1：%2。").arg(file, SystemReason(f.detail));
         case ErrorKind::NotText:
+            if (f.found == "json-damaged") {
+                return QStringLiteral(
+                           "%1 看起来是 JSON 文件，但内容不完整或已损坏。请重新导出，"
+                           "或导出为 CSV 文件。")
+                    .arg(file);
+            }
+            if (f.found == "json-no-table") {
+                return QStringLiteral(
+                           "%1 是 JSON 文件，但其中没有K线表（日期和价格的记录）。"
+                           "请把行情导出为 CSV 文件。")
+                    .arg(file);
+            }
+            if (f.found == "json-too-large") {
+                return QStringLiteral(
+                           "%1 是超过 64 MB 的 JSON 文件，只能整体读取。"
+                           "请把行情导出为 CSV 文件。")
+                    .arg(file);
+            }
             return QStringLiteral("%1 不是文本格式的价格文件，而是%2。")
                 .arg(file, WhatFileIs(f.found));
         case ErrorKind::Encoding:
