@@ -82,6 +82,11 @@ void SayNotes(const std::array<long, ReaderNote::kKinds>& notes, size_t files) {
         Say(count(n, "file has", "files have") +
             " columns whose names look like prices this program does not know: passed over");
     }
+    if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::AdjustedPrices)]) {
+        Say(count(n, "adjusted price column", "adjusted price columns") +
+            " (Adj Close and the like) of the files read where a file has no plain one, else "
+            "passed over");
+    }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::SideCells)]) {
         Say(count(n, "file has", "files have") +
             " cells right of their header's columns: passed over");

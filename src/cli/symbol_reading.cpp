@@ -144,6 +144,7 @@ std::string NoteText(const ReaderNote& note) {
         case ReaderNote::Kind::PassedOver:
         case ReaderNote::Kind::UnknownColumns:
         case ReaderNote::Kind::SideCells:
+        case ReaderNote::Kind::AdjustedPrices:
             break;
     }
     return note.text;

@@ -138,6 +138,40 @@ TEST_F(CliTest, CellsBesideTheHistoryArePassedOver) {
               "over (here and in the rows after it that have them)\n");
 }
 
+// Adjusted or vendor-fixed prices are the prices of a file without plain ones; beside plain
+// ones they are passed over. Either is said.
+TEST_F(CliTest, AdjustedPricesAreReadWhereTheFileHasNoPlainOnes) {
+    struct Case {
+        const char* header;
+        const char* move;
+        const char* err;
+    } const cases[] = {
+        {"Date,Open,High,Low,Adj Close,Volume", "up,20240102,9,20240103,12,11.5,",
+         "kestova-levels: standard input, line 1: 'Adj Close' read as the close: the file has "
+         "no plain one\n"},
+        {"<DATE>,<OpenFixed>,<HighFixed>,<LowFixed>,<CloseFixed>,<VOL>",
+         "up,20240102,9,20240103,12,11.5,",
+         "kestova-levels: standard input, line 1: '<OpenFixed>', '<HighFixed>', '<LowFixed>', "
+         "'<CloseFixed>' read as the open, high, low, close: the file has no plain ones\n"},
+        {"date,open,high_adj,low_adj,close,volume", "up,20240102,9,20240103,12,11.5,",
+         "kestova-levels: standard input, line 1: 'high_adj', 'low_adj' read as the high, low: "
+         "the file has no plain ones\n"},
+        // The plain close is the close; its adjusted twin (a dividend's worth lower) is not.
+        {"Date,Open,High,Low,Adj Close,Close", "up,20240102,9,20240103,12,12,",
+         "kestova-levels: standard input, line 1: 'Adj Close' passed over: the plain close is "
+         "read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const Result r = Run(
+            {"--history", "-", "--format", "csv", "--ratios", "0.5"},
+            std::string(c.header) + "\n20240102,10,11,9,10.5,10.6\n20240103,10.5,12,10,11.5,12\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.move), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // Every message that stops a run names the line, what was found and what to do.
 TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
     struct Case {

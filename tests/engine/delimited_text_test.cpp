@@ -147,6 +147,26 @@ TEST(ColumnNamed, KnowsTheNamesOfCommonExports) {
     }
 }
 
+// The adjusted twins of the prices, and names that only look like one.
+TEST(AdjustedPriceNamed, KnowsTheMarksOfAdjustedAndFixedPrices) {
+    const struct {
+        const char* name;
+        Column column;
+    } cases[] = {
+        {"Adj Close", Column::Close},      {"Adj. Close*", Column::Close},
+        {"adjusted_close", Column::Close}, {"close_adj", Column::Close},
+        {"<CloseFixed>", Column::Close},   {"<OpenFixed>", Column::Open},
+        {"Adj High", Column::High},        {"low-adj", Column::Low},
+        {"adj factor", Column::Unknown},   {"Adjusted", Column::Unknown},
+        {"Adj Volume", Column::Unknown},   {"Close", Column::Unknown},
+        {"prev close", Column::Unknown},   {"adj date", Column::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AdjustedPriceNamed(c.name), c.column);
+    }
+}
+
 TEST(EscapeControls, ShowsEveryControlCharacterAsAnEscape) {
     struct Case {
         std::string text;

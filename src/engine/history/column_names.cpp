@@ -657,6 +657,42 @@ Column ColumnNamed(std::string_view name) {
     return Column::Unknown;
 }
 
+Column AdjustedPriceNamed(std::string_view name) {
+    const std::string folded = FoldedName(name);
+    std::string_view rest = folded;
+    bool marked = false;
+    for (const std::string_view prefix : {"adjusted", "adj"}) {
+        if (rest.starts_with(prefix)) {
+            rest.remove_prefix(prefix.size());
+            marked = true;
+            break;
+        }
+    }
+    if (!marked) {
+        for (const std::string_view suffix : {"adjusted", "fixed", "adj"}) {
+            if (rest.ends_with(suffix)) {
+                rest.remove_suffix(suffix.size());
+                marked = true;
+                break;
+            }
+        }
+    }
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '_' || rest.front() == '.' ||
+                             rest.front() == '-')) {
+        rest.remove_prefix(1);
+    }
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '_' || rest.back() == '-')) {
+        rest.remove_suffix(1);
+    }
+    if (!marked || rest.empty()) {
+        return Column::Unknown;
+    }
+    const Column column = ColumnNamed(rest);
+    const bool price = column == Column::Open || column == Column::High || column == Column::Low ||
+                       column == Column::Close;
+    return price ? column : Column::Unknown;
+}
+
 bool LooksLikePrice(std::string_view name) {
     return PriceInName(name).has_value();
 }

@@ -34,6 +34,11 @@ enum class Column {
 // ignored. Exact names only: "Adj Close" is not the close.
 Column ColumnNamed(std::string_view name);
 
+// The price an adjusted or vendor-fixed column holds ("Adj Close", "adjusted_close",
+// "close_adj", <CloseFixed>): the open, high, low or close; Unknown for any other name.
+// Read as that price where the file has no plain one.
+Column AdjustedPriceNamed(std::string_view name);
+
 // Whether a name the table does not know looks like the name of a price (a high, a low, an
 // open, a close, in any of the table's languages): such a column is never passed over without
 // a word.

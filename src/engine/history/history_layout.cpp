@@ -111,7 +111,28 @@ std::vector<std::string_view> Views(const Fields& fields) {
 struct Roles {
     std::vector<Column> columns;
     std::vector<std::string> names;  // as written
+    // Adjusted prices ("Adj Close"): read as the price where the header names no plain one
+    // (true), else passed over (false).
+    std::vector<std::pair<size_t, bool>> adjusted = {};
 };
+
+// An adjusted price read where the file has no plain one; passed over where it has both.
+void TakeAdjustedPrices(Roles& roles) {
+    for (size_t k = 0; k < roles.columns.size(); ++k) {
+        if (roles.columns[k] != Column::Ignored && roles.columns[k] != Column::Unknown) {
+            continue;
+        }
+        const Column price = AdjustedPriceNamed(roles.names[k]);
+        if (price == Column::Unknown) {
+            continue;
+        }
+        const bool plain = FindColumn(roles.columns, price).has_value();
+        if (!plain) {
+            roles.columns[k] = price;
+        }
+        roles.adjusted.emplace_back(k, !plain);
+    }
+}
 
 // The one-letter headers of data libraries (t or d, o, h, l, c, v), read as such only where
 // every name of the header is one of those letters: elsewhere a letter names nothing.
@@ -139,6 +160,7 @@ Roles RolesOfNames(const Fields& fields) {
         roles.columns.push_back(letters ? ColumnOfLetter(Trimmed(field)) : ColumnNamed(field));
         roles.names.emplace_back(Trimmed(field));
     }
+    TakeAdjustedPrices(roles);
     return roles;
 }
 
@@ -510,6 +532,7 @@ private:
     void SplitRows();
     void TakeRolesByPosition();
     void SettleRoles();
+    void SayAdjustedPrices();
     void RefuseUnknownPrices();
     void RefuseWithoutDateOrClose();
     void RefuseHalfRange();
@@ -644,9 +667,35 @@ void LayoutSearch::TakeRolesByPosition() {
          file_ + " has no header line: its columns are taken by position, " + positions.described});
 }
 
+void LayoutSearch::SayAdjustedPrices() {
+    std::vector<std::string> read;
+    std::vector<std::string> passed;
+    std::string readRoles;
+    std::string passedRoles;
+    for (const auto& [k, taken] : roles_.adjusted) {
+        (taken ? read : passed).push_back(roles_.names[k]);
+        std::string& roles = taken ? readRoles : passedRoles;
+        roles += (roles.empty() ? "" : ", ") +
+                 std::string(RoleName(AdjustedPriceNamed(roles_.names[k])));
+    }
+    const std::string at = file_ + ", line " + std::to_string(HeaderLine()) + ": ";
+    if (!read.empty()) {
+        found_.notes.push_back({ReaderNote::Kind::AdjustedPrices,
+                                at + Quoted(read) + " read as the " + readRoles +
+                                    (read.size() == 1 ? ": the file has no plain one"
+                                                      : ": the file has no plain ones")});
+    }
+    if (!passed.empty()) {
+        found_.notes.push_back({ReaderNote::Kind::AdjustedPrices,
+                                at + Quoted(passed) + " passed over: the plain " + passedRoles +
+                                    (passed.size() == 1 ? " is" : " are") + " read"});
+    }
+}
+
 // Each column's role, settled from the header's (or the user's, or the positions') names and
 // the rows: the checks that refuse a file whose columns cannot be known come here.
 void LayoutSearch::SettleRoles() {
+    SayAdjustedPrices();
     std::vector<Column>& named = roles_.columns;
     if (!sample_.empty() && sample_.front().size() > named.size() &&
         (columns_ || (sample_.size() >= 3 &&

@@ -54,8 +54,10 @@ struct ReaderNote {
         CodePage,
         // cells right of the header's columns, passed over
         SideCells,
+        // adjusted prices ("Adj Close") read where the file has no plain ones, or passed over
+        AdjustedPrices,
     };
-    static constexpr size_t kKinds = 6;
+    static constexpr size_t kKinds = 7;
     Kind kind = Kind::PassedOver;
     std::string text;
 };
