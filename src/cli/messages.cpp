@@ -62,11 +62,15 @@ std::string Remedy(const Error& error, const Given& given) {
             return "name the columns by position with --columns, for example --columns " +
                    Joined(facts.roles);
         case ErrorKind::UnknownColumns:
-            // The prices guessed from their names and places: the user says whether they are.
+            // The prices guessed from their names and places, where they read the file's start
+            // right: the user says whether they are.
+            if (facts.roles.empty()) {
+                return "";
+            }
             return "if the columns hold these, --columns " + Joined(facts.roles) + " reads them";
         case ErrorKind::SwappedColumns:
-            if (facts.names.empty()) {
-                return "name the columns by position with --columns";
+            if (facts.roles.empty()) {
+                return "";  // no order of the columns reads the file's start right
             }
             return "if the file holds them so, --columns " + Joined(facts.roles) + " reads it so";
         case ErrorKind::DayOrderUnknown:

@@ -172,6 +172,32 @@ TEST_F(CliTest, AdjustedPricesAreReadWhereTheFileHasNoPlainOnes) {
     }
 }
 
+// A --columns the program suggests reads the file when followed; where no reading of the
+// columns fits (series side by side), none is suggested.
+TEST_F(CliTest, ASuggestedColumnsOptionReadsTheFile) {
+    const std::string german =
+        "Datum;Er\xC3\xB6"
+        "ffnung;Hoch Kurs;Tief Kurs;Schluss Kurs\n02.01.2024;10,5;11,25;9,75;11,0\n"
+        "03.01.2024;11,0;12,5;10,5;12,0\n";
+    const Result refused = Run({"--history", "-"}, german);
+    EXPECT_EQ(refused.status, 2);
+    const size_t at = refused.err.find("--columns ");
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    const std::string columns =
+        refused.err.substr(at + 10, refused.err.find(' ', at + 10) - at - 10);
+    const Result followed =
+        Run({"--history", "-", "--columns", columns, "--format", "csv", "--ratios", "0.5"}, german);
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_NE(followed.out.find("up,02.01.2024,9.75,03.01.2024,12.5,12,"), std::string::npos)
+        << followed.out;
+
+    const Result series = Run({"--history", "-"},
+                              "Date,EURUSD,GBPUSD,USDJPY,AUDUSD\n2024-01-02,1.0940,1.2710,141.20,"
+                              "0.6810\n2024-01-03,1.0920,1.2650,142.10,0.6740\n");
+    EXPECT_EQ(series.status, 2);
+    EXPECT_EQ(series.err.find("--columns"), std::string::npos) << series.err;
+}
+
 // Every message that stops a run names the line, what was found and what to do.
 TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
     struct Case {

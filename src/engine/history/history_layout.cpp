@@ -533,6 +533,13 @@ private:
     void TakeRolesByPosition();
     void SettleRoles();
     void SayAdjustedPrices();
+    char SeparatorOfNamedRows() const;
+    // Whether --columns of these roles reads the sample right: its dates as dates, its closes
+    // as numbers, its prices fitting together. A remedy is offered only then.
+    bool ReadsRight(const std::vector<Column>& roles) const;
+    std::vector<std::string> RemedyRoles(const std::vector<Column>& roles) const {
+        return ReadsRight(roles) ? ExampleRoles(roles) : std::vector<std::string>{};
+    }
     void RefuseUnknownPrices();
     void RefuseWithoutDateOrClose();
     void RefuseHalfRange();
@@ -632,7 +639,8 @@ void LayoutSearch::RefuseWithoutHeaderOrRow() const {
 // tabs over rows of commas, as some exports have it); runs of the separator are one where the
 // header is padded with them.
 void LayoutSearch::SplitRows() {
-    const char headerSeparator = header_ ? ReadAsHeader(head_[*header_]).separator : ',';
+    const char headerSeparator =
+        header_ ? ReadAsHeader(head_[*header_]).separator : SeparatorOfNamedRows();
     layout().separator = lines_.firstRow
                              ? RowsSeparator(head_, *lines_.firstRow, headerSeparator, dates_)
                              : headerSeparator;
@@ -650,6 +658,25 @@ void LayoutSearch::SplitRows() {
     }
 }
 
+// The columns the user named: the separator under which the first row has a date where the
+// user says it is (02.01.2024;10,5;11,25 splits at semicolons, though commas give as many
+// fields); a comma where none does.
+char LayoutSearch::SeparatorOfNamedRows() const {
+    const auto date = FindColumn(roles_.columns, Column::Date);
+    if (!columns_ || !lines_.firstRow || !date) {
+        return ',';
+    }
+    for (const char separator : {'\t', ';', '|', ',', ' '}) {
+        const Fields fields = FieldsOf(head_[*lines_.firstRow], separator);
+        Moment moment = 0;
+        if (fields.size() == roles_.columns.size() &&
+            dates_.Read(Trimmed(fields[*date]), {}, moment) != DateStatus::Invalid) {
+            return separator;
+        }
+    }
+    return ',';
+}
+
 void LayoutSearch::TakeRolesByPosition() {
     const Fields& first = sample_.front();
     if (first.size() < 2) {
@@ -665,6 +692,34 @@ void LayoutSearch::TakeRolesByPosition() {
     found_.notes.push_back(
         {ReaderNote::Kind::Positions,
          file_ + " has no header line: its columns are taken by position, " + positions.described});
+}
+
+bool LayoutSearch::ReadsRight(const std::vector<Column>& roles) const {
+    const auto close = FindColumn(roles, Column::Close);
+    const auto date = FindColumn(roles, Column::Date);
+    const auto time = FindColumn(roles, Column::Time);
+    if (!close || (!date && !time) || sample_.empty()) {
+        return false;
+    }
+    const size_t day = date ? *date : *time;
+    for (const Fields& row : sample_) {
+        Moment moment = 0;
+        if (row.size() != roles.size() || !LooksLikeNumber(row[*close]) ||
+            dates_.Read(Trimmed(row[day]), {}, moment) == DateStatus::Invalid) {
+            return false;
+        }
+    }
+    HistoryLayout trial = found_.layout;
+    trial.columns = roles.size();
+    trial.date = day;
+    trial.close = *close;
+    trial.high = FindColumn(roles, Column::High);
+    trial.low = FindColumn(roles, Column::Low);
+    trial.open = FindColumn(roles, Column::Open);
+    if (trial.high.has_value() != trial.low.has_value()) {
+        return false;
+    }
+    return !trial.high || !FitOfPriceColumns(sample_, trial).readWrong;
 }
 
 void LayoutSearch::SayAdjustedPrices() {
@@ -803,7 +858,7 @@ void LayoutSearch::RefuseUnknownPrices() {
                 {.file = file_,
                  .line = HeaderLine(),
                  .names = unknownPrices,
-                 .roles = ExampleRoles(Guessed(named, roles_.names, FirstSampleRow(), dates_))});
+                 .roles = RemedyRoles(Guessed(named, roles_.names, FirstSampleRow(), dates_))});
 }
 
 void LayoutSearch::RefuseWithoutDateOrClose() {
@@ -834,7 +889,7 @@ void LayoutSearch::RefuseWithoutDateOrClose() {
                  .found = Quoted(unknown),
                  .detail = SeparatorName(layout().separator),
                  .names = roles_.names,
-                 .roles = ExampleRoles(example)});
+                 .roles = RemedyRoles(example)});
 }
 
 // A high without a low, or a low without a high: a name the table does not know may be the
@@ -898,7 +953,7 @@ void LayoutSearch::CheckPricesFit() {
                  .line = HeaderLine(),
                  .found = share,
                  .names = swapped,
-                 .roles = ExampleRoles(fit.best.empty() ? roles_.columns : corrected)});
+                 .roles = fit.best.empty() ? std::vector<std::string>{} : RemedyRoles(corrected)});
 }
 
 }  // namespace
