@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "placement.h"
 #include "price_window.h"
 #include "window_fixture.h"
 
@@ -227,6 +228,35 @@ TEST_F(PriceView, ARememberedMoveIsNeverAppliedToOtherPrices) {
     EXPECT_EQ(view->WholeChart().lowBar, 5);
     EXPECT_TRUE(prompter.messages.empty());
     view->close();
+}
+
+// The price view opens beside the main window, not over its fields: right, else left, else
+// below or above; on a screen without room for both, on the side with the most room.
+TEST(PriceViewPlacement, OpensBesideTheMainWindowWhereTheScreenHasRoom) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize view(900, 580);
+    const struct {
+        const char* where;
+        QRect owner;
+        QPoint at;
+    } cases[] = {
+        {"room on the right", {100, 300, 714, 500}, {822, 300}},
+        {"room on the left only", {1100, 300, 714, 500}, {192, 300}},
+        {"a tall owner's top kept on the screen", {100, 700, 714, 500}, {822, 500}},
+        {"room below only", {600, 0, 714, 480}, {600, 488}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QPoint at = PlaceBeside(c.owner, view, screen);
+        EXPECT_EQ(at, c.at);
+        EXPECT_TRUE(screen.contains(QRect(at, view)));
+        EXPECT_FALSE(QRect(at, view).intersects(c.owner));
+    }
+    // A screen with no side free: the view keeps to the screen, on the side of the most room.
+    const QRect small(0, 0, 1280, 720);
+    const QPoint at = PlaceBeside({100, 100, 714, 500}, view, small);
+    EXPECT_TRUE(small.contains(QRect(at, view)));
+    EXPECT_EQ(at.x(), 1280 - 900);
 }
 
 }  // namespace

@@ -443,6 +443,7 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
 
 void MainWindow::CreatePriceView() {
     priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
+    priceWindow_->SetOwner(this);
     connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
             [this](PickedEnd first, PickedEnd second) {
                 Run([=, this] { TakeMovePicked(first, second); });

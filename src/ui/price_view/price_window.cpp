@@ -26,6 +26,7 @@
 #include "object_names.h"
 #include "palette.h"
 #include "picture/move_chart.h"
+#include "placement.h"
 #include "texts.h"
 
 namespace kestova {
@@ -502,9 +503,14 @@ void PriceWindow::FitToScreen() {
     const QSize room(area.width() - 16, area.height() - 40);  // a window manager's frame
     resize(std::max(minimumWidth(), std::min(width(), room.width())),
            std::max(minimumHeight(), std::min(height(), room.height())));
-    if (!area.contains(QRect(pos(), size()))) {
+    if (!placed_ && owner_ && owner_->isVisible()) {
+        // Its frame, before a window manager has drawn one, as the room above allows for.
+        const QSize framed(width() + 16, height() + 40);
+        move(PlaceBeside(owner_->frameGeometry(), framed, area));
+    } else if (!area.contains(QRect(pos(), size()))) {
         move(area.topLeft());
     }
+    placed_ = true;
 }
 
 void PriceWindow::SetChart(PriceChart chart) {

@@ -47,6 +47,9 @@ public:
     PriceChart Shown() const;
     size_t ShownBars() const;
 
+    // The window the view first opens beside (the main window), where the screen has room.
+    void SetOwner(const QWidget* owner) { owner_ = owner; }
+
     // The name a saved picture is offered under, without its extension.
     void SetPictureName(const QString& name) { pictureName_ = name; }
 
@@ -93,6 +96,8 @@ protected:
 private:
     void ShowHint();
     void FitToScreen();
+    const QWidget* owner_ = nullptr;
+    bool placed_ = false;  // opened once: later it stays where the user put it
     // The layout is drawn again, from scratch.
     void Relayout();
     // Takes a pick's outcome: the move or the projection goes to the window, a refusal to the
