@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "reading/delimited_text.h"
 
 namespace kestova {
 namespace {
@@ -394,28 +395,13 @@ std::optional<Value> Parse(std::string_view json, TreeBuilder& first) {
     return lines;
 }
 
-void AppendCell(std::string& text, const std::string& cell) {
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-        text += cell;
-        return;
-    }
-    text += '"';
-    for (const char c : cell) {
-        text += c;
-        if (c == '"') {
-            text += '"';
-        }
-    }
-    text += '"';
-}
-
 void AppendRow(std::string& text, const std::vector<std::string>& cells, size_t width) {
     for (size_t i = 0; i < width; ++i) {
         if (i > 0) {
             text += ',';
         }
         if (i < cells.size()) {
-            AppendCell(text, cells[i]);
+            text += CsvField(cells[i]);
         }
     }
     text += '\n';
