@@ -14,6 +14,7 @@
 #include "base/text_check.h"
 #include "file_parts.h"
 #include "history/history_reader.h"
+#include "history/json_history.h"
 #include "history/market_files.h"
 #include "history/parts_agreement.h"
 #include "input.h"
@@ -97,15 +98,15 @@ std::optional<SplitHistory> SplitHistoryFile(const Options& options,
     split.jobs = jobs;
     const Input& in = split.in;
     const std::optional<uintmax_t> size = in.unpacked ? std::nullopt : SizeToSplit(in, options);
-    if (!size) {
-        return std::nullopt;
+    if (!size || StartsAsJson(in.file.get())) {
+        return std::nullopt;  // JSON is read whole, once
     }
     const HistoryOptions readerOptions = ReaderOptions(options, settings, false);
     // Made in place: a reader does not move.
     split.header.reset(new HistoryReader(
         Phrasing(options, [&] { return HistoryReader(in.file.get(), in.name, readerOptions); })));
     const HistoryReader& header = *split.header;
-    if (header.ReadJson() || !header.HasSymbols() || header.Layout().separator == ' ') {
+    if (!header.HasSymbols() || header.Layout().separator == ' ') {
         return std::nullopt;  // runs of blanks: the boundary search splits on one character
     }
     split.format = FormatFor(options, true);

@@ -48,16 +48,10 @@ namespace {
 // The stream rows are read from: `in`, or for a JSON history (told by its first byte) the
 // text it converts to, kept in `text` and read through `file`.
 std::FILE* RowsOf(std::FILE* in, const std::string& name, std::string& text, FileHandle& file) {
-    const int first = std::getc(in);
-    if (first == EOF) {
+    if (!StartsAsJson(in)) {
         return in;
     }
-    const char start = static_cast<char>(first);
-    if (!LooksLikeJson(std::string_view(&start, 1))) {
-        std::ungetc(first, in);
-        return in;
-    }
-    std::string json(1, start);
+    std::string json;
     char block[1 << 16];
     size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, in)) > 0 && json.size() <= kMostJsonBytes) {

@@ -107,8 +107,6 @@ public:
 
     // The order of the rows of the last bar's symbol; Unknown after its first bar.
     TimeOrder Order() const { return order_; }
-    // Whether the file is JSON (read whole, converted to rows): its offsets are not the file's.
-    bool ReadJson() const { return jsonFile_ != nullptr; }
     // Whether the last bar is its symbol's first: the first bar, or one whose symbol is not
     // the bar's before it.
     bool StartsSymbol() const { return order_ == TimeOrder::Unknown; }

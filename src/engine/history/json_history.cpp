@@ -413,6 +413,16 @@ bool LooksLikeJson(std::string_view start) {
     return !start.empty() && (start.front() == '[' || start.front() == '{');
 }
 
+bool StartsAsJson(std::FILE* in) {
+    const int first = std::getc(in);
+    if (first == EOF) {
+        return false;
+    }
+    std::ungetc(first, in);
+    const char start = static_cast<char>(first);
+    return LooksLikeJson(std::string_view(&start, 1));
+}
+
 std::string JsonHistoryAsText(std::string_view json, const std::string& name) {
     if (json.size() > kMostJsonBytes) {
         throw Error(ErrorKind::NotText,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace kestova {
 // Whether text that starts this way is JSON rather than delimited text: its first byte opens
 // an array or an object (no delimited export starts so).
 bool LooksLikeJson(std::string_view start);
+// Whether the stream's next byte starts JSON; the byte is left to be read.
+bool StartsAsJson(std::FILE* in);
 
 // The table of bars a JSON history holds, as comma-separated text with a header line, which
 // the history reader then reads as any export. The shapes data services and libraries write:
