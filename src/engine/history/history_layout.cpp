@@ -111,9 +111,14 @@ std::vector<std::string_view> Views(const Fields& fields) {
 struct Roles {
     std::vector<Column> columns;
     std::vector<std::string> names;  // as written
-    // Adjusted prices ("Adj Close"): read as the price where the header names no plain one
-    // (true), else passed over (false).
-    std::vector<std::pair<size_t, bool>> adjusted = {};
+    // Adjusted prices ("Adj Close"): read as the price where the header names no plain one,
+    // else passed over.
+    struct Adjusted {
+        size_t column;
+        Column price;
+        bool read;
+    };
+    std::vector<Adjusted> adjusted = {};
 };
 
 // An adjusted price read where the file has no plain one; passed over where it has both.
@@ -130,7 +135,7 @@ void TakeAdjustedPrices(Roles& roles) {
         if (!plain) {
             roles.columns[k] = price;
         }
-        roles.adjusted.emplace_back(k, !plain);
+        roles.adjusted.push_back({k, price, !plain});
     }
 }
 
@@ -727,11 +732,10 @@ void LayoutSearch::SayAdjustedPrices() {
     std::vector<std::string> passed;
     std::string readRoles;
     std::string passedRoles;
-    for (const auto& [k, taken] : roles_.adjusted) {
+    for (const auto& [k, price, taken] : roles_.adjusted) {
         (taken ? read : passed).push_back(roles_.names[k]);
         std::string& roles = taken ? readRoles : passedRoles;
-        roles += (roles.empty() ? "" : ", ") +
-                 std::string(RoleName(AdjustedPriceNamed(roles_.names[k])));
+        roles += (roles.empty() ? "" : ", ") + std::string(RoleName(price));
     }
     const std::string at = file_ + ", line " + std::to_string(HeaderLine()) + ": ";
     if (!read.empty()) {
