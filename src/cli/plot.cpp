@@ -50,7 +50,7 @@ void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scal
     session.SetScale(scale);
     SwingResult shown = found;
     shown.symbol = symbol;
-    shown.lastBars = kept_.OldestFirst();
+    shown.lastBars = kept_.Take();
     session.SetHistory(LoadedHistory{file_, std::move(shown)}, offset);
     session.Calculate(mode, found.move.low.price, found.move.high.price, offset);
     PriceChart chart = session.PriceChartOf(FactsText(*session.Facts(), FactsWords{}), {});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -754,6 +755,59 @@ TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
     EXPECT_EQ(testing_support::ErrorOf(
                   [&] { FirstSymbolSwing(path.string(), DayOrder::Unknown, "999999"); }),
               path.string() + " holds no rows of 999999");
+}
+
+// The bars kept are the last ones in time order, whichever way round the file runs, and a
+// history longer than the bound says it was cut.
+TEST(LastBars, KeepsTheLatestInTimeOrderEitherWayRound) {
+    struct Case {
+        size_t most;
+        int added;
+        TimeOrder order;
+    };
+    for (const Case c : {Case{5, 3, TimeOrder::OldestFirst}, Case{5, 5, TimeOrder::OldestFirst},
+                         Case{5, 13, TimeOrder::OldestFirst}, Case{5, 13, TimeOrder::NewestFirst},
+                         Case{1, 4, TimeOrder::OldestFirst}, Case{0, 2, TimeOrder::OldestFirst}}) {
+        LastBars kept(c.most);
+        for (int i = 0; i < c.added; ++i) {
+            // Newest first, the file's first row is its latest bar.
+            const int day = c.order == TimeOrder::OldestFirst ? i : c.added - 1 - i;
+            PriceBar bar;
+            bar.date = std::string("d").append(std::to_string(day));
+            bar.close = day;
+            kept.Add(bar, c.order);
+        }
+        std::vector<std::string> expected;
+        for (int day = std::max(0, c.added - static_cast<int>(c.most)); day < c.added; ++day) {
+            expected.push_back(std::string("d").append(std::to_string(day)));
+        }
+        std::vector<std::string> dates;
+        EXPECT_EQ(kept.Cut(), static_cast<size_t>(c.added) > c.most);
+        for (const PriceBarShown& bar : kept.Take()) {
+            dates.push_back(bar.date);
+        }
+        EXPECT_EQ(dates, expected) << c.most << " of " << c.added;
+        EXPECT_TRUE(kept.Take().empty()) << "taken once";
+    }
+}
+
+// The window is given a long history whole, not its last year: a move that began on its first
+// bar can be seen.
+TEST(FirstSymbolSwing, KeepsEveryBarOfALongHistory) {
+    testing_support::ScratchDir scratch;
+    std::string rows = "date,high,low,close\n";
+    constexpr int kDays = 3000;
+    for (int day = 0; day < kDays; ++day) {
+        const double close = 1000 - day * 0.25;  // a fall from the first bar on
+        char line[96];
+        std::snprintf(line, sizeof line, "%d-%02d-%02d,%.2f,%.2f,%.2f\n", 2000 + day / 300,
+                      day / 25 % 12 + 1, day % 25 + 1, close + 1, close - 1, close);
+        rows += line;
+    }
+    const HistoryMove move = FirstSymbolSwing(scratch.Write("long.csv", rows).string());
+    ASSERT_EQ(move.swing.lastBars.size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(move.swing.lastBars.front().date, "2000-01-01");
+    EXPECT_EQ(move.swing.lastBars.back().close, 1000 - (kDays - 1) * 0.25);
 }
 
 // A reading asked to stop ends with an error of its own kind, which nobody is shown: the window

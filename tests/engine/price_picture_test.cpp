@@ -2,6 +2,7 @@
 #include "picture/price_picture.h"
 
 #include "numbers/axis_step.h"
+#include "picture/move_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -467,7 +468,7 @@ TEST(LayoutPriceChart, PricesUnderAThousandthAreNotZero) {
         chart.bars.push_back(
             {std::string("d").append(std::to_string(i)), p, p + 0.0000005, p - 0.0000005, p});
     }
-    chart.decimals = DecimalsOfPrices(chart.bars);
+    chart.decimals = DecimalsOfMove(chart.bars, 0);
     chart.lowBar = 0;
     chart.highBar = 29;
     chart.labels = {"0.5"};

@@ -130,6 +130,25 @@ TEST_F(SessionTest, TheCloseStaysTheLastWhateverStretchIsShown) {
     }));
 }
 
+// Prices are written with the decimals of the stretch the move and the close stand in: old
+// prices adjusted for splits, written with six decimals, leave a recent move at two.
+TEST_F(SessionTest, TheDecimalsAreThoseOfTheMovesStretch) {
+    LoadedHistory history = History();
+    history.swing.lastBars[0].low = 11.523817;  // before the move
+    session.SetHistory(history, 0);
+    EXPECT_EQ(session.PriceDecimals(), 2);
+    EXPECT_EQ(session.PriceChartOf("", {}).decimals, 2);
+    EXPECT_EQ(session.Facts()->decimals, 2);
+
+    history.swing.lastBars[2].high = 15.125;  // within it
+    session.SetHistory(history, 0);
+    EXPECT_EQ(session.PriceDecimals(), 3);
+    EXPECT_EQ(session.PriceChartOf("", {}).decimals, 3);
+
+    session.PickMove({0, false}, {4, true}, 0);  // a move from the old bar on
+    EXPECT_EQ(session.PriceDecimals(), 6);
+}
+
 // A projection's start is marked on its bar, with the legs from the move to it.
 TEST_F(SessionTest, AProjectionsStartIsMarkedOnItsBar) {
     session.SetHistory(History(), 0);

@@ -21,7 +21,7 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
     PriceBar bar;
     std::optional<std::string> symbol;  // the one read
     bool ended = false;                 // its rows are over: the rest only lists symbols
-    LastBars kept;
+    LastBars kept(kWindowBars);
     for (long rows = 0;; ++rows) {
         if (rows % 4096 == 0 && stop.stop_requested()) {
             throw Error(ErrorKind::Cancelled, "the reading of " + path + " was stopped",
@@ -77,7 +77,7 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
         throw Error(ErrorKind::NoBars, path + " holds no bar", {.file = path});
     }
     result->symbol = symbol.value_or("");
-    result->lastBars = kept.OldestFirst();
+    result->lastBars = kept.Take();
     move.swing = std::move(*result);
     move.daysWithoutTrading = reader.DaysWithoutTrading();
     move.rowsAtOrBelowZero = reader.RowsAtOrBelowZero();

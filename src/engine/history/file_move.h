@@ -30,12 +30,12 @@ struct HistoryMove {
 inline constexpr size_t kListedSymbols = 1'000'000;
 
 // The swing of the first symbol of the price history in `path` (the whole file for a file of
-// one instrument), or of `wanted` in a file of many, by the default rule, with its last bars;
-// bad rows up to its end are passed over and counted, and a file of many symbols lists them.
-// `dayOrder` settles dates such as 03/04/2024 where the file does not. Only a regular file is
-// read, in the encoding its text shows (UTF-8, or GB18030). Throws Error with the
-// reason when the file cannot be read, lacks the columns, holds no bar, or not `wanted`; and
-// of the kind Cancelled once `stop` is asked for.
+// one instrument), or of `wanted` in a file of many, by the default rule, with its bars (the
+// last kWindowBars); bad rows up to its end are passed over and counted, and a file of many
+// symbols lists them. `dayOrder` settles dates such as 03/04/2024 where the file does not.
+// Only a regular file is read, in the encoding its text shows (UTF-8, or GB18030). Throws
+// Error with the reason when the file cannot be read, lacks the columns, holds no bar, or not
+// `wanted`; and of the kind Cancelled once `stop` is asked for.
 HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder = DayOrder::Unknown,
                              const std::optional<std::string>& wanted = std::nullopt,
                              std::stop_token stop = {});

@@ -2,6 +2,9 @@
 #include "picture/move_chart.h"
 
 #include <algorithm>
+#include <array>
+
+#include "numbers/number_format.h"
 
 namespace kestova {
 
@@ -9,16 +12,29 @@ PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swi
     PriceChart chart;
     const long start = barsRead - static_cast<long>(bars.size());
     chart.bars = std::move(bars);
-    chart.decimals = DecimalsOfPrices(chart.bars);
     const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
     chart.lowBar = among(move.low.bar);
     chart.highBar = among(move.high.bar);
+    chart.decimals =
+        DecimalsOfMove(chart.bars, std::min(move.low.bar, move.high.bar) - start);
     chart.lowPrice = move.low.price;
     chart.highPrice = move.high.price;
     if (!chart.bars.empty()) {
         chart.lastClose = chart.bars.back().close;
     }
     return chart;
+}
+
+int DecimalsOfMove(const std::vector<PriceBarShown>& bars, long firstBar) {
+    const size_t first = firstBar > 0 ? std::min(static_cast<size_t>(firstBar), bars.size()) : 0;
+    // Bar by bar, the most any needs: a long stretch takes no copy of its prices.
+    int decimals = DecimalsOfPrices({});
+    for (size_t i = first; i < bars.size() && decimals < kMostPriceDecimals; ++i) {
+        const PriceBarShown& bar = bars[i];
+        const std::array<double, 4> prices{bar.open, bar.high, bar.low, bar.close};
+        decimals = std::max(decimals, DecimalsOfPrices(prices));
+    }
+    return decimals;
 }
 
 size_t DefaultShownBars(const PriceChart& chart) {
@@ -35,7 +51,9 @@ PriceChart LastBarsOf(const PriceChart& chart, size_t count) {
 }
 
 PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
-    PriceChart shown = chart;
+    // The marks are copied and the bars of the stretch alone: a history may hold millions.
+    PriceChart shown;
+    static_cast<PriceChartMarks&>(shown) = chart;
     const size_t n = chart.bars.size();
     first = std::min(first, n);
     const size_t end = first + std::min(count, n - first);

@@ -20,6 +20,11 @@ inline constexpr size_t kShownBars = 60;
 // caller's.
 PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swing& move);
 
+// The decimals of the prices of the stretch a move and the close stand in: the bars from its
+// first end (`firstBar` among `bars`; before them: every bar) to the last. Old prices
+// adjusted for splits, written with ten decimals, leave a move of 0.01 ticks at two.
+int DecimalsOfMove(const std::vector<PriceBarShown>& bars, long firstBar);
+
 // How many of the chart's last bars a picture shows unless asked for more: kShownBars, or as
 // many as reach a few bars before the move's first end, never more than the chart holds.
 size_t DefaultShownBars(const PriceChart& chart);

@@ -151,15 +151,6 @@ PictureText Fitted(PictureText t, double room, const TextWidth& textWidth) {
 
 }  // namespace
 
-int DecimalsOfPrices(const std::vector<PriceBarShown>& bars) {
-    std::vector<double> prices;
-    prices.reserve(bars.size() * 4);
-    for (const PriceBarShown& bar : bars) {
-        prices.insert(prices.end(), {bar.open, bar.high, bar.low, bar.close});
-    }
-    return DecimalsOfPrices(std::span<const double>(prices));
-}
-
 double LowPriceOf(const PriceChart& chart) {
     if (std::isfinite(chart.lowPrice) || chart.lowBar < 0 ||
         static_cast<size_t>(chart.lowBar) >= chart.bars.size()) {

@@ -87,9 +87,10 @@ struct PictureWords {
     std::string from = "from";  // a projection's start
 };
 
-struct PriceChart {
-    std::vector<PriceBarShown> bars;  // oldest first
-    long lowBar = -1;                 // the swing's ends among `bars`, -1 where outside
+// Everything a price chart draws but its bars: the move, the levels and how they are shown.
+// A stretch of a long history is drawn by taking these with a few of its bars.
+struct PriceChartMarks {
+    long lowBar = -1;  // the swing's ends among the chart's bars, -1 where outside
     long highBar = -1;
     // The ends' prices, which a move picked by hand may take from either end of a bar (a
     // move from one bar's high to another's); NaN: the low of lowBar and the high of highBar.
@@ -98,7 +99,7 @@ struct PriceChart {
     // The close the price is placed by: the history's last, whatever stretch of bars is shown
     // (NaN: the last bar's).
     double lastClose = std::nan("");
-    // The price a projection starts from and its bar among `bars` (-1 where outside, or for
+    // The price a projection starts from and its bar among the bars (-1 where outside, or for
     // none): the start C of the legs A-B-C.
     long fromBar = -1;
     double fromPrice = std::nan("");
@@ -119,9 +120,9 @@ struct PriceChart {
     double plotRight = 0;
 };
 
-// The decimals of a history's prices (DecimalsOfPrices of their opens, highs, lows and
-// closes): what its prices and levels are written with.
-int DecimalsOfPrices(const std::vector<PriceBarShown>& bars);
+struct PriceChart : PriceChartMarks {
+    std::vector<PriceBarShown> bars;  // oldest first
+};
 
 // The width of a text at a size in pixels.
 using TextWidth = std::function<double(const std::string& text, double size)>;

@@ -136,11 +136,18 @@ std::optional<Session::MoveEnds> Session::EndsOnBars() const {
 }
 
 long Session::FirstKeptBar() const {
+    if (!history_) {
+        return 0;
+    }
     return history_->swing.bars - static_cast<long>(history_->swing.lastBars.size());
 }
 
 int Session::PriceDecimals() const {
-    return history_ ? DecimalsOfPrices(history_->swing.lastBars) : 0;
+    if (!history_) {
+        return 0;
+    }
+    const long first = move_ ? std::min(move_->low.bar, move_->high.bar) - FirstKeptBar() : 0;
+    return DecimalsOfMove(history_->swing.lastBars, first);
 }
 
 void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {

@@ -117,7 +117,8 @@ public:
     std::optional<MoveEnds> EndsOnBars() const;
     // Whether the move in effect was picked by hand (or dragged), not read.
     bool MovePickedByHand() const { return picked_.has_value(); }
-    // The decimals the history's prices are written with (DecimalsOfPrices); 0 without one.
+    // The decimals the history's prices are written with where the move and the close stand
+    // (DecimalsOfMove); 0 without one.
     int PriceDecimals() const;
 
     // The mode of the levels; nothing while they are 0.
@@ -143,6 +144,10 @@ public:
     // draws. Without levels while they are 0; empty without a history.
     PriceChart PriceChartOf(std::string caption, PictureWords words) const;
 
+    // The history's bar number of the first of its bars kept (0 unless a history longer than
+    // kWindowBars was cut): a move's bars are numbered in the history, a pick's among those kept.
+    long FirstKeptBar() const;
+
 private:
     void Compute(Mode mode, double low, double high, double offset);
     // The levels of the history's move in effect, in ModeForMove().
@@ -160,9 +165,6 @@ private:
     std::optional<double> from_;        // the projection's start, while the levels are one
     std::optional<PickedEnd> fromEnd_;  // and where it stands on the last bars
     std::optional<MoveEnds> picked_;    // the ends of a move picked by hand
-    // The history's bar number of the first of its last bars: a move's bars are numbered in
-    // the history, a pick's among the last bars.
-    long FirstKeptBar() const;
 
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;

@@ -54,7 +54,7 @@ struct SwingResult {
     double lastClose = 0;                 // the close of the latest bar
     long bars = 0;                        // how many bars were read
     std::string symbol;                   // FirstSymbolSwing: the symbol read, if the file has one
-    std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: the last kKeptBars, oldest first
+    std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: up to kWindowBars, oldest first
 };
 
 // The bars the lookback rule looks at when no number is given: about three months of daily

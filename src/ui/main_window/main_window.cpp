@@ -291,7 +291,11 @@ void MainWindow::ShowSession() {
         priceWindow_->SetPictureName(pictureName + QStringLiteral(" 走势"));
     }
     if (priceWindow_ && priceWindow_->isVisible()) {
-        priceWindow_->SetChart(session_->PriceChartOf(facts.toStdString(), texts::Picture()));
+        QString caption = facts;
+        if (const long cut = session_->FirstKeptBar(); cut > 0) {
+            caption += QStringLiteral("  ") + texts::EarlierBarsLeftOut(cut);
+        }
+        priceWindow_->SetChart(session_->PriceChartOf(caption.toStdString(), texts::Picture()));
     }
 }
 

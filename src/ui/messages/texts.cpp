@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "history/kept_bars.h"
 #include "history/market_files.h"
 #include "numbers/number_format.h"
 #include "ratios/ratio_list.h"
@@ -391,6 +392,12 @@ QString Quoted(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+QString EarlierBarsLeftOut(long bars) {
+    return QStringLiteral("（较早的 %1 根K线未载入，最多保留 %2 根）")
+        .arg(Text(FormatLevel(static_cast<double>(bars))))
+        .arg(Text(FormatLevel(static_cast<double>(kWindowBars))));
+}
 
 QString RowsSkipped(long rows, const Error& first) {
     return QStringLiteral("读取价格文件 %1 时跳过了 %2 行有错的数据（第一处在第%3行：%4）。")

@@ -99,6 +99,8 @@ QString Replace();
 QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
 QString DayFirst();
+// The caption's note for a history longer than the bars the window keeps.
+QString EarlierBarsLeftOut(long bars);
 // Bad rows read past in a dropped history: how many, and the first of them.
 QString RowsSkipped(long rows, const Error& first);
 // A dropped price history that gives no move, in the window's words: the reader's kind of
