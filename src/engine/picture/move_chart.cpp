@@ -15,8 +15,7 @@ PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swi
     const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
     chart.lowBar = among(move.low.bar);
     chart.highBar = among(move.high.bar);
-    chart.decimals =
-        DecimalsOfMove(chart.bars, std::min(move.low.bar, move.high.bar) - start);
+    chart.decimals = DecimalsOfMove(chart.bars, std::min(move.low.bar, move.high.bar) - start);
     chart.lowPrice = move.low.price;
     chart.highPrice = move.high.price;
     if (!chart.bars.empty()) {
