@@ -298,7 +298,15 @@ TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {
                 EXPECT_LE(t.y, picture.scale.top) << "the close's note crosses the plot";
             }
         }
-        EXPECT_EQ(labels.size(), 16u) << "every level is labelled";
+        // Every level in view is labelled; those beyond make one tag at each edge.
+        const auto inView = std::count_if(chart.levels.begin(), chart.levels.end(), [&](double v) {
+            return v >= picture.scale.low && v <= picture.scale.high;
+        });
+        const bool above = std::any_of(chart.levels.begin(), chart.levels.end(),
+                                       [&](double v) { return v > picture.scale.high; });
+        const bool below = std::any_of(chart.levels.begin(), chart.levels.end(),
+                                       [&](double v) { return v < picture.scale.low; });
+        EXPECT_EQ(labels.size(), static_cast<size_t>(inView) + above + below);
         for (size_t a = 0; a < labels.size(); ++a) {
             for (size_t b = a + 1; b < labels.size(); ++b) {
                 const bool apart = labels[a].y + labels[a].height <= labels[b].y ||
@@ -307,6 +315,34 @@ TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {
             }
         }
     }
+}
+
+// Levels beyond the axis never push the labels of those in view off their lines: they make
+// one tag at each edge, the nearest level that way with the count of the others, whose whole
+// text names them all.
+TEST(LayoutPriceChart, LevelsBeyondTheAxisLeaveTheLabelsInViewAtTheirLines) {
+    PriceChart chart = ThreeBars();  // lows and highs from 9 to 15
+    chart.decimals = 2;
+    chart.labels = {"0", "0.5", "0.809", "1", "1.191", "1.382", "1.5", "1.618", "-1"};
+    chart.levels = {14.5, 12, 10, 40, 45, 50, 55, 60, 2};
+    const Picture p = LayoutPriceChart(chart, 700, 400, kWidth);
+    for (const auto& [text, level] :
+         {std::pair{"0  14.50", 14.5}, {"0.5  12.00", 12.0}, {"0.809  10.00", 10.0}}) {
+        const PictureText* label = TextStarting(p, text);
+        ASSERT_NE(label, nullptr) << text;
+        const TextBox box = BoxOf(*label, kWidth(label->text, label->size));
+        EXPECT_NEAR(box.y + box.height / 2, p.scale.Y(level), 2) << text << " far from its line";
+    }
+    const PictureText* up = TextStarting(p, "▲ 1  40.00  +4");
+    ASSERT_NE(up, nullptr) << "the nearest level above, and four more";
+    EXPECT_EQ(up->full,
+              "▲ 1  40.00\n▲ 1.191  45.00\n▲ 1.382  50.00\n▲ 1.5  55.00\n"
+              "▲ 1.618  60.00");
+    EXPECT_LE(up->y, p.scale.Y(14.5)) << "the tag stands above every label in view";
+    const PictureText* down = TextStarting(p, "▼ -1  2.00");
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->text, "▼ -1  2.00") << "alone beyond the bottom: no count";
+    EXPECT_GE(down->y, p.scale.Y(10));
 }
 
 // The price axis fits the bars: a tick about every 60 pixels at any height, far levels as

@@ -314,17 +314,27 @@ struct LevelLabels {
 LevelLabels LabelsOf(const PriceChart& chart, const std::vector<double>& levels,
                      const PriceRange& range, double width, const TextWidth& textWidth) {
     LevelLabels labels{std::vector<std::string>(levels.size()), std::vector<int>(levels.size()), 0};
+    size_t above = 0;
+    size_t below = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         if (!std::isfinite(levels[i])) {
             continue;
         }
         labels.beyond[i] = levels[i] > range.high ? 1 : levels[i] < range.low ? -1 : 0;
+        above += labels.beyond[i] > 0;
+        below += labels.beyond[i] < 0;
         labels.texts[i] = std::string(labels.beyond[i] > 0   ? "▲ "
                                       : labels.beyond[i] < 0 ? "▼ "
                                                              : "") +
                           (i < chart.labels.size() ? chart.labels[i] : std::string()) + "  " +
                           FormatLevel(levels[i], chart.decimals);
-        labels.column = std::max(labels.column, textWidth(labels.texts[i], kTextSize) + 14);
+    }
+    for (size_t i = 0; i < levels.size(); ++i) {
+        // A tag says how many more lie beyond it.
+        const size_t more = labels.beyond[i] > 0 ? above : labels.beyond[i] < 0 ? below : 0;
+        const std::string counted =
+            labels.texts[i] + (more > 1 ? "  +" + std::to_string(more - 1) : "");
+        labels.column = std::max(labels.column, textWidth(counted, kTextSize) + 14);
     }
     labels.column = std::min(labels.column, width * 0.3);
     return labels;
@@ -412,55 +422,81 @@ void DrawBars(Picture& p, const PriceChart& chart) {
 
 // The levels across the bars, each labelled in the column right of the bars as the level
 // chart prints it, on a box that stands out from its colour (dark behind light colours).
-// Labels too near each other are moved apart, a short leader joining each to its line.
+// Labels too near each other are moved apart, a short leader joining each to its line. The
+// levels beyond the axis are set apart from them: one tag at each edge, the nearest level that
+// way with how many more lie beyond it, all of them named in its whole text.
 void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels& labels,
                 const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
-    std::vector<size_t> order;
+    std::vector<size_t> order;  // the levels in view, top to bottom
+    std::vector<size_t> above;  // beyond the top, nearest first
+    std::vector<size_t> below;  // beyond the bottom, nearest first
     for (size_t i = 0; i < levels.size(); ++i) {
         if (std::isfinite(levels[i])) {
-            order.push_back(i);
+            (labels.beyond[i] > 0 ? above : labels.beyond[i] < 0 ? below : order).push_back(i);
         }
     }
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return levels[a] > levels[b]; });
+    const auto higher = [&](size_t a, size_t b) { return levels[a] > levels[b]; };
+    std::sort(order.begin(), order.end(), higher);
+    std::sort(above.begin(), above.end(), [&](size_t a, size_t b) { return higher(b, a); });
+    std::sort(below.begin(), below.end(), higher);
     // A label box and a pixel each; where the plot is too short for them all, a smaller size,
     // down to the least that still reads.
     constexpr double kLeastSize = 8;
-    const double room =
-        (scale.bottom - scale.top) / static_cast<double>(std::max<size_t>(1, order.size()));
+    const size_t rows = order.size() + (above.empty() ? 0 : 1) + (below.empty() ? 0 : 1);
+    const double room = (scale.bottom - scale.top) / static_cast<double>(std::max<size_t>(1, rows));
     const double size = std::clamp((room - 1) / 1.3, kLeastSize, kTextSize);
     const double kLabelStep = size * 1.3 + 1;
+    // The tags take the edges; the labels in view stand at their lines between them.
+    const double first = scale.top + (above.empty() ? 0 : kLabelStep);
+    const double last = scale.bottom - (below.empty() ? 0 : kLabelStep);
     std::vector<double> labelY(order.size());  // the labels' middles, top to bottom
     for (size_t k = 0; k < order.size(); ++k) {
-        const size_t i = order[k];
-        const double at = labels.beyond[i] > 0   ? scale.top
-                          : labels.beyond[i] < 0 ? scale.bottom
-                                                 : scale.Y(levels[i]);
-        labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : scale.top);
+        const double at = scale.Y(levels[order[k]]);
+        labelY[k] = std::max(at, k > 0 ? labelY[k - 1] + kLabelStep : first);
     }
     // Past the bottom: the lowest ones move up, as far as the top allows.
     for (size_t k = order.size(); k-- > 0;) {
-        const double limit = k + 1 < order.size() ? labelY[k + 1] - kLabelStep : scale.bottom;
-        labelY[k] = std::max(scale.top, std::min(labelY[k], limit));
+        const double limit = k + 1 < order.size() ? labelY[k + 1] - kLabelStep : last;
+        labelY[k] = std::max(first, std::min(labelY[k], limit));
     }
+    // A box that stands out from the colour, and the text shaded until it reads on it.
+    const auto label = [&](size_t i, double middle, const std::string& text) {
+        const Rgb color = LevelColor(static_cast<int>(i));
+        const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
+        const Rgb box = light ? Rgb{70, 70, 70} : kPlot;
+        return Fitted(Text(scale.right + 8, middle + size * 0.36, text,
+                           Readable(color, box, kLeastTextContrast), size, Anchor::Start, box),
+                      labels.column - 10, textWidth);
+    };
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
         const double y = scale.Y(levels[i]);
-        const Rgb color = LevelColor(static_cast<int>(i));
-        const Rgb line = Readable(color, kPlot, kLeastLineContrast);
-        if (labels.beyond[i] == 0) {
-            p.lines.push_back({scale.left, y, scale.right, y, line, 1.5, false});
-            p.lines.push_back({scale.right, y, scale.right + 6, labelY[k], line, 1, false});
-        }
-        // A box that stands out from the colour, and the text shaded until it reads on it.
-        const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
-        const Rgb box = light ? Rgb{70, 70, 70} : kPlot;
-        p.texts.push_back(
-            Fitted(Text(scale.right + 8, labelY[k] + size * 0.36, labels.texts[i],
-                        Readable(color, box, kLeastTextContrast), size, Anchor::Start, box),
-                   labels.column - 10, textWidth));
+        const Rgb line = Readable(LevelColor(static_cast<int>(i)), kPlot, kLeastLineContrast);
+        p.lines.push_back({scale.left, y, scale.right, y, line, 1.5, false});
+        p.lines.push_back({scale.right, y, scale.right + 6, labelY[k], line, 1, false});
+        p.texts.push_back(label(i, labelY[k], labels.texts[i]));
     }
+    const auto tag = [&](const std::vector<size_t>& beyond, double middle) {
+        if (beyond.empty()) {
+            return;
+        }
+        std::string text = labels.texts[beyond.front()];
+        std::string all;
+        for (const size_t i : beyond) {
+            all += (all.empty() ? "" : "\n") + labels.texts[i];
+        }
+        if (beyond.size() > 1) {
+            text += "  +" + std::to_string(beyond.size() - 1);
+        }
+        PictureText t = label(beyond.front(), middle, text);
+        if (beyond.size() > 1) {
+            t.full = all;
+        }
+        p.texts.push_back(std::move(t));
+    };
+    tag(above, scale.top);
+    tag(below, scale.bottom);
 }
 
 // The swing's low below its bar and its high above, at the prices the move takes, with their
