@@ -668,12 +668,13 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
         Run({"--history", kHistory, "--ratios", "0.382,0.5,0.618", "--plot", svg.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string picture = Slurp(svg);
-    for (const char* text : {">low 1,330.00 2024-09-18</text>", ">high 1,910.00 2024-10-08</text>",
-                             ">0.5  1,620.00</text>", ">0.382  1,688.44</text>",
-                             "pullback  low 1330.00  high 1910.00  offset 0  file 600519.csv  low "
-                             "date 2024-09-18  high "
-                             "date 2024-10-08",
-                             "close 1,598.00  support 0.618 1,551.56 (-46.44, -2.906%)"}) {
+    for (const char* text :
+         {">low 1,330.00 2024-09-18</text>", ">high 1,910.00 2024-10-08</text>",
+          ">0.5  1,620.00</text>", ">0.382  1,688.44</text>",
+          "pullback  low 1,330.00  high 1,910.00  offset 0  file 600519.csv  low "
+          "date 2024-09-18  high "
+          "date 2024-10-08",
+          "close 1,598.00  support 0.618 1,551.56 (-46.44, -2.906%)"}) {
         EXPECT_NE(picture.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n') > 25, true);
@@ -698,7 +699,7 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
     ASSERT_EQ(log.status, 0) << log.err;
     EXPECT_NE(log.out.find("scale: log"), std::string::npos) << log.out;
     const std::string logPicture = Slurp(svg);
-    EXPECT_NE(logPicture.find(">pullback log  low 1330.00  high 1910.00"), std::string::npos);
+    EXPECT_NE(logPicture.find(">pullback log  low 1,330.00  high 1,910.00"), std::string::npos);
     EXPECT_NE(logPicture.find(">0.5  1,593.83</text>"), std::string::npos)
         << "1910 x (1330/1910)^0.5";
 

@@ -249,17 +249,24 @@ TEST(ReadableDate, WritesEpochsAndRunTogetherTimesAsDates) {
         {"202401021500", "2024-01-02 15:00"},
         {"20240102", "20240102"},
         {"9-Sep-24", "9-Sep-24"},
+        {"2020-12-24 00:00:00 UTC", "2020-12-24"},
+        {"2020-12-24 00:00:00", "2020-12-24"},
+        {"2020-12-24 00:00", "2020-12-24"},
+        {"2020-12-24 00:00:01", "2020-12-24 00:00:01"},
+        {"2024-01-02 09:00:00 UTC", "2024-01-02 09:00:00 UTC"},
     };
     const DateReader reader;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         Moment moment = 0;
+        // One cell, or a date and a time column.
         const std::string text = c.written;
         const size_t blank = text.find(' ');
-        const bool time = blank != std::string::npos;
-        ASSERT_EQ(reader.Read(time ? text.substr(0, blank) : text,
-                              time ? text.substr(blank + 1) : std::string(), moment),
-                  DateStatus::Read);
+        if (reader.Read(text, "", moment) != DateStatus::Read) {
+            ASSERT_NE(blank, std::string::npos);
+            ASSERT_EQ(reader.Read(text.substr(0, blank), text.substr(blank + 1), moment),
+                      DateStatus::Read);
+        }
         EXPECT_EQ(ReadableDate(c.written, moment), c.readable);
     }
 }

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "numbers/number_format.h"
 #include "price_window.h"
 #include "window_fixture.h"
 
@@ -340,7 +341,7 @@ TEST_F(DropAndCopy, ADroppedMoveIsShownInTheModePickedLast) {
     EXPECT_NEAR(LevelValues()[4], 1620, 1e-9) << "the 0.5 bar of the dropped move, 1330 to 1910";
     EXPECT_EQ(
         window->LevelChartWidget()->Facts(),
-        "反弹阻力  低点 1330.00  高点 1910.00  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
+        "反弹阻力  低点 1,330.00  高点 1,910.00  附加点 0  文件 600519.csv  低点日期 2024-09-18  "
         "高点日期 2024-10-08");
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the busy cursor went";
     QApplication::restoreOverrideCursor();
@@ -572,7 +573,7 @@ TEST_F(DropAndCopy, ThePriceViewTakesTheKeyboardAndComesBackFromTheChartsMenu) {
     const double span = bars[highBar].high - bars[bars.size() - 2].low;
     const QString facts = window->LevelChartWidget()->Facts();
     EXPECT_TRUE(facts.startsWith("投影  低点")) << facts.toStdString();
-    EXPECT_TRUE(facts.contains(QStringLiteral("起点 ") + QString::number(c)))
+    EXPECT_TRUE(facts.contains(QStringLiteral("起点 ") + QString::fromStdString(FormatLevel(c, 2))))
         << facts.toStdString();
     EXPECT_NEAR(LevelValues()[4], c - span * 0.5, 1e-9);
     EXPECT_NEAR(view->WholeChart().levels[4], c - span * 0.5, 1e-9);

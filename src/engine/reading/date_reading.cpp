@@ -602,8 +602,43 @@ std::string MomentText(Moment moment, bool withTime) {
     return text;
 }
 
+namespace {
+
+// Where a midnight written after the date starts ("2020-12-24 00:00:00 UTC",
+// "2024-01-02T00:00:00.000Z"), the time of day and the zone alone; npos for any other text.
+size_t MidnightWritten(std::string_view written) {
+    for (size_t at = 1; at + 6 <= written.size(); ++at) {
+        if ((written[at] != ' ' && written[at] != 'T') || written.substr(at + 1, 5) != "00:00") {
+            continue;
+        }
+        std::string_view rest = written.substr(at + 6);
+        if (rest.starts_with(":00")) {
+            rest.remove_prefix(3);
+            if (rest.starts_with('.')) {
+                rest.remove_prefix(rest.find_first_not_of('0', 1) == std::string_view::npos
+                                       ? rest.size()
+                                       : rest.find_first_not_of('0', 1));
+            }
+        }
+        for (const std::string_view zone :
+             {"Z", " UTC", " GMT", "+00:00", "+0000", "-00:00", "-0000"}) {
+            if (rest == zone) {
+                rest = {};
+            }
+        }
+        return rest.empty() ? at : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ReadableDate(std::string_view written, Moment moment) {
     const bool midnight = moment % 86'400'000 == 0;
+    if (const size_t time = midnight ? MidnightWritten(written) : std::string_view::npos;
+        time != std::string_view::npos) {
+        return std::string(written.substr(0, time));  // a day's bar: its date
+    }
     if (AllDigits(written) && written.size() > 8) {
         // Digits that are the date and the time run together read back the same.
         std::string compact = MomentText(moment, true);

@@ -90,8 +90,10 @@ std::string MomentText(Moment moment, bool withTime);
 // A date as a person reads it, for the window: the file's text, but for the forms nobody
 // reads at a glance: epoch numbers ("1740784140000" is "2025-02-28 23:09 UTC", a midnight the
 // date alone), digits that run a date and a time together ("202401021500" is
-// "2024-01-02 15:00"), and an hhmm time after the date ("2024/01/02 0931" is
-// "2024/01/02 09:31"). `moment` is what the reader read from `written`.
+// "2024-01-02 15:00"), an hhmm time after the date ("2024/01/02 0931" is
+// "2024/01/02 09:31"), and a midnight after the date, which is left out
+// ("2020-12-24 00:00:00 UTC" is "2020-12-24"). `moment` is what the reader read from
+// `written`.
 std::string ReadableDate(std::string_view written, Moment moment);
 
 }  // namespace kestova

@@ -16,9 +16,10 @@ std::string FactsText(const MoveFacts& facts, const FactsWords& words) {
     auto add = [&](const std::string& word, const std::string& value) {
         text.append("  ").append(word).append(" ").append(value);
     };
-    // A history's prices with the decimals its file writes them with, others as they are.
+    // A history's prices with the decimals its file writes them with, thousands grouped as
+    // the picture's other prices are; others as they are.
     const auto price = [&](double v) {
-        return facts.decimals > 0 ? FormatPrice(v, ".", facts.decimals) : ShortestText(v);
+        return facts.decimals > 0 ? FormatLevel(v, facts.decimals) : ShortestText(v);
     };
     add(words.low, price(facts.low));
     add(words.high, price(facts.high));
