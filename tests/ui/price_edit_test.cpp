@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QLocale>
 
@@ -148,11 +149,32 @@ TEST_F(PriceFields, APasteIsTakenOnlyWhenItIsANumber) {
     }
 }
 
+// A price of many decimals is drawn smaller to be seen whole, never cut without a sign; typing
+// starts at the field's own size.
+TEST_F(PriceFields, ALongPriceIsDrawnSmallerToBeSeenWhole) {
+    PriceEdit* low = Field(names::kLowField);
+    const QFontInfo own(low->font());
+    const auto size = [](PriceEdit* field) { return QFontInfo(field->font()).pixelSize(); };
+    low->SetExactValue(0.0002369, 7);
+    EXPECT_EQ(low->text(), "0.0002369");
+    EXPECT_LE(low->fontMetrics().horizontalAdvance(low->text()), low->contentsRect().width())
+        << "the last digit is hidden";
+    EXPECT_LT(size(low), own.pixelSize());
+    EXPECT_TRUE(low->alignment() & Qt::AlignRight);
+    low->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(size(low), own.pixelSize());
+    Field(names::kHighField)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(low->text(), "0.0002369") << "passed through, the value stays";
+    EXPECT_LT(size(low), own.pixelSize());
+    low->SetValue(12.5L);
+    EXPECT_EQ(size(low), own.pixelSize());
+}
+
 TEST_F(PriceFields, ANumberWiderThanTheFieldShowsItsStartAndItsWholeInTheTooltip) {
     PriceEdit* low = Field(names::kLowField);
-    low->SetValue(123456.78L);
-    EXPECT_EQ(low->text(), "123456.78");
-    EXPECT_EQ(low->toolTip(), "123456.78");
+    low->SetValue(123456789.78L);
+    EXPECT_EQ(low->text(), "123456789.78");
+    EXPECT_EQ(low->toolTip(), "123456789.78");
     EXPECT_EQ(low->cursorPosition(), 0);
     EXPECT_TRUE(low->alignment() & Qt::AlignLeft);
     // The first digit is drawn: the field's left part is not blank.

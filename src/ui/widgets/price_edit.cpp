@@ -43,11 +43,30 @@ void PriceEdit::ShowValue(long double value, int decimals) {
     const QString shown =
         QString::fromStdString(FormatPrice(value, Separator().toStdString(), decimals));
     setText(shown);
-    // A number wider than the field shows its start, not its end, and whole in the tooltip.
-    const bool fits = fontMetrics().horizontalAdvance(shown) + 6 <= contentsRect().width();
+    FitShown();
+}
+
+void PriceEdit::FitShown() {
+    // A number wider than the field is drawn smaller, down to seven tenths of the size; wider
+    // still, it shows its start, not its end, and whole in the tooltip.
+    const QFont base = parentWidget() ? parentWidget()->font() : QApplication::font();
+    const auto fitsIn = [&](const QFont& font) {
+        return QFontMetrics(font).horizontalAdvance(text()) + 6 <= contentsRect().width();
+    };
+    QFont font = base;
+    for (double step = 1; !fitsIn(font) && step <= 3; ++step) {
+        const double part = 1 - 0.1 * step;
+        if (base.pixelSize() > 0) {
+            font.setPixelSize(static_cast<int>(base.pixelSize() * part));
+        } else {
+            font.setPointSizeF(base.pointSizeF() * part);
+        }
+    }
+    const bool fits = fitsIn(font);
+    setFont(fits ? font : base);
     setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     setCursorPosition(0);
-    setToolTip(fits ? QString() : shown);
+    setToolTip(fits ? QString() : text());
 }
 
 void PriceEdit::Paste(const QString& text) {
@@ -177,6 +196,7 @@ void PriceEdit::focusInEvent(QFocusEvent* event) {
         textBefore_ = text();
         exactTextBefore_ = std::exchange(exactText_, QString());  // typed text reads by the rule
         clear();
+        FitShown();  // typing starts at the field's own size
     }
     editing_ = true;
 }
@@ -202,7 +222,7 @@ void PriceEdit::Leave() {
     if (text().isEmpty() && !textBefore_.isEmpty()) {
         // Passing through the field loses nothing.
         setText(textBefore_);
-        setCursorPosition(0);
+        FitShown();
         exactText_ = exactTextBefore_;
         return;
     }

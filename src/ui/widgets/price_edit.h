@@ -54,6 +54,8 @@ private:
     long double ReadText() const;
     // The display rule: the value with two decimals (or `decimals`).
     void ShowValue(long double value, int decimals = 2);
+    // The text shown whole where a smaller size lets it fit, else from its start.
+    void FitShown();
     // Inserts `text` where typing would, when it is a number; else beeps.
     void Paste(const QString& text);
 
