@@ -21,6 +21,9 @@ void ScreenRows::AddBar(const PriceBar& bar, TimeOrder order) {
     if (order == TimeOrder::NewestFirst) {
         newestFirst_ = true;
     }
+    if (!newestFirst_ && !bar.name.empty() && bar.name != name_) {
+        name_ = bar.name;  // renamed: the symbol goes by its latest name
+    }
     if (newestFirst_) {
         if (closes_.size() < most) {
             closes_.push_back({bar.close, bar.date});  // the newest come first

@@ -70,6 +70,30 @@ TEST_F(CliTest, NearListsTheSymbolsWithinPercentOfALevel) {
     EXPECT_NE(rebound.out.find(",below\n"), std::string::npos);
 }
 
+// A stock renamed goes by its latest name, whichever way round the file runs and wherever
+// --as-of stops the reading.
+TEST_F(CliTest, ARenamedSymbolGoesByItsLatestName) {
+    const std::string oldestFirst = Write("renamed.csv",
+                                          "代码,名称,日期,开盘,最高,最低,收盘\n"
+                                          "A,清华甲,2024-01-01,10,10,10,10\n"
+                                          "A,清华甲,2024-01-02,10,20,10,20\n"
+                                          "A,甲股份,2024-01-03,20,20,15.1,15.1\n")
+                                        .string();
+    const std::string newestFirst = Write("newest.csv",
+                                          "代码,名称,日期,开盘,最高,最低,收盘\n"
+                                          "A,甲股份,2024-01-03,20,20,15.1,15.1\n"
+                                          "A,清华甲,2024-01-02,10,20,10,20\n"
+                                          "A,清华甲,2024-01-01,10,10,10,10\n")
+                                        .string();
+    for (const std::string& file : {oldestFirst, newestFirst}) {
+        const Result r = Run(Args(file, {"--near", "1"}));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\nA,甲股份,pullback,0.5,15,15.1,"), std::string::npos) << r.out;
+    }
+    const Result before = Run(Args(oldestFirst, {"--near", "100", "--as-of", "2024-01-02"}));
+    EXPECT_NE(before.out.find("\nA,清华甲,"), std::string::npos) << before.out;
+}
+
 TEST_F(CliTest, CrossedNamesTheLevelTheDateAndTheWay) {
     const std::string file = Write("market.csv", kThreeRises).string();
     const Result r = Run(Args(file, {"--crossed", "2"}));

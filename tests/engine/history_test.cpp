@@ -757,6 +757,26 @@ TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
               path.string() + " holds no rows of 999999");
 }
 
+// A stock renamed is listed by its latest name, its former ones kept to be found by, in
+// either order of the file; the move read takes the latest name too.
+TEST(FirstSymbolSwing, ARenamedSymbolIsListedByItsLatestName) {
+    testing_support::ScratchDir scratch;
+    const std::string header = "代码,名称,日期,开盘,最高,最低,收盘\n";
+    const std::vector<std::string> rows{
+        "000938,清华紫光,1999-11-04,10,11,9,10\n", "000938,紫光股份,2006-01-04,10,15,10,14\n",
+        "000938,紫光股份,2024-01-03,10,15,10,14\n", "600519,贵州茅台,2024-01-02,20,21,19,20\n"};
+    const std::string oldestFirst = header + rows[0] + rows[1] + rows[2] + rows[3];
+    const std::string newestFirst = header + rows[2] + rows[1] + rows[0] + rows[3];
+    for (const std::string& text : {oldestFirst, newestFirst}) {
+        const HistoryMove move = FirstSymbolSwing(scratch.Write("market.csv", text).string());
+        ASSERT_EQ(move.symbols.size(), 2u);
+        EXPECT_EQ(move.symbols[0].name, "紫光股份");
+        EXPECT_EQ(move.symbols[0].formerNames, std::vector<std::string>{"清华紫光"});
+        EXPECT_TRUE(move.symbols[1].formerNames.empty());
+        EXPECT_EQ(move.name, "紫光股份");
+    }
+}
+
 // The bars kept are the last ones in time order, whichever way round the file runs, and a
 // history longer than the bound says it was cut.
 TEST(LastBars, KeepsTheLatestInTimeOrderEitherWayRound) {

@@ -179,12 +179,13 @@ SymbolPicker* OpenSymbolPicker(PriceWindow& view) {
     return view.findChild<SymbolPicker*>(QLatin1String(names::kSymbolPicker));
 }
 
-// A file of many symbols: the view names the symbol shown with its name and offers every
-// other, filtered by code or name as the user types; one chosen is read from the same file.
+// A file of many symbols: the view names the symbol shown with its latest name and offers
+// every other, filtered by code or any name as the user types; one chosen is read from the
+// same file.
 TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     std::string csv =
         "代码,名称,日期,开盘,最高,最低,收盘\n"
-        "600519,贵州茅台,2024-01-02,10,11,9,10\n"
+        "600519,茅台酒厂,2024-01-02,10,11,9,10\n"
         "600519,贵州茅台,2024-01-03,10,15,10,14\n";
     // More symbols than a menu could hold; the last one is still reached.
     for (int i = 0; i < 300; ++i) {
@@ -221,6 +222,10 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     picker = OpenSymbolPicker(*view);
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(filter, QStringLiteral("s1299"));
+    EXPECT_EQ(picker->Shown(), 1);
+    // By the name it had.
+    filter->clear();
+    filter->insert(QStringLiteral("茅台酒厂"));
     EXPECT_EQ(picker->Shown(), 1);
     CloseView();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/file_move.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/files.h"
@@ -10,6 +11,29 @@
 
 namespace kestova {
 namespace {
+
+// A name of `listed` other than the one it has: the latest becomes its name, in the file's
+// time order, the others its former names.
+void TakeName(SymbolName& listed, const std::string& name, TimeOrder order) {
+    std::vector<std::string>& former = listed.formerNames;
+    const auto known = std::find(former.begin(), former.end(), name);
+    if (name.empty()) {
+        return;
+    }
+    if (order == TimeOrder::NewestFirst && !listed.name.empty()) {
+        if (known == former.end()) {
+            former.push_back(name);  // older than the names read before it
+        }
+        return;
+    }
+    if (known != former.end()) {
+        former.erase(known);  // a name taken again
+    }
+    if (!listed.name.empty()) {
+        former.insert(former.begin(), std::move(listed.name));
+    }
+    listed.name = name;
+}
 
 HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                                const HistoryOptions& options,
@@ -52,6 +76,9 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
             if (move.symbols.size() < kListedSymbols) {
                 move.symbols.push_back({bar.symbol, bar.name});
             }
+        } else if (bar.name != move.symbols.back().name) {
+            // A stock renamed: the latest name is its, the others are kept to be found by.
+            TakeName(move.symbols.back(), bar.name, reader.Order());
         }
         if (ended || (wanted && bar.symbol != *wanted)) {
             continue;
@@ -61,7 +88,9 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
             continue;
         }
         symbol = bar.symbol;
-        move.name = bar.name;
+        if (!reader.HasSymbols()) {
+            move.name = bar.name;
+        }
         swing.Add(bar, reader.Order());
         kept.Add(bar, reader.Order());
     }
@@ -77,6 +106,13 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
         throw Error(ErrorKind::NoBars, path + " holds no bar", {.file = path});
     }
     result->symbol = symbol.value_or("");
+    if (reader.HasSymbols() && symbol) {
+        for (const SymbolName& listed : move.symbols) {
+            if (listed.symbol == *symbol) {
+                move.name = listed.name;  // its latest
+            }
+        }
+    }
     result->lastBars = kept.Take();
     move.swing = std::move(*result);
     move.daysWithoutTrading = reader.DaysWithoutTrading();

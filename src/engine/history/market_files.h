@@ -31,7 +31,8 @@ struct ExportFile {
 // A symbol of a file of many or of a market, with its name where the file gives one.
 struct SymbolName {
     std::string symbol;
-    std::string name;
+    std::string name;                        // its latest, where the file gives one
+    std::vector<std::string> formerNames{};  // the others its rows give, latest first
 };
 
 // The symbol a market's file of one instrument is read as, and its name: the code its title

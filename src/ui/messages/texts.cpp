@@ -393,6 +393,21 @@ QString Quoted(const std::vector<std::string>& names) {
 
 }  // namespace
 
+QString SymbolRow(const SymbolName& symbol) {
+    QString row = Text(symbol.symbol);
+    if (!symbol.name.empty()) {
+        row += QStringLiteral("  ") + Text(symbol.name);
+    }
+    if (!symbol.formerNames.empty()) {
+        QStringList former;
+        for (const std::string& name : symbol.formerNames) {
+            former << Text(name);
+        }
+        row += QStringLiteral("（曾用名 %1）").arg(former.join(QStringLiteral("、")));
+    }
+    return row;
+}
+
 QString EarlierBarsLeftOut(long bars) {
     return QStringLiteral("（较早的 %1 根K线未载入，最多保留 %2 根）")
         .arg(Text(FormatLevel(static_cast<double>(bars))))

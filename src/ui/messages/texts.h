@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "history/market_files.h"
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
 #include "session/session.h"
@@ -99,6 +100,8 @@ QString Replace();
 QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
 QString DayFirst();
+// A symbol as the market's picker lists it: its code, its latest name and the names it had.
+QString SymbolRow(const SymbolName& symbol);
 // The caption's note for a history longer than the bars the window keeps.
 QString EarlierBarsLeftOut(long bars);
 // Bad rows read past in a dropped history: how many, and the first of them.

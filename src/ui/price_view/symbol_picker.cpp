@@ -62,7 +62,7 @@ void SymbolPicker::Offer(const std::vector<SymbolName>& symbols, const std::stri
         if (s.symbol == shown) {
             current = static_cast<int>(codes_.size());
         }
-        rows << QString::fromStdString(s.name.empty() ? s.symbol : s.symbol + "  " + s.name);
+        rows << texts::SymbolRow(s);
         codes_.push_back(s.symbol);
     }
     model_->setStringList(rows);
