@@ -149,6 +149,39 @@ TEST_F(SessionTest, TheDecimalsAreThoseOfTheMovesStretch) {
     EXPECT_EQ(session.PriceDecimals(), 6);
 }
 
+// Picks, drags and the return to the move read are undone and redone in turn; a drag's steps
+// are one change; a new history starts afresh.
+TEST_F(SessionTest, MoveChangesAreUndoneAndRedoneInTurn) {
+    session.SetHistory(History(), 0);
+    const auto ends = [&] {
+        const Session::MoveEnds e = *session.EndsOnBars();
+        return std::pair{e.low.bar, e.high.bar};
+    };
+    EXPECT_FALSE(session.CanUndoMove());
+    EXPECT_FALSE(session.UndoMove(0));
+    session.PickMove({0, false}, {3, true}, 0, false);  // a pick
+    session.PickMove({0, false}, {4, true}, 0, false);  // a drag of its high: two steps
+    session.PickMove({0, false}, {5, true}, 0, true);
+    session.UseReadMove(0);
+    EXPECT_EQ(ends(), std::pair(size_t{1}, size_t{4})) << "the move read";
+    ASSERT_TRUE(session.UndoMove(0));
+    EXPECT_EQ(ends(), std::pair(size_t{0}, size_t{5}));
+    EXPECT_TRUE(session.MovePickedByHand());
+    ASSERT_TRUE(session.UndoMove(0));
+    EXPECT_EQ(ends(), std::pair(size_t{0}, size_t{3})) << "the drag undone at once";
+    EXPECT_EQ(session.Levels(), (std::vector<double>{15, 12})) << "its levels: 12 to 18";
+    ASSERT_TRUE(session.UndoMove(0));
+    EXPECT_FALSE(session.MovePickedByHand());
+    EXPECT_FALSE(session.CanUndoMove());
+    ASSERT_TRUE(session.RedoMove(0));
+    ASSERT_TRUE(session.RedoMove(0));
+    EXPECT_EQ(ends(), std::pair(size_t{0}, size_t{5}));
+    session.PickMove({2, false}, {4, true}, 0, false);
+    EXPECT_FALSE(session.CanRedoMove()) << "a new change ends what could be redone";
+    session.SetHistory(History(), 0);
+    EXPECT_FALSE(session.CanUndoMove());
+}
+
 // A projection's start is marked on its bar, with the legs from the move to it.
 TEST_F(SessionTest, AProjectionsStartIsMarkedOnItsBar) {
     session.SetHistory(History(), 0);

@@ -108,11 +108,58 @@ void Session::SetHistory(LoadedHistory history, double offset) {
     move_ = history.swing.move;
     history_ = std::move(history);
     picked_.reset();
+    ForgetMoveChanges();
     ComputeMove(offset);
 }
 
 void Session::UseReadMove(double offset) {
     if (!history_) {
+        return;
+    }
+    if (picked_) {
+        undo_.push_back(picked_);
+        redo_.clear();
+    }
+    ApplyMove(std::nullopt, offset);
+}
+
+void Session::PickMove(PickedEnd first, PickedEnd second, double offset, bool continues) {
+    const std::optional<MoveEnds> before = picked_;
+    PickMove(first, second, offset);
+    if (!continues || undo_.empty()) {
+        undo_.push_back(before);
+    }
+    redo_.clear();
+}
+
+bool Session::UndoMove(double offset) {
+    if (undo_.empty() || !history_) {
+        return false;
+    }
+    redo_.push_back(picked_);
+    ApplyMove(undo_.back(), offset);
+    undo_.pop_back();
+    return true;
+}
+
+bool Session::RedoMove(double offset) {
+    if (redo_.empty() || !history_) {
+        return false;
+    }
+    undo_.push_back(picked_);
+    ApplyMove(redo_.back(), offset);
+    redo_.pop_back();
+    return true;
+}
+
+void Session::ForgetMoveChanges() {
+    undo_.clear();
+    redo_.clear();
+}
+
+void Session::ApplyMove(const std::optional<MoveEnds>& ends, double offset) {
+    if (ends) {
+        PickMove(ends->low, ends->high, offset);
         return;
     }
     move_ = history_->swing.move;

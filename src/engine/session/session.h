@@ -101,6 +101,19 @@ public:
     // Back from a move picked by hand to the one read from the history.
     void UseReadMove(double offset);
 
+    // The moves in effect one after another, since the history was set: a pick, a drag or a
+    // return to the move read can be undone and redone. `continues` makes a pick part of the
+    // change before it (a drag's later steps): undone with it at once.
+    void PickMove(PickedEnd first, PickedEnd second, double offset, bool continues);
+    bool CanUndoMove() const { return !undo_.empty(); }
+    bool CanRedoMove() const { return !redo_.empty(); }
+    // The move before the last change (or after the last undone), its levels computed; false
+    // where there is none.
+    bool UndoMove(double offset);
+    bool RedoMove(double offset);
+    // The move now in effect becomes where undoing stops (a move remembered for the file).
+    void ForgetMoveChanges();
+
     // The history's move projected from the price of `from` (a bar's low or high among the
     // last bars): the levels become C + (high - low) x r after a rise, C - ... after a fall.
     // A mode picked, a new move or a new list ends it. Throws Error without a history's move.
@@ -165,6 +178,12 @@ private:
     std::optional<double> from_;        // the projection's start, while the levels are one
     std::optional<PickedEnd> fromEnd_;  // and where it stands on the last bars
     std::optional<MoveEnds> picked_;    // the ends of a move picked by hand
+    // The moves before each change and after each undone one: ends picked, or nothing for the
+    // move read.
+    std::vector<std::optional<MoveEnds>> undo_;
+    std::vector<std::optional<MoveEnds>> redo_;
+    // Makes `ends` (nothing: the move read) the move in effect.
+    void ApplyMove(const std::optional<MoveEnds>& ends, double offset);
 
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
