@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -665,22 +666,36 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
               QColor(70, 70, 70))
         << label->text;
 
-    // The level chart's menu: values with what was computed, the picture, then opening.
-    // Then the modes, 自动走势 (for a move picked by hand), 对数 and opening.
+    // The level chart's menu: values with what was computed, the picture; the view's own
+    // stretches, the modes, 自动走势 (for a move picked by hand), 对数, reloading, undoing
+    // and redoing the move, then opening. The tool bar holds the commands with their keys.
     const QList<QAction*> actions = view->actions();
-    ASSERT_EQ(actions.size(), 12);
-    EXPECT_EQ(actions[3]->text(), "显示全部价位");
-    EXPECT_EQ(actions[4]->text(), "计算");
-    ASSERT_NE(actions[4]->menu(), nullptr);
-    EXPECT_EQ(actions[4]->menu()->actions().size(), 4);
-    EXPECT_EQ(actions[5]->text(), "自动走势");
-    EXPECT_FALSE(actions[5]->isEnabled()) << "the move is the one read";
-    EXPECT_EQ(actions[6]->text(), "对数");
-    EXPECT_TRUE(actions[7]->isSeparator());
-    EXPECT_EQ(actions[8]->text(), "打开价格文件…");
-    EXPECT_EQ(actions[9]->text(), "打开文件夹…");
-    EXPECT_EQ(actions[10]->text(), "最近打开");
-    EXPECT_FALSE(actions[11]->isVisible()) << "其他代码 in a file of one symbol";
+    std::vector<std::string> texts;
+    for (const QAction* action : actions) {
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"复制数值", "复制图片", "保存图片…", "显示全部价位",
+                                               "适应", "走势", "计算", "自动走势", "对数",
+                                               "重新载入", "撤销", "重做", "-", "打开价格文件…",
+                                               "打开文件夹…", "最近打开", "其他代码…"}));
+    ASSERT_EQ(actions.size(), 17);
+    ASSERT_NE(actions[6]->menu(), nullptr);
+    EXPECT_EQ(actions[6]->menu()->actions().size(), 4);
+    EXPECT_FALSE(actions[7]->isEnabled()) << "the move is the one read";
+    EXPECT_FALSE(actions[10]->isEnabled()) << "nothing to undo";
+    EXPECT_FALSE(actions[16]->isVisible()) << "其他代码 in a file of one symbol";
+    std::vector<std::string> keys;
+    for (QAction* action : view->Tools()->actions()) {
+        if (!action->isSeparator()) {
+            keys.push_back(action->text().toStdString() + " " +
+                           action->shortcut().toString().toStdString());
+        }
+    }
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"适应 Ctrl+0", "走势 M", "显示全部价位 ", "复制数值 Ctrl+C",
+                                        "保存图片… Ctrl+S", "自动走势 A", "对数 L", "重新载入 F5",
+                                        "撤销 Ctrl+Z", "重做 Ctrl+Shift+Z"}));
+    EXPECT_EQ(view->Tools()->accessibleName(), "走势工具栏");
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();
     const QString values = QApplication::clipboard()->text();

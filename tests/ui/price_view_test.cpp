@@ -3,6 +3,7 @@
 // tags, files handed to it or dropped on it, what a screen reader is told, a projection said
 // over the level chart, and a move picked by hand that comes back with its file.
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
@@ -64,6 +65,49 @@ TEST_F(PriceView, ThePlotStaysPutWhileAnEndIsDragged) {
     }
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier,
                         QPoint(At(*view, bars.size() - 1, 0).x(), handle.y()));
+    view->close();
+}
+
+// The tool bar's keys: a drag of an end is undone at once and redone, L switches the log
+// scale as the main window's 对数 does, M shows the move's stretch and Ctrl+0 every bar.
+TEST_F(PriceView, TheKeysUndoADragAndShowTheStretches) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    view->activateWindow();
+    const auto& bars = view->WholeChart().bars;
+    const size_t high = static_cast<size_t>(view->WholeChart().highBar);
+    const double readHigh = static_cast<double>(Field(names::kHighField)->Value());
+    const QPoint handle = At(*view, high, bars[high].high);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(view, handle + QPoint(3, 0));
+    for (const size_t to : {high + 1, high + 2}) {
+        QTest::mouseMove(view, QPoint(At(*view, to, bars[to].high).x(), handle.y()));
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(At(*view, high + 2, 0).x(), handle.y()));
+    const double dragged = static_cast<double>(Field(names::kHighField)->Value());
+    EXPECT_EQ(dragged, bars[high + 2].high);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), readHigh)
+        << "the drag's two steps undone at once";
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), dragged);
+
+    QAction* log = window->findChild<QAction*>(QLatin1String(names::kLogScaleAction));
+    ASSERT_NE(log, nullptr);
+    QTest::keyClick(view, Qt::Key_L);
+    EXPECT_TRUE(log->isChecked());
+    EXPECT_TRUE(view->WholeChart().logScale);
+    QTest::keyClick(view, Qt::Key_L);
+    EXPECT_FALSE(log->isChecked());
+
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view->ShownBars(), bars.size());
+    QTest::keyClick(view, Qt::Key_M);
+    const PriceChart shown = view->Shown();
+    EXPECT_GE(shown.lowBar, 0) << "the move's low in view";
+    EXPECT_GE(shown.highBar, 0);
+    EXPECT_LE(view->ShownBars(), bars.size());
     view->close();
 }
 

@@ -289,6 +289,9 @@ void MainWindow::ShowSession() {
     chart_->SetPictureName(pictureName);
     if (priceWindow_) {
         priceWindow_->SetPictureName(pictureName + QStringLiteral(" 走势"));
+        undoMoveAction_->setEnabled(session_->CanUndoMove());
+        redoMoveAction_->setEnabled(session_->CanRedoMove());
+        reloadAction_->setEnabled(session_->History().has_value());
     }
     if (priceWindow_ && priceWindow_->isVisible()) {
         QString caption = facts;
@@ -449,8 +452,8 @@ void MainWindow::CreatePriceView() {
     priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
     priceWindow_->SetOwner(this);
     connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
-            [this](PickedEnd first, PickedEnd second) {
-                Run([=, this] { TakeMovePicked(first, second); });
+            [this](PickedEnd first, PickedEnd second, bool continues) {
+                Run([=, this] { TakeMovePicked(first, second, continues); });
             });
     connect(priceWindow_.get(), &PriceWindow::ProjectionPicked, this, [this](PickedEnd from) {
         Run([=, this] {
@@ -476,8 +479,36 @@ void MainWindow::CreatePriceView() {
     automaticMoveAction_->setObjectName(QLatin1String(names::kAutomaticMoveAction));
     connect(automaticMoveAction_, &QAction::triggered, this,
             [this] { Run([this] { UseAutomaticMove(); }); });
-    priceWindow_->addAction(automaticMoveAction_);
-    priceWindow_->addAction(logScaleAction_);
+    automaticMoveAction_->setShortcut(QKeySequence(Qt::Key_A));
+    // The view's own 对数, with its key: the main window's has none, as it has no shortcuts.
+    auto* viewLog = new QAction(texts::LogScale(), priceWindow_.get());
+    viewLog->setObjectName(QLatin1String(names::kViewLogScaleAction));
+    viewLog->setCheckable(true);
+    viewLog->setChecked(logScaleAction_->isChecked());
+    viewLog->setShortcut(QKeySequence(Qt::Key_L));
+    connect(viewLog, &QAction::triggered, logScaleAction_, &QAction::trigger);
+    connect(logScaleAction_, &QAction::toggled, viewLog, &QAction::setChecked);
+    connect(logScaleAction_, &QAction::changed, viewLog,
+            [this, viewLog] { viewLog->setChecked(logScaleAction_->isChecked()); });
+    const auto command = [this](const char* name, const QString& caption, const QKeySequence& key,
+                                auto run) {
+        auto* action = new QAction(caption, priceWindow_.get());
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, run] { Run(run); });
+        return action;
+    };
+    reloadAction_ = command(names::kReloadAction, texts::Reload(), QKeySequence(Qt::Key_F5),
+                            [this] { ReadHistory(*shown_); });
+    undoMoveAction_ = command(names::kUndoMoveAction, texts::UndoMove(),
+                              QKeySequence(QKeySequence::Undo), [this] { ChangeMove(true); });
+    redoMoveAction_ =
+        command(names::kRedoMoveAction, texts::RedoMove(),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { ChangeMove(false); });
+    for (QAction* action :
+         {automaticMoveAction_, viewLog, reloadAction_, undoMoveAction_, redoMoveAction_}) {
+        priceWindow_->AddTool(action);
+    }
     AddOpenCommands(*priceWindow_, true);
     symbolsAction_ = new QAction(texts::OtherSymbols(), priceWindow_.get());
     symbolsAction_->setObjectName(QLatin1String(names::kOtherSymbolsAction));
@@ -486,9 +517,24 @@ void MainWindow::CreatePriceView() {
     priceWindow_->addAction(symbolsAction_);
 }
 
-void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second) {
-    session_->PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()));
+void MainWindow::TakeMovePicked(PickedEnd first, PickedEnd second, bool continues) {
+    session_->PickMove(first, second, ToDouble(commandBar_->OffsetField()->Value()), continues);
     RememberPickedMove();
+    ShowMove();
+}
+
+void MainWindow::ChangeMove(bool undo) {
+    const double offset = ToDouble(commandBar_->OffsetField()->Value());
+    if (!(undo ? session_->UndoMove(offset) : session_->RedoMove(offset))) {
+        return;
+    }
+    // The move in effect is the one remembered for the file, as a pick would make it.
+    if (session_->MovePickedByHand()) {
+        RememberPickedMove();
+    } else {
+        moves_.Forget(shown_->file, session_->History()->swing.symbol);
+        automaticMoveAction_->setEnabled(false);
+    }
     ShowMove();
 }
 
@@ -529,7 +575,7 @@ void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
 }
 
 void MainWindow::UseAutomaticMove() {
-    if (!session_->History()) {
+    if (!session_->History() || !session_->MovePickedByHand()) {
         return;
     }
     moves_.Forget(shown_->file, session_->History()->swing.symbol);

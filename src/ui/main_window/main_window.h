@@ -114,7 +114,9 @@ private:
     void RememberPickedMove();
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
-    void TakeMovePicked(PickedEnd first, PickedEnd second);
+    void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
+    // Undoes (or redoes) the last change of the move in effect.
+    void ChangeMove(bool undo);
     void ShowPriceViewAgain();
     // 对数: rebound and pullback levels by ratio of price, or back by difference.
     void ChooseScale(bool log);
@@ -158,6 +160,10 @@ private:
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many
     QAction* symbolsAction_ = nullptr;
     QAction* automaticMoveAction_ = nullptr;
+    // The price view's F5, Ctrl+Z and Ctrl+Shift+Z.
+    QAction* reloadAction_ = nullptr;
+    QAction* undoMoveAction_ = nullptr;
+    QAction* redoMoveAction_ = nullptr;
 
     QAction* clearAction_ = nullptr;
     QAction* settingsAction_ = nullptr;

@@ -45,6 +45,30 @@ QString FitAllLevels() {
     return QStringLiteral("显示全部价位");
 }
 
+QString ShowAllBars() {
+    return QStringLiteral("适应");
+}
+
+QString ShowTheMove() {
+    return QStringLiteral("走势");
+}
+
+QString Reload() {
+    return QStringLiteral("重新载入");
+}
+
+QString UndoMove() {
+    return QStringLiteral("撤销");
+}
+
+QString RedoMove() {
+    return QStringLiteral("重做");
+}
+
+QString PriceViewTools() {
+    return QStringLiteral("走势工具栏");
+}
+
 QString OtherSymbols() {
     return QStringLiteral("其他代码…");
 }

@@ -45,6 +45,14 @@ QString AutomaticMove();
 QString ModesMenu();
 // The price view's choice of an axis that takes in every level.
 QString FitAllLevels();
+// The price view's tool bar and its commands: every bar shown, the move's stretch shown, the
+// file read again, a change of the move undone and redone.
+QString PriceViewTools();
+QString ShowAllBars();
+QString ShowTheMove();
+QString Reload();
+QString UndoMove();
+QString RedoMove();
 QString RecentFiles();
 QString ClearRecentFiles();
 // The open dialog's file types.

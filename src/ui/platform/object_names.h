@@ -42,6 +42,13 @@ inline constexpr const char* kSavePictureAction = "savePicture";
 // The price view and the level chart's command that brings it back.
 inline constexpr const char* kPriceView = "priceView";
 inline constexpr const char* kPriceViewStatus = "priceViewStatus";
+inline constexpr const char* kPriceViewTools = "priceViewTools";
+inline constexpr const char* kShowAllBarsAction = "showAllBars";
+inline constexpr const char* kShowTheMoveAction = "showTheMove";
+inline constexpr const char* kReloadAction = "reload";
+inline constexpr const char* kUndoMoveAction = "undoMove";
+inline constexpr const char* kRedoMoveAction = "redoMove";
+inline constexpr const char* kViewLogScaleAction = "viewLogScale";
 inline constexpr const char* kShowPriceViewAction = "showPriceView";
 inline constexpr const char* kOpenHistoryAction = "openHistory";
 inline constexpr const char* kOpenFolderAction = "openFolder";

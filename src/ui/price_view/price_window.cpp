@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -42,6 +43,18 @@ double WidthOf(const std::string& text, double size) {
 }
 
 constexpr int kStatusHeight = 22;
+constexpr int kToolsHeight = 28;
+
+// A command of the view, with its key said in its tooltip.
+QAction* Command(QWidget* owner, const char* name, const QString& caption,
+                 const QKeySequence& key) {
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(key);
+    action->setToolTip(caption + QStringLiteral("（") + key.toString(QKeySequence::NativeText) +
+                       QStringLiteral("）"));
+    return action;
+}
 constexpr double kPickDistance = 6;  // pixels from a bar's low or high that still pick it
 
 }  // namespace
@@ -71,6 +84,83 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     fitLevelsAction_->setCheckable(true);
     connect(fitLevelsAction_, &QAction::toggled, this, [this] { Relayout(); });
     addAction(fitLevelsAction_);
+
+    // The commands on a tool bar of their own, below the plot, each with its key; the chart's
+    // menu keeps them too.
+    tools_ = new QToolBar(this);
+    tools_->setObjectName(QLatin1String(names::kPriceViewTools));
+    tools_->setAccessibleName(texts::PriceViewTools());
+    tools_->setFont(FontOf(12));
+    tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction* all = Command(this, names::kShowAllBarsAction, texts::ShowAllBars(),
+                           QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(all, &QAction::triggered, this, [this] { ShowStretch(0, 0); });
+    QAction* move =
+        Command(this, names::kShowTheMoveAction, texts::ShowTheMove(), QKeySequence(Qt::Key_M));
+    connect(move, &QAction::triggered, this, [this] {
+        const std::optional<PickedEnd> low = MoveEnd(false);
+        const std::optional<PickedEnd> high = MoveEnd(true);
+        if (!low || !high) {
+            return;
+        }
+        // From a few bars before the move to a few after it, never fewer than the zoom's least.
+        const size_t n = chart_.bars.size();
+        const size_t first = std::min(low->bar, high->bar);
+        const size_t last = std::max(low->bar, high->bar);
+        const size_t margin = std::max<size_t>(3, (last - first) / 10);
+        const size_t end = std::min(n, last + margin + 1);
+        size_t begin = first > margin ? first - margin : 0;
+        begin = std::min(begin, end - std::min(end, size_t{20}));
+        ShowStretch(begin, n - end);
+    });
+    for (QAction* action : {all, move}) {
+        addAction(action);
+        tools_->addAction(action);
+    }
+    tools_->addAction(fitLevelsAction_);
+    tools_->addSeparator();
+    // The chart's copy and save, with the keys every program gives them.
+    for (const auto& [name, key] :
+         {std::pair{names::kCopyValuesAction, QKeySequence(QKeySequence::Copy)},
+          std::pair{names::kSavePictureAction, QKeySequence(QKeySequence::Save)}}) {
+        if (auto* action = findChild<QAction*>(QLatin1String(name))) {
+            action->setShortcut(key);
+            action->setToolTip(action->text() + QStringLiteral("（") +
+                               key.toString(QKeySequence::NativeText) + QStringLiteral("）"));
+            tools_->addAction(action);
+        }
+    }
+    tools_->addSeparator();
+}
+
+void PriceWindow::AddTool(QAction* action) {
+    if (!actions().contains(action)) {
+        addAction(action);
+    }
+    if (!action->shortcut().isEmpty() && action->toolTip() == action->text()) {
+        action->setToolTip(action->text() + QStringLiteral("（") +
+                           action->shortcut().toString(QKeySequence::NativeText) +
+                           QStringLiteral("）"));
+    }
+    tools_->addAction(action);
+}
+
+int PriceWindow::PictureHeight() const {
+    return height() - kStatusHeight - kToolsHeight;
+}
+
+void PriceWindow::ShowStretch(size_t first, size_t later) {
+    const size_t n = chart_.bars.size();
+    if (n == 0) {
+        return;
+    }
+    first = std::min(first, n - 1);
+    later = std::min(later, n - first - 1);
+    shown_ = n - first - later;
+    later_ = later;
+    picker_.ClearCursor();
+    Relayout();
+    ShowHint();
 }
 
 PriceChart PriceWindow::Shown() const {
@@ -150,7 +240,7 @@ QString PriceWindow::ValuesText() const {
 
 QImage PriceWindow::Snapshot() {
     // The chart without the status line; its caption is already at its top.
-    return grab(QRect(0, 0, width(), height() - kStatusHeight)).toImage();
+    return grab(QRect(0, 0, width(), PictureHeight())).toImage();
 }
 
 double PriceWindow::PriceOf(const PickedEnd& end) const {
@@ -201,6 +291,7 @@ void PriceWindow::ShowHint() {
 void PriceWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     status_->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
+    tools_->setGeometry(0, PictureHeight(), width(), kToolsHeight);
     layout_.reset();
 }
 
@@ -261,6 +352,7 @@ void PriceWindow::mousePressEvent(QMouseEvent* event) {
     pressedAt_ = event->position();
     dragged_ = false;
     laterAtPress_ = later_;
+    dragStepped_ = false;
     if (const std::optional<PickedEnd> anchor = AnchorAt(pressedAt_)) {
         // The plot keeps its width while the end is dragged: the bars stay under the pointer
         // as the labels' column would change with the levels.
@@ -317,7 +409,7 @@ void PriceWindow::DragAnchorTo(double x) {
     picker_.Cancel();
     // The levels follow at once: the window takes the new move and gives back its chart. The
     // other end stays where it was, at the end of its bar it took.
-    emit MovePicked(*other, moved);
+    emit MovePicked(*other, moved, std::exchange(dragStepped_, true));
 }
 
 void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
@@ -363,7 +455,7 @@ void PriceWindow::Take(const MovePicker::Outcome& outcome) {
             return;
         case Kind::Move:
             ShowHint();
-            emit MovePicked(outcome.first, outcome.second);
+            emit MovePicked(outcome.first, outcome.second, false);
             return;
         case Kind::Projection:
             ShowHint();
@@ -527,7 +619,7 @@ void PriceWindow::SetChart(PriceChart chart) {
 
 const Picture& PriceWindow::Layout() const {
     if (!layout_) {
-        layout_ = LayoutPriceChart(Shown(), width(), height() - kStatusHeight, &WidthOf);
+        layout_ = LayoutPriceChart(Shown(), width(), PictureHeight(), &WidthOf);
     }
     return *layout_;
 }

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QToolBar;
 
 namespace kestova {
 
@@ -22,12 +23,13 @@ class Prompter;
 // Down choose its high or low, and Enter picks that end (the next Enter the other kind);
 // otherwise that line says what a click does. The pick after the two that make a move sets the
 // price the move is projected from (Esc passes it by).
-// It shows the last 60 bars (more where the move began earlier); + and - (or Ctrl and the
-// wheel) widen and narrow that to all the bars kept, Shift+Left and Shift+Right (or a drag of
-// the plot) move it to older or newer bars. The move's two ends are handles: dragged, an end
-// snaps to the nearest bar's low or high and the levels follow. Under the pointer the line at
-// the bottom gives the bar's date and prices and the price at the pointer. Its context menu is
-// the level chart's.
+// It shows the last 60 bars (more where the move began earlier); + and the wheel turned away
+// zoom in about the pointer, - and the wheel turned back zoom out, as far as every bar read;
+// Shift+Left and Shift+Right (or a drag of the plot) move it to older or newer bars; 适应
+// shows every bar and 走势 the move's stretch. The tool bar below the plot holds the commands,
+// each with its key. The move's two ends are handles: dragged, an end snaps to the nearest
+// bar's low or high and the levels follow. Under the pointer the line at the bottom gives the
+// bar's date and prices and the price at the pointer. Its context menu holds the commands too.
 class PriceWindow : public QWidget {
     Q_OBJECT
 
@@ -46,6 +48,10 @@ public:
     // The part of the chart shown: its last bars, the move's ends counted among them.
     PriceChart Shown() const;
     size_t ShownBars() const;
+
+    // Puts `action` on the tool bar, after the view's own commands, and in the context menu.
+    void AddTool(QAction* action);
+    QToolBar* Tools() const { return tools_; }
 
     // The window the view first opens beside (the main window), where the screen has room.
     void SetOwner(const QWidget* owner) { owner_ = owner; }
@@ -72,8 +78,8 @@ public:
 
 signals:
     // Both ends of a move picked by hand, in the order picked; bars count among
-    // WholeChart().bars.
-    void MovePicked(PickedEnd first, PickedEnd second);
+    // WholeChart().bars. `continues`: a later step of the drag of an end.
+    void MovePicked(PickedEnd first, PickedEnd second, bool continues);
     // A file dropped on the view, as its bytes: to be opened as one dropped on the main window.
     void FileDropped(const QByteArray& file);
     // The pick after the two that made a move: the price the move is projected from.
@@ -96,6 +102,10 @@ protected:
 private:
     void ShowHint();
     void FitToScreen();
+    // The height the picture takes: the window's but for the tool bar and the status line.
+    int PictureHeight() const;
+    // Shows the bars from `first` (among WholeChart().bars) to the last one but `later`.
+    void ShowStretch(size_t first, size_t later);
     const QWidget* owner_ = nullptr;
     bool placed_ = false;  // opened once: later it stays where the user put it
     // The layout is drawn again, from scratch.
@@ -123,6 +133,7 @@ private:
     mutable std::optional<Picture> layout_;
     QString pictureName_;
     QLabel* status_ = nullptr;
+    QToolBar* tools_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     MovePicker picker_;
     std::optional<size_t> shown_;  // bars shown, once the user widened or narrowed the view
@@ -130,6 +141,7 @@ private:
     // A press of the left button: where, and what a drag from there moves.
     enum class Drag { None, Plot, Anchor };
     Drag drag_ = Drag::None;
+    bool dragStepped_ = false;  // the end dragged has moved since it was pressed
     QPointF pressedAt_;
     bool dragged_ = false;
     size_t laterAtPress_ = 0;
