@@ -744,7 +744,7 @@ TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
     EXPECT_EQ(first.symbols[1].name, "平安银行");
     EXPECT_EQ(first.symbols[2].name, "宁德时代");
 
-    const HistoryMove second = FirstSymbolSwing(path.string(), DayOrder::Unknown, "000001");
+    const HistoryMove second = FirstSymbolSwing(path.string(), {}, "000001");
     EXPECT_EQ(second.swing.symbol, "000001");
     EXPECT_EQ(second.name, "平安银行");
     EXPECT_DOUBLE_EQ(second.swing.move.low.price, 12);
@@ -752,8 +752,7 @@ TEST(FirstSymbolSwing, ReadsTheSymbolAskedForAndListsTheOthersWithTheirNames) {
     EXPECT_EQ(second.swing.lastBars.size(), 2u);
     EXPECT_EQ(second.symbols.size(), 3u);
 
-    EXPECT_EQ(testing_support::ErrorOf(
-                  [&] { FirstSymbolSwing(path.string(), DayOrder::Unknown, "999999"); }),
+    EXPECT_EQ(testing_support::ErrorOf([&] { FirstSymbolSwing(path.string(), {}, "999999"); }),
               path.string() + " holds no rows of 999999");
 }
 
@@ -775,6 +774,42 @@ TEST(FirstSymbolSwing, ARenamedSymbolIsListedByItsLatestName) {
         EXPECT_TRUE(move.symbols[1].formerNames.empty());
         EXPECT_EQ(move.name, "紫光股份");
     }
+}
+
+// A file the reader cannot read alone is shown to the user as cells, in the encoding its text
+// shows or the one named; the roles the user then gives its columns read it.
+TEST(PreviewOf, ShowsTheFirstLinesAsCellsAndTheRolesGivenReadTheFile) {
+    testing_support::ScratchDir scratch;
+    // GB18030: "日期" and "收盘" as Chinese trading software writes them, tab separated.
+    const std::string gbk = "\xC8\xD5\xC6\xDA\t\xCA\xD5\xC5\xCC\n2024-01-02\t10.5\n";
+    const FilePreview chinese = PreviewOf(scratch.Write("gbk.txt", gbk).string(), std::nullopt);
+    EXPECT_EQ(chinese.encoding, "GB18030");
+    EXPECT_EQ(chinese.rows,
+              (std::vector<std::vector<std::string>>{{"日期", "收盘"}, {"2024-01-02", "10.5"}}));
+    EXPECT_EQ(chinese.columns, 2u);
+    // A line of notes does not decide the separator; a name given is read in.
+    const std::string latin =
+        "Kurs\xE4nderung\n02.01.2024;11,5;12;10;\"11\"\n"
+        "03.01.2024;11;13;9;12\n";
+    const auto file = scratch.Write("latin.csv", latin);
+    const FilePreview named = PreviewOf(file.string(), std::string("WINDOWS-1252"));
+    EXPECT_EQ(named.encoding, "WINDOWS-1252");
+    ASSERT_EQ(named.rows.size(), 3u);
+    EXPECT_EQ(named.rows[0], std::vector<std::string>{"Kursänderung"});
+    EXPECT_EQ(named.rows[1], (std::vector<std::string>{"02.01.2024", "11,5", "12", "10", "11"}));
+    EXPECT_EQ(named.columns, 5u);
+
+    // Headerless rows in an order no position rule gives: read as the user names them.
+    const auto odd = scratch.Write("odd.csv",
+                                   "2024-01-02,x,9,11,10\n2024-01-03,x,10,15,14\n"
+                                   "2024-01-04,x,12,14,13\n");
+    const HistoryMove move = FirstSymbolSwing(
+        odd.string(),
+        ReadingChoices{.columns = std::vector<std::string>{"date", "-", "low", "high", "close"}});
+    EXPECT_DOUBLE_EQ(move.swing.move.low.price, 9);
+    EXPECT_DOUBLE_EQ(move.swing.move.high.price, 15);
+    EXPECT_DOUBLE_EQ(move.swing.lastClose, 13);
+    EXPECT_THROW(PreviewOf((scratch.Path() / "none.csv").string(), std::nullopt), Error);
 }
 
 // The bars kept are the last ones in time order, whichever way round the file runs, and a
@@ -842,7 +877,7 @@ TEST(FirstSymbolSwing, AReadingAskedToStopEndsAtOnce) {
     std::stop_source stop;
     stop.request_stop();
     try {
-        FirstSymbolSwing(path.string(), DayOrder::Unknown, std::nullopt, stop.get_token());
+        FirstSymbolSwing(path.string(), {}, std::nullopt, stop.get_token());
         ADD_FAILURE() << "read to its end";
     } catch (const Error& e) {
         EXPECT_EQ(e.Kind(), ErrorKind::Cancelled) << e.Message();

@@ -2,11 +2,16 @@
 #include "history/file_move.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "base/files.h"
+#include "history/history_layout.h"
 #include "history/history_reader.h"
 #include "history/market_files.h"
+#include "history/text_evidence.h"
+#include "reading/delimited_text.h"
+#include "reading/line_reader.h"
 #include "reading/packed_files.h"
 
 namespace kestova {
@@ -190,10 +195,12 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
 
 }  // namespace
 
-HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
+HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choices,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
-    // The reader finds the file's encoding from the file, as the command line's does.
-    const HistoryOptions options{{}, {}, true, {}, dayOrder, nullptr, stop};
+    // Unless told, the reader finds the file's encoding from the file, as the command line's
+    // does.
+    const HistoryOptions options{choices.encoding, {},      true, choices.columns,
+                                 choices.dayOrder, nullptr, stop};
     const auto holdsNone = [&] {
         return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
     };
@@ -217,6 +224,75 @@ HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder,
     }
     const FileHandle in = packing == Packing::Gzip ? OpenGzip(path) : OpenRegularFile(path);
     return FirstSymbolSwingIn(in.get(), path, options, wanted, stop);
+}
+
+FilePreview PreviewOf(const std::string& path, const std::optional<std::string>& encoding,
+                      size_t lines) {
+    FileHandle in;
+    std::string name = path;
+    if (const Packing packing = PackingOf(path); packing == Packing::Zip) {
+        ZipReader zip(path);
+        if (zip.Members().empty()) {
+            throw Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
+        }
+        in = zip.Open(0);
+        name = ExportFile{path, zip.Members().front(), 0, packing}.Name();
+    } else {
+        in = packing == Packing::Gzip ? OpenGzip(path) : OpenRegularFile(path);
+    }
+    LineReader reader(in.get(), name, encoding);
+    std::vector<std::string> texts;
+    size_t bytes = 0;
+    try {
+        while (texts.size() < lines && bytes < (64 << 10) && reader.Next()) {
+            texts.emplace_back(WithoutBom(reader.Text()));
+            bytes += texts.back().size() + 1;
+        }
+    } catch (const BadRow& bad) {
+        throw Error(ErrorKind::Encoding, bad.Message(),
+                    {.file = name, .line = bad.Line(), .detail = encoding.value_or("")});
+    }
+    std::vector<std::string_view> first(texts.begin(), texts.end());
+    if (const std::optional<NotText> kind = NotTextOf(first)) {
+        throw Error(ErrorKind::NotText, name + " is " + kind->what + ", not a text file",
+                    {.file = name, .found = kind->key, .detail = kind->what});
+    }
+    FilePreview preview;
+    preview.encoding = reader.Encoding().empty() ? "UTF-8" : reader.Encoding();
+    if (!encoding && reader.Encoding().empty()) {
+        // The encoding the text shows, as the reader decides it.
+        std::vector<NumberedLine> numbered;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            numbered.push_back({texts[i], static_cast<long>(i) + 1});
+        }
+        const EncodingChoice choice = ChooseEncoding(numbered);
+        if (choice.encoding != TextEncoding::Undecided && choice.encoding != TextEncoding::Utf8) {
+            preview.encoding = choice.name;
+            for (std::string& text : texts) {
+                if (std::optional<std::string> converted = ToUtf8(text, choice.name)) {
+                    text = std::move(*converted);
+                }
+            }
+        }
+    }
+    // The separator most lines are written with; the later line of a tie (rows, not notes).
+    std::map<char, size_t> separators;
+    char separator = ',';
+    for (const std::string& text : texts) {
+        if (!text.empty() && ++separators[SeparatorOf(text)] >= separators[separator]) {
+            separator = SeparatorOf(text);
+        }
+    }
+    FieldSplitter splitter(separator, separator == ' ' ? Blanks::Runs : Blanks::AreText);
+    for (const std::string& text : texts) {
+        if (text.empty()) {
+            continue;
+        }
+        const std::vector<std::string_view>& fields = splitter.Split(text);
+        preview.rows.emplace_back(fields.begin(), fields.end());
+        preview.columns = std::max(preview.columns, fields.size());
+    }
+    return preview;
 }
 
 }  // namespace kestova

@@ -29,15 +29,37 @@ struct HistoryMove {
 // More symbols than any market holds; a file of more lists its first ones.
 inline constexpr size_t kListedSymbols = 1'000'000;
 
+// What the user told of a file the reader could not read alone: which of 03/04/2024 is the
+// month, the encoding (iconv's name) and the columns' roles by position ("date", "time",
+// "open", "high", "low", "close", "volume", "-" for one to pass over), as --columns names them.
+struct ReadingChoices {
+    DayOrder dayOrder = DayOrder::Unknown;
+    std::optional<std::string> encoding = {};
+    std::optional<std::vector<std::string>> columns = {};
+};
+
 // The swing of the first symbol of the price history in `path` (the whole file for a file of
 // one instrument), or of `wanted` in a file of many, by the default rule, with its bars (the
 // last kWindowBars); bad rows up to its end are passed over and counted, and a file of many
-// symbols lists them. `dayOrder` settles dates such as 03/04/2024 where the file does not.
-// Only a regular file is read, in the encoding its text shows (UTF-8, or GB18030). Throws
+// symbols lists them. `choices` settle what the file leaves open (dates such as 03/04/2024)
+// or the reader could not tell (the encoding, the columns); without them the encoding is the
+// one its text shows. Only regular files are read, packed or not. Throws
 // Error with the reason when the file cannot be read, lacks the columns, holds no bar, or not
 // `wanted`; and of the kind Cancelled once `stop` is asked for.
-HistoryMove FirstSymbolSwing(const std::string& path, DayOrder dayOrder = DayOrder::Unknown,
+HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choices = {},
                              const std::optional<std::string>& wanted = std::nullopt,
                              std::stop_token stop = {});
+
+// A file's first lines as the user is shown them to give its columns their roles: decoded
+// from `encoding` (else from the encoding its text shows) and split into cells.
+struct FilePreview {
+    std::string encoding;  // iconv's name of the encoding read; "UTF-8" for UTF-8 or ASCII
+    std::vector<std::vector<std::string>> rows;
+    size_t columns = 0;  // the most cells of a row
+};
+// Of a regular file, a gzip file or a zip archive's first member; at most `lines` lines of its
+// first 64 KiB. Throws Error where it cannot be read, is no text or is not in `encoding`.
+FilePreview PreviewOf(const std::string& path, const std::optional<std::string>& encoding,
+                      size_t lines = 20);
 
 }  // namespace kestova

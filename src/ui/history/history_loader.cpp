@@ -26,40 +26,42 @@ void HistoryLoader::Load(HistoryRequest request) {
     Cancel();
     const quint64 generation = ++generation_;
     const QPointer<HistoryLoader> loader(this);
-    readers_.emplace(generation, std::jthread([loader, generation,
-                                               request = std::move(request)](std::stop_token stop) {
-                         std::optional<HistoryMove> history;
-                         std::optional<Error> error;
-                         try {
-                             history = FirstSymbolSwing(request.file.toStdString(),
-                                                        request.dayOrder, request.symbol, stop);
-                         } catch (const Error& e) {
-                             error = e;
-                         } catch (const std::exception& e) {
-                             error = Error(e.what());
-                         }
-                         // Back on the loader's thread; a loader gone meanwhile takes nothing.
-                         QMetaObject::invokeMethod(
-                             loader,
-                             [loader, generation, request, history = std::move(history),
-                              error = std::move(error)] {
-                                 if (!loader) {
-                                     return;
-                                 }
-                                 loader->Finish(generation);
-                                 if (generation != loader->generation_ ||
-                                     (error && error->Kind() == ErrorKind::Cancelled)) {
-                                     return;  // replaced, or stopped
-                                 }
-                                 loader->SetBusy(false);
-                                 if (history) {
-                                     emit loader->Loaded(request, *history);
-                                 } else {
-                                     emit loader->Failed(request, *error);
-                                 }
-                             },
-                             Qt::QueuedConnection);
-                     }));
+    readers_.emplace(
+        generation,
+        std::jthread([loader, generation, request = std::move(request)](std::stop_token stop) {
+            std::optional<HistoryMove> history;
+            std::optional<Error> error;
+            try {
+                history = FirstSymbolSwing(request.file.toStdString(),
+                                           {request.dayOrder, request.encoding, request.columns},
+                                           request.symbol, stop);
+            } catch (const Error& e) {
+                error = e;
+            } catch (const std::exception& e) {
+                error = Error(e.what());
+            }
+            // Back on the loader's thread; a loader gone meanwhile takes nothing.
+            QMetaObject::invokeMethod(
+                loader,
+                [loader, generation, request, history = std::move(history),
+                 error = std::move(error)] {
+                    if (!loader) {
+                        return;
+                    }
+                    loader->Finish(generation);
+                    if (generation != loader->generation_ ||
+                        (error && error->Kind() == ErrorKind::Cancelled)) {
+                        return;  // replaced, or stopped
+                    }
+                    loader->SetBusy(false);
+                    if (history) {
+                        emit loader->Loaded(request, *history);
+                    } else {
+                        emit loader->Failed(request, *error);
+                    }
+                },
+                Qt::QueuedConnection);
+        }));
     SetBusy(true);
 }
 

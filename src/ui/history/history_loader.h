@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/error.h"
 #include "history/file_move.h"
@@ -22,6 +23,9 @@ struct HistoryRequest {
     QByteArray file;
     DayOrder dayOrder = DayOrder::Unknown;
     std::optional<std::string> symbol = {};
+    // The encoding and the columns' roles the user gave where the reader could not tell them.
+    std::optional<std::string> encoding = {};
+    std::optional<std::vector<std::string>> columns = {};
     // The path as the window shows it.
     QString Path() const;
 };
