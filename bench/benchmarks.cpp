@@ -34,6 +34,11 @@ public:
     QString AskOpenPath(const QString&, const QString&) override { return {}; }
     QString AskOpenFolder(const QString&) override { return {}; }
     int AskChoice(const QString&, const QStringList&) override { return -1; }
+    std::optional<ReadingChoices> AskColumnRoles(const QString&, const FilePreview&,
+                                                 const std::vector<std::string>&,
+                                                 const PreviewReader&) override {
+        return std::nullopt;
+    }
     void ShowError(const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }

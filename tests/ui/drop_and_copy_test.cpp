@@ -744,10 +744,18 @@ TEST_F(DropAndCopy, AFileThatGivesNoSwingSaysWhyAndChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.errors.clear();
+        prompter.questions.clear();
         Drop(files.Write("bad.csv", c.content));
-        ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors[0].toStdString(), c.message);
-        EXPECT_EQ(prompter.errors[0].contains("--"), false) << "no command-line option";
+        // A file whose columns cannot be told is said with the offer to give their roles.
+        const bool columns = c.message.find("表头") != std::string::npos ||
+                             c.message.find("对调") != std::string::npos;
+        std::vector<QString> said = columns ? prompter.questions : prompter.errors;
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(prompter.errors.size() + prompter.questions.size(), 1u);
+        EXPECT_EQ(
+            said[0].toStdString(),
+            columns ? c.message + "\n也可以逐列指定日期、价格等用途后再读取这个文件。" : c.message);
+        EXPECT_EQ(said[0].contains("--"), false) << "no command-line option";
         EXPECT_EQ(Field(names::kLowField)->text(), "10.00");
         EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
     }

@@ -16,8 +16,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "column_roles_dialog.h"
 #include "price_window.h"
 #include "recent_files.h"
 #include "symbol_picker.h"
@@ -227,6 +229,54 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     filter->clear();
     filter->insert(QStringLiteral("茅台酒厂"));
     EXPECT_EQ(picker->Shown(), 1);
+    CloseView();
+}
+
+// A file whose header the reader cannot tell is offered the column dialog: its first lines as
+// cells, roles checked as --columns takes them; the roles given read the file, and are
+// remembered for it, so that it opens again without a question.
+TEST_F(OpenFiles, AFileOfUnknownColumnsIsReadWithTheRolesTheUserGives) {
+    const std::filesystem::path odd = files.Write(
+        "odd.csv",
+        "Tag,Erster,Oben,Unten,Letzter\n2024-01-02,10,11,9,10.5\n2024-01-03,10.5,15,10,14\n"
+        "2024-01-04,14,14.5,12,13\n");
+    prompter.choice = 0;  // 指定各列…
+    std::vector<QString> problems;
+    prompter.columnAnswer = [&](ColumnRolesDialog& dialog) -> std::optional<ReadingChoices> {
+        // The reader's guess, whatever it is, then the user's roles; each check on the way.
+        for (size_t k = 0; k < 5; ++k) {
+            dialog.SetRole(k, "-");
+        }
+        problems.push_back(dialog.Problem());
+        dialog.SetRole(0, "date");
+        dialog.SetRole(4, "close");
+        dialog.SetRole(2, "high");
+        problems.push_back(dialog.Problem());
+        dialog.SetRole(3, "high");
+        problems.push_back(dialog.Problem());
+        dialog.SetRole(3, "low");
+        dialog.SetRole(1, "open");
+        problems.push_back(dialog.Problem());
+        return dialog.Choices();
+    };
+    OpenThroughDialog(odd.string());
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_TRUE(prompter.questions[0].endsWith("也可以逐列指定日期、价格等用途后再读取这个文件。"));
+    EXPECT_EQ(prompter.columnFiles, std::vector<QString>{"odd.csv"});
+    EXPECT_EQ(problems,
+              (std::vector<QString>{"还没有选出“日期”列。", "最高价和最低价要么都选，要么都不选。",
+                                    "“最高”选了 2 列，只能选一列。", ""}));
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "9.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "15.00");
+
+    // Opened again: read with the roles given, nothing asked.
+    Field(names::kLowField)->SetValue(0);
+    prompter.columnAnswer = nullptr;
+    OpenThroughDialog(odd.string());
+    EXPECT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(Field(names::kLowField)->text(), "9.00");
     CloseView();
 }
 

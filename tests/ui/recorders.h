@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "column_roles_dialog.h"
 #include "prompter.h"
 #include "shell.h"
 #include "test_support.h"
@@ -51,8 +53,23 @@ public:
         return choice;
     }
 
+    // The column dialog, built as the window would show it; `columnAnswer` plays the user on
+    // it (nothing: the user cancels).
+    std::optional<ReadingChoices> AskColumnRoles(const QString& file, const FilePreview& preview,
+                                                 const std::vector<std::string>& suggested,
+                                                 const PreviewReader& reread) override {
+        columnFiles.push_back(file);
+        ColumnRolesDialog dialog(file, preview, suggested, reread);
+        if (!columnAnswer) {
+            return std::nullopt;
+        }
+        return columnAnswer(dialog);
+    }
+
     std::vector<QString> messages;
     std::vector<QString> errors;
+    std::vector<QString> columnFiles;
+    std::function<std::optional<ReadingChoices>(ColumnRolesDialog&)> columnAnswer;
     std::vector<QString> suggestedPaths;
     std::vector<QString> questions;
     std::vector<QString> openFolders;

@@ -14,22 +14,6 @@
 namespace kestova {
 namespace {
 
-// The path's bytes made absolute, as the file is known by from any folder.
-QByteArray AbsoluteFile(const QByteArray& file) {
-    if (file.startsWith('/')) {
-        return file;
-    }
-    return QFile::encodeName(QDir::currentPath()) + '/' + file;
-}
-
-QByteArray Encoded(const QByteArray& field) {
-    return field.toPercentEncoding();
-}
-
-QByteArray Encoded(const std::string& field) {
-    return Encoded(QByteArray::fromStdString(field));
-}
-
 // A bar's price as written by PriceText, read back to the same double; nothing for another
 // text.
 std::optional<double> Price(const QByteArray& text) {
@@ -76,7 +60,7 @@ std::vector<RememberedMoves::Entry> RememberedMoves::Entries() const {
 
 std::optional<RememberedMove> RememberedMoves::Find(const QByteArray& file,
                                                     const std::string& symbol) const {
-    const QByteArray path = AbsoluteFile(file);
+    const QByteArray path = AbsoluteFileBytes(file);
     const QByteArray code = QByteArray::fromStdString(symbol);
     for (const Entry& entry : Entries()) {
         if (entry.file == path && entry.symbol == code) {
@@ -89,7 +73,7 @@ std::optional<RememberedMove> RememberedMoves::Find(const QByteArray& file,
 void RememberedMoves::Remember(const QByteArray& file, const std::string& symbol,
                                const RememberedMove& move) {
     std::vector<Entry> entries = Entries();
-    const QByteArray path = AbsoluteFile(file);
+    const QByteArray path = AbsoluteFileBytes(file);
     const QByteArray code = QByteArray::fromStdString(symbol);
     std::erase_if(entries, [&](const Entry& e) { return e.file == path && e.symbol == code; });
     entries.insert(entries.begin(), Entry{path, code, move});
@@ -101,7 +85,7 @@ void RememberedMoves::Remember(const QByteArray& file, const std::string& symbol
 
 void RememberedMoves::Forget(const QByteArray& file, const std::string& symbol) {
     std::vector<Entry> entries = Entries();
-    const QByteArray path = AbsoluteFile(file);
+    const QByteArray path = AbsoluteFileBytes(file);
     const QByteArray code = QByteArray::fromStdString(symbol);
     if (std::erase_if(entries, [&](const Entry& e) { return e.file == path && e.symbol == code; }) >
         0) {
@@ -112,11 +96,11 @@ void RememberedMoves::Forget(const QByteArray& file, const std::string& symbol) 
 void RememberedMoves::Write(const std::vector<Entry>& entries) const {
     QByteArray text;
     for (const Entry& e : entries) {
-        text += Encoded(e.file) + '\t' + Encoded(e.symbol) + '\t' + Encoded(e.move.low.date) +
-                '\t' + (e.move.low.atHigh ? "H" : "L") + '\t' + Encoded(e.move.high.date) + '\t' +
-                (e.move.high.atHigh ? "H" : "L") + '\t' + PriceText(e.move.low.barHigh) + '\t' +
-                PriceText(e.move.low.barLow) + '\t' + PriceText(e.move.high.barHigh) + '\t' +
-                PriceText(e.move.high.barLow) + '\n';
+        text += StateField(e.file) + '\t' + StateField(e.symbol) + '\t' +
+                StateField(e.move.low.date) + '\t' + (e.move.low.atHigh ? "H" : "L") + '\t' +
+                StateField(e.move.high.date) + '\t' + (e.move.high.atHigh ? "H" : "L") + '\t' +
+                PriceText(e.move.low.barHigh) + '\t' + PriceText(e.move.low.barLow) + '\t' +
+                PriceText(e.move.high.barHigh) + '\t' + PriceText(e.move.high.barLow) + '\n';
     }
     WriteStateFile(path_, text);
 }

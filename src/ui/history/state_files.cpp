@@ -123,4 +123,19 @@ void WriteStateFile(const QString& path, const QByteArray& content) {
     }
 }
 
+QByteArray AbsoluteFileBytes(const QByteArray& file) {
+    if (file.startsWith('/')) {
+        return file;
+    }
+    return QFile::encodeName(QDir::currentPath()) + '/' + file;
+}
+
+QByteArray StateField(const QByteArray& field) {
+    return field.toPercentEncoding();
+}
+
+QByteArray StateField(const std::string& field) {
+    return StateField(QByteArray::fromStdString(field));
+}
+
 }  // namespace kestova

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // The files in which the window keeps what the user did (the files opened, the moves picked),
 // under the user's XDG state folder; never data.ini, which the command line reads.
 namespace kestova {
@@ -22,5 +24,12 @@ QByteArray ReadStateFile(const QString& path, qsizetype most);
 // or over: it is left alone and said once. A file that cannot be written is left as it was:
 // remembering is a convenience, never in the way.
 void WriteStateFile(const QString& path, const QByteArray& content);
+
+// A file's path as its bytes made absolute, as the state files know it from any folder.
+QByteArray AbsoluteFileBytes(const QByteArray& file);
+
+// A field of a state file's line: percent-encoded, so that it holds no tab and no line end.
+QByteArray StateField(const QByteArray& field);
+QByteArray StateField(const std::string& field);
 
 }  // namespace kestova

@@ -70,6 +70,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
       loader_(std::make_unique<HistoryLoader>()),
       recent_(RecentFiles::PathIn(stateFolder)),
       moves_(RememberedMoves::PathIn(stateFolder)),
+      columns_(RememberedColumns::PathIn(stateFolder)),
       shown_(std::make_unique<HistoryRequest>()) {
     setObjectName(QLatin1String(names::kMainWindow));
     static const bool framesKnown = [] {
@@ -397,6 +398,16 @@ void MainWindow::ReadHistory(const QString& path) {
 
 void MainWindow::ReadHistory(const HistoryRequest& request) {
     // Nothing changes until the whole file has been read; a later request replaces this one.
+    // A file whose columns the user gave is read as the user gave them.
+    if (!request.columns) {
+        if (const std::optional<RememberedColumns::Choice> given = columns_.Find(request.file)) {
+            HistoryRequest remembered = request;
+            remembered.encoding = given->encoding;
+            remembered.columns = given->roles;
+            loader_->Load(remembered);
+            return;
+        }
+    }
     loader_->Load(request);
 }
 
@@ -416,10 +427,57 @@ void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error
         }
         return;
     }
-    prompter_.ShowError(texts::HistoryFailed(error));
+    if (request.columns) {
+        columns_.Forget(request.file);  // the roles remembered no longer read it
+    }
+    if (!OffersColumnRoles(request, error)) {
+        prompter_.ShowError(texts::HistoryFailed(error));
+        return;
+    }
+    // A file whose columns the reader cannot tell: the user may give each its role.
+    const quint64 asked = loader_->Generation();
+    const int chosen =
+        prompter_.AskChoice(texts::HistoryFailed(error) + u'\n' + texts::OfferColumnRoles(),
+                            {texts::GiveColumnRoles()});
+    if (chosen != 0 || loader_->Generation() != asked) {
+        return;
+    }
+    const std::string path = request.file.toStdString();
+    const auto reread = [path](const std::optional<std::string>& encoding) {
+        return PreviewOf(path, encoding);
+    };
+    const FilePreview preview = reread(request.encoding);
+    const std::optional<ReadingChoices> choices =
+        prompter_.AskColumnRoles(QFileInfo(request.Path()).fileName(), preview,
+                                 request.columns.value_or(error.Facts().roles), reread);
+    if (!choices || loader_->Generation() != asked) {
+        return;
+    }
+    HistoryRequest again = request;
+    again.encoding = choices->encoding;
+    again.columns = choices->columns;
+    ReadHistory(again);
+}
+
+bool MainWindow::OffersColumnRoles(const HistoryRequest& request, const Error& error) const {
+    switch (error.Kind()) {
+        case ErrorKind::NoHeader:
+        case ErrorKind::UnknownColumns:
+        case ErrorKind::HalfRange:
+        case ErrorKind::SwappedColumns:
+        case ErrorKind::Encoding:
+            break;
+        default:
+            return false;
+    }
+    // Of one file: a market's files are each their own.
+    return !IsMarket({request.file.toStdString()});
 }
 
 void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& history) {
+    if (request.columns) {
+        columns_.Remember(request.file, {request.encoding, *request.columns});
+    }
     // The levels follow the new move at once, in the mode picked last or the one that fits it.
     session_->SetHistory(
         LoadedHistory{std::filesystem::path(request.file.toStdString()).filename().string(),

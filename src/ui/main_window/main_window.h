@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recent_files.h"
+#include "remembered_columns.h"
 #include "remembered_moves.h"
 
 class QAction;
@@ -115,6 +116,8 @@ private:
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
+    // Whether a refusal of `request` is one the user may mend by giving its columns' roles.
+    bool OffersColumnRoles(const HistoryRequest& request, const Error& error) const;
     // Undoes (or redoes) the last change of the move in effect.
     void ChangeMove(bool undo);
     void ShowPriceViewAgain();
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<HistoryLoader> loader_;
     RecentFiles recent_;
     RememberedMoves moves_;
+    RememberedColumns columns_;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

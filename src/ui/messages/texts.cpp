@@ -417,6 +417,81 @@ QString Quoted(const std::vector<std::string>& names) {
 
 }  // namespace
 
+QString ColumnRolesTitle() {
+    return QStringLiteral("指定各列的用途");
+}
+
+QString ColumnRolesIntro(const QString& file) {
+    return QStringLiteral(
+               "%1 的前几行如下。请在每一列上方选出它的用途（至少要有日期和收盘价；"
+               "最高价和最低价要么都有，要么都没有），文字显示不对时换一种编码，再按“读取”。"
+               "所选会为这个文件记住。")
+        .arg(file);
+}
+
+QString OfferColumnRoles() {
+    return QStringLiteral("也可以逐列指定日期、价格等用途后再读取这个文件。");
+}
+
+QString GiveColumnRoles() {
+    return QStringLiteral("指定各列…");
+}
+
+QString ColumnEncodingLabel() {
+    return QStringLiteral("文字编码(&E)：");
+}
+
+QString EncodingShown(const QString& name) {
+    return QStringLiteral("按文件内容判断（%1）").arg(name);
+}
+
+QString ReadWithColumns() {
+    return QStringLiteral("读取");
+}
+
+QString ColumnNumber(int number) {
+    return QStringLiteral("第%1列").arg(number);
+}
+
+QString ColumnRoleName(std::string_view role) {
+    if (role == "date") {
+        return QStringLiteral("日期");
+    }
+    if (role == "time") {
+        return QStringLiteral("时间");
+    }
+    if (role == "open") {
+        return QStringLiteral("开盘");
+    }
+    if (role == "high") {
+        return QStringLiteral("最高");
+    }
+    if (role == "low") {
+        return QStringLiteral("最低");
+    }
+    if (role == "close") {
+        return QStringLiteral("收盘");
+    }
+    if (role == "volume") {
+        return QStringLiteral("成交量");
+    }
+    return QStringLiteral("不用");
+}
+
+QString NotInEncoding(const QString& name) {
+    return QStringLiteral("文件的前几行不是 %1 编码的文字，仍按原来的编码显示。").arg(name);
+}
+
+QString ColumnRoleProblem(std::string_view role, size_t count) {
+    const QString name = ColumnRoleName(role);
+    return count == 0 ? QStringLiteral("还没有选出“%1”列。").arg(name)
+                      : QStringLiteral("“%1”选了 %2 列，只能选一列。").arg(name).arg(count);
+}
+
+QString HighWithoutLow() {
+    return QStringLiteral("最高价和最低价要么都选，要么都不选。");
+}
+
 QString SymbolRow(const SymbolName& symbol) {
     QString row = Text(symbol.symbol);
     if (!symbol.name.empty()) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 #include "history/market_files.h"
 #include "picture/price_picture.h"
@@ -108,6 +109,21 @@ QString Replace();
 QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
 QString DayFirst();
+// The dialog in which the user gives a refused file's columns their roles, and the question
+// that offers it after the refusal.
+QString ColumnRolesTitle();
+QString ColumnRolesIntro(const QString& file);
+QString OfferColumnRoles();
+QString GiveColumnRoles();
+QString ColumnEncodingLabel();
+QString EncodingShown(const QString& name);  // the encoding the text shows, as detected
+QString ReadWithColumns();
+QString ColumnNumber(int number);
+QString ColumnRoleName(std::string_view role);  // "date" ... "-"
+QString NotInEncoding(const QString& name);
+// A role chosen `count` times where it must be once (date, close) or at most once.
+QString ColumnRoleProblem(std::string_view role, size_t count);
+QString HighWithoutLow();
 // A symbol as the market's picker lists it: its code, its latest name and the names it had.
 QString SymbolRow(const SymbolName& symbol);
 // The caption's note for a history longer than the bars the window keeps.

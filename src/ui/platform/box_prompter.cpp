@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "column_roles_dialog.h"
+
 namespace kestova {
 
 void BoxPrompter::ShowMessage(const QString& text) {
@@ -33,6 +35,17 @@ int BoxPrompter::AskChoice(const QString& question, const QStringList& choices) 
     box.exec();
     const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
+}
+
+std::optional<ReadingChoices> BoxPrompter::AskColumnRoles(const QString& file,
+                                                          const FilePreview& preview,
+                                                          const std::vector<std::string>& suggested,
+                                                          const PreviewReader& reread) {
+    ColumnRolesDialog dialog(file, preview, suggested, reread, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Choices();
 }
 
 QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter,

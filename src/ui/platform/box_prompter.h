@@ -16,6 +16,9 @@ public:
     QString AskOpenPath(const QString& folder, const QString& filter) override;
     QString AskOpenFolder(const QString& folder) override;
     int AskChoice(const QString& question, const QStringList& choices) override;
+    std::optional<ReadingChoices> AskColumnRoles(const QString& file, const FilePreview& preview,
+                                                 const std::vector<std::string>& suggested,
+                                                 const PreviewReader& reread) override;
 
 private:
     QString title_;

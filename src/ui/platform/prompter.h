@@ -5,7 +5,13 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "history/file_move.h"
 
 // The seam in front of every box and dialog, and the guard that turns a failed handler into
 // an error box.
@@ -35,6 +41,14 @@ public:
     // A question with a button for each of `choices` and one to cancel: the index chosen, or
     // -1 when the user cancels.
     virtual int AskChoice(const QString& question, const QStringList& choices) = 0;
+    // The dialog in which the user gives each column of the file `file` its role and chooses
+    // its encoding, over its first lines `preview` (read again in another encoding by
+    // `reread`), from the roles `suggested`: what the user chose, or nothing when cancelled.
+    using PreviewReader = std::function<FilePreview(const std::optional<std::string>& encoding)>;
+    virtual std::optional<ReadingChoices> AskColumnRoles(const QString& file,
+                                                         const FilePreview& preview,
+                                                         const std::vector<std::string>& suggested,
+                                                         const PreviewReader& reread) = 0;
 };
 
 // The error box's text: one "." is appended when the message's last character sorts after "."
