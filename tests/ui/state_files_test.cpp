@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "remembered_moves.h"
 #include "state_files.h"
 #include "test_support.h"
 
@@ -45,6 +47,35 @@ TEST(StateFiles, AreWrittenForTheUserAloneInAFolderOfTheirOwn) {
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(ModeOf(folder / "recent-files"), 0600u);
     EXPECT_EQ(ReadStateFile(Q(folder / "recent-files"), 1024), "/b.csv\n");
+}
+
+// Lines are found by their key, newest first and at most as many as kept; a field may hold
+// any byte; a line cut short and an earlier version's moves (without their bars' prices) read.
+TEST(StateFiles, KeyedLinesKeepTheNewestOfEachKey) {
+    testing_support::ScratchDir dir;
+    const QString path = Q(dir.Path() / "picked-moves");
+    KeyedStateFile lines(path, 2, 3, 4096);
+    lines.Put({"/a.csv", "600519"}, {"x"});
+    lines.Put({"/b.csv", "600519"}, {"tab\tand\nline"});
+    lines.Put({"/a.csv", "600519"}, {"y", "z"});
+    EXPECT_EQ(lines.Find({"/a.csv", "600519"}), (KeyedStateFile::Fields{"y", "z"}));
+    EXPECT_EQ(lines.Find({"/b.csv", "600519"}), KeyedStateFile::Fields{"tab\tand\nline"});
+    EXPECT_FALSE(lines.Find({"/a.csv", "000001"}));
+    lines.Put({"/c.csv", "1"}, {"c"});
+    lines.Put({"/d.csv", "1"}, {"d"});
+    EXPECT_FALSE(lines.Find({"/b.csv", "600519"})) << "the oldest of four, past three";
+    ASSERT_EQ(lines.Lines().size(), 3u);
+    EXPECT_EQ(lines.Lines().front().front(), "/d.csv");
+    lines.Forget({"/d.csv", "1"});
+    EXPECT_EQ(lines.Lines().front().front(), "/c.csv");
+
+    WriteStateFile(path, "%2Fold.csv\t600519\t2024-01-02\tL\t2024-03-01\tH\n%2Fcut.cs");
+    const std::optional<RememberedMove> old = RememberedMoves(path).Find("/old.csv", "600519");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->low.date, "2024-01-02");
+    EXPECT_TRUE(old->high.atHigh);
+    EXPECT_FALSE(old->low.barHigh) << "no bars' prices in an earlier version's line";
+    EXPECT_EQ(KeyedStateFile(path, 2, 3, 4096).Lines().size(), 1u) << "the cut line left out";
 }
 
 TEST(StateFiles, WhatIsNoRegularFileOfTheUsersOwnIsLeftAlone) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "state_files.h"
+
 namespace kestova {
 
 // The columns' roles (and the encoding) the user gave a file the reader could not read alone,
@@ -27,7 +29,7 @@ public:
         friend bool operator==(const Choice&, const Choice&) = default;
     };
 
-    explicit RememberedColumns(QString path) : path_(std::move(path)) {}
+    explicit RememberedColumns(QString path);
     // The file's path in the state folder `stateFolder`.
     static QString PathIn(const QString& stateFolder);
 
@@ -36,14 +38,7 @@ public:
     void Forget(const QByteArray& file);
 
 private:
-    struct Entry {
-        QByteArray file;
-        Choice choice;
-    };
-    std::vector<Entry> Entries() const;
-    void Write(const std::vector<Entry>& entries) const;
-
-    QString path_;
+    KeyedStateFile file_;
 };
 
 }  // namespace kestova

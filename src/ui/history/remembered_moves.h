@@ -6,9 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "session/remembered_move.h"
+#include "state_files.h"
 
 namespace kestova {
 
@@ -24,7 +24,7 @@ public:
     static constexpr int kMost = 500;
     static constexpr qsizetype kMostBytes = 512 * 1024;
 
-    explicit RememberedMoves(QString path) : path_(std::move(path)) {}
+    explicit RememberedMoves(QString path);
     // The moves' path in the state folder `stateFolder`.
     static QString PathIn(const QString& stateFolder);
 
@@ -33,15 +33,7 @@ public:
     void Forget(const QByteArray& file, const std::string& symbol);
 
 private:
-    struct Entry {
-        QByteArray file;
-        QByteArray symbol;
-        RememberedMove move;
-    };
-    std::vector<Entry> Entries() const;
-    void Write(const std::vector<Entry>& entries) const;
-
-    QString path_;
+    KeyedStateFile file_;
 };
 
 }  // namespace kestova

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -130,12 +131,62 @@ QByteArray AbsoluteFileBytes(const QByteArray& file) {
     return QFile::encodeName(QDir::currentPath()) + '/' + file;
 }
 
-QByteArray StateField(const QByteArray& field) {
-    return field.toPercentEncoding();
+std::vector<KeyedStateFile::Fields> KeyedStateFile::Lines() const {
+    std::vector<Fields> lines;
+    for (const QByteArray& line : ReadStateFile(path_, mostBytes_).split('\n')) {
+        Fields fields;
+        for (const QByteArray& field : line.split('\t')) {
+            fields.push_back(QByteArray::fromPercentEncoding(field));
+        }
+        if (fields.size() > keyFields_) {
+            lines.push_back(std::move(fields));  // else a line cut at the end of what is read
+        }
+    }
+    return lines;
 }
 
-QByteArray StateField(const std::string& field) {
-    return StateField(QByteArray::fromStdString(field));
+bool KeyedStateFile::HasKey(const Fields& line, const Fields& key) const {
+    return line.size() >= keyFields_ && key.size() == keyFields_ &&
+           std::equal(key.begin(), key.end(), line.begin());
+}
+
+std::optional<KeyedStateFile::Fields> KeyedStateFile::Find(const Fields& key) const {
+    for (const Fields& line : Lines()) {
+        if (HasKey(line, key)) {
+            return Fields(line.begin() + static_cast<long>(keyFields_), line.end());
+        }
+    }
+    return std::nullopt;
+}
+
+void KeyedStateFile::Put(const Fields& key, const Fields& fields) {
+    std::vector<Fields> lines = Lines();
+    std::erase_if(lines, [&](const Fields& line) { return HasKey(line, key); });
+    Fields line = key;
+    line.insert(line.end(), fields.begin(), fields.end());
+    lines.insert(lines.begin(), std::move(line));
+    if (lines.size() > most_) {
+        lines.resize(most_);
+    }
+    Write(lines);
+}
+
+void KeyedStateFile::Forget(const Fields& key) {
+    std::vector<Fields> lines = Lines();
+    if (std::erase_if(lines, [&](const Fields& line) { return HasKey(line, key); }) > 0) {
+        Write(lines);
+    }
+}
+
+void KeyedStateFile::Write(const std::vector<Fields>& lines) const {
+    QByteArray text;
+    for (const Fields& line : lines) {
+        for (size_t i = 0; i < line.size(); ++i) {
+            text += (i > 0 ? "\t" : "") + line[i].toPercentEncoding();
+        }
+        text += '\n';
+    }
+    WriteStateFile(path_, text);
 }
 
 }  // namespace kestova
