@@ -229,6 +229,20 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     filter->clear();
     filter->insert(QStringLiteral("茅台酒厂"));
     EXPECT_EQ(picker->Shown(), 1);
+    picker->hide();
+
+    // Opened again, the file shows the symbol last viewed; once that symbol is gone from it,
+    // its first, without a word.
+    const std::filesystem::path market = files.Path() / "market.csv";
+    OpenThroughDialog(market.string());
+    EXPECT_TRUE(view->windowTitle().endsWith("000001 平安银行"))
+        << view->windowTitle().toStdString();
+    files.Write("market.csv", csv.substr(0, csv.find("000001,")));
+    OpenThroughDialog(market.string());
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_TRUE(view->windowTitle().endsWith("600519 贵州茅台"))
+        << view->windowTitle().toStdString();
     CloseView();
 }
 

@@ -220,6 +220,22 @@ TEST_F(PriceView, AMovePickedByHandComesBackWithItsFile) {
     view->close();
 }
 
+// Where the user put the view, it opens again at the next start.
+TEST_F(PriceView, TheViewOpensWhereTheUserLeftIt) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    view->setGeometry(QRect(QPoint(40, 30), QSize(600, 400)));
+    const QRect left = view->geometry();
+    view->close();
+    window.reset();
+    Start();
+    ShowActive();
+    view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), left);
+    view->close();
+}
+
 // A file saved over with other prices under the same dates (another stock's history) does not
 // get the move picked on the old prices: it is dropped, and said.
 TEST_F(PriceView, ARememberedMoveIsNeverAppliedToOtherPrices) {

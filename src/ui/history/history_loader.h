@@ -26,6 +26,8 @@ struct HistoryRequest {
     // The encoding and the columns' roles the user gave where the reader could not tell them.
     std::optional<std::string> encoding = {};
     std::optional<std::vector<std::string>> columns = {};
+    // `symbol` is the one last viewed in the file, not one asked for.
+    bool symbolRemembered = false;
     // The path as the window shows it.
     QString Path() const;
 };

@@ -71,6 +71,8 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
       recent_(RecentFiles::PathIn(stateFolder)),
       moves_(RememberedMoves::PathIn(stateFolder)),
       columns_(RememberedColumns::PathIn(stateFolder)),
+      lastSymbols_(stateFolder + QStringLiteral("/last-symbols"), 1, 200, 64 * 1024),
+      placeFile_(stateFolder + QStringLiteral("/window-places")),
       shown_(std::make_unique<HistoryRequest>()) {
     setObjectName(QLatin1String(names::kMainWindow));
     static const bool framesKnown = [] {
@@ -398,17 +400,23 @@ void MainWindow::ReadHistory(const QString& path) {
 
 void MainWindow::ReadHistory(const HistoryRequest& request) {
     // Nothing changes until the whole file has been read; a later request replaces this one.
-    // A file whose columns the user gave is read as the user gave them.
-    if (!request.columns) {
+    // A file whose columns the user gave is read as the user gave them, and a market opens on
+    // the symbol last viewed in it.
+    HistoryRequest asked = request;
+    if (!asked.columns) {
         if (const std::optional<RememberedColumns::Choice> given = columns_.Find(request.file)) {
-            HistoryRequest remembered = request;
-            remembered.encoding = given->encoding;
-            remembered.columns = given->roles;
-            loader_->Load(remembered);
-            return;
+            asked.encoding = given->encoding;
+            asked.columns = given->roles;
         }
     }
-    loader_->Load(request);
+    if (!asked.symbol) {
+        if (const std::optional<KeyedStateFile::Fields> last =
+                lastSymbols_.Find({AbsoluteFileBytes(request.file)})) {
+            asked.symbol = last->front().toStdString();
+            asked.symbolRemembered = true;
+        }
+    }
+    loader_->Load(asked);
 }
 
 void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error) {
@@ -425,6 +433,15 @@ void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error
             again.dayOrder = order == 0 ? DayOrder::MonthFirst : DayOrder::DayFirst;
             ReadHistory(again);
         }
+        return;
+    }
+    if (request.symbolRemembered && error.Kind() == ErrorKind::NoBars) {
+        // The symbol last viewed is gone from the file: its first symbol instead.
+        lastSymbols_.Forget({AbsoluteFileBytes(request.file)});
+        HistoryRequest first = request;
+        first.symbol.reset();
+        first.symbolRemembered = false;
+        ReadHistory(first);
         return;
     }
     if (request.columns) {
@@ -487,7 +504,12 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
         CreatePriceView();
     }
     *shown_ = request;
+    shown_->symbolRemembered = false;
     symbols_ = history.symbols;
+    if (symbols_.size() > 1) {
+        lastSymbols_.Put({AbsoluteFileBytes(request.file)},
+                         {QByteArray::fromStdString(history.swing.symbol)});
+    }
     symbolsAction_->setVisible(symbols_.size() > 1);
     ApplyRememberedMove(request);
     QString symbolShown = QString::fromStdString(session_->History()->swing.symbol);
@@ -509,6 +531,7 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
 void MainWindow::CreatePriceView() {
     priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
     priceWindow_->SetOwner(this);
+    priceWindow_->SetPlaceFile(placeFile_);
     connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
             [this](PickedEnd first, PickedEnd second, bool continues) {
                 Run([=, this] { TakeMovePicked(first, second, continues); });

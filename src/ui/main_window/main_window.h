@@ -159,6 +159,9 @@ private:
     RecentFiles recent_;
     RememberedMoves moves_;
     RememberedColumns columns_;
+    // The symbol last viewed in each file of many symbols (and folder of files).
+    KeyedStateFile lastSymbols_;
+    QString placeFile_;  // where the price view keeps its place
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

@@ -28,6 +28,7 @@
 #include "palette.h"
 #include "picture/move_chart.h"
 #include "placement.h"
+#include "state_files.h"
 #include "texts.h"
 
 namespace kestova {
@@ -595,7 +596,9 @@ void PriceWindow::FitToScreen() {
     const QSize room(area.width() - 16, area.height() - 40);  // a window manager's frame
     resize(std::max(minimumWidth(), std::min(width(), room.width())),
            std::max(minimumHeight(), std::min(height(), room.height())));
-    if (!placed_ && owner_ && owner_->isVisible()) {
+    if (!placed_ && TakeKeptPlace()) {
+        // Where the user put it last time.
+    } else if (!placed_ && owner_ && owner_->isVisible()) {
         // Its frame, before a window manager has drawn one, as the room above allows for.
         const QSize framed(width() + 16, height() + 40);
         move(PlaceBeside(owner_->frameGeometry(), framed, area));
@@ -603,6 +606,48 @@ void PriceWindow::FitToScreen() {
         move(area.topLeft());
     }
     placed_ = true;
+}
+
+void PriceWindow::SetPlaceFile(const QString& path) {
+    placeFile_ = path;
+}
+
+PriceWindow::~PriceWindow() {
+    if (isVisible()) {
+        KeepPlace();
+    }
+}
+
+void PriceWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!isMinimized()) {
+        KeepPlace();
+    }
+}
+
+void PriceWindow::KeepPlace() const {
+    if (!placeFile_.isEmpty() && placed_) {
+        KeyedStateFile(placeFile_, 1, 8, 4096).Put({"price-view"}, {saveGeometry().toBase64()});
+    }
+}
+
+bool PriceWindow::TakeKeptPlace() {
+    if (placeFile_.isEmpty()) {
+        return false;
+    }
+    const std::optional<KeyedStateFile::Fields> kept =
+        KeyedStateFile(placeFile_, 1, 8, 4096).Find({"price-view"});
+    if (!kept || kept->empty() || !restoreGeometry(QByteArray::fromBase64(kept->front()))) {
+        return false;
+    }
+    // A place on a screen no longer there (a second monitor unplugged) is not taken.
+    const QRect frame = frameGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(frame)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PriceWindow::SetChart(PriceChart chart) {

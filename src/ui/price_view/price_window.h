@@ -55,6 +55,10 @@ public:
 
     // The window the view first opens beside (the main window), where the screen has room.
     void SetOwner(const QWidget* owner) { owner_ = owner; }
+    // The state file in which the view keeps where the user put it, from one start to the
+    // next: it opens there again while that place is on a screen.
+    void SetPlaceFile(const QString& path);
+    ~PriceWindow() override;
 
     // The name a saved picture is offered under, without its extension.
     void SetPictureName(const QString& name) { pictureName_ = name; }
@@ -93,6 +97,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -107,6 +112,11 @@ private:
     // Shows the bars from `first` (among WholeChart().bars) to the last one but `later`.
     void ShowStretch(size_t first, size_t later);
     const QWidget* owner_ = nullptr;
+    QString placeFile_;
+    // Keeps where the view stands in the place file.
+    void KeepPlace() const;
+    // The place kept, where it lies on a screen now.
+    bool TakeKeptPlace();
     bool placed_ = false;  // opened once: later it stays where the user put it
     // The layout is drawn again, from scratch.
     void Relayout();
