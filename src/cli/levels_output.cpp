@@ -121,7 +121,8 @@ void WriteTable(Output& out, const SingleResult& r) {
     if (r.history) {
         const HistoryFacts& h = *r.history;
         out << "move: " << SwingText(h.move, decimals) << "; " << std::to_string(h.bars)
-            << " bars read\n";
+            << (h.period ? " " + PeriodAdjective(*h.period) : std::string()) << " bars read"
+            << (h.period && h.latestInProgress ? " (" + InProgressText(*h.period) + ")\n" : "\n");
         if (h.inProgress) {
             out << "in progress: " << SwingText(*h.inProgress, decimals) << '\n';
         }
@@ -226,6 +227,10 @@ void WriteJson(Output& out, const SingleResult& r, bool lineEnd) {
             WriteSwingJson(out, *h.inProgress);
         }
         out << ",\"bars\":" << std::to_string(h.bars) << ',';
+        if (h.period) {
+            out << "\"period\":" << JsonString(PeriodText(*h.period))
+                << ",\"period_in_progress\":" << (h.latestInProgress ? "true," : "false,");
+        }
     }
     WriteJsonLevels(out, r.low, r.high, r.offset, JsonStringArray(r.list.labels), r.names,
                     r.columns);

@@ -10,6 +10,7 @@
 #include "ratios/levels.h"
 #include "ratios/price_position.h"
 #include "ratios/ratio_list.h"
+#include "swings/periods.h"
 #include "swings/swing.h"
 
 // The levels of one move as the command line prints them: a table, CSV or JSON.
@@ -20,9 +21,11 @@ struct HistoryFacts {
     std::optional<std::string> symbol;  // in a file of many symbols
     Swing move;
     std::optional<Swing> inProgress;
-    long bars = 0;                  // bars read for the symbol
-    double price = 0;               // the price placed among the levels
-    bool priceIsLastClose = false;  // no --price was given
+    long bars = 0;                      // bars read for the symbol
+    double price = 0;                   // the price placed among the levels
+    bool priceIsLastClose = false;      // no --price was given
+    std::optional<Period> period = {};  // --period: the bars are of it
+    bool latestInProgress = false;      // and the latest one's is still running
 };
 
 // The levels of one move: one column per mode shown, and where the price stands among one of

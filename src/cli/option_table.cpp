@@ -145,6 +145,11 @@ const OptionSpec kOptions[] = {
      "date,open,high,low,close,volume date,time,open,high,low,close,volume"},
     {"--as-of", "DATE", Keep<&Options::asOf>, "--as-of DATE",
      "the bars up to DATE alone, as if the file ended there"},
+    {"--period", "P", Keep<&Options::period>, "--period P",
+     "the bars combined first into day, week, month, quarter,\n"
+     "year or Nmin bars (5min, 60min... of intraday bars); the\n"
+     "period still running is the last bar, said in progress",
+     "day week month quarter year 5min 15min 30min 60min 120min"},
     {"--plot", "OUT.svg", Keep<&Options::plot>, "--plot OUT.svg",
      "draws the move on its last bars as SVG (- for standard\n"
      "output): of a file of many symbols the first, or --symbol's",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,15 @@ long BarsAbove0(const std::string& text, const char* option, const char* orElse 
     return bars;
 }
 
+// Now on the wall clock of this machine, as a moment: the time of day the files' dates are
+// written in, taken as UTC as the reader takes them.
+Moment CurrentMoment() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (static_cast<Moment>(now) + local.tm_gmtoff) * 1000;
+}
+
 // --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
 std::optional<Moment> AsOfFrom(const Options& options) {
     if (!options.asOf) {
@@ -166,6 +176,17 @@ HistorySettings HistorySettingsFrom(const Options& options) {
     }
     settings.screen.sortByDistance = options.sort.has_value();
     settings.asOf = AsOfFrom(options);
+    if (options.period) {
+        settings.period = ParsePeriod(*options.period);
+        if (!settings.period) {
+            throw UsageError(
+                "--period takes day, week, month, quarter, year or Nmin (5min, "
+                "60min...), not '" +
+                *options.period + "'");
+        }
+        // The clock, as the file's dates are read: the wall time, taken as UTC.
+        settings.now = settings.asOf.value_or(CurrentMoment());
+    }
     settings.price = PriceOption(options);
     if (options.offset) {
         settings.offset = NumberOption(*options.offset, "--offset");
@@ -334,8 +355,9 @@ void RefuseHistoryOptions(const Options& options) {
                                                        : "--sort") +
                          " screens a --history");
     }
-    if (options.asOf) {
-        throw UsageError("--as-of goes with --history");
+    if (options.asOf || options.period) {
+        throw UsageError(std::string(options.asOf ? "--as-of" : "--period") +
+                         " goes with --history");
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||
         options.columns) {

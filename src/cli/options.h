@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "ratios/levels.h"
 #include "reading/date_reading.h"
+#include "swings/periods.h"
 #include "swings/swing.h"
 
 // The command line's options: parsed strictly, checked before any input is read.
@@ -39,6 +40,7 @@ struct Options {
     std::optional<std::string> crossed;     // a screen: symbols that crossed a level lately
     std::optional<std::string> sort;        // the screen's order: distance
     std::optional<std::string> asOf;        // the history's bars up to this date alone
+    std::optional<std::string> period;      // the bars combined into weeks, months, minutes
     std::optional<std::string> from;        // projections from this price, after the move
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
@@ -86,6 +88,10 @@ struct HistorySettings {
     SwingRule rule;
     Screen screen;
     std::optional<Moment> asOf;
+    // --period: the bars combined before the move is found, the latest period measured
+    // against `now` (--as-of, else the clock).
+    std::optional<Period> period;
+    Moment now = 0;
     std::optional<double> price;
     double offset = 0;
     std::optional<double> from;  // --from: projections from this price

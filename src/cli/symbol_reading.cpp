@@ -47,7 +47,9 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
                        found->inProgress,
                        found->bars,
                        settings_.price.value_or(found->lastClose),
-                       !settings_.price};
+                       !settings_.price,
+                       settings_.period,
+                       latestInProgress_};
     // A file of many symbols writes one CSV header: its columns cannot follow each move.
     std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
                                   ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}
@@ -153,9 +155,11 @@ std::string NoteText(const ReaderNote& note) {
 void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& results, Output& out,
                  Reports& reports, ReadOutcome& outcome, Plotter* plotter) {
     std::optional<SymbolSwing> finder;
+    std::optional<PeriodBars> periods;     // --period: the symbol's bars combined
+    TimeOrder order = TimeOrder::Unknown;  // --period: of the symbol being read
     std::string symbol;
     long lastLine = 0;
-    long taken = 0;  // bars of the symbol up to --as-of
+    long taken = 0;  // bars of the symbol up to --as-of (combined ones with --period)
     PriceBar bar;
     // What the reader passed over (title and closing lines) is said where it stands.
     auto sayNotes = [&] {
@@ -167,6 +171,29 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
                     reports.Say(NoteText(note));
                 }
             }
+        }
+    };
+    // A bar the move is found on: as read, or a period's combined.
+    const auto take = [&](const PriceBar& shown, TimeOrder in) {
+        ++taken;
+        finder->Add(shown, in);
+        if (results.Screens()) {
+            results.AddBar(shown, in);
+        }
+        if (plotter) {
+            plotter->Add(shown, in);
+        }
+    };
+    // The symbol's bars are over: its last period is combined, and its result written.
+    const auto finish = [&] {
+        if (periods) {
+            for (const PriceBar& combined : periods->Finish()) {
+                take(combined, order);
+            }
+            results.SetLatestInProgress(periods->LatestInProgress());
+        }
+        if (!results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
+            ++outcome.skipped;
         }
     };
     for (;;) {
@@ -189,11 +216,14 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
         }
         ++outcome.bars;
         if (!finder || reader.StartsSymbol()) {
-            if (finder &&
-                !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
-                ++outcome.skipped;
+            if (finder) {
+                finish();
             }
             finder.emplace(results.Rule());
+            if (results.Period()) {
+                periods.emplace(*results.Period(), results.Now());
+            }
+            order = TimeOrder::Unknown;
             symbol = bar.symbol;
             results.StartSymbol(bar.name);
             taken = 0;
@@ -205,19 +235,18 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
         if (!results.Takes(bar)) {
             continue;  // after --as-of: as if the file ended before it
         }
-        ++taken;
-        finder->Add(bar, reader.Order());
-        if (results.Screens()) {
-            results.AddBar(bar, reader.Order());
+        if (periods) [[unlikely]] {
+            order = reader.Order() != TimeOrder::Unknown ? reader.Order() : order;
+            for (const PriceBar& combined : periods->Add(bar, reader.Order())) {
+                take(combined, order);
+            }
+            continue;
         }
-        if (plotter) {
-            plotter->Add(bar, reader.Order());
-        }
+        take(bar, reader.Order());
     }
     const long saidBefore = reports.Said();
-    if (finder &&
-        !results.Write(out, reports, symbol, ReadLine{reader, lastLine}, *finder, taken)) {
-        ++outcome.skipped;
+    if (finder) {
+        finish();
     }
     outcome.endSaid = reports.Said() != saidBefore;
     outcome.daysWithoutTrading = reader.DaysWithoutTrading();

@@ -63,6 +63,11 @@ public:
         }
     }
     void SetPlotter(Plotter* plotter) { plotter_ = plotter; }
+    // --period, and the moment its latest period is measured against.
+    const std::optional<kestova::Period>& Period() const { return settings_.period; }
+    Moment Now() const { return settings_.now; }
+    // With --period: whether the symbol's latest combined bar is of a period still running.
+    void SetLatestInProgress(bool inProgress) { latestInProgress_ = inProgress; }
     // Whether the bar counts: none after --as-of.
     bool Takes(const PriceBar& bar) const {
         return !settings_.asOf || bar.moment <= *settings_.asOf;
@@ -115,6 +120,7 @@ private:
     Plotter* plotter_ = nullptr;
     std::optional<SingleResult> onlyResult_;
     bool wroteResult_ = false;
+    bool latestInProgress_ = false;
     uintmax_t headerBytes_ = 0;
 };
 
