@@ -99,15 +99,6 @@ long BarsAbove0(const std::string& text, const char* option, const char* orElse 
     return bars;
 }
 
-// Now on the wall clock of this machine, as a moment: the time of day the files' dates are
-// written in, taken as UTC as the reader takes them.
-Moment CurrentMoment() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return (static_cast<Moment>(now) + local.tm_gmtoff) * 1000;
-}
-
 // --as-of DATE: the last moment a bar may have. A date without a time takes in its whole day.
 std::optional<Moment> AsOfFrom(const Options& options) {
     if (!options.asOf) {
@@ -184,8 +175,7 @@ HistorySettings HistorySettingsFrom(const Options& options) {
                 "60min...), not '" +
                 *options.period + "'");
         }
-        // The clock, as the file's dates are read: the wall time, taken as UTC.
-        settings.now = settings.asOf.value_or(CurrentMoment());
+        settings.now = settings.asOf.value_or(WallClockNow());
     }
     settings.price = PriceOption(options);
     if (options.offset) {

@@ -686,7 +686,7 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     EXPECT_FALSE(actions[16]->isVisible()) << "其他代码 in a file of one symbol";
     std::vector<std::string> keys;
     for (QAction* action : view->Tools()->actions()) {
-        if (!action->isSeparator()) {
+        if (!action->isSeparator() && !action->text().isEmpty()) {  // not the period's box
             keys.push_back(action->text().toStdString() + " " +
                            action->shortcut().toString().toStdString());
         }

@@ -5,13 +5,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QUrl>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -217,6 +222,59 @@ TEST_F(PriceView, AMovePickedByHandComesBackWithItsFile) {
     EXPECT_FALSE(automatic->isEnabled());
     Open(file);
     EXPECT_EQ(view->WholeChart().lowBar, readLow) << "forgotten";
+    view->close();
+}
+
+// The view shows the history's weeks and months with the command line's bars and move; a move
+// picked on weeks is the weeks', and the period stays while the file is read again.
+TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
+    PriceWindow* view = Open(Fixture("600519.csv"));
+    ASSERT_NE(view, nullptr);
+    auto* periods = view->findChild<QComboBox*>(QLatin1String(names::kPeriodBox));
+    ASSERT_NE(periods, nullptr);
+    QStringList offered;
+    for (int i = 0; i < periods->count(); ++i) {
+        offered << periods->itemText(i);
+    }
+    EXPECT_EQ(offered, (QStringList{"日线", "周线", "月线", "季线", "年线"}));
+    EXPECT_EQ(view->WholeChart().bars.size(), 25u);
+    const auto choose = [&](const QString& name) {
+        periods->setCurrentIndex(periods->findText(name));
+        emit periods->activated(periods->currentIndex());
+    };
+    const auto cli = [&](const char* period) {
+        QProcess run;
+        run.start(QString::fromLocal8Bit(std::getenv("KESTOVA_LEVELS")),
+                  {"--history", QString::fromStdString(Fixture("600519.csv")), "--period", period,
+                   "--format", "json"});
+        EXPECT_TRUE(run.waitForFinished(10000));
+        return QJsonDocument::fromJson(run.readAllStandardOutput()).object();
+    };
+    choose("周线");
+    const QJsonObject weeks = cli("week");
+    EXPECT_EQ(view->WholeChart().bars.size(), static_cast<size_t>(weeks["bars"].toInt()));
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), weeks["low"].toDouble());
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), weeks["high"].toDouble());
+    EXPECT_TRUE(view->windowTitle().endsWith("周线")) << view->windowTitle().toStdString();
+    EXPECT_EQ(view->WholeChart().bars.back().date, "2024-10-15");
+
+    // A pick on the weeks comes back on the weeks, not on the days.
+    const auto& bars = view->WholeChart().bars;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 0, bars[0].low));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(*view, 4, bars[4].high));
+    const double pickedHigh = static_cast<double>(Field(names::kHighField)->Value());
+    EXPECT_EQ(pickedHigh, 1760);
+    QTest::keyClick(view, Qt::Key_F5);
+    WaitForTheFile();
+    EXPECT_EQ(periods->currentText(), "周线") << "a reload keeps the period";
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), pickedHigh);
+    choose("日线");
+    EXPECT_EQ(view->WholeChart().bars.size(), 25u);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), 1910) << "the days' own";
+    choose("月线");
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()),
+              cli("month")["low"].toDouble());
+    EXPECT_EQ(view->WholeChart().bars.size(), 2u);
     view->close();
 }
 

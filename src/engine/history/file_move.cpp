@@ -226,6 +226,42 @@ HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choi
     return FirstSymbolSwingIn(in.get(), path, options, wanted, stop);
 }
 
+SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& period, int64_t now,
+                          bool* latestInProgress) {
+    PeriodBars periods(period, now);
+    SymbolSwing swing(SwingRule{kDefaultLookback, std::nullopt});
+    std::vector<PriceBarShown> combined;
+    std::optional<TimeOrder> order;  // of the combined bars: Unknown for the first, as read
+    const auto take = [&](const std::vector<PriceBar>& done) {
+        for (const PriceBar& bar : done) {
+            swing.Add(bar, order ? TimeOrder::OldestFirst : TimeOrder::Unknown);
+            order = TimeOrder::OldestFirst;
+            combined.push_back({bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment});
+        }
+    };
+    PriceBar bar;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const PriceBarShown& shown = bars[i];
+        bar.date = shown.date;
+        bar.moment = shown.moment;
+        bar.open = shown.open;
+        bar.high = shown.high;
+        bar.low = shown.low;
+        bar.close = shown.close;
+        take(periods.Add(bar, i == 0 ? TimeOrder::Unknown : TimeOrder::OldestFirst));
+    }
+    take(periods.Finish());
+    std::optional<SwingResult> result = swing.Result();
+    if (!result) {
+        throw Error(ErrorKind::NoBars, "no bars to combine");
+    }
+    result->lastBars = std::move(combined);
+    if (latestInProgress) {
+        *latestInProgress = periods.LatestInProgress();
+    }
+    return std::move(*result);
+}
+
 FilePreview PreviewOf(const std::string& path, const std::optional<std::string>& encoding,
                       size_t lines) {
     FileHandle in;

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "history/market_files.h"
 #include "reading/date_reading.h"
+#include "swings/periods.h"
 #include "swings/swing.h"
 
 // A price history file read for its move, as the window reads a file it is given: its first
@@ -49,6 +50,14 @@ struct ReadingChoices {
 HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choices = {},
                              const std::optional<std::string>& wanted = std::nullopt,
                              std::stop_token stop = {});
+
+// The move of a history's bars (oldest first, as FirstSymbolSwing keeps them) combined into
+// bars of `period`, by the default rule, with the combined bars: what the command line's
+// --period gives for the same file. `now` is the moment the latest period is measured against;
+// `latestInProgress`, where given, says whether it still runs. Throws Error where the period is
+// finer than the bars, or there are none.
+SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& period, int64_t now,
+                          bool* latestInProgress = nullptr);
 
 // A file's first lines as the user is shown them to give its columns their roles: decoded
 // from `encoding` (else from the encoding its text shows) and split into cells.

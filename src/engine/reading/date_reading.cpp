@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -632,6 +633,13 @@ size_t MidnightWritten(std::string_view written) {
 }
 
 }  // namespace
+
+Moment WallClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (static_cast<Moment>(now) + local.tm_gmtoff) * 1000;
+}
 
 std::string ReadableDate(std::string_view written, Moment moment) {
     const bool midnight = moment % 86'400'000 == 0;

@@ -83,6 +83,10 @@ private:
 // The days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
 
+// Now on this machine's wall clock, as a moment: the time of day files write their dates in,
+// taken as UTC as the reader takes a date without a zone.
+Moment WallClockNow();
+
 // A moment as "2024-01-02", with " 09:31" (and ":05" where its seconds are not 0) when
 // `withTime`.
 std::string MomentText(Moment moment, bool withTime);

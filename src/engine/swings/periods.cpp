@@ -33,7 +33,8 @@ int Rank(PeriodKind kind) {
     return static_cast<int>(kind);
 }
 
-// The period a symbol's bars are of, from the shortest gap between two of them.
+}  // namespace
+
 Period PeriodOfGap(int64_t gap) {
     if (gap < kDay) {
         return {PeriodKind::Minutes, static_cast<int>(std::max<int64_t>(1, gap / kMinute))};
@@ -46,8 +47,6 @@ Period PeriodOfGap(int64_t gap) {
                                          : PeriodKind::Year;
     return {kind, 0};
 }
-
-}  // namespace
 
 std::optional<Period> ParsePeriod(std::string_view text) {
     for (const auto& [name, kind] : {std::pair{"day", PeriodKind::Day},

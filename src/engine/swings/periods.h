@@ -31,6 +31,10 @@ std::string PeriodAdjective(const Period& period);
 // The period still running, in words: "the week in progress", "the 60-minute bar in progress".
 std::string InProgressText(const Period& period);
 
+// The period bars are of, told by the shortest gap between two of them (a gap of 1 to 4 days
+// is daily bars, of weekends and holidays; shorter than a day, N-minute bars).
+Period PeriodOfGap(int64_t gapMilliseconds);
+
 // Combines the bars of one symbol into bars of `period`: the first open, the highest high, the
 // lowest low, the last close, dated by the last bar (its date as written, its moment), its
 // line the last bar's. A week runs Monday to Sunday, but a Sunday bar not preceded by a

@@ -495,37 +495,93 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     if (request.columns) {
         columns_.Remember(request.file, {request.encoding, *request.columns});
     }
-    // The levels follow the new move at once, in the mode picked last or the one that fits it.
-    session_->SetHistory(
-        LoadedHistory{std::filesystem::path(request.file.toStdString()).filename().string(),
-                      history.swing},
-        ToDouble(commandBar_->OffsetField()->Value()));
     if (!priceWindow_) {
         CreatePriceView();
     }
+    // The period chosen stays while the same file is read again or for another symbol.
+    const bool sameFile = read_ && shown_->file == request.file;
     *shown_ = request;
     shown_->symbolRemembered = false;
+    read_ = history;
     symbols_ = history.symbols;
     if (symbols_.size() > 1) {
         lastSymbols_.Put({AbsoluteFileBytes(request.file)},
                          {QByteArray::fromStdString(history.swing.symbol)});
     }
     symbolsAction_->setVisible(symbols_.size() > 1);
-    ApplyRememberedMove(request);
-    QString symbolShown = QString::fromStdString(session_->History()->swing.symbol);
-    if (!history.name.empty()) {
-        symbolShown += u' ' + QString::fromStdString(history.name);
+    // The periods the bars can make: longer ones than the file's own.
+    fileBars_ = FileBarsPeriod(history.swing.lastBars);
+    periods_ = {std::nullopt};
+    const bool intraday = fileBars_.kind == PeriodKind::Minutes;
+    for (const Period p :
+         {Period{PeriodKind::Minutes, 5}, Period{PeriodKind::Minutes, 15},
+          Period{PeriodKind::Minutes, 30}, Period{PeriodKind::Minutes, 60},
+          Period{PeriodKind::Day, 0}, Period{PeriodKind::Week, 0}, Period{PeriodKind::Month, 0},
+          Period{PeriodKind::Quarter, 0}, Period{PeriodKind::Year, 0}}) {
+        const bool longer = p.kind == PeriodKind::Minutes
+                                ? intraday && p.minutes > fileBars_.minutes
+                                : static_cast<int>(p.kind) > static_cast<int>(fileBars_.kind);
+        if (longer && (intraday || p.kind != PeriodKind::Minutes)) {
+            periods_.push_back(p);
+        }
     }
-    priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
-    showPriceViewAction_->setVisible(true);
+    if (!sameFile || std::find(periods_.begin(), periods_.end(), period_) == periods_.end()) {
+        period_.reset();
+    }
+    ShowPeriod();
     // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
     if (QFile::encodeName(request.Path()) == request.file) {
         recent_.Add(request.Path());
     }
-    ShowMove();
     if (history.skippedRows > 0) {
         prompter_.ShowMessage(texts::RowsSkipped(history.skippedRows, *history.firstSkipped));
     }
+}
+
+Period MainWindow::FileBarsPeriod(const std::vector<PriceBarShown>& bars) {
+    int64_t shortest = 0;
+    for (size_t i = 1; i < bars.size() && i < 5000; ++i) {
+        const int64_t gap = bars[i].moment - bars[i - 1].moment;
+        if (gap > 0 && (shortest == 0 || gap < shortest)) {
+            shortest = gap;
+        }
+    }
+    return shortest > 0 ? PeriodOfGap(shortest) : Period{PeriodKind::Day, 0};
+}
+
+void MainWindow::ShowPeriod() {
+    // The levels follow the new move at once, in the mode picked last or the one that fits it.
+    LoadedHistory loaded{std::filesystem::path(shown_->file.toStdString()).filename().string(),
+                         read_->swing};
+    if (period_) {
+        loaded.swing = SwingOfPeriod(read_->swing.lastBars, *period_, WallClockNow());
+        loaded.swing.symbol = read_->swing.symbol;
+    }
+    session_->SetHistory(std::move(loaded), ToDouble(commandBar_->OffsetField()->Value()));
+    ApplyRememberedMove(*shown_);
+    QString symbolShown = QString::fromStdString(read_->swing.symbol);
+    if (!read_->name.empty()) {
+        symbolShown += u' ' + QString::fromStdString(read_->name);
+    }
+    if (period_) {
+        symbolShown += u' ' + texts::PeriodName(period_, fileBars_);
+    }
+    priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
+    QStringList names;
+    for (const std::optional<Period>& p : periods_) {
+        names << texts::PeriodName(p, fileBars_);
+    }
+    priceWindow_->SetPeriods(
+        names,
+        static_cast<int>(std::find(periods_.begin(), periods_.end(), period_) - periods_.begin()));
+    showPriceViewAction_->setVisible(true);
+    ShowMove();
+}
+
+std::string MainWindow::MoveKey() const {
+    // A move picked on weekly bars is the week's, apart from the one picked on daily bars.
+    const std::string& symbol = session_->History()->swing.symbol;
+    return period_ ? symbol + "@" + PeriodText(*period_) : symbol;
 }
 
 void MainWindow::CreatePriceView() {
@@ -540,6 +596,15 @@ void MainWindow::CreatePriceView() {
         Run([=, this] {
             session_->Project(from, ToDouble(commandBar_->OffsetField()->Value()));
             ShowSession();
+        });
+    });
+    connect(priceWindow_.get(), &PriceWindow::PeriodChosen, this, [this](int index) {
+        Run([=, this] {
+            if (index < 0 || static_cast<size_t>(index) >= periods_.size() || !read_) {
+                return;
+            }
+            period_ = periods_[static_cast<size_t>(index)];
+            ShowPeriod();
         });
     });
     connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
@@ -613,7 +678,7 @@ void MainWindow::ChangeMove(bool undo) {
     if (session_->MovePickedByHand()) {
         RememberPickedMove();
     } else {
-        moves_.Forget(shown_->file, session_->History()->swing.symbol);
+        moves_.Forget(shown_->file, MoveKey());
         automaticMoveAction_->setEnabled(false);
     }
     ShowMove();
@@ -624,14 +689,13 @@ void MainWindow::RememberPickedMove() {
     if (!ends || !session_->History()) {
         return;
     }
-    moves_.Remember(shown_->file, session_->History()->swing.symbol,
+    moves_.Remember(shown_->file, MoveKey(),
                     MoveToRemember(session_->History()->swing.lastBars, *ends));
     automaticMoveAction_->setEnabled(true);
 }
 
 void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
-    const std::optional<RememberedMove> remembered =
-        moves_.Find(request.file, session_->History()->swing.symbol);
+    const std::optional<RememberedMove> remembered = moves_.Find(request.file, MoveKey());
     automaticMoveAction_->setEnabled(remembered.has_value());
     if (!remembered) {
         return;
@@ -646,7 +710,7 @@ void MainWindow::ApplyRememberedMove(const HistoryRequest& request) {
             break;  // bars no longer kept (a file grown since) leave the move read
         case FoundMove::Fit::OtherPrices:
             // The file holds other prices under the move's dates: the move is not theirs.
-            moves_.Forget(request.file, session_->History()->swing.symbol);
+            moves_.Forget(request.file, MoveKey());
             automaticMoveAction_->setEnabled(false);
             prompter_.ShowMessage(
                 texts::RememberedMoveDropped(QString::fromStdString(remembered->low.date),
@@ -659,7 +723,7 @@ void MainWindow::UseAutomaticMove() {
     if (!session_->History() || !session_->MovePickedByHand()) {
         return;
     }
-    moves_.Forget(shown_->file, session_->History()->swing.symbol);
+    moves_.Forget(shown_->file, MoveKey());
     automaticMoveAction_->setEnabled(false);
     session_->UseReadMove(ToDouble(commandBar_->OffsetField()->Value()));
     ShowMove();

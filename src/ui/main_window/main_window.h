@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "history/file_move.h"
 #include "recent_files.h"
 #include "remembered_columns.h"
 #include "remembered_moves.h"
@@ -24,7 +25,6 @@ class Error;
 class HistoryLoader;
 class Session;
 enum class Mode : int;
-struct HistoryMove;
 struct HistoryRequest;
 struct PickedEnd;
 struct RatioList;
@@ -116,6 +116,13 @@ private:
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
+    // Shows the history read in the period chosen: its bars combined, its move found again.
+    void ShowPeriod();
+    // The period of a history's bars, from the gaps between them.
+    static Period FileBarsPeriod(const std::vector<PriceBarShown>& bars);
+    // What a move picked by hand is remembered under: the symbol, and the period it was
+    // picked in.
+    std::string MoveKey() const;
     // Whether a refusal of `request` is one the user may mend by giving its columns' roles.
     bool OffersColumnRoles(const HistoryRequest& request, const Error& error) const;
     // Undoes (or redoes) the last change of the move in effect.
@@ -162,6 +169,12 @@ private:
     // The symbol last viewed in each file of many symbols (and folder of files).
     KeyedStateFile lastSymbols_;
     QString placeFile_;  // where the price view keeps its place
+    // The history as read, its bars' own period, the periods it may be shown in (nothing: its
+    // own bars) and the one shown.
+    std::optional<HistoryMove> read_;
+    Period fileBars_;
+    std::vector<std::optional<Period>> periods_;
+    std::optional<Period> period_;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

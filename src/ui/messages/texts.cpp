@@ -45,6 +45,32 @@ QString FitAllLevels() {
     return QStringLiteral("显示全部价位");
 }
 
+QString PeriodName(const std::optional<Period>& period, const Period& fileBars) {
+    if (!period && fileBars.kind == PeriodKind::Minutes) {
+        return QStringLiteral("原始K线");
+    }
+    const Period& p = period.value_or(fileBars);
+    switch (p.kind) {
+        case PeriodKind::Minutes:
+            return QStringLiteral("%1分钟").arg(p.minutes);
+        case PeriodKind::Day:
+            return QStringLiteral("日线");
+        case PeriodKind::Week:
+            return QStringLiteral("周线");
+        case PeriodKind::Month:
+            return QStringLiteral("月线");
+        case PeriodKind::Quarter:
+            return QStringLiteral("季线");
+        case PeriodKind::Year:
+            return QStringLiteral("年线");
+    }
+    return {};
+}
+
+QString PeriodsLabel() {
+    return QStringLiteral("周期");
+}
+
 QString ShowAllBars() {
     return QStringLiteral("适应");
 }

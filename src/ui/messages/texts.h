@@ -10,6 +10,7 @@
 #include "picture/price_picture.h"
 #include "ratios/levels.h"
 #include "session/session.h"
+#include "swings/periods.h"
 
 namespace kestova {
 
@@ -46,6 +47,10 @@ QString AutomaticMove();
 QString ModesMenu();
 // The price view's choice of an axis that takes in every level.
 QString FitAllLevels();
+// A period of bars as Chinese trading software names it (日线, 周线, 60分钟); the file's own
+// bars (nothing) as their period, or 原始K线 for intraday ones.
+QString PeriodName(const std::optional<Period>& period, const Period& fileBars);
+QString PeriodsLabel();
 // The price view's tool bar and its commands: every bar shown, the move's stretch shown, the
 // file read again, a change of the move undone and redone.
 QString PriceViewTools();

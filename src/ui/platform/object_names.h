@@ -43,6 +43,7 @@ inline constexpr const char* kSavePictureAction = "savePicture";
 inline constexpr const char* kPriceView = "priceView";
 inline constexpr const char* kPriceViewStatus = "priceViewStatus";
 inline constexpr const char* kPriceViewTools = "priceViewTools";
+inline constexpr const char* kPeriodBox = "periodBox";
 inline constexpr const char* kColumnRolesDialog = "columnRoles";
 inline constexpr const char* kColumnEncoding = "columnEncoding";
 inline constexpr const char* kColumnPreview = "columnPreview";

@@ -2,6 +2,7 @@
 #include "price_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -93,6 +95,14 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     tools_->setAccessibleName(texts::PriceViewTools());
     tools_->setFont(FontOf(12));
     tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The period first, as charting programs put it.
+    periods_ = new QComboBox(tools_);
+    periods_->setObjectName(QLatin1String(names::kPeriodBox));
+    periods_->setAccessibleName(texts::PeriodsLabel());
+    periods_->setToolTip(texts::PeriodsLabel());
+    periods_->setFocusPolicy(Qt::TabFocus);
+    connect(periods_, &QComboBox::activated, this, [this](int index) { emit PeriodChosen(index); });
+    tools_->addWidget(periods_);
     QAction* all = Command(this, names::kShowAllBarsAction, texts::ShowAllBars(),
                            QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(all, &QAction::triggered, this, [this] { ShowStretch(0, 0); });
@@ -132,6 +142,13 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
         }
     }
     tools_->addSeparator();
+}
+
+void PriceWindow::SetPeriods(const QStringList& names, int shown) {
+    const QSignalBlocker quiet(periods_);
+    periods_->clear();
+    periods_->addItems(names);
+    periods_->setCurrentIndex(shown);
 }
 
 void PriceWindow::AddTool(QAction* action) {

@@ -9,6 +9,7 @@
 #include "session/move_picker.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QToolBar;
 
@@ -49,6 +50,8 @@ public:
     PriceChart Shown() const;
     size_t ShownBars() const;
 
+    // The periods the history may be shown in, the one shown first; PeriodChosen tells a choice.
+    void SetPeriods(const QStringList& names, int shown);
     // Puts `action` on the tool bar, after the view's own commands, and in the context menu.
     void AddTool(QAction* action);
     QToolBar* Tools() const { return tools_; }
@@ -88,6 +91,8 @@ signals:
     void FileDropped(const QByteArray& file);
     // The pick after the two that made a move: the price the move is projected from.
     void ProjectionPicked(PickedEnd from);
+    // The period of SetPeriods' `names` the user chose.
+    void PeriodChosen(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -144,6 +149,7 @@ private:
     QString pictureName_;
     QLabel* status_ = nullptr;
     QToolBar* tools_ = nullptr;
+    QComboBox* periods_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     MovePicker picker_;
     std::optional<size_t> shown_;  // bars shown, once the user widened or narrowed the view
