@@ -206,6 +206,9 @@ std::optional<SwingResult> NewestFirstLookbackSwing::Result() const {
 void ZigzagSwing::Add(const PriceBar& bar) {
     const long index = bars_++;
     lastClose_ = bar.close;
+    if (tally_) {
+        tally_->Bar(index, bar.close);
+    }
     const SwingPoint low{bar.low, bar.date, index};
     const SwingPoint high{bar.high, bar.date, index};
     switch (trend_) {
@@ -252,6 +255,15 @@ void ZigzagSwing::Add(const PriceBar& bar) {
                 completed_ =
                     rising ? Swing{pivot_, extreme_, Direction::Up, pivotConfirmed_, confirmed}
                            : Swing{extreme_, pivot_, Direction::Down, confirmed, pivotConfirmed_};
+                if (legsKept_ > 0) {
+                    legs_.push_back(*completed_);
+                    if (static_cast<long>(legs_.size()) > legsKept_) {
+                        legs_.pop_front();
+                    }
+                }
+                if (tally_) {
+                    tally_->Leg(*completed_, index, bar.close);
+                }
                 pivot_ = extreme_;
                 pivotConfirmed_ = confirmed;
                 extreme_ = back;
@@ -276,6 +288,8 @@ std::optional<SwingResult> ZigzagSwing::Result() const {
             : Swing{extreme_, pivot_, Direction::Down, std::nullopt, pivotConfirmed_};
     result.lastClose = lastClose_;
     result.bars = bars_;
+    result.legs.assign(legs_.begin(), legs_.end());
+    result.stats = tally_;
     return result;
 }
 
@@ -284,7 +298,7 @@ SymbolSwing::SymbolSwing(const SwingRule& rule) : rule_(rule) {}
 void SymbolSwing::Start(TimeOrder order) {
     order_ = order;
     if (rule_.zigzagPercent) {
-        zigzag_.emplace(*rule_.zigzagPercent);
+        zigzag_.emplace(*rule_.zigzagPercent, rule_.legs, rule_.stats);
     } else if (order == TimeOrder::NewestFirst) {
         newestFirst_.emplace(rule_.lookback);
     } else {

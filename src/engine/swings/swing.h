@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "history/kept_bars.h"
 #include "history/price_bar.h"
 #include "ratios/levels.h"
+#include "swings/retracements.h"
 #include "reading/date_reading.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
@@ -55,6 +57,10 @@ struct SwingResult {
     long bars = 0;                        // how many bars were read
     std::string symbol;                   // FirstSymbolSwing: the symbol read, if the file has one
     std::vector<PriceBarShown> lastBars;  // FirstSymbolSwing: up to kWindowBars, oldest first
+    // With the zigzag rule, where asked: the last completed legs, oldest first (the move the
+    // last of them), and how price met each ratio in the retracements of all of them.
+    std::vector<Swing> legs = {};
+    std::optional<RetracementTally> stats = {};
 };
 
 // The bars the lookback rule looks at when no number is given: about three months of daily
@@ -136,7 +142,15 @@ private:
 // progress, is reported too. Bars come oldest first.
 class ZigzagSwing {
 public:
-    explicit ZigzagSwing(double percent) : fraction_(percent / 100) {}
+    // `legs`: how many of the last completed legs the result keeps; `stats`: the retracements
+    // of every two successive legs are tallied by that rule.
+    explicit ZigzagSwing(double percent, long legs = 0,
+                         const std::optional<RetracementRule>& stats = std::nullopt)
+        : fraction_(percent / 100), legsKept_(legs) {
+        if (stats) {
+            tally_.emplace(*stats);
+        }
+    }
     void Add(const PriceBar& bar);
     // Nothing while no leg has completed.
     std::optional<SwingResult> Result() const;
@@ -152,12 +166,17 @@ private:
     SwingPoint firstLow_;        // before the first leg: the extremes so far
     SwingPoint firstHigh_;
     std::optional<Swing> completed_;
+    long legsKept_ = 0;
+    std::deque<Swing> legs_;
+    std::optional<RetracementTally> tally_;
 };
 
 // Which rule finds the move.
 struct SwingRule {
     long lookback = 0;                    // bars; 0 for the whole history
     std::optional<double> zigzagPercent;  // the zigzag rule instead, with this turn
+    long legs = 0;                        // the zigzag rule: the last legs the result keeps
+    std::optional<RetracementRule> stats = std::nullopt;  // and its retracements tallied
 };
 
 // One symbol's swing by a rule, from its bars in the file's order, oldest or newest first.
