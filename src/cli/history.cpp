@@ -26,6 +26,7 @@
 #include "reading/delimited_text.h"
 #include "reading/line_reader.h"
 #include "screen.h"
+#include "stats_output.h"
 #include "symbol_reading.h"
 
 namespace kestova::cli {
@@ -323,15 +324,30 @@ std::optional<int> RunOnThreads(const Options& options, const HistorySettings& s
 
 int RunHistory(const Options& options, const RatioList& ratios) {
     // The arguments are checked before any reading.
-    const HistorySettings settings = HistorySettingsFrom(options);
+    HistorySettings settings = HistorySettingsFrom(options);
     JobsOption(options);
-    if (IsMarket(options.historyPaths)) {
-        return RunMarket(options, settings, ratios);
+    if (settings.rule.stats) {
+        settings.statsTotal = std::make_shared<StatsTotal>();
     }
-    if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {
-        return *status;
+    const auto run = [&] {
+        if (IsMarket(options.historyPaths)) {
+            return RunMarket(options, settings, ratios);
+        }
+        if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {
+            return *status;
+        }
+        return RunOnOneThread(options, settings, ratios);
+    };
+    const int status = run();
+    // A market's statistics end with their total over all its symbols.
+    if (settings.statsTotal && settings.statsTotal->Symbols() > 1) {
+        Output out(stdout, StyleOf(options));
+        const Format format = options.format.value_or(Format::Csv);
+        WriteStats(out, *settings.statsTotal->Tally(), ratios,
+                   format == Format::Json ? Format::Jsonl : format, "*", false);
+        out.Finish();
     }
-    return RunOnOneThread(options, settings, ratios);
+    return status;
 }
 
 }  // namespace kestova::cli

@@ -16,6 +16,8 @@ size_t DisplayWidth(std::string_view text) {
     }));
 }
 
+}  // namespace
+
 void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
@@ -34,6 +36,8 @@ void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows
         out << line << '\n';
     }
 }
+
+namespace {
 
 const char* Role(const PricePosition& position, size_t i) {
     if (position.support == i) {
@@ -125,6 +129,10 @@ void WriteTable(Output& out, const SingleResult& r) {
             << (h.period && h.latestInProgress ? " (" + InProgressText(*h.period) + ")\n" : "\n");
         if (h.inProgress) {
             out << "in progress: " << SwingText(*h.inProgress, decimals) << '\n';
+        }
+        for (size_t i = 0; i < h.legs.size(); ++i) {
+            out << "leg " << std::to_string(i + 1) << ": " << SwingText(h.legs[i], decimals)
+                << '\n';
         }
         out << "price: " << number(h.price) << (h.priceIsLastClose ? " (the last close)\n" : "\n");
     }
@@ -227,6 +235,14 @@ void WriteJson(Output& out, const SingleResult& r, bool lineEnd) {
             WriteSwingJson(out, *h.inProgress);
         }
         out << ",\"bars\":" << std::to_string(h.bars) << ',';
+        if (!h.legs.empty()) {
+            out << "\"legs\":[";
+            for (size_t i = 0; i < h.legs.size(); ++i) {
+                out << (i > 0 ? "," : "");
+                WriteSwingJson(out, h.legs[i]);
+            }
+            out << "],";
+        }
         if (h.period) {
             out << "\"period\":" << JsonString(PeriodText(*h.period))
                 << ",\"period_in_progress\":" << (h.latestInProgress ? "true," : "false,");

@@ -26,7 +26,12 @@ struct HistoryFacts {
     bool priceIsLastClose = false;      // no --price was given
     std::optional<Period> period = {};  // --period: the bars are of it
     bool latestInProgress = false;      // and the latest one's is still running
+    std::vector<Swing> legs = {};       // --legs: the last completed legs, oldest first
 };
+
+// Rows of cells in columns as wide as their widest cell (in code points), right-aligned but
+// the first, two blanks apart.
+void WriteAligned(Output& out, const std::vector<std::vector<std::string>>& rows);
 
 // The levels of one move: one column per mode shown, and where the price stands among one of
 // the columns when a price was given.

@@ -145,6 +145,16 @@ const OptionSpec kOptions[] = {
      "date,open,high,low,close,volume date,time,open,high,low,close,volume"},
     {"--as-of", "DATE", Keep<&Options::asOf>, "--as-of DATE",
      "the bars up to DATE alone, as if the file ended there"},
+    {"--legs", "N", Keep<&Options::legs>, "--legs N",
+     "with --swing: the last N completed legs, oldest first"},
+    {"--stats", "", Set<&Options::stats>, "--stats",
+     "with --swing: how every retracement of two successive legs\n"
+     "met each ratio (reached, held, broke), the depths'\n"
+     "quartiles, and a market's total"},
+    {"--tolerance", "T", Keep<&Options::tolerance>, "--tolerance T",
+     "of --stats: a level held within T of its ratio (0.02)"},
+    {"--after", "N", Keep<&Options::after>, "--after N",
+     "of --stats: the close N bars after the turn (10)"},
     {"--period", "P", Keep<&Options::period>, "--period P",
      "the bars combined first into day, week, month, quarter,\n"
      "year or Nmin bars (5min, 60min... of intraday bars); the\n"

@@ -152,6 +152,24 @@ HistorySettings HistorySettingsFrom(const Options& options) {
     HistorySettings settings;
     if (options.swing) {
         settings.rule.zigzagPercent = PercentAbove0(*options.swing, "--swing");
+        if (options.legs) {
+            settings.rule.legs = BarsAbove0(*options.legs, "--legs");
+        }
+        if (options.stats) {
+            RetracementRule rule;  // the ratios are the list's
+            if (options.tolerance) {
+                rule.tolerance = NumberOption(*options.tolerance, "--tolerance");
+                if (!(rule.tolerance >= 0) || rule.tolerance > 1) {
+                    throw UsageError(
+                        "--tolerance takes a part of the move from 0 to 1, such as "
+                        "0.02");
+                }
+            }
+            if (options.after) {
+                rule.after = BarsAbove0(*options.after, "--after");
+            }
+            settings.rule.stats = rule;
+        }
     } else if (options.lookback && *options.lookback == "all") {
         settings.rule.lookback = 0;
     } else if (options.lookback) {
@@ -311,6 +329,21 @@ void CheckHistoryOptions(Options& options) {
     if (options.lookback && options.swing) {
         throw UsageError("--lookback and --swing are two rules; give one");
     }
+    if ((options.legs || options.stats) && !options.swing) {
+        throw UsageError(std::string(options.legs ? "--legs" : "--stats") +
+                         " takes the zigzag's legs: give --swing P too");
+    }
+    if ((options.tolerance || options.after) && !options.stats) {
+        throw UsageError(std::string(options.tolerance ? "--tolerance" : "--after") +
+                         " goes with --stats");
+    }
+    if (options.stats && (options.near || options.crossed || options.plot || options.legs)) {
+        throw UsageError("--stats prints the retracements alone; it takes no " +
+                         std::string(options.near      ? "--near"
+                                     : options.crossed ? "--crossed"
+                                     : options.plot    ? "--plot"
+                                                       : "--legs"));
+    }
     if (options.symbol && !options.plot) {
         throw UsageError("--symbol chooses what --plot draws; give --plot too");
     }
@@ -345,8 +378,11 @@ void RefuseHistoryOptions(const Options& options) {
                                                        : "--sort") +
                          " screens a --history");
     }
-    if (options.asOf || options.period) {
-        throw UsageError(std::string(options.asOf ? "--as-of" : "--period") +
+    if (options.asOf || options.period || options.legs || options.stats) {
+        throw UsageError(std::string(options.asOf     ? "--as-of"
+                                     : options.period ? "--period"
+                                     : options.legs   ? "--legs"
+                                                      : "--stats") +
                          " goes with --history");
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct Options {
     std::optional<std::string> sort;        // the screen's order: distance
     std::optional<std::string> asOf;        // the history's bars up to this date alone
     std::optional<std::string> period;      // the bars combined into weeks, months, minutes
+    std::optional<std::string> legs;        // the zigzag's last legs, printed
+    bool stats = false;                     // how price met each level in the past legs
+    std::optional<std::string> tolerance;   // of --stats, in the ratio's units
+    std::optional<std::string> after;       // --stats: the bars the close is measured over
     std::optional<std::string> from;        // projections from this price, after the move
     std::vector<Mode> modes;                // the modes shown, in menu order
     bool modesGiven = false;                // --mode was on the command line
@@ -92,6 +97,8 @@ struct HistorySettings {
     // against `now` (--as-of, else the clock).
     std::optional<Period> period;
     Moment now = 0;
+    // --stats: every symbol's retracements, and the market's total of them.
+    std::shared_ptr<class StatsTotal> statsTotal;
     std::optional<double> price;
     double offset = 0;
     std::optional<double> from;  // --from: projections from this price

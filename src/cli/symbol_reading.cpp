@@ -5,6 +5,7 @@
 
 #include "levels_output.h"
 #include "ratios/price_position.h"
+#include "stats_output.h"
 
 namespace kestova::cli {
 namespace {
@@ -41,6 +42,19 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
     if (screen_) {
         return WriteScreen(out, reports, symbol, line, *found, who);
     }
+    if (found->stats) {
+        if (settings_.statsTotal) {
+            settings_.statsTotal->Add(*found->stats);
+        }
+        const size_t header =
+            WriteStats(out, *found->stats, ratios_, format_,
+                       symbols_ ? std::optional(symbol) : std::nullopt, !wroteResult_);
+        if (!wroteResult_) {
+            headerBytes_ = header;
+        }
+        wroteResult_ = true;
+        return true;
+    }
     const Swing& move = found->move;
     HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
                        move,
@@ -49,7 +63,8 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
                        settings_.price.value_or(found->lastClose),
                        !settings_.price,
                        settings_.period,
-                       latestInProgress_};
+                       latestInProgress_,
+                       found->legs};
     // A file of many symbols writes one CSV header: its columns cannot follow each move.
     std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
                                   ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}

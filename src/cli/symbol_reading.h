@@ -45,9 +45,14 @@ public:
           symbols_(symbols),
           screen_(settings.screen.Any()
                       ? std::optional<ScreenRows>(std::in_place, settings.screen, format)
-                      : std::nullopt) {}
+                      : std::nullopt),
+          rule_(settings.rule) {
+        if (rule_.stats) {
+            rule_.stats->ratios = ratios.values;  // the list's ratios are tallied
+        }
+    }
 
-    const SwingRule& Rule() const { return settings_.rule; }
+    const SwingRule& Rule() const { return rule_; }
     bool Screens() const { return screen_.has_value(); }
     ScreenRows* Screen() { return screen_ ? &*screen_ : nullptr; }
     // The file's name column, where it has one: a screen's rows give each symbol's name.
@@ -122,6 +127,7 @@ private:
     bool wroteResult_ = false;
     bool latestInProgress_ = false;
     uintmax_t headerBytes_ = 0;
+    SwingRule rule_;
 };
 
 // What reading the file, or one part of it, came to.

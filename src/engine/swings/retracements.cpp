@@ -15,7 +15,8 @@ double Quantile(const std::vector<double>& sorted, double q) {
     const double position = q * static_cast<double>(sorted.size() - 1);
     const auto lower = static_cast<size_t>(std::floor(position));
     const size_t upper = std::min(lower + 1, sorted.size() - 1);
-    return sorted[lower] + (position - static_cast<double>(lower)) * (sorted[upper] - sorted[lower]);
+    return sorted[lower] +
+           (position - static_cast<double>(lower)) * (sorted[upper] - sorted[lower]);
 }
 
 }  // namespace

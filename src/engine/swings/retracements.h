@@ -50,9 +50,9 @@ public:
 
 private:
     struct Waiting {
-        long at;          // the bar whose close is taken
-        double from;      // the close of the confirming bar
-        double sign;      // +1 after a rise A->B, -1 after a fall
+        long at;                   // the bar whose close is taken
+        double from;               // the close of the confirming bar
+        double sign;               // +1 after a rise A->B, -1 after a fall
         std::vector<size_t> held;  // the ratios the retracement held at
     };
 

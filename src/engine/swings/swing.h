@@ -11,8 +11,8 @@
 #include "history/kept_bars.h"
 #include "history/price_bar.h"
 #include "ratios/levels.h"
-#include "swings/retracements.h"
 #include "reading/date_reading.h"
+#include "swings/retracements.h"
 
 // The latest swing of a symbol's bars: the low and the high of the move the levels are
 // computed from.
