@@ -92,6 +92,10 @@ void Finish(const std::string& symbol, const std::vector<Bar>& ring, size_t coun
         out += ',';
         Number(price);
         out += ',';
+        Number(up ? low : high);  // where the move breaks
+        out += ',';
+        Number(up ? high : low);  // where it extends
+        out += ',';
         out += kLabels[r];
         out += ',';
         Number(high - (high - low) * kRatios[r]);
@@ -218,8 +222,8 @@ int main(int argc, char** argv) {
     const size_t lookback = std::strtoul(argv[2], nullptr, 10);
     const int threads = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
     const std::string header =
-        "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
-        "distance_pct,role\n";
+        "symbol,direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,pullback,"
+        "rebound,distance,distance_pct,role\n";
     if (threads == 1) {
         out = header;
         ReadPart(fd, 0, st.st_size, lookback, true);

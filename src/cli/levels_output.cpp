@@ -135,6 +135,20 @@ void WriteTable(Output& out, const SingleResult& r) {
                 << '\n';
         }
         out << "price: " << number(h.price) << (h.priceIsLastClose ? " (the last close)\n" : "\n");
+        const bool up = h.move.direction == Direction::Up;
+        out << "breaks at: " << number(h.triggers.breaksAt)
+            << (up ? " (a close below the low)" : " (a close above the high)");
+        if (h.triggers.confirmsAt) {
+            const bool rising = h.inProgress && h.inProgress->direction == Direction::Up;
+            out << "; confirms at: " << number(*h.triggers.confirmsAt)
+                << (rising ? " (a low at or below it confirms the rise in progress as the move)"
+                           : " (a high at or above it confirms the fall in progress as the move)");
+        }
+        if (h.triggers.extendsAt) {
+            out << "; extends at: " << number(*h.triggers.extendsAt)
+                << (up ? " (a higher high)" : " (a lower low)");
+        }
+        out << '\n';
     }
     if (r.scale == Scale::Log) {
         out << "scale: log (rebound and pullback levels spaced by ratio of price)\n";
@@ -171,7 +185,8 @@ std::string CsvHeader(const SingleResult& r) {
     if (h) {
         header = std::string(h->symbol ? "symbol," : "") +
                  "direction,low_date,low,high_date,high," +
-                 (Confirms(h->move) ? "low_confirmed,high_confirmed," : "") + "price,";
+                 (Confirms(h->move) ? "low_confirmed,high_confirmed," : "") + "price,breaks_at," +
+                 (h->triggers.extendsAt ? "extends_at," : "confirms_at,");
     }
     header += "ratio";
     for (const std::string& name : r.names) {
@@ -200,7 +215,10 @@ void WriteCsv(Output& out, const SingleResult& r, bool header) {
             prefix += CsvField(h->move.lowConfirmed ? h->move.lowConfirmed->date : "") + "," +
                       CsvField(h->move.highConfirmed ? h->move.highConfirmed->date : "") + ",";
         }
-        prefix += ShortestText(h->price) + ",";
+        prefix += ShortestText(h->price) + "," + ShortestText(h->triggers.breaksAt) + ",";
+        const std::optional<double>& next =
+            h->triggers.extendsAt ? h->triggers.extendsAt : h->triggers.confirmsAt;
+        prefix += (next ? ShortestText(*next) : std::string()) + ",";
     }
     for (size_t i = 0; i < r.list.labels.size(); ++i) {
         out << prefix << CsvField(r.list.labels[i]);
@@ -234,7 +252,17 @@ void WriteJson(Output& out, const SingleResult& r, bool lineEnd) {
             out << ",\"in_progress\":";
             WriteSwingJson(out, *h.inProgress);
         }
-        out << ",\"bars\":" << std::to_string(h.bars) << ',';
+        out << ",\"bars\":" << std::to_string(h.bars) << ",\"breaks_at\":";
+        out.Number(h.triggers.breaksAt);
+        if (h.triggers.confirmsAt) {
+            out << ",\"confirms_at\":";
+            out.Number(*h.triggers.confirmsAt);
+        }
+        if (h.triggers.extendsAt) {
+            out << ",\"extends_at\":";
+            out.Number(*h.triggers.extendsAt);
+        }
+        out << ',';
         if (!h.legs.empty()) {
             out << "\"legs\":[";
             for (size_t i = 0; i < h.legs.size(); ++i) {

@@ -27,6 +27,7 @@ struct HistoryFacts {
     std::optional<Period> period = {};  // --period: the bars are of it
     bool latestInProgress = false;      // and the latest one's is still running
     std::vector<Swing> legs = {};       // --legs: the last completed legs, oldest first
+    MoveTriggers triggers = {};         // the prices that would change the move
 };
 
 // Rows of cells in columns as wide as their widest cell (in code points), right-aligned but

@@ -43,7 +43,7 @@ void Plotter::Add(const PriceBar& bar, TimeOrder order) {
 }
 
 void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
-                   const SwingResult& found, const std::string& symbol) {
+                   const SwingResult& found, const SwingRule& rule, const std::string& symbol) {
     // The window's session builds the chart, so that the picture is the price view's.
     Session session;
     session.SetRatios("", ratios);
@@ -53,7 +53,8 @@ void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scal
     shown.lastBars = kept_.Take();
     session.SetHistory(LoadedHistory{file_, std::move(shown)}, offset);
     session.Calculate(mode, found.move.low.price, found.move.high.price, offset);
-    PriceChart chart = session.PriceChartOf(FactsText(*session.Facts(), FactsWords{}), {});
+    PriceChart chart = session.PriceChartOf(FactsText(*session.Facts(), FactsWords{}), {},
+                                            TriggersOf(found, rule));
     chart = LastBarsOf(chart, DefaultShownBars(chart));
     const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
     if (path_ == "-") {

@@ -27,9 +27,10 @@ public:
     bool Draws(const std::string& symbol) const { return target_ && *target_ == symbol; }
     const std::optional<std::string>& Target() const { return target_; }
 
-    // Draws the move `found` of `symbol` with its levels in `mode`, and writes the picture.
+    // Draws the move `found` of `symbol` by `rule` with its levels in `mode` and the prices
+    // that would change it, and writes the picture.
     void Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
-              const SwingResult& found, const std::string& symbol);
+              const SwingResult& found, const SwingRule& rule, const std::string& symbol);
 
 private:
     std::string path_;

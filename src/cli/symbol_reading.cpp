@@ -64,7 +64,8 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
                        !settings_.price,
                        settings_.period,
                        latestInProgress_,
-                       found->legs};
+                       found->legs,
+                       TriggersOf(*found, rule_)};
     // A file of many symbols writes one CSV header: its columns cannot follow each move.
     std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
                                   ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}
@@ -89,7 +90,7 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
     result->history = std::move(facts);
     if (plotter_ && plotter_->Draws(symbol)) {
         plotter_->Draw(ratios_, OneModeFor(move.direction), settings_.offset, options_.scale,
-                       *found, symbol);
+                       *found, rule_, symbol);
     }
     switch (format_) {
         case Format::Csv:

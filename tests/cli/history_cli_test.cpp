@@ -26,6 +26,7 @@ TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
               "move: up from 1,330 (2024-09-18, bar 10) to 1,910 (2024-10-08, bar 19), 10 bars; "
               "25 bars read\n"
               "price: 1,598 (the last close)\n"
+              "breaks at: 1,330 (a close below the low); extends at: 1,910 (a higher high)\n"
               "ratio  pullback   rebound  distance  distance%        role\n"
               "0.382  1,688.44  1,551.56     90.44      5.66%\n"
               "  0.5     1,620     1,620        22     1.377%  resistance\n"
@@ -35,9 +36,9 @@ TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
         Run({"--history", kHistory, "--ratios", "0.5", "--format", "csv", "--mode", "pullback"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
-              "direction,low_date,low,high_date,high,price,ratio,pullback,distance,distance_pct,"
-              "role\n"
-              "up,2024-09-18,1330,2024-10-08,1910,1598,0.5,1620,22,1.376720901126408,"
+              "direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,pullback,"
+              "distance,distance_pct,role\n"
+              "up,2024-09-18,1330,2024-10-08,1910,1598,1330,1910,0.5,1620,22,1.376720901126408,"
               "resistance\n");
 
     // The same levels as --low/--high give, with the move in front.
@@ -82,13 +83,19 @@ TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
               "(2024-10-08, bar 19; confirmed 2024-10-09, bar 20), 10 bars; 25 bars read\n"
               "in progress: down from 1,910 (2024-10-08, bar 19; confirmed 2024-10-09, bar 20) to "
               "1,590 (2024-10-15, bar 24; unconfirmed), 6 bars\n");
+    // A close below 1330 breaks the move; a high 5 % above the fall's low, 1590, confirms the
+    // fall as the move.
+    EXPECT_NE(r.out.find("\nbreaks at: 1,330 (a close below the low); confirms at: 1,669.5 (a "
+                         "high at or above it confirms the fall in progress as the move)\n"),
+              std::string::npos)
+        << r.out;
     const Result csv = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5", "--format",
                             "csv", "--mode", "pullback"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n', csv.out.find('\n') + 1)),
-              "direction,low_date,low,high_date,high,low_confirmed,high_confirmed,price,ratio,"
-              "pullback,distance,distance_pct,role\n"
-              "up,2024-09-18,1330,2024-10-08,1910,2024-09-24,2024-10-09,1598,0.5,1620,22,"
-              "1.376720901126408,resistance");
+              "direction,low_date,low,high_date,high,low_confirmed,high_confirmed,price,breaks_at,"
+              "confirms_at,ratio,pullback,distance,distance_pct,role\n"
+              "up,2024-09-18,1330,2024-10-08,1910,2024-09-24,2024-10-09,1598,1330,1669.5,0.5,1620,"
+              "22,1.376720901126408,resistance");
     const Result none = Run({"--history", kHistory, "--swing", "60"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
@@ -130,11 +137,11 @@ TEST_F(CliTest, AMarketGivesOneResultPerSymbolInTheOrderTheyCome) {
     const Result csv = Run({"--history", kMarket, "--ratios", "0.5"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
-              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
-              "distance,distance_pct,role\n"
-              "600519,down,2024-10-10,1620,2024-10-08,1910,1655.5,0.5,1765,1765,109.5,"
+              "symbol,direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,"
+              "pullback,rebound,distance,distance_pct,role\n"
+              "600519,down,2024-10-10,1620,2024-10-08,1910,1655.5,1910,1620,0.5,1765,1765,109.5,"
               "6.614315916641498,resistance\n"
-              "000001,down,2024-10-10,11,2024-10-08,12.9,11.55,0.5,11.95,11.95,"
+              "000001,down,2024-10-10,11,2024-10-08,12.9,11.55,12.9,11,0.5,11.95,11.95,"
               "0.3999999999999986,3.4632034632034507,resistance\n");
     const Result jsonl = Run({"--history", kMarket, "--ratios", "0.5", "--format", "jsonl"});
     ASSERT_EQ(jsonl.status, 0) << jsonl.err;
@@ -163,9 +170,9 @@ TEST_F(CliTest, ABadHistoryRowStopsTheRunUnlessSkipped) {
     EXPECT_EQ(skip.status, 1);
     EXPECT_EQ(skip.err, "kestova-levels: standard input, line 3: the high is below the low.\n");
     EXPECT_EQ(skip.out,
-              "direction,low_date,low,high_date,high,price,ratio,pullback,rebound,distance,"
-              "distance_pct,role\n"
-              "up,2024-01-02,9,2024-01-04,15,14,0.5,12,12,-2,-14.285714285714286,support\n");
+              "direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,pullback,"
+              "rebound,distance,distance_pct,role\n"
+              "up,2024-01-02,9,2024-01-04,15,14,9,15,0.5,12,12,-2,-14.285714285714286,support\n");
 }
 
 // --as-of DATE sees the bars up to DATE alone: for every DATE of random histories, oldest or
@@ -360,7 +367,7 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          {"--ratios", "0.5", "--format", "csv"},
          "日期,收盘\n2024-01-02,10\n2024-01-03,12\n2024-01-04,11\n",
          0,
-         "up,2024-01-02,10,2024-01-03,12,11,0.5,11,11,0,0,support\n",
+         "up,2024-01-02,10,2024-01-03,12,11,10,12,0.5,11,11,0,0,support\n",
          ""},
         {"a price written as a dot is a day without a price",
          {},
@@ -393,7 +400,7 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          {"--format", "csv", "--ratios", "0.5"},
          "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
          0,
-         "up,2024-01-02,10,2024-01-02,10,10,0.5,10,10,0,0,support\n",
+         "up,2024-01-02,10,2024-01-02,10,10,10,10,0.5,10,10,0,0,support\n",
          "kestova-levels: standard input is not UTF-8 text: read as GB18030 (--encoding names "
          "another)\n"},
         {"a file in GB18030 read as UTF-8",
@@ -407,7 +414,7 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          {"--encoding", "GB18030", "--format", "csv", "--ratios", "0.5"},
          "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",
          0,
-         "up,2024-01-02,10,2024-01-02,10,10,0.5,10,10,0,0,support\n",
+         "up,2024-01-02,10,2024-01-02,10,10,10,10,0.5,10,10,0,0,support\n",
          ""},
     };
     for (const auto& c : cases) {
@@ -431,13 +438,15 @@ TEST_F(CliTest, EveryRowOfAMarketHasTheSameFieldsAndRoles) {
     const Result csv = Run({"--history", "-", "--ratios", "0.382,0.618"}, market);
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
-              "symbol,direction,low_date,low,high_date,high,price,ratio,pullback,rebound,"
-              "distance,distance_pct,role\n"
-              "A,down,2024-01-03,10,2024-01-02,20,11,0.382,16.18,13.82,2.8200000000000003,"
+              "symbol,direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,"
+              "pullback,rebound,distance,distance_pct,role\n"
+              "A,down,2024-01-03,10,2024-01-02,20,11,20,10,0.382,16.18,13.82,2.8200000000000003,"
               "25.63636363636364,resistance\n"
-              "A,down,2024-01-03,10,2024-01-02,20,11,0.618,13.82,16.18,5.18,47.090909090909086,\n"
-              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,0.382,1.427,1.073,0.573,114.6,resistance\n"
-              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,0.618,1.073,1.427,0.927,185.4,\n");
+              "A,down,2024-01-03,10,2024-01-02,20,11,20,10,0.618,13.82,16.18,5.18,"
+              "47.090909090909086,\n"
+              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,2,0.5,0.382,1.427,1.073,0.573,114.6,"
+              "resistance\n"
+              "B,down,2024-01-03,0.5,2024-01-02,2,0.5,2,0.5,0.618,1.073,1.427,0.927,185.4,\n");
     const Result jsonl =
         Run({"--history", "-", "--ratios", "0.382,0.618", "--format", "jsonl"}, market);
     const QJsonObject a = QJsonDocument::fromJson(
@@ -460,7 +469,7 @@ TEST_F(CliTest, AnOverflowSkipsOnlyItsSymbol) {
         Run({"--history", "-", "--ratios", "2", "--mode", "rebound", "--skip-bad"}, market);
     EXPECT_EQ(skip.status, 1);
     EXPECT_EQ(skip.err, "kestova-levels: A: line 3: Floating point overflow.\n");
-    EXPECT_NE(skip.out.find("\nB,up,2024-01-02,10,2024-01-02,20,15,2,30,"), std::string::npos)
+    EXPECT_NE(skip.out.find("\nB,up,2024-01-02,10,2024-01-02,20,15,10,20,2,30,"), std::string::npos)
         << skip.out;
 }
 

@@ -499,6 +499,23 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
     tag(below, scale.bottom);
 }
 
+// The prices that would change the move, where they lie on the axis: dashed lines across the
+// plot, each named with its price at the plot's left, above its line.
+void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
+    const PriceScale& scale = p.scale;
+    for (const PriceMark& mark : chart.marks) {
+        if (!std::isfinite(mark.price) || mark.price < scale.low || mark.price > scale.high) {
+            continue;
+        }
+        const double y = scale.Y(mark.price);
+        p.lines.push_back({scale.left, y, scale.right, y, Rgb{110, 110, 110}, 1, true});
+        p.texts.push_back(Fitted(
+            Text(scale.left + 4, y - 3, mark.label + " " + FormatLevel(mark.price, chart.decimals),
+                 Rgb{90, 90, 90}, kTextSize - 1, Anchor::Start),
+            (scale.right - scale.left) / 2, textWidth));
+    }
+}
+
 // The swing's low below its bar and its high above, at the prices the move takes, with their
 // dates, kept inside the plot, and a dashed line joining them; a projection's start C marked,
 // the legs A-B-C joined.
@@ -644,6 +661,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     DrawDates(p, chart, textWidth);
     DrawBars(p, chart);
     DrawLevels(p, levels, labels, textWidth);
+    DrawMarks(p, chart, textWidth);
     DrawMove(p, chart, textWidth);
 
     // The last close's tag on the price axis, white on the close line's ink; beyond the

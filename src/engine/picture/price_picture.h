@@ -85,6 +85,17 @@ struct PictureWords {
     std::string support = "support";
     std::string resistance = "resistance";
     std::string from = "from";  // a projection's start
+    // The prices that would change the move.
+    std::string breaks = "breaks";
+    std::string confirms = "confirms";
+    std::string extends = "extends";
+};
+
+// A price drawn as a thin dashed line across the plot, named at its left: where the move
+// breaks, where the leg in progress is confirmed, where the move extends.
+struct PriceMark {
+    double price = 0;
+    std::string label;
 };
 
 // Everything a price chart draws but its bars: the move, the levels and how they are shown.
@@ -115,6 +126,7 @@ struct PriceChartMarks {
     bool fitLevels = false;
     // The price axis by ratio of price, as log levels are spaced.
     bool logScale = false;
+    std::vector<PriceMark> marks;
     // Where the plot ends on the right, held while an end of the move is dragged so that the
     // bars stay under the pointer; 0: from the widths of the level labels and the axis.
     double plotRight = 0;

@@ -248,7 +248,8 @@ std::optional<MoveFacts> Session::Facts() const {
     return facts;
 }
 
-PriceChart Session::PriceChartOf(std::string caption, PictureWords words) const {
+PriceChart Session::PriceChartOf(std::string caption, PictureWords words,
+                                 const std::optional<MoveTriggers>& triggers) const {
     if (!history_ || !move_) {
         return {};
     }
@@ -267,6 +268,17 @@ PriceChart Session::PriceChartOf(std::string caption, PictureWords words) const 
     if (from_ && fromEnd_ && computed_) {
         chart.fromBar = static_cast<long>(fromEnd_->bar);
         chart.fromPrice = *from_;
+    }
+    // A close beyond the move's first end breaks it; the rule's own prices where it has them.
+    const bool up = move_->direction == Direction::Up;
+    chart.marks.push_back(
+        {triggers ? triggers->breaksAt : (up ? move_->low.price : move_->high.price),
+         words.breaks});
+    if (triggers && triggers->confirmsAt) {
+        chart.marks.push_back({*triggers->confirmsAt, words.confirms});
+    }
+    if (triggers && triggers->extendsAt) {
+        chart.marks.push_back({*triggers->extendsAt, words.extends});
     }
     chart.caption = std::move(caption);
     chart.words = std::move(words);

@@ -154,8 +154,10 @@ public:
     std::optional<MoveFacts> Facts() const;
 
     // The history's last bars with its move and the levels, captioned: what the price view
-    // draws. Without levels while they are 0; empty without a history.
-    PriceChart PriceChartOf(std::string caption, PictureWords words) const;
+    // draws, with the prices that would change the move (`triggers` where given, else where
+    // the move breaks). Without levels while they are 0; empty without a history.
+    PriceChart PriceChartOf(std::string caption, PictureWords words,
+                            const std::optional<MoveTriggers>& triggers = std::nullopt) const;
 
     // The history's bar number of the first of its bars kept (0 unless a history longer than
     // kWindowBars was cut): a move's bars are numbered in the history, a pick's among those kept.

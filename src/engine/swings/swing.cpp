@@ -293,6 +293,24 @@ std::optional<SwingResult> ZigzagSwing::Result() const {
     return result;
 }
 
+MoveTriggers TriggersOf(const SwingResult& found, const SwingRule& rule) {
+    const Swing& move = found.move;
+    const bool up = move.direction == Direction::Up;
+    MoveTriggers triggers{up ? move.low.price : move.high.price, std::nullopt, std::nullopt};
+    if (rule.zigzagPercent) {
+        if (found.inProgress) {
+            // The leg in progress ends where price turns back from its extreme by the rule.
+            const double fraction = *rule.zigzagPercent / 100;
+            triggers.confirmsAt = found.inProgress->direction == Direction::Up
+                                      ? found.inProgress->high.price * (1 - fraction)
+                                      : found.inProgress->low.price * (1 + fraction);
+        }
+    } else {
+        triggers.extendsAt = up ? move.high.price : move.low.price;
+    }
+    return triggers;
+}
+
 SymbolSwing::SymbolSwing(const SwingRule& rule) : rule_(rule) {}
 
 void SymbolSwing::Start(TimeOrder order) {

@@ -63,6 +63,18 @@ struct SwingResult {
     std::optional<RetracementTally> stats = {};
 };
 
+// The prices that would change a move, for a trader to watch: a close beyond `breaksAt` breaks
+// it (below the low of a rise, above the high of a fall); by the zigzag rule, a price at or
+// beyond `confirmsAt` confirms the leg in progress, which then becomes the move; by the
+// lookback rule, a price beyond `extendsAt` makes a new extreme of the window.
+struct MoveTriggers {
+    double breaksAt = 0;
+    std::optional<double> confirmsAt;
+    std::optional<double> extendsAt;
+};
+struct SwingRule;
+MoveTriggers TriggersOf(const SwingResult& found, const SwingRule& rule);
+
 // The bars the lookback rule looks at when no number is given: about three months of daily
 // bars, the swing a trader reads off a chart.
 inline constexpr long kDefaultLookback = 60;

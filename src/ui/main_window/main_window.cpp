@@ -301,7 +301,13 @@ void MainWindow::ShowSession() {
         if (const long cut = session_->FirstKeptBar(); cut > 0) {
             caption += QStringLiteral("  ") + texts::EarlierBarsLeftOut(cut);
         }
-        priceWindow_->SetChart(session_->PriceChartOf(caption.toStdString(), texts::Picture()));
+        // The read move's prices that would change it; a move picked by hand breaks alone.
+        std::optional<MoveTriggers> triggers;
+        if (session_->History() && !session_->MovePickedByHand()) {
+            triggers = TriggersOf(session_->History()->swing, SwingRule{kDefaultLookback, {}});
+        }
+        priceWindow_->SetChart(
+            session_->PriceChartOf(caption.toStdString(), texts::Picture(), triggers));
     }
 }
 

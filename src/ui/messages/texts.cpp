@@ -175,7 +175,7 @@ QString FactsLine(const std::optional<MoveFacts>& facts) {
 }
 
 PictureWords Picture() {
-    return {"低", "高", "收盘", "支撑", "阻力", "起点"};
+    return {"低", "高", "收盘", "支撑", "阻力", "起点", "破位", "确认", "延伸"};
 }
 
 QString PriceViewTitle(const QString& file, const QString& symbol) {
