@@ -683,7 +683,8 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
           "pullback  low 1,330.00  high 1,910.00  offset 0  file 600519.csv  low "
           "date 2024-09-18  high "
           "date 2024-10-08",
-          "close 1,598.00  support 0.618 1,551.56 (-46.44, -2.906%)"}) {
+          "close 1,598.00  support 0.618 1,551.56 (-46.44, -2.906%)", ">breaks 1,330.00</text>",
+          ">extends 1,910.00</text>"}) {
         EXPECT_NE(picture.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n') > 25, true);
