@@ -177,6 +177,23 @@ void WriteTable(Output& out, const SingleResult& r) {
         rows.push_back(std::move(row));
     }
     WriteAligned(out, rows);
+    if (r.history && r.history->zoneWidth) {
+        const HistoryFacts& h = *r.history;
+        out << "zones where the levels of the last " << std::to_string(h.legs.size())
+            << " legs meet (within " << FormatLevelUpTo(*h.zoneWidth, 4)
+            << " %): " << std::to_string(h.zones.size()) << '\n';
+        for (const LevelZone& zone : h.zones) {
+            out << number(zone.low) << (zone.high > zone.low ? "-" + number(zone.high) : "") << ": "
+                << std::to_string(zone.legs) << " legs, " << std::to_string(zone.levels.size())
+                << " levels:";
+            for (size_t i = 0; i < zone.levels.size(); ++i) {
+                const ZoneLevel& level = zone.levels[i];
+                out << (i > 0 ? ";" : "") << " leg " << std::to_string(level.leg + 1) << " "
+                    << r.list.labels[level.ratio] << " " << number(level.price);
+            }
+            out << '\n';
+        }
+    }
 }
 
 std::string CsvHeader(const SingleResult& r) {
@@ -268,6 +285,26 @@ void WriteJson(Output& out, const SingleResult& r, bool lineEnd) {
             for (size_t i = 0; i < h.legs.size(); ++i) {
                 out << (i > 0 ? "," : "");
                 WriteSwingJson(out, h.legs[i]);
+            }
+            out << "],";
+        }
+        if (h.zoneWidth) {
+            out << "\"zones\":[";
+            for (size_t z = 0; z < h.zones.size(); ++z) {
+                const LevelZone& zone = h.zones[z];
+                out << (z > 0 ? ",{\"low\":" : "{\"low\":");
+                out.Number(zone.low);
+                out << ",\"high\":";
+                out.Number(zone.high);
+                out << ",\"legs\":" << std::to_string(zone.legs) << ",\"levels\":[";
+                for (size_t i = 0; i < zone.levels.size(); ++i) {
+                    const ZoneLevel& level = zone.levels[i];
+                    out << (i > 0 ? "," : "") << "{\"leg\":" << std::to_string(level.leg + 1)
+                        << ",\"ratio\":" << JsonString(r.list.labels[level.ratio]) << ",\"price\":";
+                    out.Number(level.price);
+                    out << '}';
+                }
+                out << "]}";
             }
             out << "],";
         }

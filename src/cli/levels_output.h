@@ -10,6 +10,7 @@
 #include "ratios/levels.h"
 #include "ratios/price_position.h"
 #include "ratios/ratio_list.h"
+#include "swings/confluence.h"
 #include "swings/periods.h"
 #include "swings/swing.h"
 
@@ -21,13 +22,15 @@ struct HistoryFacts {
     std::optional<std::string> symbol;  // in a file of many symbols
     Swing move;
     std::optional<Swing> inProgress;
-    long bars = 0;                      // bars read for the symbol
-    double price = 0;                   // the price placed among the levels
-    bool priceIsLastClose = false;      // no --price was given
-    std::optional<Period> period = {};  // --period: the bars are of it
-    bool latestInProgress = false;      // and the latest one's is still running
-    std::vector<Swing> legs = {};       // --legs: the last completed legs, oldest first
-    MoveTriggers triggers = {};         // the prices that would change the move
+    long bars = 0;                         // bars read for the symbol
+    double price = 0;                      // the price placed among the levels
+    bool priceIsLastClose = false;         // no --price was given
+    std::optional<Period> period = {};     // --period: the bars are of it
+    bool latestInProgress = false;         // and the latest one's is still running
+    std::vector<Swing> legs = {};          // --legs: the last completed legs, oldest first
+    MoveTriggers triggers = {};            // the prices that would change the move
+    std::optional<double> zoneWidth = {};  // --confluence: the zones' width, in percent
+    std::vector<LevelZone> zones = {};     // where the levels of the legs meet
 };
 
 // Rows of cells in columns as wide as their widest cell (in code points), right-aligned but

@@ -147,6 +147,9 @@ const OptionSpec kOptions[] = {
      "the bars up to DATE alone, as if the file ended there"},
     {"--legs", "N", Keep<&Options::legs>, "--legs N",
      "with --swing: the last N completed legs, oldest first"},
+    {"--confluence", "W", Keep<&Options::confluence>, "--confluence W",
+     "with --legs: the zones where their levels meet, each level\n"
+     "within W % above the one below it"},
     {"--stats", "", Set<&Options::stats>, "--stats",
      "with --swing: how every retracement of two successive legs\n"
      "met each ratio (reached, held, broke), the depths'\n"

@@ -155,6 +155,9 @@ HistorySettings HistorySettingsFrom(const Options& options) {
         if (options.legs) {
             settings.rule.legs = BarsAbove0(*options.legs, "--legs");
         }
+        if (options.confluence) {
+            settings.confluence = PercentAbove0(*options.confluence, "--confluence");
+        }
         if (options.stats) {
             RetracementRule rule;  // the ratios are the list's
             if (options.tolerance) {
@@ -332,6 +335,9 @@ void CheckHistoryOptions(Options& options) {
     if ((options.legs || options.stats) && !options.swing) {
         throw UsageError(std::string(options.legs ? "--legs" : "--stats") +
                          " takes the zigzag's legs: give --swing P too");
+    }
+    if (options.confluence && !options.legs) {
+        throw UsageError("--confluence finds where the levels of --legs meet: give --legs N too");
     }
     if ((options.tolerance || options.after) && !options.stats) {
         throw UsageError(std::string(options.tolerance ? "--tolerance" : "--after") +

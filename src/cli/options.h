@@ -43,6 +43,7 @@ struct Options {
     std::optional<std::string> asOf;        // the history's bars up to this date alone
     std::optional<std::string> period;      // the bars combined into weeks, months, minutes
     std::optional<std::string> legs;        // the zigzag's last legs, printed
+    std::optional<std::string> confluence;  // where those legs' levels meet, within this %
     bool stats = false;                     // how price met each level in the past legs
     std::optional<std::string> tolerance;   // of --stats, in the ratio's units
     std::optional<std::string> after;       // --stats: the bars the close is measured over
@@ -97,6 +98,7 @@ struct HistorySettings {
     // against `now` (--as-of, else the clock).
     std::optional<Period> period;
     Moment now = 0;
+    std::optional<double> confluence;  // --confluence: the zones' width, in percent
     // --stats: every symbol's retracements, and the market's total of them.
     std::shared_ptr<class StatsTotal> statsTotal;
     std::optional<double> price;

@@ -65,7 +65,11 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
                        settings_.period,
                        latestInProgress_,
                        found->legs,
-                       TriggersOf(*found, rule_)};
+                       TriggersOf(*found, rule_),
+                       settings_.confluence};
+    if (settings_.confluence) {
+        facts.zones = ZonesOf(found->legs, ratios_, *settings_.confluence, options_.scale);
+    }
     // A file of many symbols writes one CSV header: its columns cannot follow each move.
     std::vector<Mode> modes = symbols_ && format_ == Format::Csv && !options_.modesGiven
                                   ? std::vector<Mode>{Mode::Pullback, Mode::Rebound}

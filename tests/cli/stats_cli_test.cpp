@@ -93,13 +93,26 @@ TEST_F(CliTest, LegsListTheLastCompletedLegsAndNeedTheZigzag) {
     EXPECT_EQ(json.out.find("\"direction\":\"down\",\"low\":150"), std::string::npos)
         << "only the last two";
 
+    // The legs' levels meet: the rise from 150 to 250 (its pullback 0.5 at 200) and the fall
+    // from 250 to 200 (its rebound 0 at 200, 0.382 at 219.1) with the rise 100-200's 0.191
+    // at 180.9: a zone at 200 of two legs, within 0.5 %.
+    const Result zones = Run({"--history", file, "--swing", "10", "--legs", "3", "--confluence",
+                              "0.5", "--ratios", "0,0.5", "--format", "jsonl"});
+    ASSERT_EQ(zones.status, 0) << zones.err;
+    EXPECT_NE(zones.out.find("\"zones\":[{\"low\":200,\"high\":200,\"legs\":2,\"levels\":["
+                             "{\"leg\":2,\"ratio\":\"0.5\",\"price\":200},{\"leg\":3,"
+                             "\"ratio\":\"0\",\"price\":200}]}"),
+              std::string::npos)
+        << zones.out;
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--history", file, "--legs", "2"}, "--legs takes the zigzag's legs"},
              {{"--history", file, "--stats"}, "--stats takes the zigzag's legs"},
              {{"--history", file, "--swing", "5", "--after", "3"}, "--after goes with --stats"},
              {{"--history", file, "--swing", "5", "--stats", "--tolerance", "2"},
               "--tolerance takes a part of the move from 0 to 1"},
-             {{"--low", "1", "--high", "2", "--stats"}, "--stats goes with --history"}}) {
+             {{"--low", "1", "--high", "2", "--stats"}, "--stats goes with --history"},
+             {{"--history", file, "--swing", "5", "--confluence", "1"},
+              "--confluence finds where the levels of --legs meet"}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(error), std::string::npos) << r.err;

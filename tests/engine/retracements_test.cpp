@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ratios/ratio_list.h"
+#include "swings/confluence.h"
 #include "swings/swing.h"
 
 namespace kestova {
@@ -99,6 +101,37 @@ TEST(RetracementTally, QuartilesInterpolateBetweenRanksAsNumpyDoes) {
     EXPECT_DOUBLE_EQ(q[0], 0.45);
     EXPECT_DOUBLE_EQ(q[1], 0.5);
     EXPECT_DOUBLE_EQ(q[2], 0.5);
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+// The levels of two legs meet where they lie within the width of each other, chained from the
+// lowest: a rise from 100 to 200 (pullback levels 161.8, 150, 138.2) and a fall from 180 to 140
+// (rebound levels 155.28, 160, 164.72).
+TEST(ZonesOf, LevelsOfTwoLegsWithinTheWidthMakeAZone) {
+    Swing rise;
+    rise.low = {100, "a", 0};
+    rise.high = {200, "b", 10};
+    rise.direction = Direction::Up;
+    Swing fall;
+    fall.high = {180, "c", 20};
+    fall.low = {140, "d", 30};
+    fall.direction = Direction::Down;
+    const RatioList ratios = ParseRatioList("0.382,0.5,0.618");
+    const std::vector<LevelZone> zones = ZonesOf({rise, fall}, ratios, 2);
+    ASSERT_EQ(zones.size(), 1u) << "the lone levels of one leg are no zone";
+    EXPECT_DOUBLE_EQ(zones[0].low, 160);
+    EXPECT_DOUBLE_EQ(zones[0].high, 164.72);
+    EXPECT_EQ(zones[0].legs, 2u);
+    ASSERT_EQ(zones[0].levels.size(), 3u);
+    EXPECT_EQ(zones[0].levels[0].leg, 1u);
+    EXPECT_EQ(zones[0].levels[1].leg, 0u);
+    EXPECT_EQ(zones[0].levels[1].ratio, 0u) << "the rise's 0.382";
+    EXPECT_TRUE(ZonesOf({rise, fall}, ratios, 1).empty()) << "161.8 is 1.1 % above 160";
 }
 
 }  // namespace
