@@ -16,7 +16,10 @@
 #include <QUrl>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -275,6 +278,61 @@ TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()),
               cli("month")["low"].toDouble());
     EXPECT_EQ(view->WholeChart().bars.size(), 2u);
+    view->close();
+}
+
+// The file shown is followed as exporters rewrite it: appended to, replaced by rename, written
+// in two halves with a pause; each is read once whole, the stretch and the zoom kept, and what
+// changed is said. A file that cannot be read leaves the last reading on screen.
+TEST_F(PriceView, TheViewFollowsItsFileAsItIsWrittenAgain) {
+    std::string rows = "date,open,high,low,close\n";
+    for (int day = 1; day <= 20; ++day) {
+        char row[64];
+        std::snprintf(row, sizeof row, "2024-03-%02d,%d,%d,%d,%d\n", day, 10 + day, 12 + day,
+                      9 + day, 11 + day);
+        rows += row;
+    }
+    const std::filesystem::path file = files.Write("followed.csv", rows);
+    PriceWindow* view = Open(file.string());
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_Minus);  // the user's zoom
+    const size_t shown = view->ShownBars();
+    const auto bars = [&] { return view->WholeChart().bars.size(); };
+    const auto notice = [&] { return view->StatusLine()->text().toStdString(); };
+
+    {  // appended, as a client adds the day's bar
+        std::ofstream out(file, std::ios::app);
+        out << "2024-03-21,31,40,30,39\n2024-03-22,39,41,38,40\n";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars() == 22; }, 5000)) << bars();
+    EXPECT_EQ(notice(), "文件已更新：新增 2 根K线");
+    EXPECT_EQ(view->ShownBars(), shown) << "the zoom stays";
+    EXPECT_EQ(Field(names::kHighField)->text(), "41.00");
+
+    {  // written again as a new file renamed over the old one, in two halves with a pause
+        const std::filesystem::path next = files.Path() / "followed.csv.part";
+        std::ofstream out(next);
+        out << rows << "2024-03-21,31,40,30,39\n2024-03-22,39,";
+        out.flush();
+        QTest::qWait(100);
+        out << "41,38,40\n2024-03-23,40,45,39,44\n";
+        out.close();
+        std::filesystem::rename(next, file);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars() == 23; }, 5000)) << bars();
+    EXPECT_EQ(notice(), "文件已更新：新增 1 根K线");
+
+    {  // written wrong: the last reading stays
+        std::ofstream out(file, std::ios::trunc);
+        out << "this is no price file\n";
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return notice().find("暂时无法读取") != std::string::npos; }, 5000))
+        << notice();
+    EXPECT_EQ(bars(), 23u);
+    EXPECT_EQ(Field(names::kHighField)->text(), "45.00");
+    EXPECT_TRUE(prompter.errors.empty()) << "no box for a file being rewritten";
+    EXPECT_TRUE(prompter.questions.empty());
     view->close();
 }
 

@@ -28,6 +28,9 @@ struct HistoryRequest {
     std::optional<std::vector<std::string>> columns = {};
     // `symbol` is the one last viewed in the file, not one asked for.
     bool symbolRemembered = false;
+    // The file shown, read again because it was written: what the user chose stays, and a
+    // failure leaves the last reading on screen.
+    bool reload = false;
     // The path as the window shows it.
     QString Path() const;
 };

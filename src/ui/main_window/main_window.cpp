@@ -4,13 +4,16 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -145,6 +148,20 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
             QApplication::restoreOverrideCursor();
         }
     });
+
+    // The file shown is followed: written again, it is read again.
+    watcher_ = new QFileSystemWatcher(this);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(300);
+    const auto written = [this] {
+        if (!settle_->isActive()) {
+            settle_->start();
+        }
+    };
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, written);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, written);
+    connect(settle_, &QTimer::timeout, this, [this] { Run([this] { CheckWatched(); }); });
 
     settingsPanel_ = new SettingsPanel(okAction_, cancelAction_, this);
     settingsPanel_->hide();
@@ -426,6 +443,13 @@ void MainWindow::ReadHistory(const HistoryRequest& request) {
 }
 
 void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error) {
+    if (request.reload) {
+        // A file being rewritten, or one that went wrong: the last reading stays on screen.
+        if (priceWindow_) {
+            priceWindow_->ShowNotice(texts::ReloadFailed(texts::HistoryFailed(error)));
+        }
+        return;
+    }
     if (error.Kind() == ErrorKind::DayOrderUnknown) {
         // The user knows which the file means: it is read again in that order, unless another
         // file was asked for while the question was open (the newest request wins).
@@ -506,9 +530,13 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     }
     // The period chosen stays while the same file is read again or for another symbol.
     const bool sameFile = read_ && shown_->file == request.file;
+    const bool reload = request.reload && sameFile && read_->swing.symbol == history.swing.symbol;
+    const long barsBefore = reload ? read_->swing.bars : 0;
     *shown_ = request;
     shown_->symbolRemembered = false;
+    shown_->reload = false;
     read_ = history;
+    Watch(request);
     symbols_ = history.symbols;
     if (symbols_.size() > 1) {
         lastSymbols_.Put({AbsoluteFileBytes(request.file)},
@@ -534,7 +562,11 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     if (!sameFile || std::find(periods_.begin(), periods_.end(), period_) == periods_.end()) {
         period_.reset();
     }
-    ShowPeriod();
+    ShowPeriod(reload);
+    if (reload) {
+        priceWindow_->ShowNotice(
+            texts::Reloaded(history.swing.bars - barsBefore, history.swing.bars));
+    }
     // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
     if (QFile::encodeName(request.Path()) == request.file) {
         recent_.Add(request.Path());
@@ -542,6 +574,85 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     if (history.skippedRows > 0) {
         prompter_.ShowMessage(texts::RowsSkipped(history.skippedRows, *history.firstSkipped));
     }
+}
+
+namespace {
+
+// What tells a file (or a folder of files) written again: its size and when it was changed,
+// of every file in a folder.
+std::pair<qint64, qint64> StampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isDir()) {
+        return {info.exists() ? info.size() : -1,
+                info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0};
+    }
+    qint64 size = 0;
+    qint64 latest = 0;
+    for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files)) {
+        size += file.size();
+        latest = std::max(latest, file.lastModified().toMSecsSinceEpoch());
+    }
+    return {size, latest};
+}
+
+// Whether the file's last line is whole: it ends with a line end (a folder always is).
+bool EndsWithLineEnd(const QString& path) {
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) || file.size() == 0) {
+        return true;
+    }
+    file.seek(file.size() - 1);
+    return file.read(1) == "\n";
+}
+
+}  // namespace
+
+void MainWindow::Watch(const HistoryRequest& request) {
+    const QString path = request.Path();
+    watched_ = path;
+    shownStamp_ = StampOf(path);
+    settling_.reset();
+    if (!watcher_->files().isEmpty()) {
+        watcher_->removePaths(watcher_->files());
+    }
+    if (!watcher_->directories().isEmpty()) {
+        watcher_->removePaths(watcher_->directories());
+    }
+    // The file, and its folder: an exporter that writes a new file and renames it over the old
+    // one is seen in the folder.
+    watcher_->addPath(path);
+    if (!QFileInfo(path).isDir()) {
+        watcher_->addPath(QFileInfo(path).absolutePath());
+    }
+}
+
+void MainWindow::CheckWatched() {
+    // Read again once the writing has ended: the size and the time hold over a check, and the
+    // last line is whole (or has held so for three checks).
+    const std::pair<qint64, qint64> stamp = StampOf(watched_);
+    if (stamp.first < 0) {
+        return;  // gone, or between a rename's two steps: the folder will say
+    }
+    if (!settling_ || settling_->first != stamp) {
+        settling_ = std::pair{stamp, 0};
+        settle_->start();
+        return;
+    }
+    if (!EndsWithLineEnd(watched_) && ++settling_->second < 3) {
+        settle_->start();
+        return;
+    }
+    settling_.reset();
+    if (!watcher_->files().contains(watched_)) {
+        watcher_->addPath(watched_);  // a file replaced by rename is a new file to watch
+    }
+    if (stamp == shownStamp_) {
+        return;  // another file of the folder
+    }
+    shownStamp_ = stamp;
+    HistoryRequest again = *shown_;
+    again.reload = true;
+    ReadHistory(again);
 }
 
 Period MainWindow::FileBarsPeriod(const std::vector<PriceBarShown>& bars) {
@@ -555,7 +666,7 @@ Period MainWindow::FileBarsPeriod(const std::vector<PriceBarShown>& bars) {
     return shortest > 0 ? PeriodOfGap(shortest) : Period{PeriodKind::Day, 0};
 }
 
-void MainWindow::ShowPeriod() {
+void MainWindow::ShowPeriod(bool keepView) {
     // The levels follow the new move at once, in the mode picked last or the one that fits it.
     LoadedHistory loaded{std::filesystem::path(shown_->file.toStdString()).filename().string(),
                          read_->swing};
@@ -572,7 +683,12 @@ void MainWindow::ShowPeriod() {
     if (period_) {
         symbolShown += u' ' + texts::PeriodName(period_, fileBars_);
     }
-    priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
+    if (keepView) {
+        priceWindow_->RetitleHistory(QString::fromStdString(session_->History()->file),
+                                     symbolShown);
+    } else {
+        priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
+    }
     QStringList names;
     for (const std::optional<Period>& p : periods_) {
         names << texts::PeriodName(p, fileBars_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/file_move.h"
@@ -16,7 +17,9 @@
 #include "remembered_moves.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
+class QTimer;
 
 namespace kestova {
 
@@ -116,8 +119,12 @@ private:
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
-    // Shows the history read in the period chosen: its bars combined, its move found again.
-    void ShowPeriod();
+    // Shows the history read in the period chosen: its bars combined, its move found again;
+    // `keepView`: the same history read again, the view's stretch and zoom kept.
+    void ShowPeriod(bool keepView = false);
+    // Follows the file (or folder) of `request`, and reads it again once written.
+    void Watch(const HistoryRequest& request);
+    void CheckWatched();
     // The period of a history's bars, from the gaps between them.
     static Period FileBarsPeriod(const std::vector<PriceBarShown>& bars);
     // What a move picked by hand is remembered under: the symbol, and the period it was
@@ -175,6 +182,13 @@ private:
     Period fileBars_;
     std::vector<std::optional<Period>> periods_;
     std::optional<Period> period_;
+    // The file followed, its size and time when shown, and while it is being written the
+    // stamp last seen with the checks it has held for.
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* settle_ = nullptr;
+    QString watched_;
+    std::pair<qint64, qint64> shownStamp_{-1, 0};
+    std::optional<std::pair<std::pair<qint64, qint64>, int>> settling_;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

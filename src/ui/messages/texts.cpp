@@ -533,6 +533,18 @@ QString SymbolRow(const SymbolName& symbol) {
     return row;
 }
 
+QString Reloaded(long added, long bars) {
+    if (added > 0) {
+        return QStringLiteral("文件已更新：新增 %1 根K线").arg(added);
+    }
+    return added < 0 ? QStringLiteral("文件已改写：现有 %1 根K线").arg(bars)
+                     : QStringLiteral("文件已改写，K线数目不变");
+}
+
+QString ReloadFailed(const QString& why) {
+    return QStringLiteral("文件改写后暂时无法读取，仍显示上次读取的K线：") + why;
+}
+
 QString EarlierBarsLeftOut(long bars) {
     return QStringLiteral("（较早的 %1 根K线未载入，最多保留 %2 根）")
         .arg(Text(FormatLevel(static_cast<double>(bars))))

@@ -131,6 +131,10 @@ QString ColumnRoleProblem(std::string_view role, size_t count);
 QString HighWithoutLow();
 // A symbol as the market's picker lists it: its code, its latest name and the names it had.
 QString SymbolRow(const SymbolName& symbol);
+// The file shown, read again after it was written: how many bars it added (or now holds).
+QString Reloaded(long added, long bars);
+// The file shown could not be read again: `why`, the last reading kept.
+QString ReloadFailed(const QString& why);
 // The caption's note for a history longer than the bars the window keeps.
 QString EarlierBarsLeftOut(long bars);
 // Bad rows read past in a dropped history: how many, and the first of them.

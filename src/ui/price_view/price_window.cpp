@@ -243,6 +243,7 @@ void PriceWindow::Pan(long bars) {
 }
 
 void PriceWindow::wheelEvent(QWheelEvent* event) {
+    notice_.clear();
     // The wheel zooms about the pointer, as charting programs do: away from the user, in.
     if (const int turned = event->angleDelta().y(); turned != 0) {
         Zoom(turned > 0 ? kZoomIn : 1 / kZoomIn, event->position().x());
@@ -278,7 +279,20 @@ std::optional<size_t> PriceWindow::CursorBar() const {
     return *cursor - FirstShown();
 }
 
+void PriceWindow::RetitleHistory(const QString& fileName, const QString& symbol) {
+    setWindowTitle(texts::PriceViewTitle(fileName, symbol));
+}
+
+void PriceWindow::ShowNotice(const QString& text) {
+    notice_ = text;
+    ShowHint();
+}
+
 void PriceWindow::ShowHint() {
+    if (!notice_.isEmpty()) {
+        status_->setText(notice_);
+        return;
+    }
     const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
     const std::optional<double> first = firstPick && firstPick->bar < chart_.bars.size()
                                             ? std::optional(PriceOf(*firstPick))
@@ -363,6 +377,7 @@ std::optional<PickedEnd> PriceWindow::AnchorAt(QPointF at) const {
 }
 
 void PriceWindow::mousePressEvent(QMouseEvent* event) {
+    notice_.clear();
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -483,6 +498,7 @@ void PriceWindow::Take(const MovePicker::Outcome& outcome) {
 }
 
 void PriceWindow::keyPressEvent(QKeyEvent* event) {
+    notice_.clear();
     const bool plain =
         event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     const size_t n = ShownBars();
@@ -540,6 +556,7 @@ void PriceWindow::OpenHistory(const QString& fileName, const QString& symbol) {
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     }
     chart_ = {};
+    notice_.clear();
     picker_.Reset();
     shown_.reset();
     later_ = 0;

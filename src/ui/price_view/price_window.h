@@ -42,6 +42,12 @@ public:
     // of many), from its default stretch of bars and without a half-made pick, on the screen;
     // SetChart then gives it its chart.
     void OpenHistory(const QString& fileName, const QString& symbol = {});
+    // The same history read again (its file was written): the title follows, the stretch shown,
+    // the zoom and the cursor stay.
+    void RetitleHistory(const QString& fileName, const QString& symbol = {});
+    // A word about the history (bars added by a reload, a file that could not be read) on the
+    // status line, until the user next clicks, types or turns the wheel.
+    void ShowNotice(const QString& text);
     // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
     // The whole chart of the history, every bar kept.
@@ -149,6 +155,7 @@ private:
     QString pictureName_;
     QLabel* status_ = nullptr;
     QToolBar* tools_ = nullptr;
+    QString notice_;
     QComboBox* periods_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     MovePicker picker_;
