@@ -147,6 +147,9 @@ const OptionSpec kOptions[] = {
      "the bars up to DATE alone, as if the file ended there"},
     {"--legs", "N", Keep<&Options::legs>, "--legs N",
      "with --swing: the last N completed legs, oldest first"},
+    {"--watch", "", Set<&Options::watch>, "--watch",
+     "with --near or --crossed: after the screen, each new event\n"
+     "as the files are written again, until interrupted"},
     {"--confluence", "W", Keep<&Options::confluence>, "--confluence W",
      "with --legs: the zones where their levels meet, each level\n"
      "within W % above the one below it"},

@@ -336,6 +336,16 @@ void CheckHistoryOptions(Options& options) {
         throw UsageError(std::string(options.legs ? "--legs" : "--stats") +
                          " takes the zigzag's legs: give --swing P too");
     }
+    if (options.watch && !options.near && !options.crossed) {
+        throw UsageError("--watch keeps a screen: give --near P or --crossed N too");
+    }
+    if (options.watch &&
+        (options.plot || std::find(options.historyPaths.begin(), options.historyPaths.end(), "-") !=
+                             options.historyPaths.end())) {
+        throw UsageError(options.plot
+                             ? "--watch prints events; it draws no --plot"
+                             : "--watch follows files; standard input cannot be read again");
+    }
     if (options.confluence && !options.legs) {
         throw UsageError("--confluence finds where the levels of --legs meet: give --legs N too");
     }
@@ -384,11 +394,12 @@ void RefuseHistoryOptions(const Options& options) {
                                                        : "--sort") +
                          " screens a --history");
     }
-    if (options.asOf || options.period || options.legs || options.stats) {
+    if (options.asOf || options.period || options.legs || options.stats || options.watch) {
         throw UsageError(std::string(options.asOf     ? "--as-of"
                                      : options.period ? "--period"
                                      : options.legs   ? "--legs"
-                                                      : "--stats") +
+                                     : options.stats  ? "--stats"
+                                                      : "--watch") +
                          " goes with --history");
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||

@@ -30,6 +30,7 @@
 #include "run.h"
 #include "settings/ratio_store.h"
 #include "version.h"
+#include "watch.h"
 
 namespace kestova::cli {
 namespace {
@@ -155,6 +156,7 @@ int Run(int argc, char** argv) {
             Print(kestova::kUtf8Bom);
         }
         const int status = options.batch     ? RunBatch(options, LoadRatioList(options))
+                           : options.watch   ? RunWatch(options, LoadRatioList(options))
                            : options.history ? RunHistory(options, LoadRatioList(options))
                                              : RunSingle(options);
         // A write that failed on the way (a full disk) is an error, whichever part wrote it.

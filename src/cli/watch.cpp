@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "watch.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "history.h"
+#include "messages.h"
+#include "reading/delimited_text.h"
+
+namespace kestova::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A one-shot run of the screen, its standard output taken as text; what it says on standard
+// error goes there as it comes. Nothing (and the reason said) where the run failed.
+std::optional<std::string> CapturedRun(const Options& options, const RatioList& ratios) {
+    std::fflush(stdout);
+    const int memory = ::memfd_create("kestova-watch", MFD_CLOEXEC);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (memory < 0 || saved < 0 || ::dup2(memory, STDOUT_FILENO) < 0) {
+        throw Error(std::string("cannot keep the screen's rows: ") + std::strerror(errno));
+    }
+    std::optional<std::string> text;
+    try {
+        RunHistory(options, ratios);
+        text.emplace();
+    } catch (const Error& e) {
+        Say(WithRemedy(e));
+    } catch (const std::exception& e) {
+        Say(e.what());
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    if (text) {
+        const off_t size = ::lseek(memory, 0, SEEK_END);
+        text->resize(static_cast<size_t>(std::max<off_t>(0, size)));
+        if (size > 0 && ::pread(memory, text->data(), text->size(), 0) != size) {
+            text.reset();
+        }
+    }
+    ::close(memory);
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The value of a JSON row's field: its text up to the next field at the row's top level.
+std::string JsonField(const std::string& row, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const size_t at = row.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    size_t end = at + key.size();
+    bool quoted = false;
+    for (; end < row.size(); ++end) {
+        const char c = row[end];
+        if (c == '\\' && quoted) {
+            ++end;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ',' || c == '}')) {
+            break;
+        }
+    }
+    return row.substr(at + key.size(), end - at - key.size());
+}
+
+// What makes an event the same event: near a level, the symbol and the level (not the price,
+// which moves); a crossing, the symbol, the level, the date and the way.
+std::string KeyOf(const std::string& row, const std::vector<std::string>& header, bool json,
+                  bool crossed) {
+    const std::vector<std::string> fields =
+        crossed ? std::vector<std::string>{"symbol", "ratio", "level", "date", "direction"}
+                : std::vector<std::string>{"symbol", "ratio", "level", "side"};
+    std::string key;
+    if (json) {
+        for (const std::string& f : fields) {
+            key += JsonField(row, f) + '\t';
+        }
+        return key;
+    }
+    FieldSplitter splitter;
+    const std::vector<std::string_view>& cells = splitter.Split(row);
+    for (const std::string& f : fields) {
+        for (size_t k = 0; k < header.size() && k < cells.size(); ++k) {
+            if (header[k] == f) {
+                key += std::string(cells[k]) + '\t';
+            }
+        }
+    }
+    return key;
+}
+
+std::string Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// A file's size and time, to tell when its writing has ended.
+std::pair<intmax_t, intmax_t> StampOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {-1, 0};
+    }
+    return {st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
+}
+
+bool EndsWithLineEnd(const fs::path& path) {
+    if (fs::is_directory(path)) {
+        return true;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        return false;
+    }
+    const bool whole = std::fseek(f, -1, SEEK_END) != 0 || std::fgetc(f) == '\n';
+    std::fclose(f);
+    return whole;
+}
+
+}  // namespace
+
+int RunWatch(const Options& options, const RatioList& ratios) {
+    const bool json = options.format == Format::Jsonl;
+    const bool crossed = options.crossed.has_value();
+    // The signals that end the watch are read, not caught: the loop ends where it stands.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+    const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
+    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (signals < 0 || notices < 0) {
+        throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
+    }
+    // Each file is watched through its folder, so that one replaced by rename is seen; a folder
+    // of exports, itself.
+    std::map<int, fs::path> folders;
+    std::set<std::string> names;  // the files watched in their folders; empty: all of a folder
+    std::vector<fs::path> watched;
+    for (const std::string& path : options.historyPaths) {
+        const fs::path p = fs::absolute(path);
+        const bool folder = fs::is_directory(p);
+        const fs::path dir = folder ? p : p.parent_path();
+        const int wd = ::inotify_add_watch(
+            notices, dir.c_str(),
+            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CREATE);
+        if (wd < 0) {
+            throw Error("cannot watch " + dir.string() + ": " + std::strerror(errno));
+        }
+        folders[wd] = dir;
+        if (!folder) {
+            names.insert(p.filename().string());
+        }
+        watched.push_back(p);
+    }
+
+    std::set<std::string> seen;
+    std::vector<std::string> header;
+    const auto print = [&](const std::string& text, bool first) {
+        std::vector<std::string> lines = LinesOf(text);
+        if (!json && !lines.empty()) {
+            FieldSplitter splitter;
+            header.clear();
+            for (const std::string_view cell : splitter.Split(lines.front())) {
+                header.emplace_back(cell);
+            }
+        }
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!json && i == 0) {
+                if (first) {
+                    out += lines[i] + '\n';
+                }
+                continue;
+            }
+            if (lines[i].empty() || !seen.insert(KeyOf(lines[i], header, json, crossed)).second) {
+                continue;  // said already
+            }
+            if (json && !first && lines[i].front() == '{') {
+                out += "{\"seen\":\"" + Now() + "\"," + lines[i].substr(1) + '\n';
+            } else {
+                out += lines[i] + '\n';
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    };
+    if (const std::optional<std::string> first = CapturedRun(options, ratios)) {
+        print(*first, true);
+    }
+
+    std::set<std::string> gone;
+    bool pending = false;
+    std::vector<std::pair<intmax_t, intmax_t>> stamps;
+    int held = 0;
+    for (;;) {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {notices, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, pending ? 300 : -1);
+        if (ready < 0 && errno != EINTR) {
+            throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
+        }
+        if (fds[0].revents & POLLIN) {
+            std::fflush(stdout);
+            return 0;  // interrupted or told to stop: the output is whole
+        }
+        if (fds[1].revents & POLLIN) {
+            alignas(inotify_event) char buffer[8192];
+            for (ssize_t got; (got = ::read(notices, buffer, sizeof buffer)) > 0;) {
+                for (char* at = buffer; at < buffer + got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    at += sizeof(inotify_event) + event->len;
+                    const std::string name = event->len > 0 ? event->name : "";
+                    if (!names.empty() && names.count(name) == 0) {
+                        continue;  // another file of the folder
+                    }
+                    if (name.ends_with(".part") || name.ends_with(".tmp") ||
+                        name.starts_with('.')) {
+                        continue;  // a file being made, to be renamed over an export
+                    }
+                    const fs::path path = folders[event->wd] / name;
+                    if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                        if (!fs::exists(path) && gone.insert(path.string()).second) {
+                            Say(path.string() + " was removed; its symbol is no longer watched");
+                        }
+                        continue;
+                    }
+                    gone.erase(path.string());
+                    pending = true;
+                    held = 0;
+                }
+            }
+            continue;
+        }
+        if (!pending) {
+            continue;
+        }
+        // Quiet for a while: read again once every file holds its size and ends a line.
+        std::vector<std::pair<intmax_t, intmax_t>> now;
+        bool whole = true;
+        for (const fs::path& p : watched) {
+            now.push_back(StampOf(p));
+            whole = whole && EndsWithLineEnd(p);
+        }
+        if (now != stamps || (!whole && ++held < 3)) {
+            stamps = now;
+            continue;
+        }
+        pending = false;
+        if (const std::optional<std::string> again = CapturedRun(options, ratios)) {
+            print(*again, false);
+        }
+    }
+}
+
+}  // namespace kestova::cli
