@@ -39,6 +39,11 @@ public:
                                                  const PreviewReader&) override {
         return std::nullopt;
     }
+    std::optional<std::vector<LevelAlert>> AskAlerts(const std::vector<std::string>&,
+                                                     const QStringList&,
+                                                     const std::vector<LevelAlert>&) override {
+        return std::nullopt;
+    }
     void ShowError(const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }

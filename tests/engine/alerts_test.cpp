@@ -43,9 +43,9 @@ TEST(FiredBy, EachCrossingAndEachApproachFiresOnce) {
 }
 
 TEST(ParseAlert, ReadsWhatAlertTextWrites) {
-    for (const LevelAlert& alert : {LevelAlert{"0.618", AlertKind::CrossUp},
-                                    LevelAlert{"1/3", AlertKind::CrossDown},
-                                    LevelAlert{"0.5", AlertKind::Near, 1.5}}) {
+    for (const LevelAlert& alert :
+         {LevelAlert{"0.618", AlertKind::CrossUp}, LevelAlert{"1/3", AlertKind::CrossDown},
+          LevelAlert{"0.5", AlertKind::Near, 1.5}}) {
         EXPECT_EQ(ParseAlert(AlertText(alert)), alert) << AlertText(alert);
     }
     for (const char* bad : {"", "0.5", "0.5 sideways", "0.5 near", "0.5 near -1", " up"}) {

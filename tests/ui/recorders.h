@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "alerts_dialog.h"
 #include "column_roles_dialog.h"
 #include "prompter.h"
 #include "shell.h"
@@ -65,6 +66,19 @@ public:
         }
         return columnAnswer(dialog);
     }
+
+    // The alerts dialog, built as the window would show it; `alertsAnswer` plays the user.
+    std::optional<std::vector<LevelAlert>> AskAlerts(
+        const std::vector<std::string>& ratios, const QStringList& levels,
+        const std::vector<LevelAlert>& current) override {
+        AlertsDialog dialog(ratios, levels, current);
+        if (!alertsAnswer) {
+            return std::nullopt;
+        }
+        alertsAnswer(dialog);
+        return dialog.Alerts();
+    }
+    std::function<void(AlertsDialog&)> alertsAnswer;
 
     std::vector<QString> messages;
     std::vector<QString> errors;

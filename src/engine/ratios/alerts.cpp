@@ -37,8 +37,7 @@ std::optional<LevelAlert> ParseAlert(std::string_view text) {
         const std::string_view number = rest.substr(5);
         const auto [end, error] =
             std::from_chars(number.data(), number.data() + number.size(), alert.percent);
-        if (error != std::errc() || end != number.data() + number.size() ||
-            !(alert.percent > 0)) {
+        if (error != std::errc() || end != number.data() + number.size() || !(alert.percent > 0)) {
             return std::nullopt;
         }
     } else {
@@ -63,13 +62,13 @@ std::vector<FiredAlert> FiredBy(const std::vector<LevelAlert>& alerts,
             }
             const double level = levels[k];
             const auto near = [&](double close) {
-                return level != 0 && std::fabs(close - level) / std::fabs(level) * 100 <=
-                                         alert.percent;
+                return level != 0 &&
+                       std::fabs(close - level) / std::fabs(level) * 100 <= alert.percent;
             };
-            const bool fires = alert.kind == AlertKind::CrossUp ? before < level && bar.close >= level
-                               : alert.kind == AlertKind::CrossDown
-                                   ? before > level && bar.close <= level
-                                   : near(bar.close) && !near(before);
+            const bool fires =
+                alert.kind == AlertKind::CrossUp     ? before < level && bar.close >= level
+                : alert.kind == AlertKind::CrossDown ? before > level && bar.close <= level
+                                                     : near(bar.close) && !near(before);
             if (fires) {
                 fired.push_back({alert, level, bar.close, ShownDate(bar)});
             }

@@ -15,9 +15,9 @@ namespace kestova {
 enum class AlertKind { CrossUp, CrossDown, Near };
 
 struct LevelAlert {
-    std::string ratio;     // the level's ratio, as the list writes it
+    std::string ratio;  // the level's ratio, as the list writes it
     AlertKind kind = AlertKind::CrossUp;
-    double percent = 1;    // Near: within this percent of the level
+    double percent = 1;  // Near: within this percent of the level
     friend bool operator==(const LevelAlert&, const LevelAlert&) = default;
 };
 

@@ -28,6 +28,7 @@
 #include "level_chart.h"
 #include "light_palette.h"
 #include "menu_button.h"
+#include "numbers/number_format.h"
 #include "numbers/number_reading.h"
 #include "object_names.h"
 #include "palette.h"
@@ -76,6 +77,7 @@ MainWindow::MainWindow(std::filesystem::path iniPath, const QString& stateFolder
       columns_(RememberedColumns::PathIn(stateFolder)),
       lastSymbols_(stateFolder + QStringLiteral("/last-symbols"), 1, 200, 64 * 1024),
       placeFile_(stateFolder + QStringLiteral("/window-places")),
+      alerts_(stateFolder + QStringLiteral("/alerts"), 2, 500, 256 * 1024),
       shown_(std::make_unique<HistoryRequest>()) {
     setObjectName(QLatin1String(names::kMainWindow));
     static const bool framesKnown = [] {
@@ -532,6 +534,10 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     const bool sameFile = read_ && shown_->file == request.file;
     const bool reload = request.reload && sameFile && read_->swing.symbol == history.swing.symbol;
     const long barsBefore = reload ? read_->swing.bars : 0;
+    // The bars shown (of the period chosen) and the last close, for the alerts a reload fires.
+    const long shownBefore = reload && session_->History() ? session_->History()->swing.bars : 0;
+    const double closeBefore =
+        reload && session_->History() ? session_->History()->swing.lastClose : 0;
     *shown_ = request;
     shown_->symbolRemembered = false;
     shown_->reload = false;
@@ -566,6 +572,7 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     if (reload) {
         priceWindow_->ShowNotice(
             texts::Reloaded(history.swing.bars - barsBefore, history.swing.bars));
+        FireAlerts(shownBefore, closeBefore);
     }
     // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
     if (QFile::encodeName(request.Path()) == request.file) {
@@ -606,6 +613,85 @@ bool EndsWithLineEnd(const QString& path) {
 }
 
 }  // namespace
+
+std::vector<LevelAlert> MainWindow::Alerts() const {
+    std::vector<LevelAlert> alerts;
+    if (!session_->History()) {
+        return alerts;
+    }
+    const std::optional<KeyedStateFile::Fields> kept =
+        alerts_.Find({AbsoluteFileBytes(shown_->file), QByteArray::fromStdString(MoveKey())});
+    for (const QByteArray& text : kept.value_or(KeyedStateFile::Fields{})) {
+        if (const std::optional<LevelAlert> alert = ParseAlert(text.toStdString())) {
+            alerts.push_back(*alert);
+        }
+    }
+    return alerts;
+}
+
+void MainWindow::EditAlerts() {
+    if (!session_->History()) {
+        return;
+    }
+    const RatioList& ratios = session_->Ratios();
+    QStringList levels;
+    for (size_t i = 0; i < ratios.labels.size(); ++i) {
+        levels << QString::fromStdString(
+            ratios.labels[i] + "  " +
+            FormatLevel(session_->Levels()[i], session_->PriceDecimals()));
+    }
+    const std::optional<std::vector<LevelAlert>> chosen =
+        prompter_.AskAlerts(ratios.labels, levels, Alerts());
+    if (!chosen) {
+        return;
+    }
+    const KeyedStateFile::Fields key{AbsoluteFileBytes(shown_->file),
+                                     QByteArray::fromStdString(MoveKey())};
+    if (chosen->empty()) {
+        alerts_.Forget(key);
+        return;
+    }
+    KeyedStateFile::Fields kept;
+    for (const LevelAlert& alert : *chosen) {
+        kept.push_back(QByteArray::fromStdString(AlertText(alert)));
+    }
+    alerts_.Put(key, kept);
+}
+
+void MainWindow::FireAlerts(long barsBefore, double closeBefore) {
+    const std::vector<LevelAlert> alerts = Alerts();
+    if (alerts.empty() || !session_->History()) {
+        return;
+    }
+    // The bars the reload brought; with none, a period still running whose close moved.
+    const std::vector<PriceBarShown>& bars = session_->History()->swing.lastBars;
+    const long first = session_->History()->swing.bars > barsBefore
+                           ? barsBefore - session_->FirstKeptBar()
+                           : static_cast<long>(bars.size()) - 1;
+    if (bars.empty() || first < 0 || static_cast<size_t>(first) >= bars.size()) {
+        return;
+    }
+    const std::vector<PriceBarShown> added(bars.begin() + first, bars.end());
+    // A file of one instrument goes by its file name's stem, as a market's files do.
+    const QString symbol = QString::fromStdString(
+        read_->swing.symbol.empty()
+            ? std::filesystem::path(session_->History()->file).stem().string()
+            : read_->swing.symbol);
+    for (const FiredAlert& f :
+         FiredBy(alerts, session_->Ratios().labels, session_->Levels(), closeBefore, added)) {
+        const QString title = texts::AlertFiredTitle(symbol, f);
+        const QString body = texts::AlertFiredBody(f, session_->PriceDecimals());
+        fired_.append(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                      u' ' + title + QStringLiteral("：") + body);
+        const bool told = notifier_.Notify(title, body);
+        QString notice = title + QStringLiteral("：") + body;
+        if (!told && !saidNoNotifier_) {
+            saidNoNotifier_ = true;
+            notice += u' ' + texts::NoNotificationService();
+        }
+        priceWindow_->ShowNotice(notice);
+    }
+}
 
 void MainWindow::Watch(const HistoryRequest& request) {
     const QString path = request.Path();
@@ -773,8 +859,15 @@ void MainWindow::CreatePriceView() {
     redoMoveAction_ =
         command(names::kRedoMoveAction, texts::RedoMove(),
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { ChangeMove(false); });
-    for (QAction* action :
-         {automaticMoveAction_, viewLog, reloadAction_, undoMoveAction_, redoMoveAction_}) {
+    auto* alerts = command(names::kAlertsAction, texts::AlertsCommand(),
+                           QKeySequence(Qt::CTRL | Qt::Key_B), [this] { EditAlerts(); });
+    auto* fired = command(
+        names::kFiredAlertsAction, texts::FiredAlertsCommand(), QKeySequence(Qt::CTRL | Qt::Key_J),
+        [this] {
+            prompter_.ShowMessage(fired_.isEmpty() ? texts::NoAlertFired() : fired_.join(u'\n'));
+        });
+    for (QAction* action : {automaticMoveAction_, viewLog, reloadAction_, undoMoveAction_,
+                            redoMoveAction_, alerts, fired}) {
         priceWindow_->AddTool(action);
     }
     AddOpenCommands(*priceWindow_, true);

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_notifier.h"
 #include "history/file_move.h"
+#include "ratios/alerts.h"
 #include "recent_files.h"
 #include "remembered_columns.h"
 #include "remembered_moves.h"
@@ -122,6 +124,12 @@ private:
     // Shows the history read in the period chosen: its bars combined, its move found again;
     // `keepView`: the same history read again, the view's stretch and zoom kept.
     void ShowPeriod(bool keepView = false);
+    // The alerts of the levels of the history shown, in the state folder by file and move key.
+    std::vector<LevelAlert> Alerts() const;
+    void EditAlerts();
+    // The alerts the bars a reload brought fire, from the close before: notified on the desktop
+    // (where a notification service runs), written to the fired list and said in the view.
+    void FireAlerts(long barsBefore, double closeBefore);
     // Follows the file (or folder) of `request`, and reads it again once written.
     void Watch(const HistoryRequest& request);
     void CheckWatched();
@@ -189,6 +197,11 @@ private:
     QString watched_;
     std::pair<qint64, qint64> shownStamp_{-1, 0};
     std::optional<std::pair<std::pair<qint64, qint64>, int>> settling_;
+    // The alerts set, those fired, and the desktop they are told on.
+    KeyedStateFile alerts_;
+    QStringList fired_;
+    DesktopNotifier notifier_;
+    bool saidNoNotifier_ = false;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

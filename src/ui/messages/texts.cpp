@@ -518,6 +518,76 @@ QString HighWithoutLow() {
     return QStringLiteral("最高价和最低价要么都选，要么都不选。");
 }
 
+QString AlertsTitle() {
+    return QStringLiteral("价位提醒");
+}
+
+QString AlertsSet() {
+    return QStringLiteral("已设的提醒（取消勾选即删除）：");
+}
+
+QString NoNewAlert() {
+    return QStringLiteral("（不新增）");
+}
+
+QString AlertLevelLabel() {
+    return QStringLiteral("价位(&L)：");
+}
+
+QString AlertKindLabel() {
+    return QStringLiteral("条件(&K)：");
+}
+
+QString AlertPercentLabel() {
+    return QStringLiteral("接近范围(&P)：");
+}
+
+QString AlertKindName(AlertKind kind) {
+    switch (kind) {
+        case AlertKind::CrossUp:
+            return QStringLiteral("上穿");
+        case AlertKind::CrossDown:
+            return QStringLiteral("下穿");
+        case AlertKind::Near:
+            return QStringLiteral("接近");
+    }
+    return {};
+}
+
+QString AlertName(const LevelAlert& alert) {
+    QString name = Text(alert.ratio) + u' ' + AlertKindName(alert.kind);
+    if (alert.kind == AlertKind::Near) {
+        name += QStringLiteral(" %1%").arg(Text(ShortestText(alert.percent)));
+    }
+    return name;
+}
+
+QString AlertsCommand() {
+    return QStringLiteral("提醒…");
+}
+
+QString FiredAlertsCommand() {
+    return QStringLiteral("提醒记录");
+}
+
+QString AlertFiredTitle(const QString& symbol, const FiredAlert& fired) {
+    return QStringLiteral("%1 %2").arg(symbol, AlertName(fired.alert));
+}
+
+QString AlertFiredBody(const FiredAlert& fired, int decimals) {
+    return QStringLiteral("价位 %1，收盘 %2（%3）")
+        .arg(Text(FormatLevel(fired.level, decimals)), Text(FormatLevel(fired.close, decimals)),
+             Text(fired.date));
+}
+
+QString NoNotificationService() {
+    return QStringLiteral("桌面没有通知服务：提醒只记在“提醒记录”里，并在走势窗口的状态栏显示。");
+}
+
+QString NoAlertFired() {
+    return QStringLiteral("还没有提醒触发。");
+}
+
 QString SymbolRow(const SymbolName& symbol) {
     QString row = Text(symbol.symbol);
     if (!symbol.name.empty()) {

@@ -8,6 +8,7 @@
 
 #include "history/market_files.h"
 #include "picture/price_picture.h"
+#include "ratios/alerts.h"
 #include "ratios/levels.h"
 #include "session/session.h"
 #include "swings/periods.h"
@@ -129,6 +130,22 @@ QString NotInEncoding(const QString& name);
 // A role chosen `count` times where it must be once (date, close) or at most once.
 QString ColumnRoleProblem(std::string_view role, size_t count);
 QString HighWithoutLow();
+// The alerts of the levels: the dialog, its parts, an alert as it is named, and what is said
+// when one fires.
+QString AlertsTitle();
+QString AlertsSet();
+QString NoNewAlert();
+QString AlertLevelLabel();
+QString AlertKindLabel();
+QString AlertPercentLabel();
+QString AlertKindName(AlertKind kind);
+QString AlertName(const LevelAlert& alert);
+QString AlertsCommand();
+QString FiredAlertsCommand();
+QString AlertFiredTitle(const QString& symbol, const FiredAlert& fired);
+QString AlertFiredBody(const FiredAlert& fired, int decimals);
+QString NoNotificationService();
+QString NoAlertFired();
 // A symbol as the market's picker lists it: its code, its latest name and the names it had.
 QString SymbolRow(const SymbolName& symbol);
 // The file shown, read again after it was written: how many bars it added (or now holds).

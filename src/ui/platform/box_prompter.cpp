@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "alerts_dialog.h"
 #include "column_roles_dialog.h"
 
 namespace kestova {
@@ -46,6 +47,16 @@ std::optional<ReadingChoices> BoxPrompter::AskColumnRoles(const QString& file,
         return std::nullopt;
     }
     return dialog.Choices();
+}
+
+std::optional<std::vector<LevelAlert>> BoxPrompter::AskAlerts(
+    const std::vector<std::string>& ratios, const QStringList& levels,
+    const std::vector<LevelAlert>& current) {
+    AlertsDialog dialog(ratios, levels, current, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Alerts();
 }
 
 QString BoxPrompter::AskSavePath(const QString& suggested, const QString& filter,

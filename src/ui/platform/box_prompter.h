@@ -19,6 +19,9 @@ public:
     std::optional<ReadingChoices> AskColumnRoles(const QString& file, const FilePreview& preview,
                                                  const std::vector<std::string>& suggested,
                                                  const PreviewReader& reread) override;
+    std::optional<std::vector<LevelAlert>> AskAlerts(
+        const std::vector<std::string>& ratios, const QStringList& levels,
+        const std::vector<LevelAlert>& current) override;
 
 private:
     QString title_;

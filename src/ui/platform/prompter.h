@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "history/file_move.h"
+#include "ratios/alerts.h"
 
 // The seam in front of every box and dialog, and the guard that turns a failed handler into
 // an error box.
@@ -49,6 +50,11 @@ public:
                                                          const FilePreview& preview,
                                                          const std::vector<std::string>& suggested,
                                                          const PreviewReader& reread) = 0;
+    // The alerts of the levels `levels` (each ratio of `ratios` with its price): those to keep
+    // of `current` and one to add; nothing when cancelled.
+    virtual std::optional<std::vector<LevelAlert>> AskAlerts(
+        const std::vector<std::string>& ratios, const QStringList& levels,
+        const std::vector<LevelAlert>& current) = 0;
 };
 
 // The error box's text: one "." is appended when the message's last character sorts after "."
