@@ -496,6 +496,27 @@ TEST(LayoutPriceChart, AtTheLeastSizeEveryLabelFitsOrIsShortened) {
     EXPECT_TRUE(caption.text.ends_with("…")) << caption.text;
 }
 
+// The moving averages of a stretch take in the bars before it; where fewer bars come before a
+// bar than the period, it has none. Each is drawn and named with its last value.
+TEST(StretchOf, MovingAveragesTakeInTheBarsBeforeTheStretch) {
+    PriceChart chart;
+    for (int i = 1; i <= 10; ++i) {
+        const double p = i;
+        chart.bars.push_back({std::string("d").append(std::to_string(i)), p, p + 0.5, p - 0.5, p});
+    }
+    chart.averages = {5};
+    chart.decimals = 2;
+    const PriceChart late = StretchOf(chart, 6, 4);  // closes 7 to 10
+    ASSERT_EQ(late.averageValues.size(), 1u);
+    EXPECT_EQ(late.averageValues[0], (std::vector<double>{5, 6, 7, 8}));
+    const PriceChart early = StretchOf(chart, 0, 6);
+    EXPECT_TRUE(std::isnan(early.averageValues[0][3]));
+    EXPECT_DOUBLE_EQ(early.averageValues[0][4], 3);
+    EXPECT_DOUBLE_EQ(early.averageValues[0][5], 4);
+    const Picture p = LayoutPriceChart(late, 700, 400, kWidth);
+    EXPECT_NE(TextStarting(p, "MA5 8.00"), nullptr);
+}
+
 // Prices under 0.001 keep their digits: on the axis, the labels, the close and the marks.
 TEST(LayoutPriceChart, PricesUnderAThousandthAreNotZero) {
     PriceChart chart;

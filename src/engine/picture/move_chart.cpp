@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "numbers/number_format.h"
 
@@ -67,6 +68,24 @@ PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
     shown.highBar = among(chart.highBar);
     shown.fromBar = among(chart.fromBar);
     shown.lastClose = LastCloseOf(chart);  // the history's, whatever stretch is shown
+    // The averages of the stretch's first bars take in the bars before it.
+    shown.averageValues.clear();
+    for (const int period : chart.averages) {
+        std::vector<double> values(end - first, std::nan(""));
+        double sum = 0;
+        const size_t p = static_cast<size_t>(std::max(1, period));
+        const size_t from = first >= p ? first - p + 1 : 0;
+        for (size_t i = from; i < end; ++i) {
+            sum += chart.bars[i].close;
+            if (i >= from + p) {
+                sum -= chart.bars[i - p].close;
+            }
+            if (i >= first && i + 1 >= p) {
+                values[i - first] = sum / static_cast<double>(p);
+            }
+        }
+        shown.averageValues.push_back(std::move(values));
+    }
     return shown;
 }
 

@@ -499,8 +499,44 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
     tag(below, scale.bottom);
 }
 
+// The moving averages as lines through the bars' middles, each in its colour, with a legend of
+// their last values at the plot's top left.
+void DrawAverages(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
+    static constexpr Rgb kColors[] = {{60, 60, 60}, {215, 130, 0}, {190, 0, 190}, {0, 130, 170}};
+    const PriceScale& scale = p.scale;
+    double x = scale.left + 4;
+    for (size_t a = 0; a < chart.averageValues.size() && a < chart.averages.size(); ++a) {
+        const std::vector<double>& values = chart.averageValues[a];
+        const Rgb color = kColors[a % std::size(kColors)];
+        bool joined = false;  // the bar before had a value in view
+        double lastX = 0;
+        double lastY = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!std::isfinite(values[i]) || values[i] < scale.low || values[i] > scale.high) {
+                joined = false;
+                continue;
+            }
+            const double atX = scale.X(i);
+            const double atY = scale.Y(values[i]);
+            if (joined) {
+                p.lines.push_back({lastX, lastY, atX, atY, color, 1, false});
+            }
+            joined = true;
+            lastX = atX;
+            lastY = atY;
+        }
+        const double value = values.empty() ? std::nan("") : values.back();
+        std::string legend = std::string("MA").append(std::to_string(chart.averages[a]));
+        if (std::isfinite(value)) {
+            legend.append(" ").append(FormatLevel(value, chart.decimals));
+        }
+        p.texts.push_back(Text(x, scale.top + 12, legend, color, kTextSize - 1, Anchor::Start));
+        x += textWidth(legend, kTextSize - 1) + 12;
+    }
+}
+
 // The prices that would change the move, where they lie on the axis: dashed lines across the
-// plot, each named with its price at the plot's left, above its line.
+// plot, each named with its price at the plot's right end, above its line.
 void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     for (const PriceMark& mark : chart.marks) {
@@ -509,9 +545,10 @@ void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) 
         }
         const double y = scale.Y(mark.price);
         p.lines.push_back({scale.left, y, scale.right, y, Rgb{110, 110, 110}, 1, true});
+        // At the plot's right end: its top left holds the averages' legend.
         p.texts.push_back(Fitted(
-            Text(scale.left + 4, y - 3, mark.label + " " + FormatLevel(mark.price, chart.decimals),
-                 Rgb{90, 90, 90}, kTextSize - 1, Anchor::Start),
+            Text(scale.right - 4, y - 3, mark.label + " " + FormatLevel(mark.price, chart.decimals),
+                 Rgb{90, 90, 90}, kTextSize - 1, Anchor::End),
             (scale.right - scale.left) / 2, textWidth));
     }
 }
@@ -660,6 +697,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     DrawDates(p, chart, textWidth);
     DrawBars(p, chart);
+    DrawAverages(p, chart, textWidth);
     DrawLevels(p, levels, labels, textWidth);
     DrawMarks(p, chart, textWidth);
     DrawMove(p, chart, textWidth);

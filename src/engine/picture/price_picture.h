@@ -127,6 +127,11 @@ struct PriceChartMarks {
     // The price axis by ratio of price, as log levels are spaced.
     bool logScale = false;
     std::vector<PriceMark> marks;
+    // Moving averages of the closes, as Chinese trading software draws them (MA5, MA10,
+    // MA20): their periods, and per period its value at each bar of `bars` (NaN where fewer
+    // bars come before it), filled by StretchOf from the whole history.
+    std::vector<int> averages;
+    std::vector<std::vector<double>> averageValues;
     // Where the plot ends on the right, held while an end of the move is dragged so that the
     // bars stay under the pointer; 0: from the widths of the level labels and the axis.
     double plotRight = 0;

@@ -280,6 +280,7 @@ PriceChart Session::PriceChartOf(std::string caption, PictureWords words,
     if (triggers && triggers->extendsAt) {
         chart.marks.push_back({*triggers->extendsAt, words.extends});
     }
+    chart.averages = {5, 10, 20};
     chart.caption = std::move(caption);
     chart.words = std::move(words);
     chart.logScale = scale_ == Scale::Log;

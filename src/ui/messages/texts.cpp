@@ -95,6 +95,10 @@ QString PriceViewTools() {
     return QStringLiteral("走势工具栏");
 }
 
+QString MovingAverages() {
+    return QStringLiteral("均线");
+}
+
 QString OtherSymbols() {
     return QStringLiteral("其他代码…");
 }

@@ -48,6 +48,8 @@ QString AutomaticMove();
 QString ModesMenu();
 // The price view's choice of an axis that takes in every level.
 QString FitAllLevels();
+// The price view's switch of the moving averages.
+QString MovingAverages();
 // A period of bars as Chinese trading software names it (日线, 周线, 60分钟); the file's own
 // bars (nothing) as their period, or 原始K线 for intraday ones.
 QString PeriodName(const std::optional<Period>& period, const Period& fileBars);

@@ -63,6 +63,7 @@ inline constexpr const char* kShowPriceViewAction = "showPriceView";
 inline constexpr const char* kOpenHistoryAction = "openHistory";
 inline constexpr const char* kOpenFolderAction = "openFolder";
 inline constexpr const char* kFitLevelsAction = "fitLevels";
+inline constexpr const char* kAveragesAction = "movingAverages";
 inline constexpr const char* kLogScaleAction = "logScale";
 inline constexpr const char* kOtherSymbolsAction = "otherSymbols";
 inline constexpr const char* kSymbolPicker = "symbolPicker";

@@ -87,6 +87,13 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     fitLevelsAction_->setCheckable(true);
     connect(fitLevelsAction_, &QAction::toggled, this, [this] { Relayout(); });
     addAction(fitLevelsAction_);
+    // The moving averages, as Chinese trading software draws them, until switched off.
+    averagesAction_ = new QAction(texts::MovingAverages(), this);
+    averagesAction_->setObjectName(QLatin1String(names::kAveragesAction));
+    averagesAction_->setCheckable(true);
+    averagesAction_->setChecked(true);
+    connect(averagesAction_, &QAction::toggled, this, [this] { Relayout(); });
+    addAction(averagesAction_);
 
     // The commands on a tool bar of their own, below the plot, each with its key; the chart's
     // menu keeps them too.
@@ -129,6 +136,7 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
         tools_->addAction(action);
     }
     tools_->addAction(fitLevelsAction_);
+    tools_->addAction(averagesAction_);
     tools_->addSeparator();
     // The chart's copy and save, with the keys every program gives them.
     for (const auto& [name, key] :
@@ -183,6 +191,10 @@ void PriceWindow::ShowStretch(size_t first, size_t later) {
 
 PriceChart PriceWindow::Shown() const {
     PriceChart shown = StretchOf(chart_, FirstShown(), ShownBars());
+    if (!averagesAction_->isChecked()) {
+        shown.averages.clear();
+        shown.averageValues.clear();
+    }
     shown.fitLevels = fitLevelsAction_->isChecked();
     shown.plotRight = drag_ == Drag::Anchor ? heldRight_ : 0;
     return shown;

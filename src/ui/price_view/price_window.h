@@ -158,6 +158,7 @@ private:
     QString notice_;
     QComboBox* periods_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
+    QAction* averagesAction_ = nullptr;
     MovePicker picker_;
     std::optional<size_t> shown_;  // bars shown, once the user widened or narrowed the view
     size_t later_ = 0;             // bars newer than those shown, once the user moved back
