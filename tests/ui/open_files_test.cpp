@@ -231,6 +231,16 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     EXPECT_EQ(picker->Shown(), 1);
     picker->hide();
 
+    // PgDn and PgUp go through the market's symbols, round from the last to the first.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    WaitForTheFile();
+    EXPECT_TRUE(view->windowTitle().endsWith("600519 贵州茅台"))
+        << view->windowTitle().toStdString();
+    QTest::keyClick(view, Qt::Key_PageUp);
+    WaitForTheFile();
+    EXPECT_TRUE(view->windowTitle().endsWith("000001 平安银行"))
+        << view->windowTitle().toStdString();
+
     // Opened again, the file shows the symbol last viewed; once that symbol is gone from it,
     // its first, without a word.
     const std::filesystem::path market = files.Path() / "market.csv";

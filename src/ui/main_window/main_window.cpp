@@ -815,6 +815,22 @@ void MainWindow::CreatePriceView() {
             ShowPeriod();
         });
     });
+    connect(priceWindow_.get(), &PriceWindow::SymbolStep, this, [this](int step) {
+        Run([=, this] {
+            // As in Chinese trading software: PgUp and PgDn go through the market's symbols.
+            if (symbols_.size() < 2 || !session_->History()) {
+                return;
+            }
+            const auto at = std::find_if(
+                symbols_.begin(), symbols_.end(),
+                [&](const SymbolName& s) { return s.symbol == session_->History()->swing.symbol; });
+            const auto n = static_cast<long>(symbols_.size());
+            const long index = at == symbols_.end() ? 0 : at - symbols_.begin();
+            HistoryRequest other = *shown_;
+            other.symbol = symbols_[static_cast<size_t>(((index + step) % n + n) % n)].symbol;
+            ReadHistory(other);
+        });
+    });
     connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
         Run([=, this] { ReadHistory(HistoryRequest{file}); });
     });

@@ -517,6 +517,10 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
     if (OpensChartMenu(*this, *event)) {
         return;
     }
+    if (plain && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        emit SymbolStep(event->key() == Qt::Key_PageUp ? -1 : 1);
+        return;
+    }
     // + is Shift and = on most keyboards.
     const bool shifted = event->modifiers() == Qt::ShiftModifier;
     if (shifted && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {

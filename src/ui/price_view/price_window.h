@@ -99,6 +99,8 @@ signals:
     void ProjectionPicked(PickedEnd from);
     // The period of SetPeriods' `names` the user chose.
     void PeriodChosen(int index);
+    // PgUp (-1) or PgDn (+1): the symbol before or after the one shown, in a market.
+    void SymbolStep(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
