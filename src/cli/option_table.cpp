@@ -333,4 +333,73 @@ std::string BashCompletion() {
            "complete -F _kestova_levels kestova-levels\n";
 }
 
+namespace {
+
+// The encodings offered, as the bash completion offers them.
+constexpr std::string_view kEncodingNames = "UTF-8 GB18030 GBK BIG5 UTF-16 UTF-16LE UTF-16BE";
+
+// The first line of an option's help, its quotes and brackets left out, for a shell's listing.
+std::string ShortHelp(const OptionSpec& option) {
+    std::string help(option.help.substr(0, option.help.find('\n')));
+    std::erase_if(help, [](char c) { return c == '\'' || c == '"' || c == '[' || c == ']'; });
+    return help;
+}
+
+}  // namespace
+
+std::string ZshCompletion() {
+    std::string text =
+        "#compdef kestova-levels\n"
+        "# SPDX-License-Identifier: GPL-3.0-or-later\n"
+        "# zsh completion for kestova-levels, made from its table of options\n"
+        "_arguments -s \\\n";
+    for (const OptionSpec& option : kOptions) {
+        text.append("    '").append(option.name);
+        if (!option.placeholder.empty()) {
+            text.append("=");
+        }
+        text.append("[").append(ShortHelp(option)).append("]");
+        if (!option.placeholder.empty()) {
+            text.append(":").append(option.placeholder).append(":");
+            if (option.complete == kFiles) {
+                text.append("_files");
+            } else if (option.complete == kEncodings) {
+                text.append("(").append(kEncodingNames).append(")");
+            } else if (!option.complete.empty()) {
+                text.append("(").append(option.complete).append(")");
+            }
+        }
+        text.append("' \\\n");
+    }
+    return text.append("    '*:file:_files'\n");
+}
+
+std::string FishCompletion() {
+    std::string text =
+        "# SPDX-License-Identifier: GPL-3.0-or-later\n"
+        "# fish completion for kestova-levels, made from its table of options\n";
+    for (const OptionSpec& option : kOptions) {
+        if (option.name.size() < 3 || !option.name.starts_with("--")) {
+            continue;
+        }
+        text.append("complete -c kestova-levels -l ").append(option.name.substr(2));
+        if (!option.placeholder.empty()) {
+            if (option.complete == kFiles) {
+                text.append(" -r -F");
+            } else if (option.complete == kEncodings) {
+                text.append(" -x -a '").append(kEncodingNames).append("'");
+            } else if (!option.complete.empty()) {
+                text.append(" -x -a '").append(option.complete).append("'");
+            } else {
+                text.append(" -x");
+            }
+        }
+        if (!option.help.empty()) {
+            text.append(" -d '").append(ShortHelp(option)).append("'");
+        }
+        text.append("\n");
+    }
+    return text;
+}
+
 }  // namespace kestova::cli

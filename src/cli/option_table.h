@@ -38,5 +38,8 @@ const OptionSpec* FindOption(std::string_view name);
 std::string OptionsHelp();
 // The bash completion of kestova-levels.
 std::string BashCompletion();
+// The zsh and fish completions, made from the same table.
+std::string ZshCompletion();
+std::string FishCompletion();
 
 }  // namespace kestova::cli

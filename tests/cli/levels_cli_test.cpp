@@ -493,6 +493,21 @@ TEST_F(CliTest, HelpTheManualAndTheCompletionNameTheOptionsOfTheTable) {
     EXPECT_EQ(optionsIn(completion.substr(words, completion.find("-- \"$cur\"", words) - words)),
               table)
         << "the completion";
+    // zsh's and fish's, from the same table, with the values each option takes.
+    const std::string zsh = kestova::cli::ZshCompletion();
+    EXPECT_EQ(optionsIn(zsh), table) << "zsh's completion";
+    EXPECT_NE(zsh.find("'--format=[table (the default for one move), csv, tsv, json or jsonl:]"
+                       ":F:(table csv tsv json jsonl)'"),
+              std::string::npos)
+        << zsh;
+    std::set<std::string> fish;
+    const std::string fishText = kestova::cli::FishCompletion();
+    for (size_t at = fishText.find(" -l "); at != std::string::npos;
+         at = fishText.find(" -l ", at + 1)) {
+        fish.insert("--" + fishText.substr(at + 4, fishText.find_first_of(" \n", at + 4) - at - 4));
+    }
+    EXPECT_EQ(fish, table) << "fish's completion";
+    EXPECT_NE(fishText.find("complete -c kestova-levels -l history -r -F"), std::string::npos);
 }
 
 // A file named with --ini that holds no list is said so; the built-in list is used.
