@@ -67,8 +67,8 @@ int RunOnOneThread(const Options& options, const HistorySettings& settings,
             throw Error("--plot: " + in.name + " holds no symbol " + options.symbol.value_or(""));
         }
         if (reader.HasSymbols() && !options.symbol) {
-            reports.Say("--plot drew the first symbol, " + *plotter->Target() +
-                        "; --symbol chooses another");
+            reports.SayNote("--plot drew the first symbol, " + *plotter->Target() +
+                            "; --symbol chooses another");
         }
     }
     return EndStatus(in.name, outcome);
@@ -204,7 +204,7 @@ public:
     // The notes of the header, said once before the rows' reports.
     void SayHeaderNotes() {
         for (const ReaderNote& note : split_.header->TakeNotes()) {
-            Say(NoteText(note));
+            SayNote(NoteText(note));
         }
     }
 

@@ -70,35 +70,35 @@ void SayNotes(const std::array<long, ReaderNote::kKinds>& notes, size_t files) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     if (const long lines = notes[static_cast<size_t>(ReaderNote::Kind::PassedOver)]) {
-        Say(count(lines, "line", "lines") +
-            " of the files that are no rows (title, notes and closing lines) passed over");
+        SayNote(count(lines, "line", "lines") +
+                " of the files that are no rows (title, notes and closing lines) passed over");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::Positions)]) {
-        Say(count(n, "file has", "files have") +
-            " no header line: their columns are taken by position (--columns names them "
-            "otherwise)");
+        SayNote(count(n, "file has", "files have") +
+                " no header line: their columns are taken by position (--columns names them "
+                "otherwise)");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::UnknownColumns)]) {
-        Say(count(n, "file has", "files have") +
-            " columns whose names look like prices this program does not know: passed over");
+        SayNote(count(n, "file has", "files have") +
+                " columns whose names look like prices this program does not know: passed over");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::AdjustedPrices)]) {
-        Say(count(n, "adjusted price column", "adjusted price columns") +
-            " (Adj Close and the like) of the files read where a file has no plain one, else "
-            "passed over");
+        SayNote(count(n, "adjusted price column", "adjusted price columns") +
+                " (Adj Close and the like) of the files read where a file has no plain one, else "
+                "passed over");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::SideCells)]) {
-        Say(count(n, "file has", "files have") +
-            " cells right of their header's columns: passed over");
+        SayNote(count(n, "file has", "files have") +
+                " cells right of their header's columns: passed over");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::CodePage)]) {
-        Say(count(n, "file", "files") + " of " + std::to_string(files) +
-            " not UTF-8 text: read in the code page their text shows (--encoding names "
-            "another)");
+        SayNote(count(n, "file", "files") + " of " + std::to_string(files) +
+                " not UTF-8 text: read in the code page their text shows (--encoding names "
+                "another)");
     }
     if (const long n = notes[static_cast<size_t>(ReaderNote::Kind::Encoding)]) {
-        Say(count(n, "file", "files") + " of " + std::to_string(files) +
-            " not UTF-8 text: read as GB18030 (--encoding names another)");
+        SayNote(count(n, "file", "files") + " of " + std::to_string(files) +
+                " not UTF-8 text: read as GB18030 (--encoding names another)");
     }
 }
 

@@ -122,4 +122,23 @@ void Say(std::string_view text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+namespace {
+// Set once, from the options, before any thread starts.
+bool quiet = false;
+}  // namespace
+
+void SetQuiet(bool on) {
+    quiet = on;
+}
+
+bool Quiet() {
+    return quiet;
+}
+
+void SayNote(std::string_view text) {
+    if (!quiet) {
+        Say(text);
+    }
+}
+
 }  // namespace kestova::cli

@@ -32,5 +32,10 @@ std::string PassedOver(const BadRow& bad);
 std::string LineToSay(std::string_view text);
 // Writes LineToSay(text) to standard error.
 void Say(std::string_view text);
+// A note, not a problem (lines passed over, an encoding guessed, rows without prices): said as
+// Say says it, unless --quiet asked for none.
+void SayNote(std::string_view text);
+void SetQuiet(bool quiet);
+bool Quiet();
 
 }  // namespace kestova::cli

@@ -180,6 +180,9 @@ const OptionSpec kOptions[] = {
      "a screen: each symbol whose close crossed a level in its\n"
      "last N bars, with the level, the date and the way"},
 
+    {"--quiet", "", Set<&Options::quiet>, "--quiet",
+     "no notes on standard error (lines passed over, an encoding\n"
+     "guessed); problems are still said"},
     {"--where",
      "",
      Set<&Options::where>,

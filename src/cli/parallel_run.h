@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "messages.h"
 #include "output.h"
 
 // Work shared out to threads whose output comes out as one thread writes it: the parts of a
@@ -67,6 +68,12 @@ public:
     Reports(Output& out, HeldText& held) : out_(out), held_(&held) {}
     // `text` as a line of standard error, its control characters escaped.
     void Say(std::string_view text);
+    // A note: said unless --quiet asked for none.
+    void SayNote(std::string_view text) {
+        if (!Quiet()) {
+            Say(text);
+        }
+    }
     // How many lines were said.
     long Said() const { return said_; }
 

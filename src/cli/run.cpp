@@ -83,7 +83,7 @@ RatioList LoadRatioList(const Options& options) {
     }
     if (options.ini && !loaded.stored) {
         // A file named on purpose that holds no list (a wrong file, a binary one) is said so.
-        Say(ini.string() + " holds no list ([molv] num=...); the built-in list is used");
+        SayNote(ini.string() + " holds no list ([molv] num=...); the built-in list is used");
     }
     return std::move(loaded.list);
 }
@@ -133,6 +133,7 @@ int Run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     try {
         const Options options = ParseOptions(argc, argv);
+        SetQuiet(options.quiet);
         if (options.help) {
             Print(std::string(kUsageStart) + OptionsHelp() + kUsageEnd);
             return 0;

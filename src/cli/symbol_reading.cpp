@@ -188,7 +188,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
                 if (outcome.countNotes) {
                     ++outcome.notes[static_cast<size_t>(note.kind)];
                 } else {
-                    reports.Say(NoteText(note));
+                    reports.SayNote(NoteText(note));
                 }
             }
         }
@@ -293,19 +293,19 @@ Format FormatFor(const Options& options, bool symbols) {
 
 int EndStatus(const std::string& name, const ReadOutcome& total) {
     if (total.daysWithoutTrading > 0) {
-        Say(std::to_string(total.daysWithoutTrading) +
-            (total.daysWithoutTrading == 1 ? " row" : " rows") +
-            " without prices (days without trading) passed over");
+        SayNote(std::to_string(total.daysWithoutTrading) +
+                (total.daysWithoutTrading == 1 ? " row" : " rows") +
+                " without prices (days without trading) passed over");
     }
     if (total.rowsAtOrBelowZero > 0) {
-        Say(std::to_string(total.rowsAtOrBelowZero) +
-            (total.rowsAtOrBelowZero == 1 ? " row" : " rows") +
-            " with prices at or below 0 (a history adjusted backwards) passed over");
+        SayNote(std::to_string(total.rowsAtOrBelowZero) +
+                (total.rowsAtOrBelowZero == 1 ? " row" : " rows") +
+                " with prices at or below 0 (a history adjusted backwards) passed over");
     }
     if (total.rowsWidened > 0) {
-        Say(std::to_string(total.rowsWidened) + (total.rowsWidened == 1 ? " bar" : " bars") +
-            " whose close or open lies outside its low and high (a data error of the source) "
-            "read with the range widened to take it in");
+        SayNote(std::to_string(total.rowsWidened) + (total.rowsWidened == 1 ? " bar" : " bars") +
+                " whose close or open lies outside its low and high (a data error of the source) "
+                "read with the range widened to take it in");
     }
     if (total.bars == 0) {
         throw Error(ErrorKind::NoBars, name + " holds no usable bar", {.file = name});

@@ -72,6 +72,24 @@ TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
     EXPECT_EQ(all["price"].toDouble(), 1598) << "the last close";
 }
 
+// --quiet leaves out the notes, never the problems: the lines passed over go unsaid, a bad
+// row passed over with --skip-bad is still said.
+TEST_F(CliTest, QuietLeavesOutTheNotesNotTheProblems) {
+    const std::string file = Write("noted.csv",
+                                   "Instrument: EURUSD\ndate,high,low,close\n2024-01-02,11,9,10\n"
+                                   "2024-01-03,10,12,11\n2024-01-04,15,10,14\n")
+                                 .string();
+    const Result loud = Run({"--history", file, "--skip-bad"});
+    EXPECT_NE(loud.err.find("line 1 passed over: Instrument: EURUSD"), std::string::npos)
+        << loud.err;
+    const Result quiet = Run({"--history", file, "--skip-bad", "--quiet"});
+    EXPECT_EQ(quiet.out, loud.out);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err.find("passed over: Instrument"), std::string::npos) << quiet.err;
+    EXPECT_NE(quiet.err.find("noted.csv, line 4: the high is below the low."), std::string::npos)
+        << quiet.err;
+}
+
 TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
     ASSERT_EQ(r.status, 0) << r.err;
