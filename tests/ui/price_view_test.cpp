@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTableWidget>
 #include <QUrl>
 
 #include <cmath>
@@ -25,6 +27,7 @@
 
 #include "placement.h"
 #include "price_window.h"
+#include "stats_window.h"
 #include "window_fixture.h"
 
 namespace kestova {
@@ -333,6 +336,58 @@ TEST_F(PriceView, TheViewFollowsItsFileAsItIsWrittenAgain) {
     EXPECT_EQ(Field(names::kHighField)->text(), "45.00");
     EXPECT_TRUE(prompter.errors.empty()) << "no box for a file being rewritten";
     EXPECT_TRUE(prompter.questions.empty());
+    view->close();
+}
+
+// 统计 counts the retracements of the bars shown as the command line's --stats does for the
+// same file and zigzag, and follows the period.
+TEST_F(PriceView, TheStatsPaneCountsAsTheCommandLine) {
+    const std::string file = Fixture("600519.csv");
+    PriceWindow* view = Open(file);
+    ASSERT_NE(view, nullptr);
+    view->findChild<QAction*>(QLatin1String(names::kStatsAction))->trigger();
+    StatsWindow* pane = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(names::kStatsPane)) {
+            pane = static_cast<StatsWindow*>(top);
+        }
+    }
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    pane->SetPercent(2);
+    QProcess cli;
+    cli.start(
+        QString::fromLocal8Bit(std::getenv("KESTOVA_LEVELS")),
+        {"--history", QString::fromStdString(file), "--swing", "2", "--stats", "--format", "json"});
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    const QJsonObject stats =
+        QJsonDocument::fromJson(cli.readAllStandardOutput()).object()["stats"].toObject();
+    EXPECT_EQ(static_cast<int>(pane->Tally().Pairs()), stats["pairs"].toInt());
+    const QJsonArray ratios = stats["ratios"].toArray();
+    ASSERT_EQ(pane->Table()->rowCount(), ratios.size());
+    for (int k = 0; k < ratios.size(); ++k) {
+        const QJsonObject r = ratios[k].toObject();
+        EXPECT_EQ(pane->Table()->item(k, 0)->text(), r["ratio"].toString());
+        EXPECT_EQ(pane->Table()->item(k, 1)->text().toInt(), r["reached"].toInt());
+        EXPECT_EQ(pane->Table()->item(k, 2)->text().toInt(), r["held"].toInt());
+        EXPECT_EQ(pane->Table()->item(k, 3)->text().toInt(), r["broken"].toInt());
+    }
+    EXPECT_GT(pane->Tally().Pairs(), 0u);
+    // The weeks' retracements, as --period week counts them.
+    auto* periods = view->findChild<QComboBox*>(QLatin1String(names::kPeriodBox));
+    periods->setCurrentIndex(periods->findText("周线"));
+    emit periods->activated(periods->currentIndex());
+    QProcess weeks;
+    weeks.start(QString::fromLocal8Bit(std::getenv("KESTOVA_LEVELS")),
+                {"--history", QString::fromStdString(file), "--swing", "2", "--stats", "--period",
+                 "week", "--format", "json"});
+    ASSERT_TRUE(weeks.waitForFinished(10000));
+    const QJsonObject weekly =
+        QJsonDocument::fromJson(weeks.readAllStandardOutput()).object()["stats"].toObject();
+    EXPECT_EQ(static_cast<int>(pane->Tally().Pairs()), weekly["pairs"].toInt());
+    EXPECT_EQ(pane->Table()->item(5, 1)->text().toInt(),
+              weekly["ratios"].toArray()[5].toObject()["reached"].toInt());
+    pane->close();
     view->close();
 }
 

@@ -262,6 +262,23 @@ SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& 
     return std::move(*result);
 }
 
+RetracementTally StatsOfBars(const std::vector<PriceBarShown>& bars, double percent,
+                             const RetracementRule& rule) {
+    ZigzagSwing zigzag(percent, 0, rule);
+    PriceBar bar;
+    for (const PriceBarShown& shown : bars) {
+        bar.date = shown.date;
+        bar.moment = shown.moment;
+        bar.open = shown.open;
+        bar.high = shown.high;
+        bar.low = shown.low;
+        bar.close = shown.close;
+        zigzag.Add(bar);
+    }
+    const std::optional<SwingResult> result = zigzag.Result();
+    return result && result->stats ? *result->stats : RetracementTally(rule);
+}
+
 FilePreview PreviewOf(const std::string& path, const std::optional<std::string>& encoding,
                       size_t lines) {
     FileHandle in;

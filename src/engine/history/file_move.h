@@ -59,6 +59,11 @@ HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choi
 SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& period, int64_t now,
                           bool* latestInProgress = nullptr);
 
+// How price met each ratio in the retracements of the zigzag legs of `bars` (oldest first) by
+// `percent`, as the command line's --stats --swing counts them for the same bars.
+RetracementTally StatsOfBars(const std::vector<PriceBarShown>& bars, double percent,
+                             const RetracementRule& rule);
+
 // A file's first lines as the user is shown them to give its columns their roles: decoded
 // from `encoding` (else from the encoding its text shows) and split into cells.
 struct FilePreview {

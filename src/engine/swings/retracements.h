@@ -43,6 +43,8 @@ public:
     };
     const RetracementRule& Rule() const { return rule_; }
     size_t Pairs() const { return depths_.size(); }
+    // Every retracement's depth, in the order the legs came.
+    const std::vector<double>& Depths() const { return depths_; }
     // The depths' quartiles, linearly interpolated as numpy's percentile does by default;
     // nothing without a retracement.
     std::optional<std::array<double, 3>> Quartiles() const;

@@ -41,6 +41,7 @@
 #include "settings/settings_file.h"
 #include "settings_panel.h"
 #include "shell.h"
+#include "stats_window.h"
 #include "symbol_picker.h"
 #include "texts.h"
 #include "version.h"
@@ -784,6 +785,23 @@ void MainWindow::ShowPeriod(bool keepView) {
         static_cast<int>(std::find(periods_.begin(), periods_.end(), period_) - periods_.begin()));
     showPriceViewAction_->setVisible(true);
     ShowMove();
+    ShowStats(false);  // the pane follows the file and its period
+}
+
+void MainWindow::ShowStats(bool open) {
+    if (!session_->History() || (!open && (!statsWindow_ || !statsWindow_->isVisible()))) {
+        return;
+    }
+    if (!statsWindow_) {
+        statsWindow_ = std::make_unique<StatsWindow>();
+    }
+    // The bars shown, in the period chosen, and the list in effect.
+    statsWindow_->Show(session_->History()->swing.lastBars, session_->Ratios());
+    if (open) {
+        statsWindow_->show();
+        statsWindow_->raise();
+        statsWindow_->activateWindow();
+    }
 }
 
 std::string MainWindow::MoveKey() const {
@@ -882,8 +900,10 @@ void MainWindow::CreatePriceView() {
         [this] {
             prompter_.ShowMessage(fired_.isEmpty() ? texts::NoAlertFired() : fired_.join(u'\n'));
         });
+    auto* stats = command(names::kStatsAction, texts::StatsCommand(),
+                          QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowStats(true); });
     for (QAction* action : {automaticMoveAction_, viewLog, reloadAction_, undoMoveAction_,
-                            redoMoveAction_, alerts, fired}) {
+                            redoMoveAction_, alerts, fired, stats}) {
         priceWindow_->AddTool(action);
     }
     AddOpenCommands(*priceWindow_, true);

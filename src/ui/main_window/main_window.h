@@ -35,6 +35,7 @@ struct PickedEnd;
 struct RatioList;
 struct SymbolName;
 class PriceWindow;
+class StatsWindow;
 class CommandBar;
 class GradientPanel;
 class HelpWindow;
@@ -121,6 +122,8 @@ private:
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
     void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
+    // 统计: the statistics of the bars shown, opened or followed.
+    void ShowStats(bool open);
     // Shows the history read in the period chosen: its bars combined, its move found again;
     // `keepView`: the same history read again, the view's stretch and zoom kept.
     void ShowPeriod(bool keepView = false);
@@ -231,6 +234,7 @@ private:
     std::unique_ptr<AboutWindow> aboutWindow_;
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<PriceWindow> priceWindow_;
+    std::unique_ptr<StatsWindow> statsWindow_;  // 统计, once asked for
 };
 
 }  // namespace kestova

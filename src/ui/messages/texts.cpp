@@ -592,6 +592,35 @@ QString NoAlertFired() {
     return QStringLiteral("还没有提醒触发。");
 }
 
+QString StatsTitle() {
+    return QStringLiteral("统计");
+}
+
+QString StatsPercentLabel() {
+    return QStringLiteral("折返幅度(&Z)：");
+}
+
+QString StatsHistogram() {
+    return QStringLiteral("回撤深度分布");
+}
+
+QString StatsSummary(long retracements, const std::optional<double>& medianDepth) {
+    QString text = QStringLiteral("已确认的回撤 %1 次").arg(retracements);
+    if (medianDepth) {
+        text += QStringLiteral("，深度中位数 %1").arg(Text(FormatLevelUpTo(*medianDepth, 3)));
+    }
+    return text + QStringLiteral("（容差 0.02）");
+}
+
+QStringList StatsColumns() {
+    return {QStringLiteral("比例"), QStringLiteral("到达"), QStringLiteral("守住"),
+            QStringLiteral("跌破"), QStringLiteral("守住率")};
+}
+
+QString StatsCommand() {
+    return QStringLiteral("统计");
+}
+
 QString SymbolRow(const SymbolName& symbol) {
     QString row = Text(symbol.symbol);
     if (!symbol.name.empty()) {

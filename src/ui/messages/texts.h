@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string_view>
@@ -148,6 +149,13 @@ QString AlertFiredTitle(const QString& symbol, const FiredAlert& fired);
 QString AlertFiredBody(const FiredAlert& fired, int decimals);
 QString NoNotificationService();
 QString NoAlertFired();
+// 统计: the pane of how price met each level before.
+QString StatsTitle();
+QString StatsPercentLabel();
+QString StatsHistogram();
+QString StatsSummary(long retracements, const std::optional<double>& medianDepth);
+QStringList StatsColumns();
+QString StatsCommand();
 // A symbol as the market's picker lists it: its code, its latest name and the names it had.
 QString SymbolRow(const SymbolName& symbol);
 // The file shown, read again after it was written: how many bars it added (or now holds).
