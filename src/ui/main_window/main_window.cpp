@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -32,6 +34,7 @@
 #include "numbers/number_reading.h"
 #include "object_names.h"
 #include "palette.h"
+#include "placement.h"
 #include "price_edit.h"
 #include "price_window.h"
 #include "prompter.h"
@@ -794,6 +797,12 @@ void MainWindow::ShowStats(bool open) {
     }
     if (!statsWindow_) {
         statsWindow_ = std::make_unique<StatsWindow>();
+        // Beside the price view where the screen has room, as the view opens beside the window.
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && priceWindow_) {
+            const QSize framed(statsWindow_->width() + 16, statsWindow_->height() + 40);
+            statsWindow_->move(
+                PlaceBeside(priceWindow_->frameGeometry(), framed, screen->availableGeometry()));
+        }
     }
     // The bars shown, in the period chosen, and the list in effect.
     statsWindow_->Show(session_->History()->swing.lastBars, session_->Ratios());
