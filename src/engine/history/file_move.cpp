@@ -17,6 +17,16 @@
 namespace kestova {
 namespace {
 
+// A bar the window keeps, as the reader gives bars to the rules (its date's text reused).
+void CopyBar(const PriceBarShown& shown, PriceBar& bar) {
+    bar.date = shown.date;
+    bar.moment = shown.moment;
+    bar.open = shown.open;
+    bar.high = shown.high;
+    bar.low = shown.low;
+    bar.close = shown.close;
+}
+
 // A name of `listed` other than the one it has: the latest becomes its name, in the file's
 // time order, the others its former names.
 void TakeName(SymbolName& listed, const std::string& name, TimeOrder order) {
@@ -241,13 +251,7 @@ SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& 
     };
     PriceBar bar;
     for (size_t i = 0; i < bars.size(); ++i) {
-        const PriceBarShown& shown = bars[i];
-        bar.date = shown.date;
-        bar.moment = shown.moment;
-        bar.open = shown.open;
-        bar.high = shown.high;
-        bar.low = shown.low;
-        bar.close = shown.close;
+        CopyBar(bars[i], bar);
         take(periods.Add(bar, i == 0 ? TimeOrder::Unknown : TimeOrder::OldestFirst));
     }
     take(periods.Finish());
@@ -267,12 +271,7 @@ RetracementTally StatsOfBars(const std::vector<PriceBarShown>& bars, double perc
     ZigzagSwing zigzag(percent, 0, rule);
     PriceBar bar;
     for (const PriceBarShown& shown : bars) {
-        bar.date = shown.date;
-        bar.moment = shown.moment;
-        bar.open = shown.open;
-        bar.high = shown.high;
-        bar.low = shown.low;
-        bar.close = shown.close;
+        CopyBar(shown, bar);
         zigzag.Add(bar);
     }
     const std::optional<SwingResult> result = zigzag.Result();

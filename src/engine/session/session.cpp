@@ -133,22 +133,21 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset, bool co
 }
 
 bool Session::UndoMove(double offset) {
-    if (undo_.empty() || !history_) {
-        return false;
-    }
-    redo_.push_back(picked_);
-    ApplyMove(undo_.back(), offset);
-    undo_.pop_back();
-    return true;
+    return StepMove(undo_, redo_, offset);
 }
 
 bool Session::RedoMove(double offset) {
-    if (redo_.empty() || !history_) {
+    return StepMove(redo_, undo_, offset);
+}
+
+bool Session::StepMove(std::vector<std::optional<MoveEnds>>& from,
+                       std::vector<std::optional<MoveEnds>>& to, double offset) {
+    if (from.empty() || !history_) {
         return false;
     }
-    undo_.push_back(picked_);
-    ApplyMove(redo_.back(), offset);
-    redo_.pop_back();
+    to.push_back(picked_);
+    ApplyMove(from.back(), offset);
+    from.pop_back();
     return true;
 }
 

@@ -186,6 +186,9 @@ private:
     std::vector<std::optional<MoveEnds>> redo_;
     // Makes `ends` (nothing: the move read) the move in effect.
     void ApplyMove(const std::optional<MoveEnds>& ends, double offset);
+    // The move last put on `from` made the one in effect, the one before kept on `to`.
+    bool StepMove(std::vector<std::optional<MoveEnds>>& from,
+                  std::vector<std::optional<MoveEnds>>& to, double offset);
 
     std::optional<LoadedHistory> history_;
     std::optional<Swing> move_;
