@@ -60,13 +60,7 @@ protected:
 
 TEST_F(Alerts, AnAlertFiresOnceOnTheDesktopWhenANewCloseCrossesItsLevel) {
     // A rise from 10 to 32: its pullback 0.5 at 21; the last close 31.
-    std::string rows = "date,open,high,low,close\n";
-    for (int day = 1; day <= 20; ++day) {
-        char row[64];
-        std::snprintf(row, sizeof row, "2024-03-%02d,%d,%d,%d,%d\n", day, 10 + day, 12 + day,
-                      9 + day, 11 + day);
-        rows += row;
-    }
+    const std::string rows = testing_support::RisingMarch();
     const std::filesystem::path file = files.Write("600519.csv", rows);
     window->OpenHistory(QString::fromStdString(file.string()));
     WaitForTheFile();

@@ -288,13 +288,7 @@ TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
 // in two halves with a pause; each is read once whole, the stretch and the zoom kept, and what
 // changed is said. A file that cannot be read leaves the last reading on screen.
 TEST_F(PriceView, TheViewFollowsItsFileAsItIsWrittenAgain) {
-    std::string rows = "date,open,high,low,close\n";
-    for (int day = 1; day <= 20; ++day) {
-        char row[64];
-        std::snprintf(row, sizeof row, "2024-03-%02d,%d,%d,%d,%d\n", day, 10 + day, 12 + day,
-                      9 + day, 11 + day);
-        rows += row;
-    }
+    const std::string rows = testing_support::RisingMarch();
     const std::filesystem::path file = files.Write("followed.csv", rows);
     PriceWindow* view = Open(file.string());
     ASSERT_NE(view, nullptr);

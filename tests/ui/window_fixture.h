@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +33,19 @@ inline std::vector<QString> DefaultLabels() {
 inline const std::vector<QString> kDefaultLabels = DefaultLabels();
 
 // A fresh main window per test, on its own data.ini, with recorders for boxes and the desktop.
+// Twenty daily bars of March 2024 rising by one a day, lows 10 to 29, highs 13 to 32 and closes
+// 12 to 31: a rise from 10 to 32 whose pullback 0.5 stands at 21.
+inline std::string RisingMarch() {
+    std::string rows = "date,open,high,low,close\n";
+    for (int day = 1; day <= 20; ++day) {
+        char row[64];
+        std::snprintf(row, sizeof row, "2024-03-%02d,%d,%d,%d,%d\n", day, 10 + day, 12 + day,
+                      9 + day, 11 + day);
+        rows += row;
+    }
+    return rows;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
