@@ -231,6 +231,24 @@ TEST_F(OpenFiles, TheViewOffersEveryOtherSymbolOfAFileOfMany) {
     EXPECT_EQ(picker->Shown(), 1);
     picker->hide();
 
+    // A code typed straight onto the chart opens the picker on it (键盘精灵); Enter reads it.
+    QTest::keyClicks(view, QStringLiteral("6"));
+    picker = view->findChild<SymbolPicker*>(QLatin1String(names::kSymbolPicker));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    QTest::keyClicks(filter, QStringLiteral("00519"));
+    EXPECT_EQ(filter->text(), "600519");
+    EXPECT_EQ(picker->Shown(), 1);
+    QTest::keyClick(filter, Qt::Key_Return);
+    WaitForTheFile();
+    EXPECT_TRUE(view->windowTitle().endsWith("600519 贵州茅台"))
+        << view->windowTitle().toStdString();
+    picker = OpenSymbolPicker(*view);
+    QTest::keyClicks(filter, QStringLiteral("000001"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    WaitForTheFile();
+    picker->hide();
+
     // PgDn and PgUp go through the market's symbols, round from the last to the first.
     QTest::keyClick(view, Qt::Key_PageDown);
     WaitForTheFile();

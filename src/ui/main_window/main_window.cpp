@@ -858,6 +858,14 @@ void MainWindow::CreatePriceView() {
             ReadHistory(other);
         });
     });
+    connect(priceWindow_.get(), &PriceWindow::SymbolTyped, this, [this](const QString& text) {
+        Run([=, this] {
+            if (symbols_.size() > 1) {
+                ChooseOtherSymbol();
+                symbolPicker_->Filter(text);
+            }
+        });
+    });
     connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
         Run([=, this] { ReadHistory(HistoryRequest{file}); });
     });

@@ -521,6 +521,12 @@ void PriceWindow::keyPressEvent(QKeyEvent* event) {
         emit SymbolStep(event->key() == Qt::Key_PageUp ? -1 : 1);
         return;
     }
+    // A digit or a letter no command takes begins a code or a name (键盘精灵); + and - zoom.
+    if ((plain || event->modifiers() == Qt::ShiftModifier) && event->text().size() == 1 &&
+        event->text().front().isLetterOrNumber()) {
+        emit SymbolTyped(event->text());
+        return;
+    }
     // + is Shift and = on most keyboards.
     const bool shifted = event->modifiers() == Qt::ShiftModifier;
     if (shifted && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {

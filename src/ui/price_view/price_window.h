@@ -101,6 +101,9 @@ signals:
     void PeriodChosen(int index);
     // PgUp (-1) or PgDn (+1): the symbol before or after the one shown, in a market.
     void SymbolStep(int step);
+    // A code or a name begun straight on the chart, as Chinese trading software takes it: the
+    // first character typed.
+    void SymbolTyped(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

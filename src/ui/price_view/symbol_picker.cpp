@@ -76,6 +76,12 @@ void SymbolPicker::Offer(const std::vector<SymbolName>& symbols, const std::stri
     filter_->setFocus();
 }
 
+void SymbolPicker::Filter(const QString& typed) {
+    filter_->setText(typed);
+    filter_->setFocus();
+    filter_->end(false);
+}
+
 int SymbolPicker::Shown() const {
     return filtered_->rowCount();
 }

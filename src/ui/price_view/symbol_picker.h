@@ -25,6 +25,8 @@ public:
 
     // Lists `symbols`, the one shown marked, and shows the picker with an empty filter.
     void Offer(const std::vector<SymbolName>& symbols, const std::string& shown);
+    // The filter starts with `typed`: a code or a name typed straight onto the chart.
+    void Filter(const QString& typed);
     // How many symbols the filter leaves.
     int Shown() const;
 
