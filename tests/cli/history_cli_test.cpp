@@ -15,6 +15,7 @@
 
 #include "cli_fixture.h"
 #include "numbers/number_format.h"
+#include "packed_fixtures.h"
 
 namespace kestova::cli_testing {
 namespace {
@@ -88,6 +89,30 @@ TEST_F(CliTest, QuietLeavesOutTheNotesNotTheProblems) {
     EXPECT_EQ(quiet.err.find("passed over: Instrument"), std::string::npos) << quiet.err;
     EXPECT_NE(quiet.err.find("noted.csv, line 4: the high is below the low."), std::string::npos)
         << quiet.err;
+}
+
+// Standard input may be a gzip stream or a zip archive, as a download piped in is: read as the
+// same file on disk is; a stream cut short is refused, never read as a shorter history.
+TEST_F(CliTest, StandardInputMayBePacked) {
+    const std::string text = Slurp(kHistory);
+    const Result plain = Run({"--history", "-", "--ratios", "0.5"}, text);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const fs::path gz = scratch_.Path() / "in.csv.gz";
+    testing_support::WriteGzip(gz, text);
+    const fs::path zip = scratch_.Path() / "in.zip";
+    testing_support::WriteZip(zip, {{"600519.csv", text}});
+    for (const fs::path& packed : {gz, zip}) {
+        const Result r = Run({"--history", "-", "--ratios", "0.5"}, Slurp(packed));
+        EXPECT_EQ(r.status, 0) << packed << r.err;
+        EXPECT_EQ(r.out, plain.out) << packed;
+    }
+    const std::string cut = Slurp(gz).substr(0, 200);
+    const Result r = Run({"--history", "-"}, cut);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Cannot read standard input: the packed file is damaged or cut short"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {

@@ -42,6 +42,58 @@ struct GzipStream {
     }
 };
 
+// A gzip stream read through a stream that is no file (standard input, a pipe), unpacked with
+// zlib as the bytes come; members one after another are one text, as gzip itself reads them.
+struct GunzipStream {
+    std::FILE* in;
+    z_stream z{};
+    std::vector<unsigned char> input = std::vector<unsigned char>(256 << 10);
+    bool ended = false;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* s = static_cast<GunzipStream*>(cookie);
+        s->z.next_out = reinterpret_cast<Bytef*>(buffer);
+        s->z.avail_out = static_cast<uInt>(std::min<size_t>(size, 1 << 30));
+        while (s->z.avail_out == size && !s->ended) {
+            if (s->z.avail_in == 0) {
+                const size_t got = std::fread(s->input.data(), 1, s->input.size(), s->in);
+                if (got == 0) {
+                    // The end before the gzip trailer: cut short, never a shorter text.
+                    errno = std::ferror(s->in) ? EIO : EBADMSG;
+                    return -1;
+                }
+                s->z.next_in = s->input.data();
+                s->z.avail_in = static_cast<uInt>(got);
+            }
+            const int status = ::inflate(&s->z, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                // Another member may follow.
+                int c = EOF;
+                if (s->z.avail_in == 0 && (c = std::fgetc(s->in)) == EOF) {
+                    s->ended = true;
+                } else {
+                    if (c != EOF) {
+                        s->input[0] = static_cast<unsigned char>(c);
+                        s->z.next_in = s->input.data();
+                        s->z.avail_in = 1;
+                    }
+                    ::inflateReset(&s->z);
+                }
+            } else if (status != Z_OK && status != Z_BUF_ERROR) {
+                errno = EBADMSG;
+                return -1;
+            }
+        }
+        return static_cast<ssize_t>(size - s->z.avail_out);
+    }
+    static int Close(void* cookie) {
+        auto* s = static_cast<GunzipStream*>(cookie);
+        ::inflateEnd(&s->z);
+        delete s;
+        return 0;
+    }
+};
+
 // A zip member's bytes as a stream, unpacked with zlib from the archive's own bytes. The
 // archive's list (minizip's) says where they are; the member is read up to the size the list
 // records, and at its end held to the size and the check sum there: a member damaged, cut, or
@@ -227,6 +279,21 @@ FileHandle OpenGzip(const std::string& path) {
     if (!unpacked) {
         GzipStream::Close(stream);
         throw CannotRead(path, std::strerror(errno));
+    }
+    return FileHandle(unpacked);
+}
+
+FileHandle GunzipOf(std::FILE* in) {
+    auto* stream = new GunzipStream{in};
+    if (::inflateInit2(&stream->z, 15 + 16) != Z_OK) {  // a gzip header, not zlib's
+        delete stream;
+        throw Error("cannot unpack the gzip stream: zlib could not start");
+    }
+    std::FILE* unpacked =
+        ::fopencookie(stream, "rb", {GunzipStream::Read, nullptr, nullptr, GunzipStream::Close});
+    if (!unpacked) {
+        GunzipStream::Close(stream);
+        throw Error(std::string("cannot unpack the gzip stream: ") + std::strerror(errno));
     }
     return FileHandle(unpacked);
 }

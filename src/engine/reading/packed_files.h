@@ -22,6 +22,8 @@ Packing PackingOf(const std::string& path);
 // The file inside the gzip file `path`, as a stream. A stream that is cut short or damaged
 // fails its read (EIO), which the reader reports. Throws CannotRead.
 FileHandle OpenGzip(const std::string& path);
+// The gzip stream `in` (standard input, a pipe) unpacked as it is read; `in` stays open.
+FileHandle GunzipOf(std::FILE* in);
 
 // Why a zip member protected by a password is not read.
 inline constexpr const char* kEncryptedMember =
