@@ -180,6 +180,10 @@ const OptionSpec kOptions[] = {
      "a screen: each symbol whose close crossed a level in its\n"
      "last N bars, with the level, the date and the way"},
 
+    {"--output", "FILE", Keep<&Options::output>, "--output FILE",
+     "the output written to FILE whole, renamed over it once done\n"
+     "(never over a file the run reads)",
+     kFiles},
     {"--quiet", "", Set<&Options::quiet>, "--quiet",
      "no notes on standard error (lines passed over, an encoding\n"
      "guessed); problems are still said"},

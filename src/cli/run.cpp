@@ -25,6 +25,7 @@
 #include "option_table.h"
 #include "options.h"
 #include "output.h"
+#include "output_file.h"
 #include "ratios/levels.h"
 #include "ratios/price_position.h"
 #include "run.h"
@@ -152,6 +153,22 @@ int Run(int argc, char** argv) {
         if (options.tsv && options.format != Format::Csv) {
             throw UsageError("tsv is for rows written as csv; this run writes other output");
         }
+        std::optional<OutputFile> file;
+        if (options.output) {
+            if (options.watch || (options.plot && *options.plot == "-")) {
+                throw UsageError(options.watch ? "--watch prints as it goes; it takes no --output"
+                                               : "--plot - writes the picture to standard output; "
+                                                 "--output takes the levels of another run");
+            }
+            std::vector<std::string> inputs = options.historyPaths;
+            if (options.batch) {
+                inputs.push_back(*options.batch);
+            }
+            if (options.ini) {
+                inputs.push_back(*options.ini);
+            }
+            file.emplace(*options.output, inputs);
+        }
         if (options.bom) {
             // Spreadsheets take a CSV file without it for the locale's code page.
             Print(kestova::kUtf8Bom);
@@ -164,6 +181,9 @@ int Run(int argc, char** argv) {
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             throw Error(std::string("cannot write the output: ") +
                         std::strerror(errno != 0 ? errno : EIO));
+        }
+        if (file) {
+            file->Commit();  // whole: the run ended, rows skipped or not
         }
         return status;
     } catch (const UsageError& e) {

@@ -115,6 +115,35 @@ TEST_F(CliTest, StandardInputMayBePacked) {
         << r.err;
 }
 
+// --output writes the output whole or not at all, beside the file first and renamed over it:
+// a run that fails leaves the file as it was, and no file the run reads is written over.
+TEST_F(CliTest, OutputReplacesTheFileWholeOrNotAtAll) {
+    const fs::path out = scratch_.Path() / "levels.csv";
+    const Result written =
+        Run({"--history", kHistory, "--format", "csv", "--output", out.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    const Result plain = Run({"--history", kHistory, "--format", "csv"});
+    EXPECT_EQ(Slurp(out), plain.out);
+
+    const Result failed =
+        Run({"--history", (scratch_.Path() / "none.csv").string(), "--output", out.string()});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(Slurp(out), plain.out) << "the file as it was";
+    for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".kestova-levels.", 0), std::string::npos)
+            << "a scratch file left behind";
+    }
+    const fs::path input = Write("input.csv", Slurp(kHistory));
+    const Result over = Run({"--history", input.string(), "--output", input.string()});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("which the run reads"), std::string::npos) << over.err;
+    EXPECT_EQ(Slurp(input), Slurp(kHistory));
+    const Result folder = Run({"--history", kHistory, "--output", scratch_.Path().string()});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find("it is no file"), std::string::npos) << folder.err;
+}
+
 TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     const Result r = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5"});
     ASSERT_EQ(r.status, 0) << r.err;
