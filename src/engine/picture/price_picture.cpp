@@ -536,7 +536,7 @@ void DrawAverages(Picture& p, const PriceChart& chart, const TextWidth& textWidt
 }
 
 // The prices that would change the move, where they lie on the axis: dashed lines across the
-// plot, each named with its price at the plot's right end, above its line.
+// plot, each named with its price at the plot's right end.
 void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     for (const PriceMark& mark : chart.marks) {
@@ -545,11 +545,14 @@ void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) 
         }
         const double y = scale.Y(mark.price);
         p.lines.push_back({scale.left, y, scale.right, y, Rgb{110, 110, 110}, 1, true});
-        // At the plot's right end: its top left holds the averages' legend.
-        p.texts.push_back(Fitted(
-            Text(scale.right - 4, y - 3, mark.label + " " + FormatLevel(mark.price, chart.decimals),
-                 Rgb{90, 90, 90}, kTextSize - 1, Anchor::End),
-            (scale.right - scale.left) / 2, textWidth));
+        // At the plot's right end (its top left holds the averages' legend), on the side of its
+        // line away from the move's end it may share it with: the high is named above it, the
+        // low below.
+        const bool upper = mark.price >= (LowPriceOf(chart) + HighPriceOf(chart)) / 2;
+        p.texts.push_back(Fitted(Text(scale.right - 4, upper ? y + kTextSize : y - 3,
+                                      mark.label + " " + FormatLevel(mark.price, chart.decimals),
+                                      Rgb{90, 90, 90}, kTextSize - 1, Anchor::End),
+                                 (scale.right - scale.left) / 2, textWidth));
     }
 }
 
