@@ -346,6 +346,9 @@ void CheckHistoryOptions(Options& options) {
                              ? "--watch prints events; it draws no --plot"
                              : "--watch follows files; standard input cannot be read again");
     }
+    if (options.confluence && options.crossed) {
+        throw UsageError("--confluence screens with --near, the distance to the nearest zone");
+    }
     if (options.confluence && !options.legs) {
         throw UsageError("--confluence finds where the levels of --legs meet: give --legs N too");
     }

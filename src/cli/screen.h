@@ -47,6 +47,8 @@ public:
                 const std::vector<double>& levels, double price);
 
     bool WroteRow() const { return wroteRow_; }
+    // Whether the screen is --near's.
+    bool Near() const { return screen_.nearPercent.has_value(); }
     uintmax_t HeaderBytes() const { return headerBytes_; }
 
     // The rows kept for sorting, in the order they were found.

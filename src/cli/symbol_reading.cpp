@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "symbol_reading.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "levels_output.h"
+#include "numbers/number_format.h"
 #include "ratios/price_position.h"
 #include "stats_output.h"
 
@@ -139,6 +141,25 @@ bool SymbolResults::WriteScreen(Output& out, Reports& reports, const std::string
                                 ReadLine line, const SwingResult& found, const std::string& who) {
     const Swing& move = found.move;
     const Mode mode = OneModeFor(move.direction);
+    const double price = settings_.price.value_or(found.lastClose);
+    if (settings_.confluence && screen_->Near()) {
+        // The distance to the nearest zone where the legs' levels meet: to its nearer edge, or
+        // none inside it; each zone named by its low and high.
+        RatioList zones;
+        std::vector<double> edges;
+        for (const LevelZone& zone :
+             ZonesOf(found.legs, ratios_, *settings_.confluence, options_.scale)) {
+            // Six decimals at most, so that a level's float noise is not in the name.
+            zones.labels.push_back(std::string("zone ")
+                                       .append(FormatLevelUpTo(zone.low, 6, ".", ""))
+                                       .append("-")
+                                       .append(FormatLevelUpTo(zone.high, 6, ".", "")));
+            zones.values.push_back(0);
+            edges.push_back(std::clamp(price, zone.low, zone.high));
+        }
+        screen_->Finish(out, symbol, mode, zones, edges, price);
+        return true;
+    }
     std::vector<double> levels;
     try {
         levels = LevelValues(mode, ratios_.values, move.low.price, move.high.price,
@@ -146,7 +167,7 @@ bool SymbolResults::WriteScreen(Output& out, Reports& reports, const std::string
     } catch (const Error& e) {
         return Unusable(reports, who, line, e);
     }
-    screen_->Finish(out, symbol, mode, ratios_, levels, settings_.price.value_or(found.lastClose));
+    screen_->Finish(out, symbol, mode, ratios_, levels, price);
     return true;
 }
 

@@ -104,6 +104,11 @@ TEST_F(CliTest, LegsListTheLastCompletedLegsAndNeedTheZigzag) {
                              "\"ratio\":\"0\",\"price\":200}]}"),
               std::string::npos)
         << zones.out;
+    // A screen of the zones: 280 stands 40 % above the zone at 200, within 50 %.
+    const Result near = Run({"--history", file, "--swing", "10", "--legs", "3", "--confluence",
+                             "0.5", "--ratios", "0,0.5", "--near", "50"});
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_NE(near.out.find(",zone 200-200,200,280,"), std::string::npos) << near.out;
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--history", file, "--legs", "2"}, "--legs takes the zigzag's legs"},
              {{"--history", file, "--stats"}, "--stats takes the zigzag's legs"},
@@ -112,7 +117,10 @@ TEST_F(CliTest, LegsListTheLastCompletedLegsAndNeedTheZigzag) {
               "--tolerance takes a part of the move from 0 to 1"},
              {{"--low", "1", "--high", "2", "--stats"}, "--stats goes with --history"},
              {{"--history", file, "--swing", "5", "--confluence", "1"},
-              "--confluence finds where the levels of --legs meet"}}) {
+              "--confluence finds where the levels of --legs meet"},
+             {{"--history", file, "--swing", "5", "--legs", "2", "--confluence", "1", "--crossed",
+               "3"},
+              "--confluence screens with --near"}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
