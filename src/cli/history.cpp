@@ -42,6 +42,14 @@ int RunOnOneThread(const Options& options, const HistorySettings& settings,
     });
     SymbolResults results(options, settings, ratios, FormatFor(options, reader.HasSymbols()),
                           reader.HasSymbols());
+    if (!reader.HasSymbols() && options.historyPaths.front() != "-") {
+        // Its file name's stem, past the packing: 600519.csv.gz is 600519.
+        std::filesystem::path name = std::filesystem::path(options.historyPaths.front()).filename();
+        if (name.extension() == ".gz" || name.extension() == ".zip") {
+            name = name.stem();
+        }
+        results.SetFileSymbol(name.stem().string());
+    }
     results.SetNames(reader.Layout().name.has_value());
     std::optional<Plotter> plotter;
     if (options.plot) {

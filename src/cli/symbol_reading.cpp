@@ -25,9 +25,12 @@ std::vector<Mode> ModesFor(const Options& options, Direction direction) {
 
 }  // namespace
 
-bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symbol, ReadLine line,
+bool SymbolResults::Write(Output& out, Reports& reports, const std::string& read, ReadLine line,
                           SymbolSwing& finder, long taken) {
     const std::optional<SwingResult> found = finder.Result();
+    // Machine output names the symbol of a file of one instrument too; the table does not.
+    const bool named = symbols_ || (fileSymbol_ && format_ != Format::Table);
+    const std::string& symbol = symbols_ || !fileSymbol_ ? read : *fileSymbol_;
     const std::string who = symbols_ ? symbol + ": " : std::string();
     if (!found) {
         const std::string why =
@@ -50,7 +53,7 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
         }
         const size_t header =
             WriteStats(out, *found->stats, ratios_, format_,
-                       symbols_ ? std::optional(symbol) : std::nullopt, !wroteResult_);
+                       named ? std::optional(symbol) : std::nullopt, !wroteResult_);
         if (!wroteResult_) {
             headerBytes_ = header;
         }
@@ -58,7 +61,7 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
         return true;
     }
     const Swing& move = found->move;
-    HistoryFacts facts{symbols_ ? std::optional(symbol) : std::nullopt,
+    HistoryFacts facts{named ? std::optional(symbol) : std::nullopt,
                        move,
                        found->inProgress,
                        found->bars,
@@ -94,9 +97,9 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& symb
         return Unusable(reports, who, line, e);
     }
     result->history = std::move(facts);
-    if (plotter_ && plotter_->Draws(symbol)) {
+    if (plotter_ && plotter_->Draws(read)) {
         plotter_->Draw(ratios_, OneModeFor(move.direction), settings_.offset, options_.scale,
-                       *found, rule_, symbol);
+                       *found, rule_, read);
     }
     switch (format_) {
         case Format::Csv:

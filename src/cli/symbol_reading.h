@@ -55,6 +55,9 @@ public:
     const SwingRule& Rule() const { return rule_; }
     bool Screens() const { return screen_.has_value(); }
     ScreenRows* Screen() { return screen_ ? &*screen_ : nullptr; }
+    // A file of one instrument: the symbol its rows go by in machine output (its file name's
+    // stem), so that one file gives the columns a market gives.
+    void SetFileSymbol(std::string symbol) { fileSymbol_ = std::move(symbol); }
     // The file's name column, where it has one: a screen's rows give each symbol's name.
     void SetNames(bool names) {
         if (screen_) {
@@ -126,6 +129,7 @@ private:
     std::optional<SingleResult> onlyResult_;
     bool wroteResult_ = false;
     bool latestInProgress_ = false;
+    std::optional<std::string> fileSymbol_;
     uintmax_t headerBytes_ = 0;
     SwingRule rule_;
 };

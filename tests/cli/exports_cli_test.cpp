@@ -113,8 +113,14 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Result r = Run(args);
         EXPECT_EQ(r.status, 0) << r.err;
+        // The row after the header, past the symbol a file of one instrument goes by.
         const size_t row = r.out.find('\n') + 1;
-        EXPECT_EQ(r.out.substr(row, std::string(c.move).size()), c.move) << r.out;
+        const std::string stem = fs::path(c.file).stem().string() + ",";
+        const size_t move =
+            r.out.compare(row, stem.size(), stem) == 0 && std::string(c.move).rfind(stem, 0) != 0
+                ? row + stem.size()
+                : row;
+        EXPECT_EQ(r.out.substr(move, std::string(c.move).size()), c.move) << r.out;
         // The messages name the file as it was given: here without its folder.
         std::string err = r.err;
         const std::string folder = kTestData + "/exports/";

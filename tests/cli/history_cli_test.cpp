@@ -37,10 +37,10 @@ TEST_F(CliTest, AHistoryGivesItsMoveAndTheLevelsInEachFormat) {
         Run({"--history", kHistory, "--ratios", "0.5", "--format", "csv", "--mode", "pullback"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
-              "direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,pullback,"
-              "distance,distance_pct,role\n"
-              "up,2024-09-18,1330,2024-10-08,1910,1598,1330,1910,0.5,1620,22,1.376720901126408,"
-              "resistance\n");
+              "symbol,direction,low_date,low,high_date,high,price,breaks_at,extends_at,ratio,"
+              "pullback,distance,distance_pct,role\n"
+              "600519,up,2024-09-18,1330,2024-10-08,1910,1598,1330,1910,0.5,1620,22,"
+              "1.376720901126408,resistance\n");
 
     // The same levels as --low/--high give, with the move in front.
     auto object = [](const Result& r) {
@@ -164,10 +164,10 @@ TEST_F(CliTest, TheZigzagRuleShowsTheLegInProgress) {
     const Result csv = Run({"--history", kHistory, "--swing", "5", "--ratios", "0.5", "--format",
                             "csv", "--mode", "pullback"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n', csv.out.find('\n') + 1)),
-              "direction,low_date,low,high_date,high,low_confirmed,high_confirmed,price,breaks_at,"
-              "confirms_at,ratio,pullback,distance,distance_pct,role\n"
-              "up,2024-09-18,1330,2024-10-08,1910,2024-09-24,2024-10-09,1598,1330,1669.5,0.5,1620,"
-              "22,1.376720901126408,resistance");
+              "symbol,direction,low_date,low,high_date,high,low_confirmed,high_confirmed,price,"
+              "breaks_at,confirms_at,ratio,pullback,distance,distance_pct,role\n"
+              "600519,up,2024-09-18,1330,2024-10-08,1910,2024-09-24,2024-10-09,1598,1330,1669.5,"
+              "0.5,1620,22,1.376720901126408,resistance");
     const Result none = Run({"--history", kHistory, "--swing", "60"});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "kestova-levels: no leg turned back by 60 % yet.\n");
@@ -284,9 +284,10 @@ TEST_P(AsOf, ADateGivesTheAnswerOfTheFileCutThere) {
                 }
                 return Write(name, text).string();
             };
-            const std::string whole = file(rows.size(), "whole.csv");
+            // One name in two folders: the symbol a file of one instrument goes by is its name.
+            const std::string whole = file(rows.size(), "whole/prices.csv");
             for (size_t k = 1; k <= rows.size(); ++k) {
-                const std::string cut = file(k, "cut.csv");
+                const std::string cut = file(k, "cut/prices.csv");
                 for (const std::vector<std::string>& rule :
                      {std::vector<std::string>{}, {"--swing", "4"}}) {
                     SCOPED_TRACE(testing::Message()
@@ -407,6 +408,7 @@ TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
         ASSERT_EQ(b.status, 0) << b.err;
         auto object = [](const Result& r) {
             QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+            o.remove("symbol");  // each file's name
             for (const char* side : {"move", "in_progress"}) {
                 QJsonObject move = o[side].toObject();
                 move.remove("low_date");

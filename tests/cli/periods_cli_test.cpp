@@ -31,7 +31,8 @@ TEST_F(CliTest, WeeksAndMonthsAreBuiltFromTheDailyBars) {
         {"--history", kHistory, "--period", "month", "--format", "json", "--as-of", "2024-11-01"});
     ASSERT_EQ(months.status, 0) << months.err;
     EXPECT_EQ(months.out.substr(0, months.out.find(",\"low\":1330,\"high\"")),
-              "{\"move\":{\"direction\":\"up\",\"low\":1330,\"low_date\":\"2024-09-30\","
+              "{\"symbol\":\"600519\",\"move\":{\"direction\":\"up\",\"low\":1330,"
+              "\"low_date\":\"2024-09-30\","
               "\"low_bar\":0,\"high\":1910,\"high_date\":\"2024-10-15\",\"high_bar\":1,"
               "\"bars\":2},\"bars\":2,\"breaks_at\":1330,\"extends_at\":1910,\"period\":\"month\","
               "\"period_in_progress\":false")

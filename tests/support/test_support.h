@@ -41,9 +41,11 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
 
-    // Writes `content` byte for byte to `name` in the folder; returns its path.
+    // Writes `content` byte for byte to `name` in the folder (its folders made); returns its
+    // path.
     std::filesystem::path Write(const std::string& name, const std::string& content) const {
         const std::filesystem::path p = path_ / name;
+        std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
