@@ -47,5 +47,23 @@ TEST(MarketFiles, SeveralPathsAFolderOrAnArchiveOfManyAreAMarket) {
     }
 }
 
+// A file's symbol is its name's stem in UTF-8: a zip member's folders written with backslashes
+// are folders, and a name written in GBK (Chinese Windows' zip tools) is read as it.
+TEST(ExportFile, TheStemOfAnyNameIsUtf8) {
+    const struct {
+        ExportFile file;
+        std::string stem;
+    } cases[] = {
+        {{"m.zip", "\xCA\xFD\xBE\xDD\\600519.csv", 0, Packing::Zip}, "600519"},
+        {{"m.zip", "\xC6\xBD\xB0\xB2.csv", 0, Packing::Zip}, "平安"},
+        {{"/data/\xC6\xBD\xB0\xB2.txt", "", 0, Packing::None}, "平安"},
+        {{"600519.csv.gz", "", 0, Packing::Gzip}, "600519"},
+        {{"/data/\xFF\xFE.csv", "", 0, Packing::None}, "\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.file.Stem(), c.stem) << c.file.path << " " << c.file.member;
+    }
+}
+
 }  // namespace
 }  // namespace kestova

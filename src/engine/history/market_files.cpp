@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "base/error.h"
+#include "base/text_check.h"
+#include "history/text_evidence.h"
 
 namespace kestova {
 namespace {
@@ -100,8 +103,39 @@ std::string ExportFile::Name() const {
     return member.empty() ? path : path + ":" + member;
 }
 
+namespace {
+
+// A name of the file system or of an archive as UTF-8: as it is where it is UTF-8, else read
+// as GB18030 (Chinese Windows names its files and zip members in it), else each byte outside
+// ASCII as U+FFFD.
+std::string NameAsUtf8(const std::string& name) {
+    if (IsUtf8(name)) {
+        return name;
+    }
+    if (std::optional<std::string> chinese = FromGb18030(name)) {
+        return *chinese;
+    }
+    std::string text;
+    for (const char c : name) {
+        text += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\xEF\xBF\xBD";
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string ExportFile::Stem() const {
-    std::string name = fs::path(member.empty() ? path : member).filename().string();
+    // A member's name is in one encoding, read first: a GBK character may end in the byte of a
+    // backslash, with which a member written on Windows names its folders. A path's folders may
+    // be in another encoding than its file's name, which is read alone.
+    std::string name;
+    if (member.empty()) {
+        name = NameAsUtf8(fs::path(path).filename().string());
+    } else {
+        std::string source = NameAsUtf8(member);
+        std::replace(source.begin(), source.end(), '\\', '/');
+        name = fs::path(source).filename().string();
+    }
     if (packing == Packing::Gzip && name.size() > 3 && name.ends_with(".gz")) {
         name.resize(name.size() - 3);
     }

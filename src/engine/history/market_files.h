@@ -24,7 +24,8 @@ struct ExportFile {
     // As messages call it: "SH#600519.txt", "market.zip:SH#600519.txt".
     std::string Name() const;
     // The symbol a file of one instrument is taken to be where nothing in it says: the file
-    // name's stem ("SH#600519.txt" is SH#600519; "600519.csv.gz" is 600519).
+    // name's stem ("SH#600519.txt" is SH#600519; "600519.csv.gz" is 600519), in UTF-8 (a name
+    // in GBK read as it), a member's backslashes taken as folders.
     std::string Stem() const;
 };
 
