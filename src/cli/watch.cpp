@@ -151,11 +151,121 @@ bool EndsWithLineEnd(const fs::path& path) {
     return whole;
 }
 
+// The files watched through their folders with inotify: each file through its folder, so that
+// one replaced by rename is seen; a folder of exports, itself.
+class Folders {
+public:
+    explicit Folders(const std::vector<std::string>& paths)
+        : notices_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (notices_ < 0) {
+            throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
+        }
+        for (const std::string& path : paths) {
+            const fs::path p = fs::absolute(path);
+            const bool folder = fs::is_directory(p);
+            const fs::path dir = folder ? p : p.parent_path();
+            const int wd = ::inotify_add_watch(
+                notices_, dir.c_str(),
+                IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CREATE);
+            if (wd < 0) {
+                throw Error("cannot watch " + dir.string() + ": " + std::strerror(errno));
+            }
+            folders_[wd] = dir;
+            if (!folder) {
+                names_.insert(p.filename().string());
+            }
+            watched_.push_back(p);
+        }
+    }
+    ~Folders() { ::close(notices_); }
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+
+    int Descriptor() const { return notices_; }
+    // The notices come: true where a file watched was written (a removed one is said once).
+    bool Read() {
+        bool written = false;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(notices_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                const std::string name = event->len > 0 ? event->name : "";
+                if ((!names_.empty() && names_.count(name) == 0) || name.ends_with(".part") ||
+                    name.ends_with(".tmp") || name.starts_with('.')) {
+                    continue;  // another file of the folder, or one being made to be renamed
+                }
+                const fs::path path = folders_[event->wd] / name;
+                if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    if (!fs::exists(path) && gone_.insert(path.string()).second) {
+                        Say(path.string() + " was removed; its symbol is no longer watched");
+                    }
+                    continue;
+                }
+                gone_.erase(path.string());
+                written = true;
+            }
+        }
+        return written;
+    }
+    // Every path watched as it stands now, and whether each ends a line.
+    std::vector<std::pair<intmax_t, intmax_t>> Stamps(bool& whole) const {
+        std::vector<std::pair<intmax_t, intmax_t>> stamps;
+        whole = true;
+        for (const fs::path& p : watched_) {
+            stamps.push_back(StampOf(p));
+            whole = whole && EndsWithLineEnd(p);
+        }
+        return stamps;
+    }
+
+private:
+    int notices_;
+    std::map<int, fs::path> folders_;
+    std::set<std::string> names_;  // the files watched in their folders; empty: all of a folder
+    std::vector<fs::path> watched_;
+    std::set<std::string> gone_;
+};
+
+// The screen's rows, each event once: the first reading whole (with its header), later ones
+// their new events alone, JSON Lines with the time the change was seen.
+class EventPrinter {
+public:
+    EventPrinter(bool json, bool crossed) : json_(json), crossed_(crossed) {}
+    void Print(const std::string& text, bool first) {
+        const std::vector<std::string> lines = LinesOf(text);
+        if (!json_ && !lines.empty()) {
+            FieldSplitter splitter;
+            header_.clear();
+            for (const std::string_view cell : splitter.Split(lines.front())) {
+                header_.emplace_back(cell);
+            }
+        }
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!json_ && i == 0) {
+                out += first ? lines[i] + '\n' : std::string();
+            } else if (!lines[i].empty() &&
+                       seen_.insert(KeyOf(lines[i], header_, json_, crossed_)).second) {
+                out += json_ && !first && lines[i].front() == '{'
+                           ? "{\"seen\":\"" + Now() + "\"," + lines[i].substr(1) + '\n'
+                           : lines[i] + '\n';
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    bool json_;
+    bool crossed_;
+    std::set<std::string> seen_;
+    std::vector<std::string> header_;
+};
+
 }  // namespace
 
 int RunWatch(const Options& options, const RatioList& ratios) {
-    const bool json = options.format == Format::Jsonl;
-    const bool crossed = options.crossed.has_value();
     // The signals that end the watch are read, not caught: the loop ends where it stands.
     sigset_t ending;
     sigemptyset(&ending);
@@ -163,75 +273,20 @@ int RunWatch(const Options& options, const RatioList& ratios) {
     sigaddset(&ending, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &ending, nullptr);
     const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
-    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (signals < 0 || notices < 0) {
+    if (signals < 0) {
         throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
     }
-    // Each file is watched through its folder, so that one replaced by rename is seen; a folder
-    // of exports, itself.
-    std::map<int, fs::path> folders;
-    std::set<std::string> names;  // the files watched in their folders; empty: all of a folder
-    std::vector<fs::path> watched;
-    for (const std::string& path : options.historyPaths) {
-        const fs::path p = fs::absolute(path);
-        const bool folder = fs::is_directory(p);
-        const fs::path dir = folder ? p : p.parent_path();
-        const int wd = ::inotify_add_watch(
-            notices, dir.c_str(),
-            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CREATE);
-        if (wd < 0) {
-            throw Error("cannot watch " + dir.string() + ": " + std::strerror(errno));
-        }
-        folders[wd] = dir;
-        if (!folder) {
-            names.insert(p.filename().string());
-        }
-        watched.push_back(p);
-    }
-
-    std::set<std::string> seen;
-    std::vector<std::string> header;
-    const auto print = [&](const std::string& text, bool first) {
-        std::vector<std::string> lines = LinesOf(text);
-        if (!json && !lines.empty()) {
-            FieldSplitter splitter;
-            header.clear();
-            for (const std::string_view cell : splitter.Split(lines.front())) {
-                header.emplace_back(cell);
-            }
-        }
-        std::string out;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!json && i == 0) {
-                if (first) {
-                    out += lines[i] + '\n';
-                }
-                continue;
-            }
-            if (lines[i].empty() || !seen.insert(KeyOf(lines[i], header, json, crossed)).second) {
-                continue;  // said already
-            }
-            if (json && !first && lines[i].front() == '{') {
-                out += "{\"seen\":\"" + Now() + "\"," + lines[i].substr(1) + '\n';
-            } else {
-                out += lines[i] + '\n';
-            }
-        }
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-    };
+    Folders folders(options.historyPaths);
+    EventPrinter printer(options.format == Format::Jsonl, options.crossed.has_value());
     if (const std::optional<std::string> first = CapturedRun(options, ratios)) {
-        print(*first, true);
+        printer.Print(*first, true);
     }
-
-    std::set<std::string> gone;
     bool pending = false;
     std::vector<std::pair<intmax_t, intmax_t>> stamps;
     int held = 0;
     for (;;) {
-        pollfd fds[2] = {{signals, POLLIN, 0}, {notices, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, pending ? 300 : -1);
-        if (ready < 0 && errno != EINTR) {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {folders.Descriptor(), POLLIN, 0}};
+        if (::poll(fds, 2, pending ? 300 : -1) < 0 && errno != EINTR) {
             throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
         }
         if (fds[0].revents & POLLIN) {
@@ -239,30 +294,9 @@ int RunWatch(const Options& options, const RatioList& ratios) {
             return 0;  // interrupted or told to stop: the output is whole
         }
         if (fds[1].revents & POLLIN) {
-            alignas(inotify_event) char buffer[8192];
-            for (ssize_t got; (got = ::read(notices, buffer, sizeof buffer)) > 0;) {
-                for (char* at = buffer; at < buffer + got;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(at);
-                    at += sizeof(inotify_event) + event->len;
-                    const std::string name = event->len > 0 ? event->name : "";
-                    if (!names.empty() && names.count(name) == 0) {
-                        continue;  // another file of the folder
-                    }
-                    if (name.ends_with(".part") || name.ends_with(".tmp") ||
-                        name.starts_with('.')) {
-                        continue;  // a file being made, to be renamed over an export
-                    }
-                    const fs::path path = folders[event->wd] / name;
-                    if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                        if (!fs::exists(path) && gone.insert(path.string()).second) {
-                            Say(path.string() + " was removed; its symbol is no longer watched");
-                        }
-                        continue;
-                    }
-                    gone.erase(path.string());
-                    pending = true;
-                    held = 0;
-                }
+            if (folders.Read()) {
+                pending = true;
+                held = 0;
             }
             continue;
         }
@@ -270,19 +304,15 @@ int RunWatch(const Options& options, const RatioList& ratios) {
             continue;
         }
         // Quiet for a while: read again once every file holds its size and ends a line.
-        std::vector<std::pair<intmax_t, intmax_t>> now;
         bool whole = true;
-        for (const fs::path& p : watched) {
-            now.push_back(StampOf(p));
-            whole = whole && EndsWithLineEnd(p);
-        }
+        const std::vector<std::pair<intmax_t, intmax_t>> now = folders.Stamps(whole);
         if (now != stamps || (!whole && ++held < 3)) {
             stamps = now;
             continue;
         }
         pending = false;
         if (const std::optional<std::string> again = CapturedRun(options, ratios)) {
-            print(*again, false);
+            printer.Print(*again, false);
         }
     }
 }
