@@ -17,10 +17,13 @@
 #include "level_chart.h"
 #include "main_window.h"
 #include "numbers/number_reading.h"
+#include "picture/move_chart.h"
+#include "picture/price_picture.h"
 #include "price_edit.h"
 #include "prompter.h"
 #include "ratios/levels.h"
 #include "ratios/ratio_list.h"
+#include "session/session.h"
 #include "shell.h"
 
 namespace {
@@ -144,6 +147,36 @@ void BM_ModePickAndRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModePickAndRepaint)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One step of a drag of a move's end on a history of `count` bars: the move picked again, the
+// chart built from the session, the stretch shown cut out and laid out, as the price view does
+// it for every bar the pointer passes.
+void BM_DragStepOnHistory(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    LoadedHistory history;
+    history.file = "long.csv";
+    std::mt19937 random(7);
+    double price = 100;
+    for (size_t i = 0; i < count; ++i) {
+        price *= 1 + (static_cast<double>(random() % 2001) - 1000) / 100000;
+        history.swing.lastBars.push_back(
+            {"2024-01-02 09:31", price, price * 1.002, price * 0.998, price, 0});
+    }
+    history.swing.bars = static_cast<long>(count);
+    history.swing.move = {{history.swing.lastBars[count - 100].low, "a", static_cast<long>(count - 100)},
+                          {history.swing.lastBars[count - 10].high, "b", static_cast<long>(count - 10)},
+                          Direction::Up};
+    Session session;
+    session.SetHistory(std::move(history), 0);
+    size_t step = 0;
+    for (auto _ : state) {
+        session.PickMove({count - 100, false}, {count - 20 + step++ % 10, true}, 0, true);
+        const PriceChart chart = session.PriceChartOf("caption", {});
+        const PriceChart shown = StretchOf(chart, count - 120, 120);
+        benchmark::DoNotOptimize(LayoutPriceChart(shown, 900, 500, &EstimatedTextWidth));
+    }
+}
+BENCHMARK(BM_DragStepOnHistory)->Arg(250)->Arg(50'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
