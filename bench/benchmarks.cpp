@@ -149,8 +149,8 @@ void BM_ModePickAndRepaint(benchmark::State& state) {
 BENCHMARK(BM_ModePickAndRepaint)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag of a move's end on a history of `count` bars: the move picked again, the
-// chart built from the session, the stretch shown cut out and laid out, as the price view does
-// it for every bar the pointer passes.
+// chart's marks built from the session for the view that holds the bars, the stretch shown cut
+// out and laid out, as the price view does it for every bar the pointer passes.
 void BM_DragStepOnHistory(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
     LoadedHistory history;
@@ -163,20 +163,27 @@ void BM_DragStepOnHistory(benchmark::State& state) {
             {"2024-01-02 09:31", price, price * 1.002, price * 0.998, price, 0});
     }
     history.swing.bars = static_cast<long>(count);
-    history.swing.move = {{history.swing.lastBars[count - 100].low, "a", static_cast<long>(count - 100)},
-                          {history.swing.lastBars[count - 10].high, "b", static_cast<long>(count - 10)},
-                          Direction::Up};
+    history.swing.move = {
+        {history.swing.lastBars[count - 100].low, "a", static_cast<long>(count - 100)},
+        {history.swing.lastBars[count - 10].high, "b", static_cast<long>(count - 10)},
+        Direction::Up};
     Session session;
     session.SetHistory(std::move(history), 0);
+    // The view holds the bars, given once; each step sends it the marks.
+    PriceChart held = session.PriceChartOf("caption", {});
     size_t step = 0;
     for (auto _ : state) {
         session.PickMove({count - 100, false}, {count - 20 + step++ % 10, true}, 0, true);
-        const PriceChart chart = session.PriceChartOf("caption", {});
-        const PriceChart shown = StretchOf(chart, count - 120, 120);
+        static_cast<PriceChartMarks&>(held) = session.PriceMarksOf("caption", {});
+        const PriceChart shown = StretchOf(held, count - 120, 120);
         benchmark::DoNotOptimize(LayoutPriceChart(shown, 900, 500, &EstimatedTextWidth));
     }
 }
-BENCHMARK(BM_DragStepOnHistory)->Arg(250)->Arg(50'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepOnHistory)
+    ->Arg(250)
+    ->Arg(50'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

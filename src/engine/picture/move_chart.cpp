@@ -9,19 +9,26 @@
 
 namespace kestova {
 
+PriceChartMarks MarksOfMove(const std::vector<PriceBarShown>& bars, long barsRead,
+                            const Swing& move) {
+    PriceChartMarks marks;
+    const long start = barsRead - static_cast<long>(bars.size());
+    const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
+    marks.lowBar = among(move.low.bar);
+    marks.highBar = among(move.high.bar);
+    marks.decimals = DecimalsOfMove(bars, std::min(move.low.bar, move.high.bar) - start);
+    marks.lowPrice = move.low.price;
+    marks.highPrice = move.high.price;
+    if (!bars.empty()) {
+        marks.lastClose = bars.back().close;
+    }
+    return marks;
+}
+
 PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swing& move) {
     PriceChart chart;
-    const long start = barsRead - static_cast<long>(bars.size());
+    static_cast<PriceChartMarks&>(chart) = MarksOfMove(bars, barsRead, move);
     chart.bars = std::move(bars);
-    const auto among = [&](long bar) { return bar >= start ? bar - start : -1L; };
-    chart.lowBar = among(move.low.bar);
-    chart.highBar = among(move.high.bar);
-    chart.decimals = DecimalsOfMove(chart.bars, std::min(move.low.bar, move.high.bar) - start);
-    chart.lowPrice = move.low.price;
-    chart.highPrice = move.high.price;
-    if (!chart.bars.empty()) {
-        chart.lastClose = chart.bars.back().close;
-    }
     return chart;
 }
 

@@ -19,6 +19,9 @@ inline constexpr size_t kShownBars = 60;
 // among them (-1 where an end lies before them). The levels, labels, caption and words are the
 // caller's.
 PriceChart ChartOfMove(std::vector<PriceBarShown> bars, long barsRead, const Swing& move);
+// The same chart's marks alone, for a view that holds the bars already.
+PriceChartMarks MarksOfMove(const std::vector<PriceBarShown>& bars, long barsRead,
+                            const Swing& move);
 
 // The decimals of the prices of the stretch a move and the close stand in: the bars from its
 // first end (`firstBar` among `bars`; before them: every bar) to the last. Old prices

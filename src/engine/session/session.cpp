@@ -105,6 +105,7 @@ void Session::ComputeMove(double offset) {
 }
 
 void Session::SetHistory(LoadedHistory history, double offset) {
+    ++historyGeneration_;
     move_ = history.swing.move;
     history_ = std::move(history);
     picked_.reset();
@@ -249,10 +250,21 @@ std::optional<MoveFacts> Session::Facts() const {
 
 PriceChart Session::PriceChartOf(std::string caption, PictureWords words,
                                  const std::optional<MoveTriggers>& triggers) const {
+    PriceChart chart;
+    static_cast<PriceChartMarks&>(chart) =
+        PriceMarksOf(std::move(caption), std::move(words), triggers);
+    if (history_ && move_) {
+        chart.bars = history_->swing.lastBars;
+    }
+    return chart;
+}
+
+PriceChartMarks Session::PriceMarksOf(std::string caption, PictureWords words,
+                                      const std::optional<MoveTriggers>& triggers) const {
     if (!history_ || !move_) {
         return {};
     }
-    PriceChart chart = ChartOfMove(history_->swing.lastBars, history_->swing.bars, *move_);
+    PriceChartMarks chart = MarksOfMove(history_->swing.lastBars, history_->swing.bars, *move_);
     chart.labels = ratios_.labels;
     if (computed_) {
         chart.levels = levels_;

@@ -158,6 +158,12 @@ public:
     // the move breaks). Without levels while they are 0; empty without a history.
     PriceChart PriceChartOf(std::string caption, PictureWords words,
                             const std::optional<MoveTriggers>& triggers = std::nullopt) const;
+    // The same chart but its bars: for a view that holds the bars of this history already (a
+    // long history's bars are copied once, not at every step of a drag).
+    PriceChartMarks PriceMarksOf(std::string caption, PictureWords words,
+                                 const std::optional<MoveTriggers>& triggers = std::nullopt) const;
+    // Counts the histories set: a view given the bars of one may take later marks alone.
+    unsigned long HistoryGeneration() const { return historyGeneration_; }
 
     // The history's bar number of the first of its bars kept (0 unless a history longer than
     // kWindowBars was cut): a move's bars are numbered in the history, a pick's among those kept.
@@ -191,6 +197,7 @@ private:
                   std::vector<std::optional<MoveEnds>>& to, double offset);
 
     std::optional<LoadedHistory> history_;
+    unsigned long historyGeneration_ = 0;
     std::optional<Swing> move_;
 };
 

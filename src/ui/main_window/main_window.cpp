@@ -329,8 +329,15 @@ void MainWindow::ShowSession() {
         if (session_->History() && !session_->MovePickedByHand()) {
             triggers = TriggersOf(session_->History()->swing, SwingRule{kDefaultLookback, {}});
         }
-        priceWindow_->SetChart(
-            session_->PriceChartOf(caption.toStdString(), texts::Picture(), triggers));
+        // The view holds this history's bars once given them: later changes send the marks.
+        if (viewGeneration_ == session_->HistoryGeneration() && session_->History()) {
+            priceWindow_->SetMarks(
+                session_->PriceMarksOf(caption.toStdString(), texts::Picture(), triggers));
+        } else {
+            priceWindow_->SetChart(
+                session_->PriceChartOf(caption.toStdString(), texts::Picture(), triggers));
+            viewGeneration_ = session_->HistoryGeneration();
+        }
     }
 }
 
@@ -778,6 +785,7 @@ void MainWindow::ShowPeriod(bool keepView) {
                                      symbolShown);
     } else {
         priceWindow_->OpenHistory(QString::fromStdString(session_->History()->file), symbolShown);
+        viewGeneration_.reset();  // the view's chart is empty until given one
     }
     QStringList names;
     for (const std::optional<Period>& p : periods_) {

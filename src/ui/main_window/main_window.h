@@ -193,6 +193,8 @@ private:
     Period fileBars_;
     std::vector<std::optional<Period>> periods_;
     std::optional<Period> period_;
+    // The session's history whose bars the price view holds, once given them.
+    std::optional<unsigned long> viewGeneration_;
     // The file followed, its size and time when shown, and while it is being written the
     // stamp last seen with the checks it has held for.
     QFileSystemWatcher* watcher_ = nullptr;

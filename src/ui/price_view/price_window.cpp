@@ -706,8 +706,20 @@ bool PriceWindow::TakeKeptPlace() {
     return false;
 }
 
+void PriceWindow::SetMarks(PriceChartMarks marks) {
+    // The bars stay; SetChart's own steps follow for the new marks.
+    std::vector<PriceBarShown> bars = std::move(chart_.bars);
+    static_cast<PriceChartMarks&>(chart_) = std::move(marks);
+    chart_.bars = std::move(bars);
+    ChartChanged();
+}
+
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
+    ChartChanged();
+}
+
+void PriceWindow::ChartChanged() {
     setAccessibleDescription(DescriptionText());
     later_ = std::min(later_, chart_.bars.size() - ShownBars());
     if (!chart_.bars.empty()) {

@@ -50,6 +50,8 @@ public:
     void ShowNotice(const QString& text);
     // Draws `chart` instead, keeping the stretch shown.
     void SetChart(PriceChart chart);
+    // Draws the chart of the same bars with `marks` instead (the move, the levels, the caption).
+    void SetMarks(PriceChartMarks marks);
     // The whole chart of the history, every bar kept.
     const PriceChart& WholeChart() const { return chart_; }
     // The part of the chart shown: its last bars, the move's ends counted among them.
@@ -136,6 +138,9 @@ private:
     bool placed_ = false;  // opened once: later it stays where the user put it
     // The layout is drawn again, from scratch.
     void Relayout();
+    // The chart was given anew: what depends on it follows (the description, the stretch, the
+    // cursor, the layout).
+    void ChartChanged();
     // Takes a pick's outcome: the move or the projection goes to the window, a refusal to the
     // status line.
     void Take(const MovePicker::Outcome& outcome);
