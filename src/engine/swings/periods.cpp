@@ -33,6 +33,27 @@ int Rank(PeriodKind kind) {
     return static_cast<int>(kind);
 }
 
+// The calendar's periods as options name them and as bars of them are called.
+struct CalendarName {
+    PeriodKind kind;
+    const char* text;       // "week"
+    const char* adjective;  // "weekly"
+};
+constexpr CalendarName kCalendarNames[] = {{PeriodKind::Day, "day", "daily"},
+                                           {PeriodKind::Week, "week", "weekly"},
+                                           {PeriodKind::Month, "month", "monthly"},
+                                           {PeriodKind::Quarter, "quarter", "quarterly"},
+                                           {PeriodKind::Year, "year", "yearly"}};
+
+const CalendarName* NameOf(PeriodKind kind) {
+    for (const CalendarName& name : kCalendarNames) {
+        if (name.kind == kind) {
+            return &name;
+        }
+    }
+    return nullptr;  // minutes
+}
+
 }  // namespace
 
 Period PeriodOfGap(int64_t gap) {
@@ -49,13 +70,9 @@ Period PeriodOfGap(int64_t gap) {
 }
 
 std::optional<Period> ParsePeriod(std::string_view text) {
-    for (const auto& [name, kind] : {std::pair{"day", PeriodKind::Day},
-                                     {"week", PeriodKind::Week},
-                                     {"month", PeriodKind::Month},
-                                     {"quarter", PeriodKind::Quarter},
-                                     {"year", PeriodKind::Year}}) {
-        if (text == name) {
-            return Period{kind, 0};
+    for (const CalendarName& name : kCalendarNames) {
+        if (text == name.text) {
+            return Period{name.kind, 0};
         }
     }
     if (!text.ends_with("min")) {
@@ -73,39 +90,13 @@ std::optional<Period> ParsePeriod(std::string_view text) {
 }
 
 std::string PeriodText(const Period& period) {
-    switch (period.kind) {
-        case PeriodKind::Minutes:
-            return std::to_string(period.minutes) + "min";
-        case PeriodKind::Day:
-            return "day";
-        case PeriodKind::Week:
-            return "week";
-        case PeriodKind::Month:
-            return "month";
-        case PeriodKind::Quarter:
-            return "quarter";
-        case PeriodKind::Year:
-            return "year";
-    }
-    return {};
+    const CalendarName* name = NameOf(period.kind);
+    return name ? name->text : std::to_string(period.minutes) + "min";
 }
 
 std::string PeriodAdjective(const Period& period) {
-    switch (period.kind) {
-        case PeriodKind::Minutes:
-            return std::to_string(period.minutes) + "-minute";
-        case PeriodKind::Day:
-            return "daily";
-        case PeriodKind::Week:
-            return "weekly";
-        case PeriodKind::Month:
-            return "monthly";
-        case PeriodKind::Quarter:
-            return "quarterly";
-        case PeriodKind::Year:
-            return "yearly";
-    }
-    return {};
+    const CalendarName* name = NameOf(period.kind);
+    return name ? name->adjective : std::to_string(period.minutes) + "-minute";
 }
 
 std::string InProgressText(const Period& period) {
