@@ -6,7 +6,6 @@
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/files.h"
 #include "history.h"
 #include "messages.h"
 #include "reading/delimited_text.h"
@@ -129,28 +129,6 @@ std::string Now() {
     return text;
 }
 
-// A file's size and time, to tell when its writing has ended.
-std::pair<intmax_t, intmax_t> StampOf(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return {-1, 0};
-    }
-    return {st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec};
-}
-
-bool EndsWithLineEnd(const fs::path& path) {
-    if (fs::is_directory(path)) {
-        return true;
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return false;
-    }
-    const bool whole = std::fseek(f, -1, SEEK_END) != 0 || std::fgetc(f) == '\n';
-    std::fclose(f);
-    return whole;
-}
-
 // The files watched through their folders with inotify: each file through its folder, so that
 // one replaced by rename is seen; a folder of exports, itself.
 class Folders {
@@ -209,8 +187,8 @@ public:
         return written;
     }
     // Every path watched as it stands now, and whether each ends a line.
-    std::vector<std::pair<intmax_t, intmax_t>> Stamps(bool& whole) const {
-        std::vector<std::pair<intmax_t, intmax_t>> stamps;
+    std::vector<FileStamp> Stamps(bool& whole) const {
+        std::vector<FileStamp> stamps;
         whole = true;
         for (const fs::path& p : watched_) {
             stamps.push_back(StampOf(p));
@@ -282,7 +260,7 @@ int RunWatch(const Options& options, const RatioList& ratios) {
         printer.Print(*first, true);
     }
     bool pending = false;
-    std::vector<std::pair<intmax_t, intmax_t>> stamps;
+    std::vector<FileStamp> stamps;
     int held = 0;
     for (;;) {
         pollfd fds[2] = {{signals, POLLIN, 0}, {folders.Descriptor(), POLLIN, 0}};
@@ -305,7 +283,7 @@ int RunWatch(const Options& options, const RatioList& ratios) {
         }
         // Quiet for a while: read again once every file holds its size and ends a line.
         bool whole = true;
-        const std::vector<std::pair<intmax_t, intmax_t>> now = folders.Stamps(whole);
+        const std::vector<FileStamp> now = folders.Stamps(whole);
         if (now != stamps || (!whole && ++held < 3)) {
             stamps = now;
             continue;

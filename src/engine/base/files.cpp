@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -181,6 +182,51 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view content) {
         throw Error("cannot write " + path.string() + ": " + std::strerror(error));
     }
     SyncFolder(target);
+}
+
+namespace {
+
+FileStamp StampOfFile(const struct stat& st) {
+    return {static_cast<intmax_t>(st.st_size),
+            static_cast<intmax_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+FileStamp StampOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return StampOfFile(st);
+    }
+    FileStamp folder{0, 0};
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(path, error)) {
+        struct stat file {};
+        if (::stat(entry.path().c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+            const FileStamp one = StampOfFile(file);
+            folder.size += one.size;
+            folder.changed = std::max(folder.changed, one.changed);
+        }
+    }
+    return folder;
+}
+
+bool EndsWithLineEnd(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    char last = '\n';
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::pread(fd, &last, 1, st.st_size - 1) != 1) {
+        last = '\n';
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return last == '\n';
 }
 
 }  // namespace kestova

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -39,5 +40,19 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path);
 // disk) is refused. Throws
 // Error("cannot write <path>: <reason>").
 void ReplaceFile(const std::filesystem::path& path, std::string_view content);
+
+// What tells a file written again, by an exporter that rewrites it while it is followed: its
+// size and when it last changed (in nanoseconds); of a folder, its files' sizes summed and the
+// latest change among them; a size of -1 where nothing is at the path (a file between the two
+// steps of a rename).
+struct FileStamp {
+    intmax_t size = -1;
+    intmax_t changed = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const std::filesystem::path& path);
+// Whether the file's last line is whole: it ends with a line end. True for a folder, an empty
+// file or one that cannot be read: nothing to wait for.
+bool EndsWithLineEnd(const std::filesystem::path& path);
 
 }  // namespace kestova

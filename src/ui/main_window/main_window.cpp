@@ -596,31 +596,9 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
 
 namespace {
 
-// What tells a file (or a folder of files) written again: its size and when it was changed,
-// of every file in a folder.
-std::pair<qint64, qint64> StampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isDir()) {
-        return {info.exists() ? info.size() : -1,
-                info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0};
-    }
-    qint64 size = 0;
-    qint64 latest = 0;
-    for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files)) {
-        size += file.size();
-        latest = std::max(latest, file.lastModified().toMSecsSinceEpoch());
-    }
-    return {size, latest};
-}
-
-// Whether the file's last line is whole: it ends with a line end (a folder always is).
-bool EndsWithLineEnd(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) || file.size() == 0) {
-        return true;
-    }
-    file.seek(file.size() - 1);
-    return file.read(1) == "\n";
+// The path the file system knows the followed file by.
+std::filesystem::path FileOf(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace
@@ -707,7 +685,7 @@ void MainWindow::FireAlerts(long barsBefore, double closeBefore) {
 void MainWindow::Watch(const HistoryRequest& request) {
     const QString path = request.Path();
     watched_ = path;
-    shownStamp_ = StampOf(path);
+    shownStamp_ = StampOf(FileOf(path));
     settling_.reset();
     if (!watcher_->files().isEmpty()) {
         watcher_->removePaths(watcher_->files());
@@ -726,8 +704,8 @@ void MainWindow::Watch(const HistoryRequest& request) {
 void MainWindow::CheckWatched() {
     // Read again once the writing has ended: the size and the time hold over a check, and the
     // last line is whole (or has held so for three checks).
-    const std::pair<qint64, qint64> stamp = StampOf(watched_);
-    if (stamp.first < 0) {
+    const FileStamp stamp = StampOf(FileOf(watched_));
+    if (stamp.size < 0) {
         return;  // gone, or between a rename's two steps: the folder will say
     }
     if (!settling_ || settling_->first != stamp) {
@@ -735,7 +713,7 @@ void MainWindow::CheckWatched() {
         settle_->start();
         return;
     }
-    if (!EndsWithLineEnd(watched_) && ++settling_->second < 3) {
+    if (!EndsWithLineEnd(FileOf(watched_)) && ++settling_->second < 3) {
         settle_->start();
         return;
     }

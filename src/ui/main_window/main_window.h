@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "desktop_notifier.h"
 #include "history/file_move.h"
 #include "ratios/alerts.h"
@@ -200,8 +201,8 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* settle_ = nullptr;
     QString watched_;
-    std::pair<qint64, qint64> shownStamp_{-1, 0};
-    std::optional<std::pair<std::pair<qint64, qint64>, int>> settling_;
+    FileStamp shownStamp_;
+    std::optional<std::pair<FileStamp, int>> settling_;
     // The alerts set, those fired, and the desktop they are told on.
     KeyedStateFile alerts_;
     QStringList fired_;
