@@ -48,14 +48,19 @@ double WidthOf(const std::string& text, double size) {
 constexpr int kStatusHeight = 22;
 constexpr int kToolsHeight = 28;
 
-// A command of the view, with its key said in its tooltip.
+// Gives `action` the key `key`, said in its tooltip after its text.
+void GiveKey(QAction* action, const QKeySequence& key) {
+    action->setShortcut(key);
+    action->setToolTip(action->text() + QStringLiteral("（") +
+                       key.toString(QKeySequence::NativeText) + QStringLiteral("）"));
+}
+
+// A command of the view, with its key.
 QAction* Command(QWidget* owner, const char* name, const QString& caption,
                  const QKeySequence& key) {
     auto* action = new QAction(caption, owner);
     action->setObjectName(QLatin1String(name));
-    action->setShortcut(key);
-    action->setToolTip(caption + QStringLiteral("（") + key.toString(QKeySequence::NativeText) +
-                       QStringLiteral("）"));
+    GiveKey(action, key);
     return action;
 }
 constexpr double kPickDistance = 6;  // pixels from a bar's low or high that still pick it
@@ -143,9 +148,7 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
          {std::pair{names::kCopyValuesAction, QKeySequence(QKeySequence::Copy)},
           std::pair{names::kSavePictureAction, QKeySequence(QKeySequence::Save)}}) {
         if (auto* action = findChild<QAction*>(QLatin1String(name))) {
-            action->setShortcut(key);
-            action->setToolTip(action->text() + QStringLiteral("（") +
-                               key.toString(QKeySequence::NativeText) + QStringLiteral("）"));
+            GiveKey(action, key);
             tools_->addAction(action);
         }
     }
@@ -164,9 +167,7 @@ void PriceWindow::AddTool(QAction* action) {
         addAction(action);
     }
     if (!action->shortcut().isEmpty() && action->toolTip() == action->text()) {
-        action->setToolTip(action->text() + QStringLiteral("（") +
-                           action->shortcut().toString(QKeySequence::NativeText) +
-                           QStringLiteral("）"));
+        GiveKey(action, action->shortcut());
     }
     tools_->addAction(action);
 }
