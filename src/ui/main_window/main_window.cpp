@@ -809,6 +809,11 @@ void MainWindow::CreatePriceView() {
     priceWindow_ = std::make_unique<PriceWindow>(prompter_, lastSaveFolder_);
     priceWindow_->SetOwner(this);
     priceWindow_->SetPlaceFile(placeFile_);
+    ConnectPriceView();
+    AddViewCommands();
+}
+
+void MainWindow::ConnectPriceView() {
     connect(priceWindow_.get(), &PriceWindow::MovePicked, this,
             [this](PickedEnd first, PickedEnd second, bool continues) {
                 Run([=, this] { TakeMovePicked(first, second, continues); });
@@ -839,9 +844,7 @@ void MainWindow::CreatePriceView() {
                 [&](const SymbolName& s) { return s.symbol == session_->History()->swing.symbol; });
             const auto n = static_cast<long>(symbols_.size());
             const long index = at == symbols_.end() ? 0 : at - symbols_.begin();
-            HistoryRequest other = *shown_;
-            other.symbol = symbols_[static_cast<size_t>(((index + step) % n + n) % n)].symbol;
-            ReadHistory(other);
+            ReadSymbol(symbols_[static_cast<size_t>(((index + step) % n + n) % n)].symbol);
         });
     });
     connect(priceWindow_.get(), &PriceWindow::SymbolTyped, this, [this](const QString& text) {
@@ -855,6 +858,9 @@ void MainWindow::CreatePriceView() {
     connect(priceWindow_.get(), &PriceWindow::FileDropped, this, [this](const QByteArray& file) {
         Run([=, this] { ReadHistory(HistoryRequest{file}); });
     });
+}
+
+void MainWindow::AddViewCommands() {
     // Its menu: the chart's commands, the modes, 自动走势, 对数, opening files and the file's
     // other symbols.
     auto* modes = new QMenu(texts::ModesMenu(), priceWindow_.get());
@@ -1042,18 +1048,18 @@ void MainWindow::FillRecentMenu(QMenu& menu) {
     connect(clear, &QAction::triggered, this, [this] { recent_.Clear(); });
 }
 
+void MainWindow::ReadSymbol(const std::string& symbol) {
+    // In the day order, the columns and the period the user gave for the file: not asked again.
+    HistoryRequest other = *shown_;
+    other.symbol = symbol;
+    ReadHistory(other);
+}
+
 void MainWindow::ChooseOtherSymbol() {
     if (!symbolPicker_) {
         symbolPicker_ = new SymbolPicker(priceWindow_.get());
         connect(symbolPicker_, &SymbolPicker::SymbolChosen, this,
-                [this](const std::string& symbol) {
-                    // In the day order the user gave for the file, if asked: not asked again.
-                    Run([this, symbol] {
-                        HistoryRequest other = *shown_;
-                        other.symbol = symbol;
-                        ReadHistory(other);
-                    });
-                });
+                [this](const std::string& symbol) { Run([this, symbol] { ReadSymbol(symbol); }); });
     }
     symbolPicker_->Offer(symbols_, session_->History() ? session_->History()->swing.symbol : "");
 }

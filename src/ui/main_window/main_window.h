@@ -122,6 +122,11 @@ private:
     void RememberPickedMove();
     // The price view, made with the first history, wired to the session and given its menu.
     void CreatePriceView();
+    // The view's signals taken, and its commands (its menu and tool bar) made.
+    void ConnectPriceView();
+    void AddViewCommands();
+    // Another symbol of the file shown.
+    void ReadSymbol(const std::string& symbol);
     void TakeMovePicked(PickedEnd first, PickedEnd second, bool continues);
     // 统计: the statistics of the bars shown, opened or followed.
     void ShowStats(bool open);
