@@ -494,6 +494,10 @@ void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error
         prompter_.ShowError(texts::HistoryFailed(error));
         return;
     }
+    AskColumnRoles(request, error);
+}
+
+void MainWindow::AskColumnRoles(const HistoryRequest& request, const Error& error) {
     // A file whose columns the reader cannot tell: the user may give each its role.
     const quint64 asked = loader_->Generation();
     const int chosen =

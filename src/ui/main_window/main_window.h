@@ -149,6 +149,8 @@ private:
     std::string MoveKey() const;
     // Whether a refusal of `request` is one the user may mend by giving its columns' roles.
     bool OffersColumnRoles(const HistoryRequest& request, const Error& error) const;
+    // Offers the refusal's remedy: the column dialog, and the file read again with its roles.
+    void AskColumnRoles(const HistoryRequest& request, const Error& error);
     // Undoes (or redoes) the last change of the move in effect.
     void ChangeMove(bool undo);
     void ShowPriceViewAgain();
