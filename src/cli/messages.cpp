@@ -73,6 +73,11 @@ std::string Remedy(const Error& error, const Given& given) {
                 return "";  // no order of the columns reads the file's start right
             }
             return "if the file holds them so, --columns " + Joined(facts.roles) + " reads it so";
+        case ErrorKind::SeveralSeries:
+            return "save each series in a file of its own" +
+                   (facts.roles.empty()
+                        ? std::string()
+                        : ", or read the first alone with --columns " + Joined(facts.roles));
         case ErrorKind::DayOrderUnknown:
             return "say which with --date-format %m/%d/%Y or --date-format %d/%m/%Y";
         case ErrorKind::BadRow:

@@ -335,6 +335,27 @@ TEST_F(CliTest, ARefusalsRemedyReadsTheFileWhenFollowed) {
     }
 }
 
+// Four currencies side by side in one sheet are named and never read as one; the columns the
+// refusal offers read the first of them alone.
+TEST_F(CliTest, ASheetOfSeveralSeriesIsRefusedNamingThem) {
+    const Result refused = Run({"--history", kTestData + "/exports/currencies.csv"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("currencies.csv, line 2: the sheet holds 4 series side by side "
+                               "('EURUSD', 'GBPUSD', 'USDJPY', 'AUDUSD')"),
+              std::string::npos)
+        << refused.err;
+    const std::string offer = "read the first alone with --columns ";
+    const size_t at = refused.err.find(offer);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    const std::string columns =
+        refused.err.substr(at + offer.size(), refused.err.find('\n', at) - at - offer.size());
+    const Result first = Run({"--history", kTestData + "/exports/currencies.csv", "--columns",
+                              columns, "--format", "csv", "--ratios", "0.5"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(",1.0877,"), std::string::npos) << first.out;  // EURUSD's low
+    EXPECT_EQ(first.out.find("140.81"), std::string::npos) << first.out;
+}
+
 // --columns names the first columns and passes the rest over; a name it does not know is said.
 TEST_F(CliTest, ColumnsNamesTheFirstColumnsAndSaysANameItDoesNotKnow) {
     const fs::path file = Write(

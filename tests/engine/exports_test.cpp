@@ -548,6 +548,63 @@ TEST(Exports, ShapesOfRealExportsAreReadAsTheyCome) {
     }
 }
 
+// Sheets of several series side by side are refused, naming them, never read as one; the first
+// series' columns offered read that series alone. Headers that only look so are read.
+TEST(Exports, SheetsOfSeveralSeriesAreRefusedNamingThem) {
+    testing_support::ScratchDir scratch;
+    // Two series: the first from 9 to 12, the second from 90 to 120.
+    const std::string rows2 =
+        "2024-01-02,10,11,9,10.5,100,110,90,105\n"
+        "2024-01-03,10.5,12,10,11.5,105,120,100,115\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;  // "": read, low 9 and high 12
+    } const cases[] = {
+        {"the prices named again, the series' names on the line above",
+         ",EURUSD,,,,GBPUSD,,,\nDate,Open,High,Low,Close,Open,High,Low,Close\n" + rows2,
+         "2 series side by side ('EURUSD', 'GBPUSD')"},
+        {"the series' names beside each price",
+         "Date,EURUSD Open,EURUSD High,EURUSD Low,EURUSD Close,GBPUSD_Open,GBPUSD_High,"
+         "GBPUSD_Low,GBPUSD_Close\n" +
+             rows2,
+         "2 series side by side ('EURUSD', 'GBPUSD')"},
+        {"a date and a close for each",
+         "Date,Close,Date,Close\n2024-01-02,9,2024-01-02,90\n2024-01-03,12,2024-01-03,120\n",
+         "2 series side by side,"},
+        {"the close written twice alike",
+         "Date,High,Low,Close,Close\n2024-01-02,11,9,10,10\n"
+         "2024-01-03,12,10,11,11\n",
+         ""},
+        {"an exchange's open and close times",
+         "open_time,open,high,low,close,close_time\n2024-01-02,10,11,9,10.5,x\n"
+         "2024-01-03,10.5,12,10,11.5,y\n",
+         ""},
+        {"the close beside the close before",
+         "Date,High,Low,Close,Prev Close,Close Change\n2024-01-02,11,9,10.5,10,0.5\n"
+         "2024-01-03,12,10,11.5,10.5,1\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = scratch.Write("series.csv", c.text);
+        try {
+            const HistoryMove move = FirstSymbolSwing(path.string());
+            EXPECT_STREQ(c.says, "") << "read: low " << move.swing.move.low.price;
+            EXPECT_EQ(move.swing.move.low.price, 9);
+            EXPECT_EQ(move.swing.move.high.price, 12);
+        } catch (const Error& e) {
+            ASSERT_NE(*c.says, '\0') << e.Message();
+            EXPECT_EQ(e.Kind(), ErrorKind::SeveralSeries) << e.Message();
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+            ASSERT_FALSE(e.Facts().roles.empty());
+            const HistoryMove first = FirstSymbolSwing(path.string(), {.columns = e.Facts().roles});
+            EXPECT_EQ(first.swing.move.low.price, 9);
+            EXPECT_EQ(first.swing.move.high.price, 12);
+        }
+    }
+}
+
 // Headers in the languages of more exchanges and brokers, and the one-letter headers of data
 // libraries, name the same prices: every row below reads as a low of 9 and a high of 12.
 TEST(Exports, HeadersInMoreLanguagesNameTheirPrices) {

@@ -322,6 +322,24 @@ TEST_F(OpenFiles, AFileOfUnknownColumnsIsReadWithTheRolesTheUserGives) {
     CloseView();
 }
 
+// Four currencies side by side: the window names them as the command line does, never reads them
+// as one, and the columns it offers read the first alone.
+TEST_F(OpenFiles, ASheetOfSeveralSeriesIsNamedAndItsFirstOffered) {
+    prompter.choice = 0;  // 指定各列…
+    prompter.columnAnswer = [](ColumnRolesDialog& dialog) { return dialog.Choices(); };
+    OpenThroughDialog(Fixture("exports/currencies.csv"));
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_TRUE(prompter.questions[0].contains(
+        "表中并排放着 4 个品种的行情（“EURUSD”、“GBPUSD”、“USDJPY”、“AUDUSD”）"))
+        << prompter.questions[0].toStdString();
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Field(names::kLowField)->text(), "1.0877");
+    EXPECT_EQ(Field(names::kHighField)->text(), "1.1046");
+    prompter.columnAnswer = nullptr;
+    CloseView();
+}
+
 // Two exports of one symbol in a folder: the window refuses the market as the command line
 // does, naming the second file, rather than list the symbol twice.
 TEST_F(OpenFiles, AFolderWithASymbolInTwoFilesIsRefusedAsTheCommandLineRefusesIt) {

@@ -30,6 +30,8 @@ enum class ErrorKind {
     LogNeedsPrices,    // log levels of a low or a high at or below 0
     Cancelled,         // the reading was stopped before its end
     SymbolInTwoFiles,  // file: a market's file holding a symbol an earlier file holds; found: it
+    SeveralSeries,     // file, line, names: the series' names (some may be empty), found: their
+                       // count, roles: the first series' columns where they read it right
 };
 
 // What is wrong with a row, where a front end has more to say about it than the message.

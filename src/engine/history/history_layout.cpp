@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "base/text_check.h"
 #include "history/column_names.h"
+#include "history/side_by_side.h"
 #include "numbers/number_reading.h"
 
 namespace kestova {
@@ -545,6 +546,7 @@ private:
     std::vector<std::string> RemedyRoles(const std::vector<Column>& roles) const {
         return ReadsRight(roles) ? ExampleRoles(roles) : std::vector<std::string>{};
     }
+    void RefuseSeriesSideBySide() const;
     void RefuseUnknownPrices();
     void RefuseWithoutDateOrClose();
     void RefuseHalfRange();
@@ -795,6 +797,7 @@ void LayoutSearch::SettleRoles() {
             named[0] = Column::Date;
         }
     }
+    RefuseSeriesSideBySide();
     RefuseUnknownPrices();
     // A series: a date and one column of numbers that no known name says, its value.
     if (!FindColumn(named, Column::Close) && named.size() == 2 && FindColumn(named, Column::Date) &&
@@ -822,6 +825,43 @@ void LayoutSearch::SettleRoles() {
     if (header_ || columns_) {
         layout().names = roles_.names;
     }
+}
+
+// A sheet of several series side by side is never read as one: refused, naming them, with the
+// first series' columns where they read it right.
+void LayoutSearch::RefuseSeriesSideBySide() const {
+    if (!header_) {
+        return;
+    }
+    std::vector<std::string> above;
+    if (*header_ > 0 && std::find(lines_.before.begin(), lines_.before.end(), *header_ - 1) !=
+                            lines_.before.end()) {
+        above = FieldsOf(head_[*header_ - 1], ReadAsHeader(head_[*header_]).separator);
+    }
+    const std::vector<SideSeries> series =
+        SeriesSideBySide(roles_.columns, roles_.names, above, sample_);
+    if (series.empty()) {
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> said;
+    for (const SideSeries& one : series) {
+        names.push_back(one.name);
+        if (!one.name.empty()) {
+            said.push_back(one.name);
+        }
+    }
+    const std::string count = std::to_string(series.size());
+    throw Error(ErrorKind::SeveralSeries,
+                file_ + ", line " + std::to_string(HeaderLine()) + ": the sheet holds " + count +
+                    " series side by side" +
+                    (said.size() == series.size() ? " (" + Quoted(said) + ")" : std::string()) +
+                    ", each with prices of its own; one file is read as one series",
+                {.file = file_,
+                 .line = HeaderLine(),
+                 .found = count,
+                 .names = names,
+                 .roles = RemedyRoles(series.front().roles)});
 }
 
 // A column of prices whose name the table does not know is named: passed over where the header

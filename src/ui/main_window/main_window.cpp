@@ -529,6 +529,7 @@ bool MainWindow::OffersColumnRoles(const HistoryRequest& request, const Error& e
         case ErrorKind::UnknownColumns:
         case ErrorKind::HalfRange:
         case ErrorKind::SwappedColumns:
+        case ErrorKind::SeveralSeries:
         case ErrorKind::Encoding:
             break;
         default:

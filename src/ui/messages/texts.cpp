@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -746,6 +747,18 @@ QString HistoryFailed(const Error& error) {
                        "价格文件 %1 中 %2 这几列的数值看起来对调了：许多行的收盘价或开盘价不在"
                        "最低价与最高价之间。请检查表头的列名与数据是否对应。")
                 .arg(file, Quoted(f.names));
+        case ErrorKind::SeveralSeries: {
+            const bool named = std::none_of(f.names.begin(), f.names.end(),
+                                            [](const std::string& n) { return n.empty(); });
+            return QStringLiteral(
+                       "价格文件 %1 第%2行：表中并排放着 %3 个品种的行情%4，"
+                       "一个文件只能当作一个品种读取。请把每个品种另存为一个文件，"
+                       "或用“指定各列…”只选其中一个品种的各列。")
+                .arg(file)
+                .arg(f.line)
+                .arg(Text(f.found),
+                     named ? QStringLiteral("（%1）").arg(Quoted(f.names)) : QString());
+        }
         case ErrorKind::LogNeedsPrices:  // a history's prices are above 0
         case ErrorKind::SymbolInTwoFiles:
             return QStringLiteral(
