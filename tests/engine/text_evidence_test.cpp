@@ -65,8 +65,9 @@ TEST(TextEvidence, TheLinesOfAFileStartChooseItsEncoding) {
 }
 
 // Lines in the code page of a spreadsheet saved in another country: the code page the detector
-// sees; Chinese stays GB18030 however few its characters.
-TEST(TextEvidence, ACodePageIsTakenFromTheDetectorChineseStaysGb18030) {
+// sees; Chinese stays GB18030 however few its characters, unless its names are column names only
+// in another East Asian set whose bytes look alike (Big5, EUC-KR).
+TEST(TextEvidence, ACodePageIsTakenFromTheDetectorOrTheHeadersNames) {
     const auto in = [](const char* encoding, const std::string& utf8) {
         return *ToUtf8Inverse(utf8, encoding);
     };
@@ -92,6 +93,10 @@ TEST(TextEvidence, ACodePageIsTakenFromTheDetectorChineseStaysGb18030) {
          "SHIFT_JIS"},
         {"a Chinese header", in("GB18030", "日期,开盘,最高,最低,收盘,成交量"),
          TextEncoding::Gb18030, "GB18030"},
+        {"a Traditional Chinese header in Big5", in("BIG5", "日期,開盤價,最高價,最低價,收盤價"),
+         TextEncoding::Detected, "BIG5"},
+        {"a Korean header, its bytes all in GB2312's rows", in("CP949", "일자,시가,고가,저가,종가"),
+         TextEncoding::Detected, "CP949"},
         {"a Chinese name the detector takes for Greek", in("GB18030", "600519 贵州茅台"),
          TextEncoding::Gb18030, "GB18030"},
     };

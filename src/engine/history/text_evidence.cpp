@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "base/text_check.h"
+#include "history/column_names.h"
 
 namespace kestova {
 namespace {
@@ -101,6 +103,45 @@ bool LooksChinese(std::string_view text) {
     return true;
 }
 
+// How many fields of `text` read in `encoding` name a column the reader knows, up to `enough`:
+// the evidence of a header's names. Nothing where the text is not in that encoding.
+std::optional<size_t> KnownNamesIn(const std::string& text, const std::string& encoding,
+                                   size_t enough = SIZE_MAX) {
+    const std::optional<std::string> read = ToUtf8(text, encoding);
+    if (!read) {
+        return std::nullopt;
+    }
+    size_t known = 0;
+    for (size_t at = 0; at <= read->size() && known < enough;) {
+        const size_t end = std::min(read->find_first_of(",;\t|\n", at), read->size());
+        const Column column = ColumnNamed(std::string_view(*read).substr(at, end - at));
+        known += column != Column::Unknown && column != Column::RowNumber;
+        at = end + 1;
+    }
+    return known;
+}
+
+// Double-byte text that names no column in the encoding its bytes suggest may name them in
+// another of the East Asian sets, whose bytes overlap (Hangul in EUC-KR lies within GB2312's
+// rows; Big5 within GBK's): the set in which the header's names are names, where one is.
+std::optional<std::string> EncodingOfNames(const std::string& evidence, const std::string& chosen) {
+    // Names stand between separators: a title ("600519 贵州茅台 日线") is no evidence.
+    if (evidence.find_first_of(",;\t|") == std::string::npos ||
+        KnownNamesIn(evidence, chosen, 1).value_or(0) > 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> best;
+    size_t most = 0;
+    for (const char* encoding : {"GB18030", "BIG5", "CP949", "SHIFT_JIS"}) {
+        const size_t known = KnownNamesIn(evidence, encoding).value_or(0);
+        if (known > most) {
+            most = known;
+            best = encoding;
+        }
+    }
+    return best;
+}
+
 bool HoldsControlBytes(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -150,10 +191,20 @@ EncodingChoice ChooseEncoding(const std::vector<NumberedLine>& lines) {
     }
     // Text of one code page has no line of UTF-8 beside its others: a file of both is UTF-8
     // with bad lines, or GB18030 where those are more, as before the detector.
+    std::optional<std::string> codePage;
     if (other != 0 && utf8 == 0 && !LooksChinese(evidence)) {
-        if (const std::optional<std::string> codePage = CodePageOf(DetectedEncoding(evidence))) {
-            return {TextEncoding::Detected, other, *codePage};
+        codePage = CodePageOf(DetectedEncoding(evidence));
+    }
+    if (other != 0 && utf8 == 0 && (codePage || gb > 0)) {
+        if (const auto named = EncodingOfNames(evidence, codePage.value_or("GB18030"))) {
+            codePage = named;
         }
+    }
+    if (codePage && *codePage == "GB18030") {
+        return {TextEncoding::Gb18030, counted, "GB18030"};
+    }
+    if (codePage) {
+        return {TextEncoding::Detected, other, *codePage};
     }
     if (gb > utf8) {
         return {TextEncoding::Gb18030, counted, "GB18030"};
@@ -164,19 +215,59 @@ EncodingChoice ChooseEncoding(const std::vector<NumberedLine>& lines) {
     return {};
 }
 
+namespace {
+
+// The conversions to UTF-8 a thread has opened, kept open: opening one costs more than
+// converting a header, and a market's files ask for the same few again and again.
+class Converters {
+public:
+    ~Converters() {
+        for (const auto& [name, cd] : open_) {
+            ::iconv_close(cd);
+        }
+    }
+    // The conversion from `encoding`, in its initial state; nothing where iconv has none.
+    std::optional<iconv_t> From(const std::string& encoding) {
+        for (const auto& [name, cd] : open_) {
+            if (name == encoding) {
+                ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                return cd;
+            }
+        }
+        const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            return std::nullopt;
+        }
+        if (open_.size() == kKept) {
+            ::iconv_close(open_.front().second);
+            open_.erase(open_.begin());
+        }
+        open_.emplace_back(encoding, cd);
+        return cd;
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<std::pair<std::string, iconv_t>> open_;
+};
+
+}  // namespace
+
 std::optional<std::string> ToUtf8(std::string_view text, const std::string& encoding) {
-    const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    thread_local Converters converters;
+    const std::optional<iconv_t> opened = converters.From(encoding);
+    if (!opened) {
         return std::nullopt;
     }
+    const iconv_t cd = *opened;
     std::string input(text);
     std::string out(input.size() * 4 + 16, '\0');
     char* in = input.data();
     size_t inLeft = input.size();
     char* to = out.data();
     size_t outLeft = out.size();
-    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
-    ::iconv_close(cd);
+    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) &&
+                    ::iconv(cd, nullptr, nullptr, &to, &outLeft) != static_cast<size_t>(-1);
     if (!ok) {
         return std::nullopt;
     }
