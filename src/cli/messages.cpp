@@ -13,20 +13,6 @@ namespace {
 constexpr const char* kEncodingRemedy =
     "give the file's encoding with --encoding, GB18030 for example";
 
-// The formats exports write that the reader does not know by itself: the one that reads `date`.
-std::string DateFormatRemedy(const std::string& date) {
-    for (const char* format :
-         {"%d.%m.%Y %H:%M", "%d.%m.%y", "%Y%m%d%H%M%S", "%d/%m/%Y %H:%M:%S", "%m/%d/%Y %I:%M:%S %p",
-          "%Y-%m-%d %H.%M", "%d-%m-%Y %H:%M", "%d %b %Y", "%b %d %Y", "%d%b%Y", "%Y/%m/%d %H%M",
-          "%H:%M %d.%m.%Y"}) {
-        Moment moment = 0;
-        if (DateReader(format).Read(date, {}, moment) == DateStatus::Read) {
-            return std::string("--date-format ") + format + " reads it";
-        }
-    }
-    return "--date-format names the dates' format, for example %d.%m.%Y";
-}
-
 std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) {
@@ -42,7 +28,13 @@ std::string RowRemedy(const Error& bad, const Given& given) {
         case RowProblem::CloseOutsideRange:
             return "--skip-bad passes over such rows";
         case RowProblem::NotADate:
-            return given.dateFormat ? "" : DateFormatRemedy(bad.Facts().found);
+            if (given.dateFormat) {
+                return "";
+            }
+            // Offered only where it reads this date and those of the rows read ahead.
+            return bad.Facts().detail.empty()
+                       ? "--date-format names the dates' format, in strptime's terms"
+                       : "--date-format " + bad.Facts().detail + " reads the file's dates";
         case RowProblem::NotInEncoding:
             return kEncodingRemedy;
         default:

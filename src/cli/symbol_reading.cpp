@@ -251,7 +251,7 @@ void ReadSymbols(const Options& options, HistoryReader& reader, SymbolResults& r
             const BadRow bad = row.At(reader.FileLine(row.Line()), reader.Name());
             out.Flush();
             outcome.badRowFirst = outcome.badRowFirst || outcome.bars == 0;
-            if (!options.skipBad) {
+            if (!options.skipBad || ReadsDatesOtherwise(bad)) {
                 throw bad;
             }
             ++outcome.skipped;

@@ -253,13 +253,13 @@ TEST_F(CliTest, WhatStopsARunSaysWhatToDo) {
          {},
          "kestova-levels: standard input, line 2, column date: '2022-02-22 14.30' is not a date. "
          "Stopped here; --date-format "
-         "%Y-%m-%d %H.%M reads it.\n"},
+         "%Y-%m-%d %H.%M reads the file's dates.\n"},
         {"a date of no format known",
          "date,high,low,close\nabc,11,9,10\n",
          {},
          "kestova-levels: standard input, line 2, column date: 'abc' is not a date. Stopped here; "
          "--date-format names the "
-         "dates' format, for example %d.%m.%Y.\n"},
+         "dates' format, in strptime's terms.\n"},
         {"a price of 0 on a day that traded is passed over",
          "date,high,low,close\n2024-01-02,11,0,10\n",
          {},
@@ -354,6 +354,33 @@ TEST_F(CliTest, ASheetOfSeveralSeriesIsRefusedNamingThem) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find(",1.0877,"), std::string::npos) << first.out;  // EURUSD's low
     EXPECT_EQ(first.out.find("140.81"), std::string::npos) << first.out;
+}
+
+// Dates of year, day and month: the reader's formats read the first rows as the firsts of the
+// months until the thirteenth day. The run stops there even with --skip-bad, and the format it
+// offers reads every row.
+TEST_F(CliTest, ADateFormatOfferedReadsEveryDateOfTheFile) {
+    std::string file = "Date,High,Low,Close\n";
+    for (int day = 1; day <= 20; ++day) {
+        file += "24/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/01," +
+                std::to_string(10 + day) + "," + std::to_string(8 + day) + "," +
+                std::to_string(9 + day) + "\n";
+    }
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, std::vector<std::string>{"--skip-bad"}}) {
+        std::vector<std::string> args{"--history", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        const Result stopped = Run(args, file);
+        EXPECT_EQ(stopped.status, 2);
+        EXPECT_EQ(stopped.err,
+                  "kestova-levels: standard input, line 14, column Date: '24/13/01' is not a "
+                  "date. Stopped here; --date-format %y/%d/%m reads the file's dates.\n");
+    }
+    const Result read =
+        Run({"--history", "-", "--date-format", "%y/%d/%m", "--format", "csv", "--ratios", "0.5"},
+            file);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("up,24/01/01,9,24/20/01,30,29,"), std::string::npos) << read.out;
 }
 
 // --columns names the first columns and passes the rest over; a name it does not know is said.

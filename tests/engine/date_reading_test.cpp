@@ -237,6 +237,33 @@ namespace kestova {
 namespace {
 
 // Dates the window shows: the file's own, but for the forms nobody reads at a glance.
+// The date format offered for dates the reader does not know reads every one of them, in one
+// order of time: never one that reads the bad date and breaks the rows around it.
+TEST(DateFormatReading, OffersOnlyAFormatThatReadsEveryDateInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<WrittenDate> dates;
+        std::optional<std::string> format;
+    } const cases[] = {
+        {"year, day, month: only the day after the twelfth tells",
+         {{"24/01/01", ""}, {"24/02/01", ""}, {"24/12/01", ""}, {"24/13/01", ""}},
+         "%y/%d/%m"},
+        {"a time written with points", {{"2022-02-22 14.30", ""}}, "%Y-%m-%d %H.%M"},
+        {"newest first", {{"24/13/01", ""}, {"24/12/01", ""}, {"24/11/01", ""}}, "%y/%d/%m"},
+        {"a format that reads the bad date but breaks the order of the others",
+         {{"01.12.24", ""}, {"01.01.25", ""}, {"13.01.25", ""}},
+         "%d.%m.%y"},
+        {"what no format reads", {{"2024-01-02", ""}, {"abc", ""}}, std::nullopt},
+        {"dates out of order in every format",
+         {{"24/13/01", ""}, {"24/12/01", ""}, {"24/14/01", ""}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DateFormatReading(c.dates), c.format);
+    }
+}
+
 TEST(ReadableDate, WritesEpochsAndRunTogetherTimesAsDates) {
     struct Case {
         const char* written;

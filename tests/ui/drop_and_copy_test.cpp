@@ -257,6 +257,39 @@ TEST_F(DropAndCopy, AFileOfDatesEitherWayAsksWhichTheyAre) {
     window->PriceView()->close();
 }
 
+// Dates of year, day and month, which the reader's formats read as the firsts of the months up
+// to the thirteenth day: never read past; the window offers the format that reads them all and
+// reads the file in it when the user takes it.
+TEST_F(DropAndCopy, DatesReadWrongByTheUsualFormatsAreReadInTheFormatTheUserTakes) {
+    std::string csv = "Date,High,Low,Close\n";
+    for (int day = 1; day <= 20; ++day) {
+        csv += "24/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/01," +
+               std::to_string(10 + day) + "," + std::to_string(8 + day) + "," +
+               std::to_string(9 + day) + "\n";
+    }
+    const auto path = files.Write("ydm.csv", csv);
+    prompter.choice = -1;
+    Drop(path);
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].toStdString(),
+              "价格文件 " + path.string() +
+                  " 第14行的日期“24/13/01”按常见的日期格式读不通，前面各行的日期也可能读错了；"
+                  "按“年/日/月”（%y/%d/%m）读，这个文件开头各行的日期都读得通，而且前后次序一致。"
+                  "要按这种格式读取吗？");
+    EXPECT_EQ(Field(names::kHighField)->text(), "0.00") << "cancelled: nothing read";
+
+    prompter.choice = 0;
+    Drop(path);
+    WaitForTheFile();
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.messages.empty()) << "no row passed over";
+    EXPECT_EQ(Field(names::kLowField)->text(), "9.00");
+    EXPECT_EQ(Field(names::kHighField)->text(), "30.00");
+    ASSERT_NE(window->PriceView(), nullptr);
+    EXPECT_EQ(window->PriceView()->WholeChart().bars.size(), 20u);
+    window->PriceView()->close();
+}
+
 // The drop reads past bad rows, as the command line's --skip-bad does, and says how many.
 TEST_F(DropAndCopy, ADropReadsPastBadRowsAndSaysHowMany) {
     Drop(files.Write("bad.csv",

@@ -40,7 +40,8 @@ enum class RowProblem {
     TooManyFields,  // more non-empty fields than the header names
     TooFewFields,
     RepeatedDate,   // found: the date
-    NotADate,       // found: the date as written
+    NotADate,       // found: the date as written; detail: a date format that reads it and the
+                    // rows read ahead, where one does
     NotANumber,     // column, found
     Missing,        // column: a price the row leaves out
     NotInEncoding,  // detail: the encoding; another encoding may read it
@@ -110,6 +111,14 @@ private:
         return facts;
     }
 };
+
+// A date the reader's own formats do not read, where one format reads it and every row read
+// ahead: those rows' dates may have been read wrong by the reader's formats (24/02/01 as the
+// first of February, where the file means the second of January). Never passed over.
+inline bool ReadsDatesOtherwise(const Error& bad) {
+    return bad.Kind() == ErrorKind::BadRow && bad.Facts().problem == RowProblem::NotADate &&
+           !bad.Facts().detail.empty();
+}
 
 // "Cannot read <file>: <reason>": a file that could not be opened or read.
 inline Error CannotRead(const std::string& file, const std::string& reason) {

@@ -71,6 +71,9 @@ HistoryMove FirstSymbolSwingIn(std::FILE* in, const std::string& path,
                 break;
             }
         } catch (const BadRow& bad) {
+            if (!ended && ReadsDatesOtherwise(bad)) {
+                throw bad.At(bad.Line(), path);  // the dates before it may be read wrong
+            }
             // Read past, as the command line's --skip-bad does, and counted.
             if (!ended && move.skippedRows++ == 0) {
                 move.firstSkipped = bad.At(bad.Line(), path);
@@ -209,8 +212,13 @@ HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choi
                              const std::optional<std::string>& wanted, std::stop_token stop) {
     // Unless told, the reader finds the file's encoding from the file, as the command line's
     // does.
-    const HistoryOptions options{choices.encoding, {},      true, choices.columns,
-                                 choices.dayOrder, nullptr, stop};
+    const HistoryOptions options{choices.encoding,
+                                 choices.dateFormat,
+                                 true,
+                                 choices.columns,
+                                 choices.dayOrder,
+                                 nullptr,
+                                 stop};
     const auto holdsNone = [&] {
         return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
     };

@@ -37,6 +37,7 @@ struct ReadingChoices {
     DayOrder dayOrder = DayOrder::Unknown;
     std::optional<std::string> encoding = {};
     std::optional<std::vector<std::string>> columns = {};
+    std::optional<std::string> dateFormat = {};  // strptime-style, as --date-format takes it
 };
 
 // The swing of the first symbol of the price history in `path` (the whole file for a file of

@@ -127,6 +127,10 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     }
     // The rows read ahead wait to be handed out, the lines that are none left out.
     for (size_t i = found.firstRow; i < head.lines.size(); ++i) {
+        if (i < found.firstRow + kDatesTried) {
+            headRows_.append(head.lines[i].text).push_back('\n');
+            lastHeadRow_ = head.lines[i].number;
+        }
         head_.push_back(std::move(head.lines[i]));
     }
     if (options.dayOrder == DayOrder::Unknown && !options.dateFormat) {
@@ -782,6 +786,36 @@ void HistoryReader::TakeSymbolOfRow(const std::vector<std::string_view>& fields,
     }
 }
 
+void HistoryReader::ThrowNotADate(const PriceBar& bar, std::string_view dateField,
+                                  std::string_view timeField) const {
+    std::string format;
+    if (!dates_.HasFormat()) {
+        std::vector<WrittenDate> dates;
+        FieldSplitter splitter = SplitterOf(layout_.separator, layout_.runs);
+        for (size_t at = 0; at < headRows_.size();) {
+            const size_t end = headRows_.find('\n', at);
+            const std::vector<std::string_view>& fields =
+                splitter.Split(std::string_view(headRows_).substr(at, end - at));
+            at = end + 1;
+            if (fields.size() > layout_.date && (!layout_.time || fields.size() > *layout_.time)) {
+                dates.push_back(
+                    {std::string(Trimmed(fields[layout_.date])),
+                     layout_.time ? std::string(Trimmed(fields[*layout_.time])) : std::string()});
+            }
+        }
+        if (bar.line > lastHeadRow_) {
+            dates.push_back({std::string(dateField), std::string(timeField)});
+        }
+        format = DateFormatReading(dates).value_or("");
+    }
+    throw BadRow(bar.line, RowProblem::NotADate,
+                 "'" + Excerpt(bar.date) + "' is not a date" +
+                     (dates_.HasFormat() ? " in the date format given" : ""),
+                 {.column = layout_.NameOf(layout_.date, "date"),
+                  .found = Excerpt(bar.date),
+                  .detail = format});
+}
+
 HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::string_view dateField,
                                                std::string_view timeField) {
     CopyInto(bar.date, dateField);
@@ -798,10 +832,7 @@ HistoryReader::RowKind HistoryReader::ReadDate(PriceBar& bar, long line, std::st
         }
     }
     if (status == DateStatus::Invalid) {
-        throw BadRow(line, RowProblem::NotADate,
-                     "'" + Excerpt(bar.date) + "' is not a date" +
-                         (dates_.HasFormat() ? " in the date format given" : ""),
-                     {.column = layout_.NameOf(layout_.date, "date"), .found = Excerpt(bar.date)});
+        ThrowNotADate(bar, dateField, timeField);
     }
     if (status == DateStatus::Ambiguous || !waiting_.empty()) {
         if (status == DateStatus::Ambiguous) {
@@ -884,9 +915,7 @@ bool HistoryReader::Next(PriceBar& bar) {
             bar = std::move(w.bar);
             if (!w.dateField.empty() &&
                 dates_.Read(w.dateField, w.timeField, bar.moment) != DateStatus::Read) {
-                throw BadRow(
-                    bar.line, RowProblem::NotADate, "'" + Excerpt(bar.date) + "' is not a date",
-                    {.column = layout_.NameOf(layout_.date, "date"), .found = Excerpt(bar.date)});
+                ThrowNotADate(bar, w.dateField, w.timeField);
             }
             Place(bar);
             return true;

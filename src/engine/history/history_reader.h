@@ -68,6 +68,8 @@ public:
     // the rows its styles and the fit of its prices are judged on.
     static constexpr size_t kHeadLines = 600;
     static constexpr size_t kHeadBytes = 1 << 20;
+    // The rows read ahead a date format offered for a bad date must read too.
+    static constexpr size_t kDatesTried = 64;
     // The lines read ahead of a market's file whose layout another file of the market showed:
     // its notes, its header and rows enough to see that they read so. A title, a header and a
     // score of rows first (most exports); as many notes as an export writes if those do not
@@ -185,6 +187,10 @@ private:
     // byte outside ASCII. True where it converted the line.
     bool CheckEncoding();
     RowKind ReadRow(PriceBar& bar);
+    // A bad date's row: the date not read, with a --date-format that reads it and the rows read
+    // ahead, where one does.
+    [[noreturn]] void ThrowNotADate(const PriceBar& bar, std::string_view dateField,
+                                    std::string_view timeField) const;
     // A field quoted across lines (a note with a line break, as CSV allows): the row's lines
     // joined into one, up to the cap of a line.
     void JoinQuotedLines();
@@ -228,6 +234,10 @@ private:
     TextEncoding encoding_ = TextEncoding::Undecided;
     long encodingDecidedAt_ = 0;
     std::deque<HeadLine> head_;
+    // The first rows read ahead, a line each, as written: the dates a date format offered for a
+    // date the reader does not know must read.
+    std::string headRows_;
+    long lastHeadRow_ = 0;   // the number of the last of them
     std::string_view text_;  // the line being read
     long line_ = 0;          // its number
     bool overlong_ = false;

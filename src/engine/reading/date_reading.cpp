@@ -895,4 +895,60 @@ DayOrder DateReader::OrderShownBy(std::string_view date) {
     return DayOrder::Unknown;
 }
 
+std::optional<std::string> DateFormatReading(const std::vector<WrittenDate>& dates) {
+    static constexpr const char* kFormats[] = {
+        "%d.%m.%Y %H:%M",
+        "%d.%m.%y",
+        "%Y%m%d%H%M%S",
+        "%d/%m/%Y %H:%M:%S",
+        "%m/%d/%Y %I:%M:%S %p",
+        "%Y-%m-%d %H.%M",
+        "%d-%m-%Y %H:%M",
+        "%d %b %Y",
+        "%b %d %Y",
+        "%d%b%Y",
+        "%Y/%m/%d %H%M",
+        "%H:%M %d.%m.%Y",
+        "%y/%d/%m",
+        "%y/%m/%d",
+        "%d/%m/%y",
+        "%m/%d/%y",
+        "%y-%m-%d",
+        "%d-%m-%y",
+        "%m-%d-%y",
+        "%y.%m.%d",
+        "%Y/%d/%m",
+        "%Y-%d-%m",
+        "%Y.%d.%m",
+        "%y%m%d",
+        "%d%m%Y",
+        "%m%d%Y",
+        "%d.%m.%Y %H.%M",
+        "%Y-%m-%d %H.%M.%S",
+    };
+    if (dates.empty()) {
+        return std::nullopt;
+    }
+    for (const char* format : kFormats) {
+        const DateReader reader{std::string(format)};
+        int way = 0;  // 1: oldest first, -1: newest first
+        Moment last = 0;
+        bool reads = true;
+        for (size_t i = 0; i < dates.size() && reads; ++i) {
+            Moment moment = 0;
+            reads = reader.Read(dates[i].date, dates[i].time, moment) == DateStatus::Read;
+            if (reads && i > 0 && moment != last) {
+                const int step = moment > last ? 1 : -1;
+                reads = way == 0 || way == step;
+                way = step;
+            }
+            last = moment;
+        }
+        if (reads) {
+            return std::string(format);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace kestova

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Dates and times as price files write them, read into one comparable value.
 namespace kestova {
@@ -79,6 +80,16 @@ private:
     DayOrder order_ = DayOrder::Unknown;
     mutable Month month_;
 };
+
+// A date and the time of its row (empty where the file has no time column), as written.
+struct WrittenDate {
+    std::string date;
+    std::string time;
+};
+// The first of the formats exports write that the reader does not know by itself which reads
+// every one of `dates` (a file's rows in their order) as a date, in one order of time (oldest
+// first or newest first): a --date-format that reads them. Nothing where none does.
+std::optional<std::string> DateFormatReading(const std::vector<WrittenDate>& dates);
 
 // The days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);

@@ -32,9 +32,10 @@ void HistoryLoader::Load(HistoryRequest request) {
             std::optional<HistoryMove> history;
             std::optional<Error> error;
             try {
-                history = FirstSymbolSwing(request.file.toStdString(),
-                                           {request.dayOrder, request.encoding, request.columns},
-                                           request.symbol, stop);
+                history = FirstSymbolSwing(
+                    request.file.toStdString(),
+                    {request.dayOrder, request.encoding, request.columns, request.dateFormat},
+                    request.symbol, stop);
             } catch (const Error& e) {
                 error = e;
             } catch (const std::exception& e) {

@@ -26,6 +26,8 @@ struct HistoryRequest {
     // The encoding and the columns' roles the user gave where the reader could not tell them.
     std::optional<std::string> encoding = {};
     std::optional<std::vector<std::string>> columns = {};
+    // The dates' format the user took where the reader's own formats read them wrong.
+    std::optional<std::string> dateFormat = {};
     // `symbol` is the one last viewed in the file, not one asked for.
     bool symbolRemembered = false;
     // The file shown, read again because it was written: what the user chose stays, and a

@@ -478,6 +478,22 @@ void MainWindow::HistoryFailed(const HistoryRequest& request, const Error& error
         }
         return;
     }
+    if (ReadsDatesOtherwise(error) && !request.dateFormat) {
+        // Dates the reader's formats read wrong, where one format reads them all: read in it
+        // when the user says so.
+        const quint64 asked = loader_->Generation();
+        const ErrorFacts& facts = error.Facts();
+        const int chosen = prompter_.AskChoice(
+            texts::ReadInDateFormat(QString::fromStdString(facts.file), facts.line,
+                                    QString::fromStdString(facts.found), facts.detail),
+            {texts::UseDateFormat()});
+        if (chosen == 0 && loader_->Generation() == asked) {
+            HistoryRequest again = request;
+            again.dateFormat = facts.detail;
+            ReadHistory(again);
+        }
+        return;
+    }
     if (request.symbolRemembered && error.Kind() == ErrorKind::NoBars) {
         // The symbol last viewed is gone from the file: its first symbol instead.
         lastSymbols_.Forget({AbsoluteFileBytes(request.file)});

@@ -329,6 +329,58 @@ QString DayFirst() {
     return QStringLiteral("日/月/年");
 }
 
+QString ReadInDateFormat(const QString& file, long line, const QString& date,
+                         const std::string& format) {
+    // The format in the words of the day-order question: 年/日/月 for %y/%d/%m.
+    QString words;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            words += QChar(format[i]);
+            continue;
+        }
+        switch (format[++i]) {
+            case 'Y':
+            case 'y':
+                words += QStringLiteral("年");
+                break;
+            case 'm':
+            case 'b':
+                words += QStringLiteral("月");
+                break;
+            case 'd':
+                words += QStringLiteral("日");
+                break;
+            case 'H':
+            case 'I':
+                words += QStringLiteral("时");
+                break;
+            case 'M':
+                words += QStringLiteral("分");
+                break;
+            case 'S':
+                words += QStringLiteral("秒");
+                break;
+            case 'p':
+                words += QStringLiteral("上午/下午");
+                break;
+            default:
+                words += QLatin1Char('%');
+                words += QChar(format[i]);
+        }
+    }
+    return QStringLiteral(
+               "价格文件 %1 第%2行的日期“%3”按常见的日期格式读不通，前面各行的日期也可能读错了；"
+               "按“%4”（%5）读，这个文件开头各行的日期都读得通，而且前后次序一致。"
+               "要按这种格式读取吗？")
+        .arg(file)
+        .arg(line)
+        .arg(date, words, QString::fromStdString(format));
+}
+
+QString UseDateFormat() {
+    return QStringLiteral("按此格式读取");
+}
+
 namespace {
 
 QString Text(const std::string& text) {

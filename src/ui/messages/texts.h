@@ -118,6 +118,11 @@ QString Replace();
 QString WhichDayOrder(const QString& file, const QString& date);
 QString MonthFirst();
 QString DayFirst();
+// The question a file asks whose dates the reader's own formats read wrong, where `format`
+// (strptime's) reads them all; and its answer.
+QString ReadInDateFormat(const QString& file, long line, const QString& date,
+                         const std::string& format);
+QString UseDateFormat();
 // The dialog in which the user gives a refused file's columns their roles, and the question
 // that offers it after the refusal.
 QString ColumnRolesTitle();
