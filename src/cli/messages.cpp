@@ -10,8 +10,18 @@
 namespace kestova::cli {
 namespace {
 
-constexpr const char* kEncodingRemedy =
-    "give the file's encoding with --encoding, GB18030 for example";
+// The --encoding that reads the file's start right, where the reader tried one; where two do,
+// both, for the user to say which.
+std::string EncodingRemedy(const ErrorFacts& facts) {
+    if (facts.names.size() == 1) {
+        return "--encoding " + facts.names[0] + " reads it";
+    }
+    if (facts.names.size() == 2) {
+        return "it reads as --encoding " + facts.names[0] + " and as --encoding " + facts.names[1] +
+               ": give the one it is in";
+    }
+    return "give the file's encoding with --encoding";
+}
 
 std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -36,7 +46,7 @@ std::string RowRemedy(const Error& bad, const Given& given) {
                        ? "--date-format names the dates' format, in strptime's terms"
                        : "--date-format " + bad.Facts().detail + " reads the file's dates";
         case RowProblem::NotInEncoding:
-            return kEncodingRemedy;
+            return "give the file's encoding with --encoding, or --skip-bad passes over such rows";
         default:
             return "";
     }
@@ -46,7 +56,7 @@ std::string Remedy(const Error& error, const Given& given) {
     const ErrorFacts& facts = error.Facts();
     switch (error.Kind()) {
         case ErrorKind::Encoding:
-            return kEncodingRemedy;
+            return EncodingRemedy(facts);
         case ErrorKind::NoHeader:
             if (facts.roles.empty()) {
                 return "";

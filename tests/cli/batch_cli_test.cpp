@@ -221,8 +221,8 @@ TEST_F(CliTest, TextThatIsNotUtf8IsABadRowUnlessItsEncodingIsGiven) {
     EXPECT_EQ(plain.err,
               "kestova-levels: standard input, line 1: field 1 is not UTF-8 text. Stopped here; "
               "give the file's "
-              "encoding with --encoding, GB18030 for example; the rows before line 1 were "
-              "written.\n");
+              "encoding with --encoding, or --skip-bad passes over such rows; the rows before "
+              "line 1 were written.\n");
     const Result converted = Run({"--batch", "-", "--mode", "rebound", "--ratios", "0.5",
                                   "--format", "jsonl", "--encoding", "GB18030"},
                                  gb);

@@ -383,6 +383,48 @@ TEST_F(CliTest, ADateFormatOfferedReadsEveryDateOfTheFile) {
     EXPECT_NE(read.out.find("up,24/01/01,9,24/20/01,30,29,"), std::string::npos) << read.out;
 }
 
+// A header in a code page below a title in UTF-8: the encodings offered are those in which the
+// file's start reads as a price file with its header understood, and each reads it when given;
+// where two read it alike, both are named.
+TEST_F(CliTest, AnEncodingOfferedReadsTheFile) {
+    const std::string rows = "02.01.2024;10,5;11,25;9,75;11,0\n03.01.2024;11,0;12,5;10,5;12,0\n";
+    struct Case {
+        const char* name;
+        std::string header;
+        const char* remedy;
+        std::vector<std::string> encodings;
+    } const cases[] = {
+        {"Russian in Windows-1251",
+         "\xC4\xE0\xF2\xE0;\xCE\xF2\xEA\xF0;\xCC\xE0\xEA\xF1;\xCC\xE8\xED;"
+         "\xC7\xE0\xEA\xF0",
+         "--encoding WINDOWS-1251 reads it",
+         {"WINDOWS-1251"}},
+        {"German, whose letters two code pages share",
+         "Datum;Er\xF6"
+         "ffnung;Hoch;Tief;Schluss",
+         "it reads as --encoding WINDOWS-1252 and as --encoding WINDOWS-1250: give the one it is "
+         "in",
+         {"WINDOWS-1252", "WINDOWS-1250"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "Soci\xC3\xA9t\xC3\xA9\n" + c.header + "\n" + rows;
+        const Result refused = Run({"--history", "-"}, file);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, std::string("kestova-levels: standard input, line 2: the line is "
+                                           "neither UTF-8 nor GB18030 text; ") +
+                                   c.remedy + ".\n");
+        for (const std::string& encoding : c.encodings) {
+            const Result read = Run(
+                {"--history", "-", "--encoding", encoding, "--format", "csv", "--ratios", "0.5"},
+                file);
+            EXPECT_EQ(read.status, 0) << read.err;
+            EXPECT_NE(read.out.find("up,02.01.2024,9.75,03.01.2024,12.5,12,"), std::string::npos)
+                << read.out;
+        }
+    }
+}
+
 // --columns names the first columns and passes the rest over; a name it does not know is said.
 TEST_F(CliTest, ColumnsNamesTheFirstColumnsAndSaysANameItDoesNotKnow) {
     const fs::path file = Write(

@@ -483,7 +483,7 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          2,
          "",
          "kestova-levels: standard input, line 1: the line is not valid UTF-8 text; give the "
-         "file's encoding with --encoding, GB18030 for example.\n"},
+         "file's encoding with --encoding.\n"},
         {"a file in GB18030, told",
          {"--encoding", "GB18030", "--format", "csv", "--ratios", "0.5"},
          "\xC8\xD5\xC6\xDA,\xCA\xD5\xC5\xCC\n2024-01-02,10\n",

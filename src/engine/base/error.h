@@ -17,7 +17,8 @@ enum class ErrorKind {
     Usage,             // a command line the program does not take
     CannotRead,        // file, detail: the system's reason
     NotText,           // file, detail: what the file is instead (a gzip archive, a picture...)
-    Encoding,          // file, line, detail: the encoding the text is not in
+    Encoding,          // file, line, detail: the encoding the text is not in; names: those that
+                       // read the file's start right, where they were tried
     NoHeader,          // file, line, detail: the separator's name, names: the fields found,
                        // found: the fields no column is known by
     UnknownColumns,    // file, line, names: the header's names it did not understand that

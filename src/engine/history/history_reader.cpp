@@ -117,7 +117,7 @@ void HistoryReader::ReadHead(const HistoryOptions& options) {
     DecideHeadEncoding(head);
     LendHead(head);
     FoundLayout found = FindLayout(head, options);
-    CheckHeadEncoding(head, found);
+    CheckHeadEncoding(head, found, options);
     GiveHeadBack(head);
     layout_ = found.layout;
     splitter_ = SplitterOf(layout_.separator, layout_.runs);
@@ -321,7 +321,8 @@ FoundLayout HistoryReader::FindLayout(Head& head, const HistoryOptions& options)
 
 // The header and the lines above it are text in the file's encoding, or the file is read in an
 // encoding it is not in.
-void HistoryReader::CheckHeadEncoding(const Head& head, const FoundLayout& found) const {
+void HistoryReader::CheckHeadEncoding(const Head& head, const FoundLayout& found,
+                                      const HistoryOptions& options) const {
     const std::string& name = lines_.Name();
     for (size_t i = 0; i < found.firstRow && i < head.texts.size(); ++i) {
         if (IsUtf8(head.texts[i])) {
@@ -329,12 +330,65 @@ void HistoryReader::CheckHeadEncoding(const Head& head, const FoundLayout& found
         }
         const bool given = encoding_ == TextEncoding::Given;
         const std::string encoding = lines_.Encoding().empty() ? "UTF-8" : lines_.Encoding();
+        // The encodings to offer: those the file's start, bytes as read, reads right in. Where
+        // its lines were converted already, none is tried, and none offered.
+        const bool raw = encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Undecided;
         throw Error(
             ErrorKind::Encoding,
             name + ", line " + std::to_string(head.lines[i].number) + ": the line is " +
                 (given ? "not valid " + encoding + " text" : "neither UTF-8 nor GB18030 text"),
-            {.file = name, .line = head.lines[i].number, .detail = encoding});
+            {.file = name,
+             .line = head.lines[i].number,
+             .detail = encoding,
+             .names = raw ? EncodingsThatRead(head.texts, name, head.lines.front().number, options)
+                          : std::vector<std::string>{}});
     }
+}
+
+std::vector<std::string> EncodingsThatRead(const std::vector<std::string>& head,
+                                           const std::string& name, long firstLine,
+                                           const HistoryOptions& options) {
+    static constexpr const char* kEncodings[] = {"GB18030",      "BIG5",         "CP949",
+                                                 "SHIFT_JIS",    "WINDOWS-1252", "WINDOWS-1250",
+                                                 "WINDOWS-1251", "WINDOWS-1254", "KOI8-R"};
+    // Each reading with what it understood: a header of names above rows taken by position, then
+    // the prices named. Where several read the file, those that understand the most.
+    std::vector<std::pair<std::string, int>> reading;
+    for (const char* encoding : kEncodings) {
+        std::vector<std::string> converted;
+        converted.reserve(head.size());
+        for (const std::string& line : head) {
+            std::optional<std::string> text =
+                IsAscii(line) ? std::optional<std::string>(line) : ToUtf8(line, encoding);
+            if (!text) {
+                break;
+            }
+            converted.push_back(std::move(*text));
+        }
+        if (converted.size() < head.size()) {
+            continue;
+        }
+        try {
+            const FoundLayout found =
+                FindHistoryLayout(converted, name, firstLine, options.columns, options.dateFormat);
+            const HistoryLayout& layout = found.layout;
+            reading.emplace_back(encoding,
+                                 4 * int{found.header.has_value()} + int{layout.open.has_value()} +
+                                     int{layout.high.has_value()} + int{layout.low.has_value()});
+        } catch (const Error&) {
+        }
+    }
+    int most = 0;
+    for (const auto& [encoding, named] : reading) {
+        most = std::max(most, named);
+    }
+    std::vector<std::string> best;
+    for (const auto& [encoding, named] : reading) {
+        if (named == most && best.size() < 2) {
+            best.push_back(encoding);
+        }
+    }
+    return best;
 }
 
 void HistoryReader::TakeDayOrderOfHead() {

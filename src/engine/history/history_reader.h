@@ -46,6 +46,13 @@ struct HistoryOptions {
     std::stop_token stop = {};
 };
 
+// The encodings, of those exports are written in, in which the lines of a file's start (its bytes
+// as read) all convert and read as a price file: the --encoding a refusal may offer. At most two:
+// where two read it, the file does not say which it is in.
+std::vector<std::string> EncodingsThatRead(const std::vector<std::string>& head,
+                                           const std::string& name, long firstLine,
+                                           const HistoryOptions& options);
+
 // Reads bars from delimited text as exports write it (see FindHistoryLayout for the header):
 // a date (and perhaps a separate time), the close, the high and the low together or neither
 // (a close-only file: each bar's low and high are its close), the symbol where the file holds
@@ -178,7 +185,8 @@ private:
     // Reads on up to `most` lines, where the file has more; false where it has none.
     bool ReadHeadOn(Head& head, size_t most);
     FoundLayout FindLayout(Head& head, const HistoryOptions& options);
-    void CheckHeadEncoding(const Head& head, const FoundLayout& found) const;
+    void CheckHeadEncoding(const Head& head, const FoundLayout& found,
+                           const HistoryOptions& options) const;
     // Sets the day order the rows read ahead show, where they show one alone.
     void TakeDayOrderOfHead();
     // The next line to read as a row: from the head, then from the input. False at the end.

@@ -742,12 +742,23 @@ QString HistoryFailed(const Error& error) {
             }
             return QStringLiteral("%1 不是文本格式的价格文件，而是%2。")
                 .arg(file, WhatFileIs(f.found));
-        case ErrorKind::Encoding:
+        case ErrorKind::Encoding: {
+            QStringList reading;
+            for (const std::string& name : f.names) {
+                reading << Text(name);
+            }
             return QStringLiteral(
                        "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
-                       "GB18030（GBK）。请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
+                       "GB18030（GBK）。%3")
                 .arg(file)
-                .arg(f.line);
+                .arg(f.line)
+                .arg(reading.isEmpty()
+                         ? QStringLiteral("请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
+                     : reading.size() == 1
+                         ? QStringLiteral("按 %1 编码可以读通这个文件。").arg(reading[0])
+                         : QStringLiteral("按 %1 编码都可以读通这个文件，请选其中正确的一种。")
+                               .arg(reading.join(QStringLiteral(" 或 "))));
+        }
         case ErrorKind::NoBars:
             return f.found.empty() ? QStringLiteral("价格文件 %1 中没有一根K线。").arg(file)
                                    : QStringLiteral("价格文件 %1 中没有代码 %2 的K线。")
