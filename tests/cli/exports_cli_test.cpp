@@ -105,6 +105,18 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          "kestova-levels: binance_klines.json has no header line: its columns are taken by "
          "position, date, open, high, low, close (--columns names them otherwise)\n"},
         {"records.jsonl", {}, "600519,down,2024-01-03,1676.33,2024-01-02,1718.19,1694,", ""},
+        {"korean_cp949.csv",
+         {},
+         "down,2024.01.04,71500,2024.01.02,75300,71700,",
+         "kestova-levels: korean_cp949.csv is not UTF-8 text: read as CP949 (--encoding names "
+         "another)\n"},
+        {"taiwan_big5.csv",
+         {},
+         "down,2024/01/04,576,2024/01/02,593,580,",
+         "kestova-levels: taiwan_big5.csv is not UTF-8 text: read as BIG5 (--encoding names "
+         "another)\n"
+         "kestova-levels: taiwan_big5.csv, line 1: the columns '漲跌價差' are no column this "
+         "program knows: passed over\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

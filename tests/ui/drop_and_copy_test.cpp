@@ -215,6 +215,8 @@ TEST_F(DropAndCopy, ExportsOfEveryShapeGiveTheCommandLinesSwing) {
         {"twelvedata.json", "1.0877", "1.0945"},
         {"pandas_split.json", "9.80", "11.70"},
         {"binance_klines.json", "40750.00", "45879.63"},
+        {"korean_cp949.csv", "71500.00", "75300.00"},
+        {"taiwan_big5.csv", "576.00", "593.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
