@@ -29,8 +29,16 @@ install(TARGETS kestova-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/man/kestova-levels.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/share/completions/kestova-levels
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_BINARY_DIR}/share/completions/_kestova-levels
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh reads the completions of Debian's packages from vendor-completions, and those installed
+# under any other prefix from site-functions: the folder is chosen as the prefix is known.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(kestova_zsh_folder vendor-completions)
+  else()
+    set(kestova_zsh_folder site-functions)
+  endif()
+  file(INSTALL \"${PROJECT_BINARY_DIR}/share/completions/_kestova-levels\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${kestova_zsh_folder}\")")
 install(FILES ${PROJECT_BINARY_DIR}/share/completions/kestova-levels.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES share/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz

@@ -23,7 +23,8 @@ cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "two packages of one comm
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 # What every installation holds, under /usr, and the changelog Debian asks for.
-for f in $(sed 's|^|/usr/|' "$(dirname "$0")/installed_files.txt") /usr/share/doc/kestova/changelog.gz; do
+for f in $(sed 's|^|/usr/|' "$(dirname "$0")/installed_files.txt") /usr/share/doc/kestova/changelog.gz \
+    /usr/share/zsh/vendor-completions/_kestova-levels; do
     grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

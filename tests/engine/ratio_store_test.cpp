@@ -139,6 +139,13 @@ TEST_F(StoreLocation, AnInstalledCopyNeverWritesIntoItsInstallFolderWhoeverRunsI
     EXPECT_TRUE(IsInstallFolder(usrBin));
     EXPECT_TRUE(IsInstallFolder(kInstallBinDir));
     EXPECT_FALSE(IsInstallFolder(scratch_.Path()));
+    // A prefix given at install time, as ~/.local: its manual page says it is one.
+    const std::filesystem::path local = scratch_.Path() / "home" / ".local";
+    std::filesystem::create_directories(local / "bin");
+    EXPECT_FALSE(IsInstallFolder(local / "bin"));
+    scratch_.Write("home/.local/share/man/man1/kestova-levels.1.gz", "");
+    EXPECT_TRUE(IsInstallFolder(local / "bin"));
+    EXPECT_EQ(RatioStorePath(local / "bin", config_.c_str(), "/home/u"), xdg);
     EXPECT_EQ(RatioStorePath(usrBin, config_.c_str(), "/home/u"), xdg) << "as root";
     EXPECT_TRUE(testing_support::AsUnprivilegedUser(
         [&] { return RatioStorePath(usrBin, config_.c_str(), "/home/u") == xdg; }));

@@ -26,8 +26,14 @@ bool IsInstallFolder(const std::filesystem::path& programFolder) {
         return text.size() >= tail.size() &&
                text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     };
+    // Installed under a prefix chosen at install time (cmake --install --prefix ~/.local): the
+    // prefix holds the manual page installed beside the programs, which a build tree does not.
+    std::error_code ec;
+    const bool prefixed =
+        folder.filename() == "bin" &&
+        std::filesystem::exists(folder.parent_path() / "share/man/man1/kestova-levels.1.gz", ec);
     return folder == std::filesystem::path(kInstallBinDir).lexically_normal() ||
-           endsWith("/usr/bin") || endsWith("/usr/local/bin") || folder == "/bin";
+           endsWith("/usr/bin") || endsWith("/usr/local/bin") || folder == "/bin" || prefixed;
 }
 
 std::filesystem::path RatioStorePath(const std::filesystem::path& programFolder,

@@ -14,7 +14,8 @@
 namespace kestova {
 
 // True for the folder of an installed copy: the folder `cmake --install` puts the programs in,
-// or any .../usr/bin or .../usr/local/bin (a package's, also unpacked under another root).
+// any .../usr/bin or .../usr/local/bin (a package's, also unpacked under another root), or the
+// bin folder of any prefix the programs were installed into (its share/man holds their manual).
 bool IsInstallFolder(const std::filesystem::path& programFolder);
 
 // Where the list is kept. A copy that is not installed (run from the build tree, or copied
