@@ -53,6 +53,21 @@ if(KESTOVA_BUILD_UI)
   install(FILES resources/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME kestova.png)
   install(FILES resources/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME kestova.svg)
   install(FILES resources/org.example.Kestova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The screenshots docs/ holds, where software centres find them: the address they are
+  # published under is the distributor's to give; their sizes are read from the pictures.
+  set(KESTOVA_SCREENSHOT_BASE "https://example.org/kestova/docs" CACHE STRING
+      "Where the screenshots of docs/ are published, for the AppStream metadata")
+  function(kestova_png_size png prefix)
+    file(READ ${png} header OFFSET 16 LIMIT 8 HEX)
+    string(SUBSTRING ${header} 0 8 width)
+    string(SUBSTRING ${header} 8 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    set(${prefix}_WIDTH ${width} PARENT_SCOPE)
+    set(${prefix}_HEIGHT ${height} PARENT_SCOPE)
+  endfunction()
+  kestova_png_size(${PROJECT_SOURCE_DIR}/docs/screenshot.png KESTOVA_SCREENSHOT)
+  kestova_png_size(${PROJECT_SOURCE_DIR}/docs/price_view.png KESTOVA_PRICE_VIEW)
   configure_file(resources/org.example.Kestova.metainfo.xml.in
                  ${PROJECT_BINARY_DIR}/org.example.Kestova.metainfo.xml @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/org.example.Kestova.metainfo.xml
