@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "numbers/number_format.h"
+#include "reading/date_reading.h"
 
 namespace kestova::cli {
 namespace {
@@ -55,15 +56,23 @@ bool Confirms(const Swing& s) {
     return s.lowConfirmed || s.highConfirmed;
 }
 
+// A move's end in machine output: its date in ISO 8601; as people read it in the table.
+std::string MachineDate(const SwingPoint& p) {
+    return p.date.empty() ? std::string() : IsoDate(p.date, p.moment);
+}
+std::string ShownDate(const SwingPoint& p) {
+    return p.date.empty() ? std::string() : ReadableDate(p.date, p.moment);
+}
+
 std::string SwingText(const Swing& s, int decimals) {
     const bool up = s.direction == Direction::Up;
     const SwingPoint& from = up ? s.low : s.high;
     const SwingPoint& to = up ? s.high : s.low;
     auto end = [&](const SwingPoint& p, const std::optional<SwingPoint>& confirmed) {
-        std::string text =
-            FormatLevelUpTo(p.price, decimals) + " (" + p.date + ", bar " + std::to_string(p.bar);
+        std::string text = FormatLevelUpTo(p.price, decimals) + " (" + ShownDate(p) + ", bar " +
+                           std::to_string(p.bar);
         if (Confirms(s)) {
-            text += confirmed ? "; confirmed " + confirmed->date + ", bar " +
+            text += confirmed ? "; confirmed " + ShownDate(*confirmed) + ", bar " +
                                     std::to_string(confirmed->bar)
                               : std::string("; unconfirmed");
         }
@@ -78,10 +87,10 @@ std::string SwingText(const Swing& s, int decimals) {
 void WriteSwingJson(Output& out, const Swing& s) {
     out << "{\"direction\":\"" << DirectionName(s.direction) << "\",\"low\":";
     out.Number(s.low.price);
-    out << ",\"low_date\":" << JsonString(s.low.date)
+    out << ",\"low_date\":" << JsonString(MachineDate(s.low))
         << ",\"low_bar\":" << std::to_string(s.low.bar) << ",\"high\":";
     out.Number(s.high.price);
-    out << ",\"high_date\":" << JsonString(s.high.date)
+    out << ",\"high_date\":" << JsonString(MachineDate(s.high))
         << ",\"high_bar\":" << std::to_string(s.high.bar)
         << ",\"bars\":" << std::to_string(s.Length());
     if (Confirms(s)) {
@@ -89,8 +98,8 @@ void WriteSwingJson(Output& out, const Swing& s) {
         auto confirmed = [&](const char* name, const std::optional<SwingPoint>& p) {
             out << ",\"" << name << "\":";
             if (p) {
-                out << "{\"date\":" << JsonString(p->date) << ",\"bar\":" << std::to_string(p->bar)
-                    << '}';
+                out << "{\"date\":" << JsonString(MachineDate(*p))
+                    << ",\"bar\":" << std::to_string(p->bar) << '}';
             } else {
                 out << "null";
             }
@@ -225,12 +234,14 @@ void WriteCsv(Output& out, const SingleResult& r, bool header) {
         if (h->symbol) {
             prefix = CsvField(*h->symbol) + ",";
         }
-        prefix += std::string(DirectionName(h->move.direction)) + "," + CsvField(h->move.low.date) +
-                  "," + ShortestText(h->move.low.price) + "," + CsvField(h->move.high.date) + "," +
-                  ShortestText(h->move.high.price) + ",";
+        prefix += std::string(DirectionName(h->move.direction)) + "," +
+                  CsvField(MachineDate(h->move.low)) + "," + ShortestText(h->move.low.price) + "," +
+                  CsvField(MachineDate(h->move.high)) + "," + ShortestText(h->move.high.price) +
+                  ",";
         if (Confirms(h->move)) {
-            prefix += CsvField(h->move.lowConfirmed ? h->move.lowConfirmed->date : "") + "," +
-                      CsvField(h->move.highConfirmed ? h->move.highConfirmed->date : "") + ",";
+            prefix +=
+                CsvField(h->move.lowConfirmed ? MachineDate(*h->move.lowConfirmed) : "") + "," +
+                CsvField(h->move.highConfirmed ? MachineDate(*h->move.highConfirmed) : "") + ",";
         }
         prefix += ShortestText(h->price) + "," + ShortestText(h->triggers.breaksAt) + ",";
         const std::optional<double>& next =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ratios/price_position.h"
+#include "reading/date_reading.h"
 #include "reading/delimited_text.h"
 
 namespace kestova::cli {
@@ -26,11 +27,11 @@ void ScreenRows::AddBar(const PriceBar& bar, TimeOrder order) {
     }
     if (newestFirst_) {
         if (closes_.size() < most) {
-            closes_.push_back({bar.close, bar.date});  // the newest come first
+            closes_.push_back({bar.close, bar.date, bar.moment});  // the newest come first
         }
         return;
     }
-    closes_.push_back({bar.close, bar.date});
+    closes_.push_back({bar.close, bar.date, bar.moment});
     if (closes_.size() > most) {
         closes_.pop_front();
     }
@@ -134,13 +135,13 @@ void ScreenRows::Finish(Output& out, const std::string& symbol, Mode mode, const
     }
     // --crossed: the latest bar whose close went past a level, and the last level it
     // passed.
-    std::vector<std::pair<double, std::string>> closes(closes_.begin(), closes_.end());
+    std::vector<Close> closes(closes_.begin(), closes_.end());
     if (newestFirst_) {
         std::reverse(closes.begin(), closes.end());
     }
     for (size_t j = closes.size(); j-- > 1;) {
-        const double before = closes[j - 1].first;
-        const double after = closes[j].first;
+        const double before = closes[j - 1].price;
+        const double after = closes[j].price;
         std::optional<size_t> passed;
         for (size_t i = 0; i < levels.size(); ++i) {
             if (!GivesPrice(mode, ratios.values[i])) {
@@ -166,7 +167,7 @@ void ScreenRows::Finish(Output& out, const std::string& symbol, Mode mode, const
         w.Text("mode", std::string(ModeName(mode)));
         w.Text("ratio", ratios.labels[*passed]);
         w.Number("level", levels[*passed]);
-        w.Text("date", closes[j].second);
+        w.Text("date", IsoDate(closes[j].date, closes[j].moment));
         w.Number("close", after);
         w.Text("direction", after > before ? "up" : "down");
         w.End();

@@ -64,9 +64,15 @@ private:
     Screen screen_;
     Format format_;
     bool names_ = false;
-    std::string name_;                                   // of the symbol being read
-    std::deque<std::pair<double, std::string>> closes_;  // --crossed: its last closes
-    bool newestFirst_ = false;                           // its rows are newest first
+    std::string name_;  // of the symbol being read
+    // --crossed: its last closes, with their dates as written and as read.
+    struct Close {
+        double price;
+        std::string date;
+        int64_t moment;
+    };
+    std::deque<Close> closes_;
+    bool newestFirst_ = false;  // its rows are newest first
     bool wroteRow_ = false;
     uintmax_t headerBytes_ = 0;
     std::vector<NearRow> kept_;

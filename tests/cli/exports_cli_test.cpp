@@ -21,32 +21,29 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
     } const cases[] = {
         {"trading_client.txt",
          {},
-         "up,2024/01/02,1703,2024/01/03,1790,1760,",
+         "up,2024-01-02,1703,2024-01-03,1790,1760,",
          "kestova-levels: trading_client.txt is not UTF-8 text: read as GB18030 (--encoding names "
          "another)\n"
          "kestova-levels: trading_client.txt, line 1 passed over: 600519 贵州茅台 日线 前复权\n"
          "kestova-levels: trading_client.txt, line 6 passed over: 数据来源:交易软件\n"},
-        {"minute.txt", {}, "up,2024/01/02 0931,9.8,2024/01/02 0932,11,10.5,", ""},
-        {"brackets.csv", {}, "SBER,up,20240102 000000,268,20240103 000000,280,275,", ""},
-        {"kline.csv", {}, "up,1704153600000,41500,1704240000000,45500,44500,", ""},
-        {"snapped.csv",
-         {},
-         "up,2024-01-03 00:00:00 UTC,2210.25,2024-01-04 00:00:00 UTC,2400,2400,",
-         ""},
+        {"minute.txt", {}, "up,2024-01-02T09:31:00,9.8,2024-01-02T09:32:00,11,10.5,", ""},
+        {"brackets.csv", {}, "SBER,up,2024-01-02,268,2024-01-03,280,275,", ""},
+        {"kline.csv", {}, "up,2024-01-02,41500,2024-01-03,45500,44500,", ""},
+        {"snapped.csv", {}, "up,2024-01-03,2210.25,2024-01-04,2400,2400,", ""},
         {"index.csv", {}, "up,2024-01-02,9.9,2024-01-03,11.9,11.2,", ""},
         {"headerless.txt",
          {},
-         "up,2009-10-13 00:00,1060.32,2009-10-14 00:00,1080,1072,",
+         "up,2009-10-13,1060.32,2009-10-14,1080,1072,",
          "kestova-levels: headerless.txt has no header line: its columns are taken by position, "
          "date, open, high, low, close (--columns names them otherwise)\n"},
-        {"european.csv", {}, "down,24.02.2022,1.111,23.02.2022,1.142,1.119,", ""},
+        {"european.csv", {}, "down,2022-02-24,1.111,2022-02-23,1.142,1.119,", ""},
         {"wrapped.txt",
          {},
-         "up,2022-02-22 14:26:00,1.1329,2022-02-22 14:27:00,1.135,1.1348,",
+         "up,2022-02-22T14:26:00,1.1329,2022-02-22T14:27:00,1.135,1.1348,",
          "kestova-levels: wrapped.txt has no header line: its columns are taken by position, "
          "date, open, high, low, close (--columns names them otherwise)\n"},
-        {"chinese_dates.csv", {}, "up,2012年3月21日,9.5,2012年3月22日,12,11.8,", ""},
-        {"us_hour.csv", {}, "up,12/18/2017 0:00,99,12/19/2017 0:00,105,104,", ""},
+        {"chinese_dates.csv", {}, "up,2012-03-21,9.5,2012-03-22,12,11.8,", ""},
+        {"us_hour.csv", {}, "up,2017-12-18,99,2017-12-19,105,104,", ""},
         {"suspended.csv",
          {},
          "000938,up,2024-01-02,9.9,2024-01-04,11.5,11.2,",
@@ -56,63 +53,66 @@ TEST_F(CliTest, ExportsOfEveryShapeReadAsTheyCome) {
          {"--columns", "date,name,open,high,low,close"},
          "up,2024-01-02,9.9,2024-01-03,11.5,11.2,",
          "kestova-levels: columns.csv, line 1 passed over: a|b\n"},
-        {"investing_pt.csv", {}, "up,02.01.2024,124800,03.01.2024,128100,127455,", ""},
+        {"investing_pt.csv", {}, "up,2024-01-02,124800,2024-01-03,128100,127455,", ""},
         {"multirow.csv",
          {},
-         "up,2024-01-01 00:00:00+00:00,42100,2024-01-02 00:00:00+00:00,45200,44950.5,",
+         "up,2024-01-01,42100,2024-01-02,45200,44950.5,",
          "kestova-levels: multirow.csv, line 2 passed over: Ticker,BTC-USD,BTC-USD,BTC-USD,"
          "BTC-USD,BTC-USD\nkestova-levels: multirow.csv, line 3 passed over: Datetime,,,,,\n"},
-        {"padded.txt", {}, "up,\"2025-03-14,五\",0.98,\"2025-03-17,一\",1.01,1.005,", ""},
-        {"nasdaq.csv", {}, "up,01/22/2024,995,01/23/2024,1040,1029.05,", ""},
+        {"padded.txt", {}, "up,2025-03-14,0.98,2025-03-17,1.01,1.005,", ""},
+        {"nasdaq.csv", {}, "up,2024-01-22,995,2024-01-23,1040,1029.05,", ""},
         {"series.csv",
          {},
          "down,2024-01-03,4704.81,2024-01-02,4742.83,4704.81,",
          "kestova-levels: 1 row without prices (days without trading) passed over\n"},
         {"preamble.csv",
          {},
-         "down,2024.01.03,1.092,2024.01.02,1.1045,1.0925,",
+         "down,2024-01-03,1.092,2024-01-02,1.1045,1.0925,",
          "kestova-levels: preamble.csv, line 1 passed over: Instrument: EURUSD\n"
          "kestova-levels: preamble.csv, line 2 passed over: Period: Daily\n"},
-        {"mixed_dates.csv", {}, "up,03.11.2023,9,11/28/2023,12,11,", ""},
-        {"old_mac.csv", {}, "up,01/17/2024,180.3,01/18/2024,189.14,188.63,", ""},
+        {"mixed_dates.csv", {}, "up,2023-03-11,9,2023-11-28,12,11,", ""},
+        {"old_mac.csv", {}, "up,2024-01-17,180.3,2024-01-18,189.14,188.63,", ""},
         {"excel_es_1252.csv",
          {},
-         "up,12.01.2024,10.05,16.01.2024,10.6,10.52,",
+         "up,2024-01-12,10.05,2024-01-16,10.6,10.52,",
          "kestova-levels: excel_es_1252.csv is not UTF-8 text: read as WINDOWS-1252 (--encoding "
          "names another)\n"},
         {"binance_kline.csv",
          {},
-         "down,1704240000000,40750,1704153600000,45879.63,44151.1,",
+         "down,2024-01-03,40750,2024-01-02,45879.63,44151.1,",
          "kestova-levels: binance_kline.csv, line 1: the columns 'close_time' are no column this "
          "program knows: passed over\n"},
         {"tradingview.csv",
          {},
-         "down,1704412800,180.17,1704153600,188.44,185.56,",
+         "down,2024-01-05,180.17,2024-01-02,188.44,185.56,",
          "kestova-levels: tradingview.csv, line 1: the columns 'Value Area High', 'Value Area "
          "Low', 'Lower Bollinger Band' are no column this program knows: passed over\n"},
         // What data services' interfaces and data-frame libraries return.
-        {"polygon_aggs.json", {}, "down,1704430800000,180.17,1704171600000,188.44,181.18,", ""},
+        {"polygon_aggs.json",
+         {},
+         "down,2024-01-05T05:00:00Z,180.17,2024-01-02T05:00:00Z,188.44,181.18,",
+         ""},
         {"alphavantage_daily.json", {}, "down,2024-01-05,160.24,2024-01-02,163.49,160.86,", ""},
         {"twelvedata.json",
          {},
-         "up,2024-01-03 10:00:00,1.0877,2024-01-03 11:00:00,1.0945,1.0899,",
+         "up,2024-01-03T10:00:00,1.0877,2024-01-03T11:00:00,1.0945,1.0899,",
          ""},
         {"pandas_split.json", {}, "up,2024-01-02,9.8,2024-01-04,11.7,10.5,", ""},
-        {"pandas_columns.json", {}, "up,1704153600000,9.8,1704326400000,11.7,10.5,", ""},
+        {"pandas_columns.json", {}, "up,2024-01-02,9.8,2024-01-04,11.7,10.5,", ""},
         {"binance_klines.json",
          {},
-         "down,1704240000000,40750,1704153600000,45879.63,44151.1,",
+         "down,2024-01-03,40750,2024-01-02,45879.63,44151.1,",
          "kestova-levels: binance_klines.json has no header line: its columns are taken by "
          "position, date, open, high, low, close (--columns names them otherwise)\n"},
         {"records.jsonl", {}, "600519,down,2024-01-03,1676.33,2024-01-02,1718.19,1694,", ""},
         {"korean_cp949.csv",
          {},
-         "down,2024.01.04,71500,2024.01.02,75300,71700,",
+         "down,2024-01-04,71500,2024-01-02,75300,71700,",
          "kestova-levels: korean_cp949.csv is not UTF-8 text: read as CP949 (--encoding names "
          "another)\n"},
         {"taiwan_big5.csv",
          {},
-         "down,2024/01/04,576,2024/01/02,593,580,",
+         "down,2024-01-04,576,2024-01-02,593,580,",
          "kestova-levels: taiwan_big5.csv is not UTF-8 text: read as BIG5 (--encoding names "
          "another)\n"
          "kestova-levels: taiwan_big5.csv, line 1: the columns '漲跌價差' are no column this "
@@ -164,18 +164,18 @@ TEST_F(CliTest, AdjustedPricesAreReadWhereTheFileHasNoPlainOnes) {
         const char* move;
         const char* err;
     } const cases[] = {
-        {"Date,Open,High,Low,Adj Close,Volume", "up,20240102,9,20240103,12,11.5,",
+        {"Date,Open,High,Low,Adj Close,Volume", "up,2024-01-02,9,2024-01-03,12,11.5,",
          "kestova-levels: standard input, line 1: 'Adj Close' read as the close: the file has "
          "no plain one\n"},
         {"<DATE>,<OpenFixed>,<HighFixed>,<LowFixed>,<CloseFixed>,<VOL>",
-         "up,20240102,9,20240103,12,11.5,",
+         "up,2024-01-02,9,2024-01-03,12,11.5,",
          "kestova-levels: standard input, line 1: '<OpenFixed>', '<HighFixed>', '<LowFixed>', "
          "'<CloseFixed>' read as the open, high, low, close: the file has no plain ones\n"},
-        {"date,open,high_adj,low_adj,close,volume", "up,20240102,9,20240103,12,11.5,",
+        {"date,open,high_adj,low_adj,close,volume", "up,2024-01-02,9,2024-01-03,12,11.5,",
          "kestova-levels: standard input, line 1: 'high_adj', 'low_adj' read as the high, low: "
          "the file has no plain ones\n"},
         // The plain close is the close; its adjusted twin (a dividend's worth lower) is not.
-        {"Date,Open,High,Low,Adj Close,Close", "up,20240102,9,20240103,12,12,",
+        {"Date,Open,High,Low,Adj Close,Close", "up,2024-01-02,9,2024-01-03,12,12,",
          "kestova-levels: standard input, line 1: 'Adj Close' passed over: the plain close is "
          "read\n"},
     };
@@ -206,7 +206,7 @@ TEST_F(CliTest, ASuggestedColumnsOptionReadsTheFile) {
     const Result followed =
         Run({"--history", "-", "--columns", columns, "--format", "csv", "--ratios", "0.5"}, german);
     EXPECT_EQ(followed.status, 0) << followed.err;
-    EXPECT_NE(followed.out.find("up,02.01.2024,9.75,03.01.2024,12.5,12,"), std::string::npos)
+    EXPECT_NE(followed.out.find("up,2024-01-02,9.75,2024-01-03,12.5,12,"), std::string::npos)
         << followed.out;
 
     const Result series = Run({"--history", "-"},
@@ -392,7 +392,7 @@ TEST_F(CliTest, ADateFormatOfferedReadsEveryDateOfTheFile) {
         Run({"--history", "-", "--date-format", "%y/%d/%m", "--format", "csv", "--ratios", "0.5"},
             file);
     EXPECT_EQ(read.status, 0) << read.err;
-    EXPECT_NE(read.out.find("up,24/01/01,9,24/20/01,30,29,"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("up,2024-01-01,9,2024-01-20,30,29,"), std::string::npos) << read.out;
 }
 
 // A header in a code page below a title in UTF-8: the encodings offered are those in which the
@@ -431,7 +431,7 @@ TEST_F(CliTest, AnEncodingOfferedReadsTheFile) {
                 {"--history", "-", "--encoding", encoding, "--format", "csv", "--ratios", "0.5"},
                 file);
             EXPECT_EQ(read.status, 0) << read.err;
-            EXPECT_NE(read.out.find("up,02.01.2024,9.75,03.01.2024,12.5,12,"), std::string::npos)
+            EXPECT_NE(read.out.find("up,2024-01-02,9.75,2024-01-03,12.5,12,"), std::string::npos)
                 << read.out;
         }
     }

@@ -409,22 +409,11 @@ TEST_F(CliTest, AnExportNewestFirstWithOtherDatesGivesTheSameMove) {
         auto object = [](const Result& r) {
             QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
             o.remove("symbol");  // each file's name
-            for (const char* side : {"move", "in_progress"}) {
-                QJsonObject move = o[side].toObject();
-                move.remove("low_date");
-                move.remove("high_date");
-                for (const char* end : {"low_confirmed", "high_confirmed"}) {
-                    QJsonObject confirmed = move[end].toObject();
-                    confirmed.remove("date");
-                    move[end] = confirmed;
-                }
-                o[side] = move;
-            }
             return o;
         };
+        // The dates too: ISO 8601, whatever each file wrote.
         EXPECT_EQ(object(a), object(b)) << b.out;
-        EXPECT_NE(b.out.find("\"high_date\":\"8-Oct-24\""), std::string::npos)
-            << "dates as the file wrote them";
+        EXPECT_NE(b.out.find("\"high_date\":\"2024-10-08\""), std::string::npos) << b.out;
     }
 }
 
@@ -468,7 +457,7 @@ TEST_F(CliTest, OddHistoriesAreReadOrRefusedClearly) {
          {"--date-format", "%d/%m/%Y", "--format", "csv", "--ratios", "0.5"},
          "date,high,low,close\n03/04/2024,11,9,10\n03/05/2024,12,10,11\n",
          0,
-         "up,03/04/2024,9,03/05/2024,12,11,",
+         "up,2024-04-03,9,2024-05-03,12,11,",
          ""},
         {"a file in GB18030, found",
          {"--format", "csv", "--ratios", "0.5"},

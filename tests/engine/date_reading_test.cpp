@@ -237,6 +237,40 @@ namespace kestova {
 namespace {
 
 // Dates the window shows: the file's own, but for the forms nobody reads at a glance.
+// Machine output writes every date in ISO 8601, whatever the file wrote: a day alone, a time of
+// day with seconds, and the zone the file gave (UTC for epochs).
+TEST(IsoDate, WritesEveryDateTheReaderReadsInIso8601) {
+    struct Case {
+        const char* written;
+        const char* iso;
+        const char* time = "";  // a time column's, written after the date
+    } const cases[] = {
+        {"2024-01-02", "2024-01-02"},
+        {"07/30/2025", "2025-07-30"},
+        {"29.01.2024", "2024-01-29"},
+        {"20240102", "2024-01-02", "000000"},
+        {"20240102", "2024-01-02T09:31:00", "093100"},
+        {"2012年3月21日", "2012-03-21"},
+        {"1381017600", "2013-10-06"},
+        {"1704171600000", "2024-01-02T05:00:00Z"},
+        {"2024-01-02 09:31", "2024-01-02T09:31:00"},
+        {"2024/01/02", "2024-01-02T09:31:00", "0931"},
+        {"2024-01-02T09:31:00+08:00", "2024-01-02T09:31:00+08:00"},
+        {"2024-01-02 09:31:00-0530", "2024-01-02T09:31:00-05:30"},
+        {"2024-01-02 09:31:00 UTC", "2024-01-02T09:31:00Z"},
+        {"2024-01-02T09:31:00.250Z", "2024-01-02T09:31:00.250Z"},
+        {"2024-01-01 00:00:00+00:00", "2024-01-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Moment moment = 0;
+        ASSERT_EQ(DateReader().Read(c.written, c.time, moment), DateStatus::Read);
+        const std::string written =
+            *c.time ? std::string(c.written) + " " + c.time : std::string(c.written);
+        EXPECT_EQ(IsoDate(written, moment), c.iso);
+    }
+}
+
 // The date format offered for dates the reader does not know reads every one of them, in one
 // order of time: never one that reads the bad date and breaks the rows around it.
 TEST(DateFormatReading, OffersOnlyAFormatThatReadsEveryDateInOrder) {

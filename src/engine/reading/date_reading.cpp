@@ -951,4 +951,76 @@ std::optional<std::string> DateFormatReading(const std::vector<WrittenDate>& dat
     return std::nullopt;
 }
 
+namespace {
+
+// The zone a written date ends in, east of UTC in minutes: nothing where it names none.
+std::optional<int> ZoneWritten(std::string_view written) {
+    written = Trimmed(written);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    if (written.size() >= 9 && digits(written)) {
+        return 0;  // epoch seconds or milliseconds
+    }
+    for (const std::string_view utc : {"Z", " UTC", " GMT", "UTC", "GMT"}) {
+        if (written.size() > utc.size() && written.ends_with(utc) &&
+            std::isdigit(static_cast<unsigned char>(written[written.size() - utc.size() - 1]))) {
+            return 0;
+        }
+    }
+    // +08:00 or +0800 after a time of day.
+    for (const size_t length : {size_t{6}, size_t{5}}) {
+        if (written.size() <= length) {
+            continue;
+        }
+        const std::string_view zone = written.substr(written.size() - length);
+        const std::string_view before = written.substr(0, written.size() - length);
+        const bool colon = length == 6;
+        if ((zone[0] != '+' && zone[0] != '-') || before.find(':') == std::string_view::npos ||
+            (colon && zone[3] != ':') || !digits(zone.substr(1, 2)) ||
+            !digits(zone.substr(colon ? 4 : 3, 2))) {
+            continue;
+        }
+        const int minutes = ((zone[1] - '0') * 10 + (zone[2] - '0')) * 60 +
+                            (zone[colon ? 4 : 3] - '0') * 10 + (zone[colon ? 5 : 4] - '0');
+        return zone[0] == '-' ? -minutes : minutes;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string IsoDate(std::string_view written, Moment moment) {
+    const std::optional<int> zone = ZoneWritten(written);
+    const int64_t dayMs = 86'400'000;
+    const Moment local = moment + int64_t{zone.value_or(0)} * 60'000;
+    const int64_t days = local >= 0 ? local / dayMs : -((-local + dayMs - 1) / dayMs);
+    const int64_t ms = local - days * dayMs;
+    const Civil c = CivilFromDays(days);
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
+                               static_cast<long long>(c.year), c.month, c.day);
+    std::string iso(text, static_cast<size_t>(length));
+    if (ms == 0) {
+        return iso;
+    }
+    length = std::snprintf(text, sizeof text, "T%02d:%02d:%02d", static_cast<int>(ms / 3'600'000),
+                           static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60));
+    iso.append(text, static_cast<size_t>(length));
+    if (ms % 1000 != 0) {
+        length = std::snprintf(text, sizeof text, ".%03d", static_cast<int>(ms % 1000));
+        iso.append(text, static_cast<size_t>(length));
+    }
+    if (zone == 0) {
+        iso.push_back('Z');
+    } else if (zone) {
+        length = std::snprintf(text, sizeof text, "%c%02d:%02d", *zone < 0 ? '-' : '+',
+                               std::abs(*zone) / 60, std::abs(*zone) % 60);
+        iso.append(text, static_cast<size_t>(length));
+    }
+    return iso;
+}
+
 }  // namespace kestova

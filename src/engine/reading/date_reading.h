@@ -102,6 +102,12 @@ Moment WallClockNow();
 // `withTime`.
 std::string MomentText(Moment moment, bool withTime);
 
+// A date as machine output writes it, ISO 8601, whatever the file wrote: "2024-01-02" for a
+// day, "2024-01-02T09:31:00" for a time of day (with ".250" where it has milliseconds), and the
+// file's zone after it where the file wrote one ("Z" for UTC and for epoch numbers, "+08:00").
+// `moment` is what the reader read from `written`.
+std::string IsoDate(std::string_view written, Moment moment);
+
 // A date as a person reads it, for the window: the file's text, but for the forms nobody
 // reads at a glance: epoch numbers ("1740784140000" is "2025-02-28 23:09 UTC", a midnight the
 // date alone), digits that run a date and a time together ("202401021500" is

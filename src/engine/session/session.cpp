@@ -210,7 +210,7 @@ void Session::PickMove(PickedEnd first, PickedEnd second, double offset) {
     const long start = FirstKeptBar();
     auto point = [&](const PickedEnd& end) {
         return SwingPoint{end.PriceOn(bars[end.bar]), bars[end.bar].date,
-                          start + static_cast<long>(end.bar)};
+                          start + static_cast<long>(end.bar), bars[end.bar].moment};
     };
     SwingPoint a = point(first);
     SwingPoint b = point(second);

@@ -28,15 +28,15 @@ void LookbackSwing::Add(const PriceBar& bar) {
     if (count_ == 0) {
         // The whole history: only the extremes so far; of equal ones the later counts.
         if (index == 0 || bar.low <= low_.price) {
-            low_ = {bar.low, bar.date, index};
+            low_ = {bar.low, bar.date, index, bar.moment};
         }
         if (index == 0 || bar.high >= high_.price) {
-            high_ = {bar.high, bar.date, index};
+            high_ = {bar.high, bar.date, index, bar.moment};
         }
         return;
     }
     if (static_cast<long>(ring_.size()) < count_) {
-        ring_.push_back({bar.low, bar.high, ShortText(bar.date)});
+        ring_.push_back({bar.low, bar.high, ShortText(bar.date), bar.moment});
         return;
     }
     Kept& slot = ring_[static_cast<size_t>(index % count_)];
@@ -44,6 +44,7 @@ void LookbackSwing::Add(const PriceBar& bar) {
     slot.low = bar.low;
     slot.high = bar.high;
     slot.date.Assign(bar.date);
+    slot.moment = bar.moment;
 }
 
 void LookbackSwing::Leave(long bar, Kept& kept) {
@@ -62,11 +63,11 @@ void LookbackSwing::Leave(long bar, Kept& kept) {
     while (!lowsBefore_.empty() && lowsBefore_.back().price >= kept.low) {
         lowsBefore_.pop_back();
     }
-    lowsBefore_.push_back({kept.low, bar, date});
+    lowsBefore_.push_back({kept.low, bar, date, kept.moment});
     while (!highsBefore_.empty() && highsBefore_.back().price <= kept.high) {
         highsBefore_.pop_back();
     }
-    highsBefore_.push_back({kept.high, bar, date});
+    highsBefore_.push_back({kept.high, bar, date, kept.moment});
     if (beforeDates_.size() > 2 * (lowsBefore_.size() + highsBefore_.size()) + 4096) {
         CompactDates();
     }
@@ -117,8 +118,8 @@ std::optional<SwingResult> LookbackSwing::Result() const {
             high = bar;
         }
     }
-    SwingPoint lowPoint{at(low).low, std::string(at(low).date.View()), low};
-    SwingPoint highPoint{at(high).high, std::string(at(high).date.View()), high};
+    SwingPoint lowPoint{at(low).low, std::string(at(low).date.View()), low, at(low).moment};
+    SwingPoint highPoint{at(high).high, std::string(at(high).date.View()), high, at(high).moment};
     // The bars before the window as far back as the latest one below `price` (above it, for
     // highs): the bars after that one.
     auto after = [](const std::vector<Before>& beyond, auto isBeyond) {
@@ -161,10 +162,10 @@ void NewestFirstLookbackSwing::Add(const PriceBar& bar) {
     }
     // Of equal extremes the later counts: here the one nearer the top of the file.
     if (row == 0 || bar.low < low_.price) {
-        low_ = {bar.low, bar.date, row};
+        low_ = {bar.low, bar.date, row, bar.moment};
     }
     if (row == 0 || bar.high > high_.price) {
-        high_ = {bar.high, bar.date, row};
+        high_ = {bar.high, bar.date, row, bar.moment};
     }
 }
 
@@ -183,13 +184,13 @@ void NewestFirstLookbackSwing::FollowBack(const PriceBar& bar, long row) {
         if (bar.low < low_.price) {
             follow_ = Follow::Done;
         } else if (bar.high > high_.price) {
-            high_ = {bar.high, bar.date, row};
+            high_ = {bar.high, bar.date, row, bar.moment};
         }
     } else if (follow_ == Follow::Low) {
         if (bar.high > high_.price) {
             follow_ = Follow::Done;
         } else if (bar.low < low_.price) {
-            low_ = {bar.low, bar.date, row};
+            low_ = {bar.low, bar.date, row, bar.moment};
         }
     }
 }
@@ -199,8 +200,9 @@ std::optional<SwingResult> NewestFirstLookbackSwing::Result() const {
         return std::nullopt;
     }
     // Rows were counted from the top of the file; bars count from the oldest.
-    return MoveBetween({low_.price, low_.date, bars_ - 1 - low_.bar},
-                       {high_.price, high_.date, bars_ - 1 - high_.bar}, lastClose_, bars_);
+    return MoveBetween({low_.price, low_.date, bars_ - 1 - low_.bar, low_.moment},
+                       {high_.price, high_.date, bars_ - 1 - high_.bar, high_.moment}, lastClose_,
+                       bars_);
 }
 
 void ZigzagSwing::Add(const PriceBar& bar) {
@@ -209,8 +211,8 @@ void ZigzagSwing::Add(const PriceBar& bar) {
     if (tally_) {
         tally_->Bar(index, bar.close);
     }
-    const SwingPoint low{bar.low, bar.date, index};
-    const SwingPoint high{bar.high, bar.date, index};
+    const SwingPoint low{bar.low, bar.date, index, bar.moment};
+    const SwingPoint high{bar.high, bar.date, index, bar.moment};
     switch (trend_) {
         case Trend::Unknown:
             if (index == 0 || low.price <= firstLow_.price) {
@@ -224,13 +226,13 @@ void ZigzagSwing::Add(const PriceBar& bar) {
                 firstHigh_.price >= firstLow_.price * (1 + fraction_)) {
                 trend_ = Trend::Rising;
                 pivot_ = firstLow_;
-                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index};
+                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index, bar.moment};
                 extreme_ = firstHigh_;
             } else if (firstHigh_.bar < firstLow_.bar &&
                        firstLow_.price <= firstHigh_.price * (1 - fraction_)) {
                 trend_ = Trend::Falling;
                 pivot_ = firstHigh_;
-                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index};
+                pivotConfirmed_ = SwingPoint{bar.close, bar.date, index, bar.moment};
                 extreme_ = firstLow_;
             }
             break;
@@ -251,7 +253,7 @@ void ZigzagSwing::Add(const PriceBar& bar) {
                 extreme_ = ahead;
             } else if (turned) {
                 // This bar confirms the leg's extreme: the leg is complete.
-                const SwingPoint confirmed{bar.close, bar.date, index};
+                const SwingPoint confirmed{bar.close, bar.date, index, bar.moment};
                 completed_ =
                     rising ? Swing{pivot_, extreme_, Direction::Up, pivotConfirmed_, confirmed}
                            : Swing{extreme_, pivot_, Direction::Down, confirmed, pivotConfirmed_};

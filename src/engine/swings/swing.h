@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -22,8 +23,9 @@ namespace kestova {
 // time order).
 struct SwingPoint {
     double price = 0;
-    std::string date;
+    std::string date;  // as the file wrote it
     long bar = 0;
+    int64_t moment = 0;  // the date read (a Moment)
 };
 
 enum class Direction { Up, Down };
@@ -100,6 +102,7 @@ private:
         double low;
         double high;
         ShortText date;
+        int64_t moment;
     };
     // A bar before the window that may still be where a move began: its price and its date,
     // kept once in beforeDates_ for both stacks.
@@ -107,13 +110,15 @@ private:
         double price;
         long bar;
         size_t date;
+        int64_t moment;
     };
     // A bar that has left the window goes on the two stacks below; its date is taken.
     void Leave(long bar, Kept& kept);
     // Drops the dates no bar on the stacks holds any more.
     void CompactDates();
     SwingPoint PointOf(const Before& before) const {
-        return {before.price, std::string(beforeDates_[before.date].View()), before.bar};
+        return {before.price, std::string(beforeDates_[before.date].View()), before.bar,
+                before.moment};
     }
 
     long count_;
