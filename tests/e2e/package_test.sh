@@ -59,8 +59,15 @@ for option in $("$root/usr/bin/kestova-levels" --help | grep -o -- '--[a-z-]*' |
 done
 complete() { :; }   # the completion file registers itself; here only its function is called
 . "$root/usr/share/bash-completion/completions/kestova-levels"
-COMP_WORDS=(kestova-levels --mode re)
-COMP_CWORD=2
-_kestova_levels
-[ "${COMPREPLY[*]}" = rebound ] || fail "bash completion of --mode gave '${COMPREPLY[*]}'"
+completes() {  # the words as bash splits them (at '=' too), the last being completed
+    COMP_WORDS=("${@:1:$#-1}")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _kestova_levels
+    [ "${COMPREPLY[*]}" = "${!#}" ] || fail "bash completion of '${COMP_WORDS[*]}' gave '${COMPREPLY[*]}'"
+}
+completes kestova-levels --mode re rebound
+completes kestova-levels --mode = re rebound
+completes kestova-levels --format = "=table =csv =tsv =json =jsonl"
+completes kestova-levels --encoding = G "GB18030 GBK"
+completes kestova-levels --hist --history
 echo "PASS: $(basename "$deb"): files, Depends, programs, validators, manual page, completion"
