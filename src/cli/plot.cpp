@@ -9,6 +9,7 @@
 #include "picture/move_chart.h"
 #include "picture/price_picture.h"
 #include "session/session.h"
+#include "swings/confluence.h"
 
 namespace kestova::cli {
 
@@ -43,7 +44,8 @@ void Plotter::Add(const PriceBar& bar, TimeOrder order) {
 }
 
 void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
-                   const SwingResult& found, const SwingRule& rule, const std::string& symbol) {
+                   const SwingResult& found, const SwingRule& rule, const std::string& symbol,
+                   const std::optional<double>& confluence) {
     // The window's session builds the chart, so that the picture is the price view's.
     Session session;
     session.SetRatios("", ratios);
@@ -55,6 +57,11 @@ void Plotter::Draw(const RatioList& ratios, Mode mode, double offset, Scale scal
     session.Calculate(mode, found.move.low.price, found.move.high.price, offset);
     PriceChart chart = session.PriceChartOf(FactsText(*session.Facts(), FactsWords{}), {},
                                             TriggersOf(found, rule));
+    // The bars kept are the history's last: the legs' bars count from the first of them.
+    const long first = found.bars - static_cast<long>(chart.bars.size());
+    SetLegs(
+        chart, found.legs, first,
+        confluence ? ZonesOf(found.legs, ratios, *confluence, scale) : std::vector<LevelZone>{});
     chart = LastBarsOf(chart, DefaultShownBars(chart));
     const std::string svg = SvgOf(LayoutPriceChart(chart, 1000, 600, &EstimatedTextWidth));
     if (path_ == "-") {

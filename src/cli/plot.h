@@ -28,9 +28,11 @@ public:
     const std::optional<std::string>& Target() const { return target_; }
 
     // Draws the move `found` of `symbol` by `rule` with its levels in `mode` and the prices
-    // that would change it, and writes the picture.
+    // that would change it, its last legs where it has them and the zones of `confluence`
+    // percent where their levels meet, and writes the picture.
     void Draw(const RatioList& ratios, Mode mode, double offset, Scale scale,
-              const SwingResult& found, const SwingRule& rule, const std::string& symbol);
+              const SwingResult& found, const SwingRule& rule, const std::string& symbol,
+              const std::optional<double>& confluence = std::nullopt);
 
 private:
     std::string path_;

@@ -99,7 +99,7 @@ bool SymbolResults::Write(Output& out, Reports& reports, const std::string& read
     result->history = std::move(facts);
     if (plotter_ && plotter_->Draws(read)) {
         plotter_->Draw(ratios_, OneModeFor(move.direction), settings_.offset, options_.scale,
-                       *found, rule_, read);
+                       *found, rule_, read, settings_.confluence);
     }
     switch (format_) {
         case Format::Csv:

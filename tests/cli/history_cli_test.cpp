@@ -766,6 +766,25 @@ TEST_F(CliTest, PlotDrawsTheMoveOnItsBarsAsSvg) {
         EXPECT_GT(fs::file_size(png), 1000u);
     }
 
+    // With --legs, the legs drawn from turn to turn (the latest strong) and, with --confluence,
+    // a band for each zone where their levels meet.
+    const Result legs = Run({"--history", kTestData + "/510300_fund.csv", "--swing", "5", "--legs",
+                             "5", "--confluence", "1", "--plot", "-"});
+    ASSERT_EQ(legs.status, 0) << legs.err;
+    const Result bare =
+        Run({"--history", kTestData + "/510300_fund.csv", "--swing", "5", "--plot", "-"});
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(legs.out, "stroke=\"rgb(30,60,140)\" stroke-width=\"2\""), 1u) << "the latest";
+    EXPECT_EQ(count(legs.out, "stroke-width=\"1.5\""), count(bare.out, "stroke-width=\"1.5\"") + 1)
+        << "the older leg";
+    EXPECT_EQ(count(legs.out, "<rect"), count(bare.out, "<rect") + 3) << "three zones";
+
     // Log levels: said in the caption, the levels those of the log scale.
     const Result log =
         Run({"--history", kHistory, "--ratios", "0.5", "--scale", "log", "--plot", svg.string()});

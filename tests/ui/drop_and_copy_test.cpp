@@ -709,18 +709,18 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
     for (const QAction* action : actions) {
         texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "复制数值", "复制图片", "保存图片…",     "显示全部价位", "均线",
-                         "适应",     "走势",     "计算",          "自动走势",     "对数",
-                         "重新载入", "撤销",     "重做",          "提醒…",        "提醒记录",
-                         "统计",     "-",        "打开价格文件…", "打开文件夹…",  "最近打开",
-                         "其他代码…"}));
-    ASSERT_EQ(actions.size(), 21);
-    ASSERT_NE(actions[7]->menu(), nullptr);
-    EXPECT_EQ(actions[7]->menu()->actions().size(), 4);
-    EXPECT_FALSE(actions[8]->isEnabled()) << "the move is the one read";
-    EXPECT_FALSE(actions[11]->isEnabled()) << "nothing to undo";
-    EXPECT_FALSE(actions[20]->isVisible()) << "其他代码 in a file of one symbol";
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  "复制数值",      "复制图片",    "保存图片…", "显示全部价位", "均线", "适应",
+                  "走势",          "波段",        "计算",      "自动走势",     "对数", "重新载入",
+                  "撤销",          "重做",        "提醒…",     "提醒记录",     "统计", "-",
+                  "打开价格文件…", "打开文件夹…", "最近打开",  "其他代码…"}));
+    ASSERT_EQ(actions.size(), 22);
+    ASSERT_NE(actions[8]->menu(), nullptr);
+    EXPECT_EQ(actions[8]->menu()->actions().size(), 4);
+    EXPECT_FALSE(actions[9]->isEnabled()) << "the move is the one read";
+    EXPECT_FALSE(actions[12]->isEnabled()) << "nothing to undo";
+    EXPECT_FALSE(actions[21]->isVisible()) << "其他代码 in a file of one symbol";
     EXPECT_TRUE(actions[4]->isChecked()) << "the averages drawn at first";
     EXPECT_FALSE(view->Shown().averageValues.empty());
     actions[4]->trigger();
@@ -733,10 +733,11 @@ TEST_F(DropAndCopy, ThePriceViewWidensAndCarriesTheChartsMenu) {
                            action->shortcut().toString().toStdString());
         }
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "适应 Ctrl+0", "走势 M", "显示全部价位 ", "均线 ", "复制数值 Ctrl+C",
-                        "保存图片… Ctrl+S", "自动走势 A", "对数 L", "重新载入 F5", "撤销 Ctrl+Z",
-                        "重做 Ctrl+Shift+Z", "提醒… Ctrl+B", "提醒记录 Ctrl+J", "统计 Ctrl+T"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"适应 Ctrl+0", "走势 M", "显示全部价位 ", "均线 ", "波段 W",
+                                        "复制数值 Ctrl+C", "保存图片… Ctrl+S", "自动走势 A",
+                                        "对数 L", "重新载入 F5", "撤销 Ctrl+Z", "重做 Ctrl+Shift+Z",
+                                        "提醒… Ctrl+B", "提醒记录 Ctrl+J", "统计 Ctrl+T"}));
     EXPECT_EQ(view->Tools()->accessibleName(), "走势工具栏");
     EXPECT_EQ(actions[0]->text(), "复制数值");
     actions[0]->trigger();

@@ -233,6 +233,45 @@ TEST_F(PriceView, AMovePickedByHandComesBackWithItsFile) {
 
 // The view shows the history's weeks and months with the command line's bars and move; a move
 // picked on weeks is the weeks', and the period stays while the file is read again.
+// 波段 draws the zigzag's last legs, those the command line's --legs gives for the file, and the
+// zones where their levels meet; a click on a leg makes it the move.
+TEST_F(PriceView, TheLastLegsAreTheCommandLinesAndAClickedOneBecomesTheMove) {
+    PriceWindow* view = Open(Fixture("510300_fund.csv"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->Legs().empty()) << "off until asked for";
+    QTest::keyClick(view, Qt::Key_W);
+    QProcess run;
+    run.start(QString::fromLocal8Bit(std::getenv("KESTOVA_LEVELS")),
+              {"--history", QString::fromStdString(Fixture("510300_fund.csv")), "--swing", "5",
+               "--legs", "5", "--confluence", "1", "--format", "json"});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    const QJsonObject cli = QJsonDocument::fromJson(run.readAllStandardOutput()).object();
+    const QJsonArray legs = cli["legs"].toArray();
+    ASSERT_EQ(view->Legs().size(), static_cast<size_t>(legs.size()));
+    ASSERT_GE(legs.size(), 2);
+    for (qsizetype i = 0; i < legs.size(); ++i) {
+        const QJsonObject leg = legs[i].toObject();
+        EXPECT_EQ(view->Legs()[i].low.price, leg["low"].toDouble());
+        EXPECT_EQ(view->Legs()[i].low.bar, leg["low_bar"].toInt());
+        EXPECT_EQ(view->Legs()[i].high.price, leg["high"].toDouble());
+        EXPECT_EQ(view->Legs()[i].high.bar, leg["high_bar"].toInt());
+    }
+    EXPECT_EQ(view->Zones().size(), static_cast<size_t>(cli["zones"].toArray().size()));
+
+    // The older leg, clicked half way along it: the leg, though it runs along the bars' ends.
+    const Swing older = view->Legs().front();
+    const Picture picture = view->Layout();
+    const QPointF a(picture.scale.X(static_cast<size_t>(older.low.bar)),
+                    picture.scale.Y(older.low.price));
+    const QPointF b(picture.scale.X(static_cast<size_t>(older.high.bar)),
+                    picture.scale.Y(older.high.price));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, ((a + b) / 2).toPoint());
+    EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), older.low.price);
+    EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), older.high.price);
+    QTest::keyClick(view, Qt::Key_W);
+    EXPECT_TRUE(view->Legs().empty());
+}
+
 TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
     PriceWindow* view = Open(Fixture("600519.csv"));
     ASSERT_NE(view, nullptr);

@@ -286,6 +286,17 @@ RetracementTally StatsOfBars(const std::vector<PriceBarShown>& bars, double perc
     return result && result->stats ? *result->stats : RetracementTally(rule);
 }
 
+std::vector<Swing> LegsOfBars(const std::vector<PriceBarShown>& bars, double percent, long count) {
+    ZigzagSwing zigzag(percent, count);
+    PriceBar bar;
+    for (const PriceBarShown& shown : bars) {
+        CopyBar(shown, bar);
+        zigzag.Add(bar);
+    }
+    const std::optional<SwingResult> result = zigzag.Result();
+    return result ? result->legs : std::vector<Swing>{};
+}
+
 FilePreview PreviewOf(const std::string& path, const std::optional<std::string>& encoding,
                       size_t lines) {
     FileHandle in;

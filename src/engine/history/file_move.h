@@ -65,6 +65,10 @@ SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& 
 RetracementTally StatsOfBars(const std::vector<PriceBarShown>& bars, double percent,
                              const RetracementRule& rule);
 
+// The last `count` completed legs of the zigzag of `bars` (oldest first) by `percent`, oldest
+// first: what the command line's --legs --swing gives for the same bars.
+std::vector<Swing> LegsOfBars(const std::vector<PriceBarShown>& bars, double percent, long count);
+
 // A file's first lines as the user is shown them to give its columns their roles: decoded
 // from `encoding` (else from the encoding its text shows) and split into cells.
 struct FilePreview {

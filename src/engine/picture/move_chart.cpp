@@ -57,6 +57,21 @@ PriceChart LastBarsOf(const PriceChart& chart, size_t count) {
     return StretchOf(chart, n - std::min(n, count), count);
 }
 
+void SetLegs(PriceChart& chart, const std::vector<Swing>& legs, long first,
+             const std::vector<LevelZone>& zones) {
+    chart.legs.clear();
+    for (const Swing& leg : legs) {
+        const bool up = leg.direction == Direction::Up;
+        const SwingPoint& from = up ? leg.low : leg.high;
+        const SwingPoint& to = up ? leg.high : leg.low;
+        chart.legs.push_back({from.bar - first, from.price, to.bar - first, to.price});
+    }
+    chart.zones.clear();
+    for (const LevelZone& zone : zones) {
+        chart.zones.push_back({zone.low, zone.high, zone.legs});
+    }
+}
+
 PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
     // The marks are copied and the bars of the stretch alone: a history may hold millions.
     PriceChart shown;
@@ -75,6 +90,10 @@ PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count) {
     shown.highBar = among(chart.highBar);
     shown.fromBar = among(chart.fromBar);
     shown.lastClose = LastCloseOf(chart);  // the history's, whatever stretch is shown
+    for (ChartLeg& leg : shown.legs) {
+        leg.fromBar -= static_cast<long>(first);
+        leg.toBar -= static_cast<long>(first);
+    }
     // The averages of the stretch's first bars take in the bars before it.
     shown.averageValues.clear();
     for (const int period : chart.averages) {

@@ -6,6 +6,7 @@
 
 #include "history/kept_bars.h"
 #include "picture/price_picture.h"
+#include "swings/confluence.h"
 #include "swings/swing.h"
 
 // The chart of a move on its symbol's last bars: what the window's price view and --plot draw.
@@ -37,5 +38,10 @@ PriceChart LastBarsOf(const PriceChart& chart, size_t count);
 // `count` bars of the chart from its bar `first` on (fewer where it ends before), the move's
 // ends counted among them (-1 where outside).
 PriceChart StretchOf(const PriceChart& chart, size_t first, size_t count);
+
+// The legs (oldest first) and the zones where their levels meet, as the chart draws them; the
+// legs' bars counted from the history's first, of which the chart's first bar is `first`.
+void SetLegs(PriceChart& chart, const std::vector<Swing>& legs, long first,
+             const std::vector<LevelZone>& zones);
 
 }  // namespace kestova

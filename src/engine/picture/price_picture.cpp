@@ -537,6 +537,63 @@ void DrawAverages(Picture& p, const PriceChart& chart, const TextWidth& textWidt
 
 // The prices that would change the move, where they lie on the axis: dashed lines across the
 // plot, each named with its price at the plot's right end.
+// `ink` laid over `ground` at `share` of its strength: a translucent colour on a known ground.
+Rgb Blended(const Rgb& ink, const Rgb& ground, double share) {
+    const auto mix = [share](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>(std::lround(a * share + b * (1 - share)));
+    };
+    return {mix(ink.r, ground.r), mix(ink.g, ground.g), mix(ink.b, ground.b)};
+}
+
+// The zones where the legs' levels meet, as bands across the plot behind the bars, the darker
+// the more legs meet in each.
+void DrawZones(Picture& p, const PriceChart& chart) {
+    const PriceScale& scale = p.scale;
+    for (const ChartZone& zone : chart.zones) {
+        if (zone.high < scale.low || zone.low > scale.high) {
+            continue;
+        }
+        const double top = std::max(scale.top, scale.Y(std::min(zone.high, scale.high)));
+        const double bottom = std::min(scale.bottom, scale.Y(std::max(zone.low, scale.low)));
+        const double height = std::max(2.0, bottom - top);
+        const Rgb fill =
+            Blended(Rgb{70, 120, 200}, kPlot, std::min(0.5, 0.12 * static_cast<double>(zone.legs)));
+        p.rects.push_back({scale.left, (top + bottom - height) / 2, scale.right - scale.left,
+                           height, fill, fill});
+    }
+}
+
+// The legs as straight lines from turn to turn, cut at the plot's sides: the latest strong, the
+// older ones faint.
+void DrawLegs(Picture& p, const PriceChart& chart) {
+    const PriceScale& scale = p.scale;
+    const double n = static_cast<double>(chart.bars.size());
+    const auto x = [&](double bar) { return scale.left + (bar + 0.5) * scale.slot; };
+    for (size_t i = 0; i < chart.legs.size(); ++i) {
+        const ChartLeg& leg = chart.legs[i];
+        double from = static_cast<double>(leg.fromBar);
+        double to = static_cast<double>(leg.toBar);
+        if (to < 0 || from > n - 1 || to <= from) {
+            continue;
+        }
+        const auto priceAt = [&](double bar) {
+            return leg.fromPrice + (leg.toPrice - leg.fromPrice) * (bar - from) / (to - from);
+        };
+        const double a = std::max(from, 0.0);
+        const double b = std::min(to, n - 1);
+        const double pa = priceAt(a);
+        const double pb = priceAt(b);
+        if (std::max(pa, pb) < scale.low || std::min(pa, pb) > scale.high) {
+            continue;
+        }
+        const bool latest = i + 1 == chart.legs.size();
+        p.lines.push_back({x(a), std::clamp(scale.Y(pa), scale.top, scale.bottom), x(b),
+                           std::clamp(scale.Y(pb), scale.top, scale.bottom),
+                           latest ? Rgb{30, 60, 140} : Blended(Rgb{30, 60, 140}, kPlot, 0.4),
+                           latest ? 2.0 : 1.5, false});
+    }
+}
+
 void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     for (const PriceMark& mark : chart.marks) {
@@ -699,8 +756,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
         }
     }
     DrawDates(p, chart, textWidth);
+    DrawZones(p, chart);
     DrawBars(p, chart);
     DrawAverages(p, chart, textWidth);
+    DrawLegs(p, chart);
     DrawLevels(p, levels, labels, textWidth);
     DrawMarks(p, chart, textWidth);
     DrawMove(p, chart, textWidth);

@@ -98,6 +98,22 @@ struct PriceMark {
     std::string label;
 };
 
+// A leg of the zigzag drawn under the move, from one turn to the next: its ends by bar among the
+// chart's bars (a leg of a stretch may begin before its first bar or end after its last).
+struct ChartLeg {
+    long fromBar = 0;
+    double fromPrice = 0;
+    long toBar = 0;
+    double toPrice = 0;
+};
+
+// Where the levels of several legs meet: a band shaded the darker the more legs meet in it.
+struct ChartZone {
+    double low = 0;
+    double high = 0;
+    size_t legs = 0;
+};
+
 // Everything a price chart draws but its bars: the move, the levels and how they are shown.
 // A stretch of a long history is drawn by taking these with a few of its bars.
 struct PriceChartMarks {
@@ -132,6 +148,10 @@ struct PriceChartMarks {
     // bars come before it), filled by StretchOf from the whole history.
     std::vector<int> averages;
     std::vector<std::vector<double>> averageValues;
+    // The last legs of the zigzag, oldest first, the latest drawn strong and the others faint;
+    // and the zones where their levels meet.
+    std::vector<ChartLeg> legs;
+    std::vector<ChartZone> zones;
     // Where the plot ends on the right, held while an end of the move is dragged so that the
     // bars stay under the pointer; 0: from the widths of the level labels and the axis.
     double plotRight = 0;

@@ -96,6 +96,20 @@ QString PriceViewTools() {
     return QStringLiteral("走势工具栏");
 }
 
+QString Legs() {
+    return QStringLiteral("波段");
+}
+
+QString LegsTip() {
+    return QStringLiteral(
+        "最近几个波段（最近的一段颜色最深）和它们的价位相交的区域；"
+        "单击一个波段，把它作为走势");
+}
+
+QString LegsPercent() {
+    return QStringLiteral("波段的转折幅度");
+}
+
 QString MovingAverages() {
     return QStringLiteral("均线");
 }

@@ -51,6 +51,10 @@ QString ModesMenu();
 QString FitAllLevels();
 // The price view's switch of the moving averages.
 QString MovingAverages();
+// The zigzag's last legs and the zones where their levels meet, and the turn that makes a leg.
+QString Legs();
+QString LegsTip();
+QString LegsPercent();
 // A period of bars as Chinese trading software names it (日线, 周线, 60分钟); the file's own
 // bars (nothing) as their period, or 原始K线 for intraday ones.
 QString PeriodName(const std::optional<Period>& period, const Period& fileBars);

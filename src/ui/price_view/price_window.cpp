@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFontMetricsF>
@@ -24,12 +25,14 @@
 #include "chart_menu.h"
 #include "dropped_file.h"
 #include "fonts.h"
+#include "history/file_move.h"
 #include "light_palette.h"
 #include "numbers/number_format.h"
 #include "object_names.h"
 #include "palette.h"
 #include "picture/move_chart.h"
 #include "placement.h"
+#include "ratios/ratio_list.h"
 #include "state_files.h"
 #include "texts.h"
 
@@ -142,6 +145,33 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     }
     tools_->addAction(fitLevelsAction_);
     tools_->addAction(averagesAction_);
+    // The zigzag's last legs and where their levels meet, by the turn beside it.
+    legsAction_ = Command(this, names::kLegsAction, texts::Legs(), QKeySequence(Qt::Key_W));
+    legsAction_->setCheckable(true);
+    legsAction_->setToolTip(texts::LegsTip() + QStringLiteral(" (W)"));
+    connect(legsAction_, &QAction::toggled, this, [this] {
+        UpdateLegs(true);
+        Relayout();
+    });
+    addAction(legsAction_);
+    tools_->addAction(legsAction_);
+    legsPercent_ = new QDoubleSpinBox(tools_);
+    legsPercent_->setObjectName(QLatin1String(names::kLegsPercent));
+    legsPercent_->setAccessibleName(texts::LegsPercent());
+    legsPercent_->setToolTip(texts::LegsPercent());
+    legsPercent_->setRange(0.5, 50);
+    legsPercent_->setDecimals(1);
+    legsPercent_->setSingleStep(0.5);
+    legsPercent_->setValue(5);
+    legsPercent_->setSuffix(QStringLiteral(" %"));
+    legsPercent_->setFocusPolicy(Qt::ClickFocus);
+    connect(legsPercent_, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (legsAction_->isChecked()) {
+            UpdateLegs(true);
+            Relayout();
+        }
+    });
+    tools_->addWidget(legsPercent_);
     tools_->addSeparator();
     // The chart's copy and save, with the keys every program gives them.
     for (const auto& [name, key] :
@@ -198,6 +228,9 @@ PriceChart PriceWindow::Shown() const {
     }
     shown.fitLevels = fitLevelsAction_->isChecked();
     shown.plotRight = drag_ == Drag::Anchor ? heldRight_ : 0;
+    if (legsAction_->isChecked()) {
+        SetLegs(shown, legs_, static_cast<long>(FirstShown()), zones_);
+    }
     return shown;
 }
 
@@ -474,7 +507,13 @@ void PriceWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!click) {
         return;
     }
-    if (const std::optional<PickedEnd> end = EndAt(event->position())) {
+    // A leg clicked along its length becomes the move, from its low to its high, unless a pick
+    // by hand has begun; elsewhere a click picks a bar's end.
+    const std::optional<Swing> leg = picker_.FirstEnd() ? std::nullopt : LegAt(event->position());
+    if (leg) {
+        emit MovePicked(PickedEnd{static_cast<size_t>(leg->low.bar), false},
+                        PickedEnd{static_cast<size_t>(leg->high.bar), true}, false);
+    } else if (const std::optional<PickedEnd> end = EndAt(event->position())) {
         Take(picker_.Pick(*end));
     }
 }
@@ -712,12 +751,66 @@ void PriceWindow::SetMarks(PriceChartMarks marks) {
     std::vector<PriceBarShown> bars = std::move(chart_.bars);
     static_cast<PriceChartMarks&>(chart_) = std::move(marks);
     chart_.bars = std::move(bars);
+    UpdateLegs(false);
     ChartChanged();
 }
 
 void PriceWindow::SetChart(PriceChart chart) {
     chart_ = std::move(chart);
+    UpdateLegs(true);
     ChartChanged();
+}
+
+void PriceWindow::UpdateLegs(bool barsChanged) {
+    if (!legsAction_->isChecked() || chart_.bars.empty()) {
+        legs_.clear();
+        zones_.clear();
+        return;
+    }
+    constexpr long kLegsShown = 5;
+    if (barsChanged) {
+        legs_ = LegsOfBars(chart_.bars, legsPercent_->value(), kLegsShown);
+    }
+    // The zones of the list's levels, as --confluence finds them.
+    constexpr double kZoneWidthPercent = 1;
+    RatioList ratios;
+    for (const std::string& label : chart_.labels) {
+        ratios.labels.push_back(label);
+        ratios.values.push_back(ParseRatio(label));
+    }
+    zones_ =
+        ZonesOf(legs_, ratios, kZoneWidthPercent, chart_.logScale ? Scale::Log : Scale::Linear);
+}
+
+std::optional<Swing> PriceWindow::LegAt(QPointF at) const {
+    if (!legsAction_->isChecked()) {
+        return std::nullopt;
+    }
+    const PriceScale& scale = Layout().scale;
+    const double first = static_cast<double>(FirstShown());
+    const auto point = [&](const SwingPoint& end) {
+        return QPointF(scale.left + (static_cast<double>(end.bar) - first + 0.5) * scale.slot,
+                       scale.Y(end.price));
+    };
+    std::optional<Swing> nearest;
+    double best = kPickDistance;
+    for (const Swing& leg : legs_) {
+        const QPointF a = point(leg.low);
+        const QPointF b = point(leg.high);
+        const QPointF ab = b - a;
+        const double length = QPointF::dotProduct(ab, ab);
+        const double t = length > 0 ? QPointF::dotProduct(at - a, ab) / length : 0;
+        // Near its ends, the turns, a click picks a bar's end as without legs.
+        if (t < 0.1 || t > 0.9) {
+            continue;
+        }
+        const double distance = QLineF(at, a + t * ab).length();
+        if (distance <= best) {
+            best = distance;
+            nearest = leg;
+        }
+    }
+    return nearest;
 }
 
 void PriceWindow::ChartChanged() {

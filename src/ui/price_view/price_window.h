@@ -4,12 +4,16 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 #include "picture/price_picture.h"
 #include "session/move_picker.h"
+#include "swings/confluence.h"
+#include "swings/swing.h"
 
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QToolBar;
 
@@ -54,6 +58,9 @@ public:
     void SetMarks(PriceChartMarks marks);
     // The whole chart of the history, every bar kept.
     const PriceChart& WholeChart() const { return chart_; }
+    // The legs drawn while 波段 is on, oldest first, and the zones of their levels.
+    const std::vector<Swing>& Legs() const { return legs_; }
+    const std::vector<LevelZone>& Zones() const { return zones_; }
     // The part of the chart shown: its last bars, the move's ends counted among them.
     PriceChart Shown() const;
     size_t ShownBars() const;
@@ -141,6 +148,10 @@ private:
     // The chart was given anew: what depends on it follows (the description, the stretch, the
     // cursor, the layout).
     void ChartChanged();
+    // The legs found again (where the bars changed) and their zones, for the levels shown.
+    void UpdateLegs(bool barsChanged);
+    // The leg drawn nearest `at`, where one is near enough to be clicked away from its ends.
+    std::optional<Swing> LegAt(QPointF at) const;
     // Takes a pick's outcome: the move or the projection goes to the window, a refusal to the
     // status line.
     void Take(const MovePicker::Outcome& outcome);
@@ -169,6 +180,12 @@ private:
     QComboBox* periods_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     QAction* averagesAction_ = nullptr;
+    // The zigzag's last legs by the turn chosen, and the zones where their levels meet, while
+    // 波段 is on; their bars are the history's.
+    QAction* legsAction_ = nullptr;
+    QDoubleSpinBox* legsPercent_ = nullptr;
+    std::vector<Swing> legs_;
+    std::vector<LevelZone> zones_;
     MovePicker picker_;
     std::optional<size_t> shown_;  // bars shown, once the user widened or narrowed the view
     size_t later_ = 0;             // bars newer than those shown, once the user moved back
