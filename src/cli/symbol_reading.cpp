@@ -359,7 +359,9 @@ void WriteNearestFirst(const Screen& screen, Format format, const PrintStyle& st
 
 HistoryOptions ReaderOptions(const Options& options, const HistorySettings& settings,
                              bool readOpen) {
-    return HistoryOptions{options.encoding, options.dateFormat, readOpen, settings.columns};
+    HistoryOptions reading{options.encoding, options.dateFormat, readOpen, settings.columns};
+    reading.readVolume = readOpen;  // the picture's volumes, as the price view draws them
+    return reading;
 }
 
 }  // namespace kestova::cli

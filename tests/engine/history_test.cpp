@@ -315,6 +315,46 @@ TEST_F(HistoryReaderTest, TheShortWayReadsEveryRowAsTheLongWay) {
     EXPECT_EQ(shortWay.daysWithoutTrading, longWay.daysWithoutTrading);
 }
 
+// The volume, asked for, is read from the column the header names so, the short way and the
+// long; one that does not read costs its bar's volume, never the row; not asked for, none.
+TEST_F(HistoryReaderTest, TheVolumeIsReadWhereAskedAndTheHeaderNamesIt) {
+    struct Case {
+        const char* header;
+        const char* rows;
+        std::vector<double> volumes;  // NaN: none
+    } const cases[] = {
+        {"日期,开盘,最高,最低,收盘,成交量",
+         "2024-01-02,10,11,9,10.5,32000\n2024-01-03,10.5,12,10,11,\"28,100\"\n",
+         {32000, 28100}},
+        {"<DATE>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>",
+         "20240102,10,11,9,10.5,5\n20240103,10.5,12,10,11,7\n",
+         {5, 7}},
+        {"t,o,h,l,c,v", "2024-01-02,10,11,9,10.5,1.5\n2024-01-03,10.5,12,10,11,2.5\n", {1.5, 2.5}},
+        {"Date,Open,High,Low,Close,Vol.",
+         "2024-01-02,10,11,9,10.5,10.2M\n2024-01-03,10.5,12,10,11,9\n",
+         {std::nan(""), 9}},
+        {"Date,Open,High,Low,Close,Turnover",
+         "2024-01-02,10,11,9,10.5,5\n2024-01-03,10.5,12,10,11,7\n",
+         {std::nan(""), std::nan("")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        HistoryOptions options;
+        options.readVolume = true;
+        const ReadResult read = ReadAll(std::string(c.header) + "\n" + c.rows, options);
+        ASSERT_EQ(read.bars.size(), c.volumes.size());
+        for (size_t i = 0; i < c.volumes.size(); ++i) {
+            if (std::isnan(c.volumes[i])) {
+                EXPECT_TRUE(std::isnan(read.bars[i].volume)) << read.bars[i].volume;
+            } else {
+                EXPECT_EQ(read.bars[i].volume, c.volumes[i]);
+            }
+        }
+        const ReadResult unasked = ReadAll(std::string(c.header) + "\n" + c.rows, {});
+        EXPECT_TRUE(std::isnan(unasked.bars.front().volume));
+    }
+}
+
 TEST_F(HistoryReaderTest, AFileWithoutTheColumnsSaysWhatItFoundAndWhatToDo) {
     struct Case {
         const char* csv;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -41,11 +43,16 @@ PriceBar Bar(int64_t moment, double open, double high, double low, double close)
     return bar;
 }
 
-// A combined bar as the tests write it: "date open high low close".
+// A combined bar as the tests write it: "date open high low close", and "volume V" where it
+// has one.
 std::string Text(const PriceBar& bar) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s %g %g %g %g", bar.date.c_str(), bar.open, bar.high,
-                  bar.low, bar.close);
+    char text[128];
+    const int length = std::snprintf(text, sizeof text, "%s %g %g %g %g", bar.date.c_str(),
+                                     bar.open, bar.high, bar.low, bar.close);
+    if (std::isfinite(bar.volume) && bar.volume > 0) {
+        std::snprintf(text + length, sizeof text - static_cast<size_t>(length), " volume %g",
+                      bar.volume);
+    }
     return text;
 }
 
@@ -106,6 +113,19 @@ TEST(PeriodBars, WeeksAndMonthsOfDailyBarsAreTheHandBuiltTable) {
     EXPECT_EQ(Combined(bars, {PeriodKind::Quarter, 0}),
               std::vector<std::string>{"2024-02-09 00:00 10 16 8.5 15"});
     EXPECT_EQ(Combined(bars, {PeriodKind::Day, 0}).size(), bars.size());
+}
+
+// A combined bar's volume is the sum of its bars' that have one.
+TEST(PeriodBars, ACombinedBarsVolumeIsTheSumOfItsBars) {
+    std::vector<PriceBar> bars = TwoWeeks();
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].volume = 100.0 * static_cast<double>(i + 1);
+    }
+    bars[2].volume = std::nan("");  // a day the file gives no volume for
+    bars[5].volume = std::nan("");  // the first of its week
+    EXPECT_EQ(Combined(bars, {PeriodKind::Week, 0}),
+              (std::vector<std::string>{"2024-02-02 00:00 10 13 8.5 11 volume 1200",
+                                        "2024-02-09 00:00 11.5 16 10 15 volume 2400"}));
 }
 
 // A market closed on Saturdays: a Sunday bar (a forex session's start) opens the week that

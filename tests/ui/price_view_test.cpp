@@ -139,7 +139,7 @@ TEST_F(PriceView, TheCrosshairTagsThePriceAndTheDate) {
     EXPECT_EQ(after.pixelColor(static_cast<int>(picture.axisX) + 1, over.y() - 2), tag);
     EXPECT_NE(before.pixelColor(static_cast<int>(picture.axisX) + 1, over.y() - 2), tag);
     // The date tag below the plot, under the bar.
-    EXPECT_EQ(after.pixelColor(over.x(), static_cast<int>(picture.scale.bottom) + 6), tag);
+    EXPECT_EQ(after.pixelColor(over.x(), static_cast<int>(picture.datesY) + 6), tag);
     view->close();
 }
 
@@ -283,6 +283,19 @@ TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
     }
     EXPECT_EQ(offered, (QStringList{"日线", "周线", "月线", "季线", "年线"}));
     EXPECT_EQ(view->WholeChart().bars.size(), 25u);
+    // The volumes under the candles; a week's is the sum of its days'.
+    const auto totalVolume = [&] {
+        double total = 0;
+        for (const PriceBarShown& bar : view->WholeChart().bars) {
+            total += bar.volume;
+        }
+        return total;
+    };
+    EXPECT_EQ(view->WholeChart().bars.front().volume, 32000);
+    const double daysVolume = totalVolume();
+    const Picture daily = view->Layout();
+    EXPECT_TRUE(std::any_of(daily.texts.begin(), daily.texts.end(),
+                            [](const PictureText& t) { return t.text == "成交量 80,000"; }));
     const auto choose = [&](const QString& name) {
         periods->setCurrentIndex(periods->findText(name));
         emit periods->activated(periods->currentIndex());
@@ -298,6 +311,7 @@ TEST_F(PriceView, WeeksAndMonthsGiveTheCommandLinesMove) {
     choose("周线");
     const QJsonObject weeks = cli("week");
     EXPECT_EQ(view->WholeChart().bars.size(), static_cast<size_t>(weeks["bars"].toInt()));
+    EXPECT_EQ(totalVolume(), daysVolume);
     EXPECT_EQ(static_cast<double>(Field(names::kLowField)->Value()), weeks["low"].toDouble());
     EXPECT_EQ(static_cast<double>(Field(names::kHighField)->Value()), weeks["high"].toDouble());
     EXPECT_TRUE(view->windowTitle().endsWith("周线")) << view->windowTitle().toStdString();

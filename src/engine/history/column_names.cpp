@@ -701,6 +701,16 @@ Column PriceNamed(std::string_view name) {
     return PriceInName(name).value_or(Column::Unknown);
 }
 
+bool IsVolumeName(std::string_view name) {
+    static constexpr std::string_view kVolumes[] = {
+        "volume",  "vol",    "vol.",    "tickvol",  "total_volume", "成交量",
+        "出来高",  "거래량", "объём",   "объем",    "hacim",        "hac.",
+        "volumen", "volym",  "wolumen", "objem",    "forgalom",     "khối lượng",
+        "ปริมาณ",   "الحجم",  "όγκος",   "5. volume"};
+    const std::string folded = FoldedName(name);
+    return std::find(std::begin(kVolumes), std::end(kVolumes), folded) != std::end(kVolumes);
+}
+
 std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column) {
     const auto it = std::find(header.begin(), header.end(), column);
     if (it == header.end()) {

@@ -51,6 +51,10 @@ Column PriceNamed(std::string_view name);
 // (ASCII, Latin-1 and Latin Extended-A letters, Cyrillic).
 std::string FoldedName(std::string_view name);
 
+// Whether a column known and not used for the move is a bar's volume ("Volume", "成交量(手)",
+// <VOL>, 거래량): the price view draws it under the candles.
+bool IsVolumeName(std::string_view name);
+
 // The index of the first field that names `column`.
 std::optional<size_t> FindColumn(const std::vector<Column>& header, Column column);
 

@@ -25,6 +25,7 @@ void CopyBar(const PriceBarShown& shown, PriceBar& bar) {
     bar.high = shown.high;
     bar.low = shown.low;
     bar.close = shown.close;
+    bar.volume = shown.volume;
 }
 
 // A name of `listed` other than the one it has: the latest becomes its name, in the file's
@@ -218,7 +219,8 @@ HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choi
                                  choices.columns,
                                  choices.dayOrder,
                                  nullptr,
-                                 stop};
+                                 stop,
+                                 /*readVolume=*/true};
     const auto holdsNone = [&] {
         return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
     };
@@ -254,7 +256,8 @@ SwingResult SwingOfPeriod(const std::vector<PriceBarShown>& bars, const Period& 
         for (const PriceBar& bar : done) {
             swing.Add(bar, order ? TimeOrder::OldestFirst : TimeOrder::Unknown);
             order = TimeOrder::OldestFirst;
-            combined.push_back({bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment});
+            combined.push_back(
+                {bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment, bar.volume});
         }
     };
     PriceBar bar;

@@ -824,6 +824,17 @@ void LayoutSearch::SettleRoles() {
     layout().columns = named.size();
     if (header_ || columns_) {
         layout().names = roles_.names;
+        // The volume, known and not used for the move: the first column named so (a header of
+        // one letter each calls it v).
+        const bool letters = std::all_of(roles_.names.begin(), roles_.names.end(),
+                                         [](const std::string& n) { return n.size() == 1; });
+        for (size_t k = 0; k < named.size() && !layout().volume; ++k) {
+            if (named[k] == Column::Ignored &&
+                (IsVolumeName(roles_.names[k]) ||
+                 (letters && AsciiLower(roles_.names[k][0]) == 'v'))) {
+                layout().volume = k;
+            }
+        }
     }
 }
 

@@ -29,7 +29,8 @@ struct HistoryLayout {
     std::optional<size_t> low;
     std::optional<size_t> open;
     std::optional<size_t> symbol;
-    std::optional<size_t> name;  // the security's name, where the file gives it
+    std::optional<size_t> name;    // the security's name, where the file gives it
+    std::optional<size_t> volume;  // the bars' volume, where the header names it
     NumberStyle numbers;
     std::vector<std::string> names;  // the header's names by column, as written (empty: none)
     // A file of one instrument whose title line names it ("600519 贵州茅台 日线 前复权", as

@@ -73,7 +73,8 @@ std::FILE* RowsOf(std::FILE* in, const std::string& name, std::string& text, Fil
 HistoryReader::HistoryReader(std::FILE* in, std::string name, const HistoryOptions& options)
     : lines_(RowsOf(in, name, jsonText_, jsonFile_), name, options.encoding),
       dates_(options.dateFormat),
-      readOpen_(options.readOpen) {
+      readOpen_(options.readOpen),
+      readVolume_(options.readVolume) {
     lines_.SetStop(options.stop);
     if (options.dayOrder != DayOrder::Unknown) {
         dates_.SetOrder(options.dayOrder);
@@ -91,6 +92,7 @@ HistoryReader::HistoryReader(FileRange range, std::string name, const HistoryOpt
       splitter_(SplitterOf(layout.separator, layout.runs)),
       dates_(options.dateFormat),
       readOpen_(options.readOpen),
+      readVolume_(options.readVolume),
       layout_(layout),
       encoding_(encoding) {
     if (options.dayOrder != DayOrder::Unknown) {
@@ -617,6 +619,14 @@ HistoryReader::RowKind HistoryReader::ReadPlainRow(PriceBar& bar) {
     if (!std::isnan(bar.open) && (bar.open > bar.high || bar.open < bar.low)) [[unlikely]] {
         return RowKind::NotPlain;  // the long way widens the bar's range
     }
+    bar.volume = std::numeric_limits<double>::quiet_NaN();
+    if (readVolume_ && layout_.volume && *layout_.volume < layout_.columns) {
+        double volume = 0;
+        if (ReadPlainPrice(field(*layout_.volume), decimal, volume) ||
+            ReadInStyle(field(*layout_.volume), layout_.numbers, volume)) {
+            bar.volume = volume;  // a volume that does not read costs its bar, not the row
+        }
+    }
     if (layout_.symbol) {
         const std::string_view symbol = field(*layout_.symbol);
         if (EndsInBlank(symbol) ||
@@ -794,6 +804,13 @@ HistoryReader::RowKind HistoryReader::ReadPrices(const std::vector<std::string_v
         double open = 0;
         if (ReadInStyle(fields[*layout_.open], layout_.numbers, open)) {
             bar.open = open;  // a missing open costs a candle, not the row
+        }
+    }
+    bar.volume = std::numeric_limits<double>::quiet_NaN();
+    if (readVolume_ && layout_.volume && *layout_.volume < fields.size()) {
+        double volume = 0;
+        if (ReadInStyle(fields[*layout_.volume], layout_.numbers, volume)) {
+            bar.volume = volume;
         }
     }
     if (!(bar.low > 0 && bar.close > 0 && bar.high > 0)) [[unlikely]] {

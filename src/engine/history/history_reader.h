@@ -44,6 +44,7 @@ struct HistoryOptions {
     // A reading the window may stop (another file dropped, the window closed): the reader
     // throws Error (ErrorKind::Cancelled) within a block of being asked.
     std::stop_token stop = {};
+    bool readVolume = false;  // read the bars' volume too, where the header names it (else NaN)
 };
 
 // The encodings, of those exports are written in, in which the lines of a file's start (its bytes
@@ -238,6 +239,7 @@ private:
     bool plainRows_ = false;  // the layout's rows may be read the short way
     DateReader dates_;
     bool readOpen_ = false;
+    bool readVolume_ = false;
     HistoryLayout layout_;
     TextEncoding encoding_ = TextEncoding::Undecided;
     long encodingDecidedAt_ = 0;

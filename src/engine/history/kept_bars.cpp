@@ -13,7 +13,7 @@ void LastBars::Add(const PriceBar& bar, TimeOrder order) {
         return;
     }
     if (kept_.size() < most_) {
-        kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment});
+        kept_.push_back({bar.date, bar.open, bar.high, bar.low, bar.close, bar.moment, bar.volume});
         return;
     }
     cut_ = true;
@@ -28,6 +28,7 @@ void LastBars::Add(const PriceBar& bar, TimeOrder order) {
     slot.low = bar.low;
     slot.close = bar.close;
     slot.moment = bar.moment;
+    slot.volume = bar.volume;
     oldest_ = (oldest_ + 1) % most_;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +24,8 @@ struct PriceBarShown {
     double high = 0;
     double low = 0;
     double close = 0;
-    int64_t moment = 0;  // the date as read: milliseconds since 1970 UTC
+    int64_t moment = 0;            // the date as read: milliseconds since 1970 UTC
+    double volume = std::nan("");  // NaN where the file gives none
 };
 
 // Keeps the last `most` of the bars added, in either order of the file: oldest first the

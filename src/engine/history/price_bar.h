@@ -16,6 +16,7 @@ struct PriceBar {
     double close = 0;
     long line = 0;          // where the row stands in the file
     double open = 0;        // read only when asked for (HistoryOptions::readOpen); NaN without one
+    double volume = 0;      // likewise (HistoryOptions::readVolume); NaN without one
     std::string name = {};  // the security's name, where the file has a column of names
 };
 

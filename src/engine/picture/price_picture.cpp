@@ -358,7 +358,7 @@ int64_t DayOf(int64_t moment) {
 // Dates along the bottom, as many as fit side by side with a gap, centred on their bars; one
 // that would pass the picture's edge or crowd the one before is left out. Bars shorter than a
 // day are written by their time, with the day where it changes from the date written before.
-void DrawDates(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
+void DrawDates(Picture& p, const PriceChart& chart, double bottom, const TextWidth& textWidth) {
     const PriceScale& scale = p.scale;
     const size_t n = chart.bars.size();
     const bool intraday =
@@ -383,8 +383,8 @@ void DrawDates(Picture& p, const PriceChart& chart, const TextWidth& textWidth) 
         }
         lastEnd = x + half;
         lastDay = DayOf(bar.moment);
-        p.lines.push_back({x, scale.bottom, x, scale.bottom + 4, kInk, 1, false});
-        p.texts.push_back(Text(x, scale.bottom + 16, text, kInk, kTextSize, Anchor::Middle));
+        p.lines.push_back({x, bottom, x, bottom + 4, kInk, 1, false});
+        p.texts.push_back(Text(x, bottom + 16, text, kInk, kTextSize, Anchor::Middle));
     }
 }
 
@@ -417,6 +417,46 @@ void DrawBars(Picture& p, const PriceChart& chart) {
         }
         p.rects.push_back({x - body / 2, bodyTop, body, bodyHeight, color,
                            rising ? std::nullopt : std::optional<Rgb>(color)});
+    }
+}
+
+// Whether any bar has a volume to draw.
+bool HasVolumes(const PriceChart& chart) {
+    return std::any_of(chart.bars.begin(), chart.bars.end(), [](const PriceBarShown& bar) {
+        return std::isfinite(bar.volume) && bar.volume > 0;
+    });
+}
+
+// The volumes in a pane of their own under the bars, as trading software draws them: a bar
+// each, as high as its share of the largest, hollow red where the price rose and solid green
+// where it fell; the last bar's volume named at the pane's top.
+void DrawVolumes(Picture& p, const PriceChart& chart, double top, double bottom) {
+    const PriceScale& scale = p.scale;
+    p.rects.push_back({scale.left, top, scale.right - scale.left, bottom - top, kGrid, kPlot});
+    double most = 0;
+    for (const PriceBarShown& bar : chart.bars) {
+        if (std::isfinite(bar.volume)) {
+            most = std::max(most, bar.volume);
+        }
+    }
+    const double body = std::min(scale.slot * 0.7, 15.0);
+    for (size_t i = 0; i < chart.bars.size(); ++i) {
+        const PriceBarShown& bar = chart.bars[i];
+        if (!std::isfinite(bar.volume) || bar.volume <= 0) {
+            continue;
+        }
+        const double before = i > 0 ? chart.bars[i - 1].close : bar.close;
+        const bool rising = std::isnan(bar.open) ? bar.close >= before : bar.close >= bar.open;
+        const Rgb color = rising ? kRising : kFalling;
+        const double height = std::max(1.0, (bottom - top - 2) * bar.volume / most);
+        p.rects.push_back({scale.X(i) - body / 2, bottom - height, std::max(1.0, body), height,
+                           color, rising ? std::nullopt : std::optional<Rgb>(color)});
+    }
+    const PriceBarShown& last = chart.bars.back();
+    if (std::isfinite(last.volume)) {
+        p.texts.push_back(Text(scale.left + 4, top + kTextSize,
+                               chart.words.volume + " " + FormatLevel(last.volume, 0), kInk,
+                               kTextSize - 1, Anchor::Start));
     }
 }
 
@@ -720,7 +760,11 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
                    width - 20, textWidth));
     }
     const double top = kCaptionHeight + 4 + static_cast<double>(band.size()) * kLine;
-    const double bottom = height - kDateHeight;
+    // The volumes, where the bars have them, in a pane below the prices.
+    const double plotBottom = height - kDateHeight;
+    const bool volumes = HasVolumes(chart);
+    const double pane = volumes ? std::clamp((plotBottom - top) * 0.18, 24.0, 110.0) : 0;
+    const double bottom = volumes ? plotBottom - pane - 4 : plotBottom;
 
     const AxisTicks ticks = TicksOf(range, top, bottom);
     const double close = LastCloseOf(chart);
@@ -755,7 +799,11 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
             p.texts.push_back(Text(axisX, y + 4, ticks.Text(v), kInk, kTextSize, Anchor::Start));
         }
     }
-    DrawDates(p, chart, textWidth);
+    p.datesY = plotBottom;
+    DrawDates(p, chart, plotBottom, textWidth);
+    if (volumes) {
+        DrawVolumes(p, chart, bottom + 4, plotBottom);
+    }
     DrawZones(p, chart);
     DrawBars(p, chart);
     DrawAverages(p, chart, textWidth);

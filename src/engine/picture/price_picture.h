@@ -69,8 +69,9 @@ struct PriceScale {
 struct Picture {
     double width = 0;
     double height = 0;
-    PriceScale scale;  // of a price chart with bars
-    double axisX = 0;  // where the price axis's labels start, right of the level labels
+    PriceScale scale;   // of a price chart with bars
+    double axisX = 0;   // where the price axis's labels start, right of the level labels
+    double datesY = 0;  // where the time axis starts, below the prices and their volumes
     Rgb background{255, 255, 255};
     std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
     std::vector<PictureLine> lines;
@@ -89,6 +90,7 @@ struct PictureWords {
     std::string breaks = "breaks";
     std::string confirms = "confirms";
     std::string extends = "extends";
+    std::string volume = "volume";
 };
 
 // A price drawn as a thin dashed line across the plot, named at its left: where the move

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -132,6 +133,12 @@ int64_t PeriodBars::KeyOf(int64_t moment, bool sundayEndsWeek) const {
 void PeriodBars::Combine(PriceBar& into, const PriceBar& bar, bool later) const {
     into.high = std::max(into.high, bar.high);
     into.low = std::min(into.low, bar.low);
+    // The volumes summed, of the bars that have one.
+    if (std::isnan(into.volume)) {
+        into.volume = bar.volume;
+    } else if (!std::isnan(bar.volume)) {
+        into.volume += bar.volume;
+    }
     if (later) {
         into.close = bar.close;
         into.date = bar.date;

@@ -194,7 +194,7 @@ QString FactsLine(const std::optional<MoveFacts>& facts) {
 }
 
 PictureWords Picture() {
-    return {"低", "高", "收盘", "支撑", "阻力", "起点", "破位", "确认", "延伸"};
+    return {"低", "高", "收盘", "支撑", "阻力", "起点", "破位", "确认", "延伸", "成交量"};
 }
 
 QString PriceViewTitle(const QString& file, const QString& symbol) {
@@ -211,8 +211,10 @@ QString Price(double value, int decimals) {
 // A bar's date and prices, as the status line gives them.
 QString BarLine(const PriceBarShown& bar, int decimals) {
     return QStringLiteral("%1  开 %2  高 %3  低 %4  收 %5")
-        .arg(QString::fromStdString(ShownDate(bar)), Price(bar.open, decimals),
-             Price(bar.high, decimals), Price(bar.low, decimals), Price(bar.close, decimals));
+               .arg(QString::fromStdString(ShownDate(bar)), Price(bar.open, decimals),
+                    Price(bar.high, decimals), Price(bar.low, decimals),
+                    Price(bar.close, decimals)) +
+           (std::isfinite(bar.volume) ? QStringLiteral("  量 ") + Price(bar.volume, 0) : QString());
 }
 
 }  // namespace

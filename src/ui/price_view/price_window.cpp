@@ -853,7 +853,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         QPen pen(kCursorLine, 1, Qt::DotLine);
         painter.setPen(pen);
         const double x = scale.X(*cursor);
-        painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+        painter.drawLine(QPointF(x, scale.top), QPointF(x, picture.datesY));
     }
     // The first end of a pick, until the second is picked: a ring around it.
     const std::optional<PickedEnd>& firstPick = picker_.FirstEnd();
@@ -871,7 +871,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         if (const std::optional<size_t> bar = scale.BarAt(pointer_->x(), ShownBars())) {
             painter.setPen(QPen(kCrosshair, 1, Qt::DashLine));
             const double x = scale.X(*bar);
-            painter.drawLine(QPointF(x, scale.top), QPointF(x, scale.bottom));
+            painter.drawLine(QPointF(x, scale.top), QPointF(x, picture.datesY));
             painter.drawLine(QPointF(scale.left, pointer_->y()),
                              QPointF(scale.right, pointer_->y()));
             crosshair = std::pair{QPointF(x, pointer_->y()), *bar};
@@ -909,7 +909,7 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
         const auto [at, bar] = *crosshair;
         tag(FormatLevel(scale.PriceAt(at.y()), chart_.decimals), picture.axisX, at.y() + 4,
             PictureText::Anchor::Start);
-        tag(ShownDate(chart_.bars[FirstShown() + bar]), at.x(), scale.bottom + 16,
+        tag(ShownDate(chart_.bars[FirstShown() + bar]), at.x(), picture.datesY + 16,
             PictureText::Anchor::Middle);
     }
 }
