@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh: ensure_packages PACKAGE...
 
 KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-dev zlib1g-dev libminizip-dev
-                        libuchardet-dev nlohmann-json3-dev
+                        libuchardet-dev nlohmann-json3-dev libdbus-1-dev
                         libgtest-dev libgmock-dev fonts-noto-cjk fonts-dejavu-core
                         qt6-translations-l10n)
 KESTOVA_TEST_PACKAGES=(libbenchmark-dev libx11-dev libxdamage-dev ccache clang-format

@@ -150,6 +150,8 @@ const OptionSpec kOptions[] = {
     {"--watch", "", Set<&Options::watch>, "--watch",
      "with --near or --crossed: after the screen, each new event\n"
      "as the files are written again, until interrupted"},
+    {"--notify", "", Set<&Options::notify>, "--notify",
+     "with --watch: each new event also as a desktop notification"},
     {"--confluence", "W", Keep<&Options::confluence>, "--confluence W",
      "with --legs: the zones where their levels meet, each level\n"
      "within W % above the one below it"},

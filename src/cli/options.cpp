@@ -336,6 +336,9 @@ void CheckHistoryOptions(Options& options) {
         throw UsageError(std::string(options.legs ? "--legs" : "--stats") +
                          " takes the zigzag's legs: give --swing P too");
     }
+    if (options.notify && !options.watch) {
+        throw UsageError("--notify goes with --watch: it shows the events as they come");
+    }
     if (options.watch && !options.near && !options.crossed) {
         throw UsageError("--watch keeps a screen: give --near P or --crossed N too");
     }
@@ -397,12 +400,14 @@ void RefuseHistoryOptions(const Options& options) {
                                                        : "--sort") +
                          " screens a --history");
     }
-    if (options.asOf || options.period || options.legs || options.stats || options.watch) {
+    if (options.asOf || options.period || options.legs || options.stats || options.watch ||
+        options.notify) {
         throw UsageError(std::string(options.asOf     ? "--as-of"
                                      : options.period ? "--period"
                                      : options.legs   ? "--legs"
                                      : options.stats  ? "--stats"
-                                                      : "--watch") +
+                                     : options.watch  ? "--watch"
+                                                      : "--notify") +
                          " goes with --history");
     }
     if (options.lookback || options.swing || options.dateFormat || options.plot || options.symbol ||

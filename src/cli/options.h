@@ -47,6 +47,7 @@ struct Options {
     bool stats = false;                     // how price met each level in the past legs
     bool watch = false;                     // the screen kept, its new events printed
     bool quiet = false;                     // no notes on standard error, problems alone
+    bool notify = false;                    // --watch's events as desktop notifications too
     std::optional<std::string> output;      // standard output written whole to this file
     std::optional<std::string> tolerance;   // of --stats, in the ratio's units
     std::optional<std::string> after;       // --stats: the bars the close is measured over

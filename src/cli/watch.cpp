@@ -10,17 +10,21 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "base/files.h"
+#include "desktop_notifier.h"
 #include "history.h"
 #include "messages.h"
 #include "reading/delimited_text.h"
@@ -209,7 +213,11 @@ private:
 // their new events alone, JSON Lines with the time the change was seen.
 class EventPrinter {
 public:
-    EventPrinter(bool json, bool crossed) : json_(json), crossed_(crossed) {}
+    EventPrinter(bool json, bool crossed, bool notify) : json_(json), crossed_(crossed) {
+        if (notify) {
+            notifier_.emplace();
+        }
+    }
     void Print(const std::string& text, bool first) {
         const std::vector<std::string> lines = LinesOf(text);
         if (!json_ && !lines.empty()) {
@@ -228,6 +236,9 @@ public:
                 out += json_ && !first && lines[i].front() == '{'
                            ? "{\"seen\":\"" + Now() + "\"," + lines[i].substr(1) + '\n'
                            : lines[i] + '\n';
+                if (notifier_ && !first) {
+                    Notify(lines[i]);
+                }
             }
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -235,6 +246,42 @@ public:
     }
 
 private:
+    // An event on the desktop: its symbol, then what happened at which level.
+    void Notify(const std::string& row) {
+        const auto field = [&](const std::string& name) {
+            if (json_) {
+                std::string value = JsonField(row, name);
+                if (value.size() >= 2 && value.front() == '"') {
+                    value = value.substr(1, value.size() - 2);
+                }
+                return value;
+            }
+            FieldSplitter splitter;
+            const std::vector<std::string_view>& cells = splitter.Split(row);
+            for (size_t k = 0; k < header_.size() && k < cells.size(); ++k) {
+                if (header_[k] == name) {
+                    return std::string(cells[k]);
+                }
+            }
+            return std::string();
+        };
+        // Numbers as people read them: six digits at most, the distance in hundredths.
+        const auto number = [&](const std::string& name, const char* format) {
+            char text[48];
+            std::snprintf(text, sizeof text, format,
+                          std::fabs(std::strtod(field(name).c_str(), nullptr)));
+            return std::string(text);
+        };
+        const std::string level = field("ratio") + " at " + number("level", "%.6g");
+        const std::string body =
+            crossed_ ? "closed " + field("direction") + " through " + level + ": close " +
+                           number("close", "%.6g") + " on " + field("date")
+                     : field("side") + " " + level + ": price " + number("price", "%.6g") + ", " +
+                           number("distance_pct", "%.2f") + " % away";
+        notifier_->Notify(field("symbol"), body);
+    }
+
+    std::optional<DesktopNotifier> notifier_;
     bool json_;
     bool crossed_;
     std::set<std::string> seen_;
@@ -255,7 +302,8 @@ int RunWatch(const Options& options, const RatioList& ratios) {
         throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
     }
     Folders folders(options.historyPaths);
-    EventPrinter printer(options.format == Format::Jsonl, options.crossed.has_value());
+    EventPrinter printer(options.format == Format::Jsonl, options.crossed.has_value(),
+                         options.notify);
     if (const std::optional<std::string> first = CapturedRun(options, ratios)) {
         printer.Print(*first, true);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // --watch: a market's screen kept, its new events printed as the files are written again.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,11 +92,73 @@ TEST_F(CliTest, WatchPrintsEachNewEventOnceAsTheFilesAreWritten) {
     EXPECT_EQ(err.find("was removed", err.find("was removed") + 1), std::string::npos);
 }
 
+// --notify: each new event also on the desktop, through the notification service of a session
+// bus of the test's own; with the service gone, the events are still printed and that is said
+// once.
+TEST_F(CliTest, WatchNotifiesEachNewEventOnTheDesktop) {
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000)) {
+        GTEST_SKIP() << "no dbus-daemon to run a session bus";
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QString::fromUtf8(bus.readLine().trimmed()));
+    const fs::path record = scratch_.Path() / "notifications";
+    QProcess service;
+    service.setProcessEnvironment(env);
+    service.start(QString::fromLocal8Bit(qgetenv("KESTOVA_FAKE_NOTIFICATIONS")),
+                  {QString::fromStdString(record.string())});
+    ASSERT_TRUE(service.waitForReadyRead(5000)) << service.readAllStandardError().data();
+    ASSERT_EQ(service.readLine().trimmed(), "ready");
+
+    const fs::path folder = scratch_.Path() / "market";
+    fs::create_directories(folder);
+    const std::string head =
+        "date,open,high,low,close\n2024-01-01,10,10,10,10\n2024-01-02,10,20,10,20\n";
+    std::ofstream(folder / "A.csv") << head << "2024-01-03,20,20,17,17\n";
+    std::ofstream(folder / "B.csv") << head << "2024-01-03,20,20,18,18\n";
+    QProcess watch;
+    watch.setProcessEnvironment(env);
+    watch.start(QString::fromStdString(kLevelsProgram),
+                {"--history", QString::fromStdString(folder.string()), "--ratios", "0.382,0.5",
+                 "--near", "1", "--format", "jsonl", "--watch", "--notify"});
+    ASSERT_TRUE(watch.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string out = watch.readAllStandardOutput().toStdString();
+    std::ofstream(folder / "A.csv", std::ios::app) << "2024-01-04,17,17,15.1,15.1\n";
+    OutputOf(watch, out, 1);
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const auto recorded = [&] {
+        std::ifstream in(record);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(recorded(), "A\tabove 0.5 at 15: price 15.1, 0.66 % away\tmessage-new-instant\n");
+
+    service.kill();
+    service.waitForFinished();
+    std::ofstream(folder / "B.csv", std::ios::app) << "2024-01-04,18,18,16.2,16.2\n";
+    OutputOf(watch, out, 2);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    watch.terminate();
+    ASSERT_TRUE(watch.waitForFinished(5000));
+    EXPECT_EQ(watch.exitCode(), 0);
+    const std::string err = watch.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("kestova-levels: --notify: no desktop notification shown"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    bus.kill();
+    bus.waitForFinished();
+}
+
 TEST_F(CliTest, WatchKeepsAScreenOfFiles) {
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--history", kHistory, "--watch"}, "--watch keeps a screen"},
              {{"--history", "-", "--near", "1", "--watch"}, "standard input cannot be read again"},
-             {{"--low", "1", "--high", "2", "--watch"}, "--watch goes with --history"}}) {
+             {{"--low", "1", "--high", "2", "--watch"}, "--watch goes with --history"},
+             {{"--history", kHistory, "--near", "1", "--notify"}, "--notify goes with --watch"},
+             {{"--low", "1", "--high", "2", "--notify"}, "--notify goes with --history"}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
