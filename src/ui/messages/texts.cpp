@@ -110,6 +110,25 @@ QString LegsPercent() {
     return QStringLiteral("波段的转折幅度");
 }
 
+QString ZoneMembers(const LevelZone& zone, const std::vector<std::string>& labels, int decimals) {
+    // The lowest few of a wide zone, and how many it holds in all.
+    constexpr size_t kNamed = 4;
+    QStringList members;
+    for (const ZoneLevel& level : zone.levels) {
+        if (static_cast<size_t>(members.size()) == kNamed) {
+            members << QStringLiteral("共 %1 个价位").arg(zone.levels.size());
+            break;
+        }
+        members << QStringLiteral("波段%1 %2 %3")
+                       .arg(level.leg + 1)
+                       .arg(level.ratio < labels.size()
+                                ? QString::fromStdString(labels[level.ratio])
+                                : QString(),
+                            QString::fromStdString(FormatLevel(level.price, decimals)));
+    }
+    return QStringLiteral("%1 个波段：").arg(zone.legs) + members.join(QStringLiteral("，"));
+}
+
 QString MovingAverages() {
     return QStringLiteral("均线");
 }

@@ -12,6 +12,7 @@
 #include "ratios/alerts.h"
 #include "ratios/levels.h"
 #include "session/session.h"
+#include "swings/confluence.h"
 #include "swings/periods.h"
 
 namespace kestova {
@@ -55,6 +56,8 @@ QString MovingAverages();
 QString Legs();
 QString LegsTip();
 QString LegsPercent();
+// The levels of a zone where legs meet, as the crosshair names them: "3 个波段：波段1 0.618 …".
+QString ZoneMembers(const LevelZone& zone, const std::vector<std::string>& labels, int decimals);
 // A period of bars as Chinese trading software names it (日线, 周线, 60分钟); the file's own
 // bars (nothing) as their period, or 原始K线 for intraday ones.
 QString PeriodName(const std::optional<Period>& period, const Period& fileBars);

@@ -907,8 +907,19 @@ void PriceWindow::paintEvent(QPaintEvent* /*event*/) {
             painter.drawText(QPointF(b.x + 2, baseline), QString::fromStdString(text));
         };
         const auto [at, bar] = *crosshair;
-        tag(FormatLevel(scale.PriceAt(at.y()), chart_.decimals), picture.axisX, at.y() + 4,
+        const double price = scale.PriceAt(at.y());
+        tag(FormatLevel(price, chart_.decimals), picture.axisX, at.y() + 4,
             PictureText::Anchor::Start);
+        // In a zone where legs' levels meet: its members, at the pointer.
+        if (legsAction_->isChecked()) {
+            for (const LevelZone& zone : zones_) {
+                if (price >= zone.low && price <= zone.high) {
+                    tag(texts::ZoneMembers(zone, chart_.labels, chart_.decimals).toStdString(),
+                        at.x() + 8, at.y() - 6, PictureText::Anchor::Start);
+                    break;
+                }
+            }
+        }
         tag(ShownDate(chart_.bars[FirstShown() + bar]), at.x(), picture.datesY + 16,
             PictureText::Anchor::Middle);
     }
