@@ -260,6 +260,55 @@ TEST(LayoutPriceChart, EveryLevelLineStandsOutFromThePlot) {
     EXPECT_LT(Contrast(LevelColor(4), plot), kLeastLineContrast) << "white itself would not show";
 }
 
+// In the light chart and the dark one, every text stands out from what it is written on (its
+// box, the plot, or the ground around it) and every line from the plot.
+TEST(LayoutPriceChart, EveryTextAndLineReadsInTheLightChartAndTheDark) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        PriceChart chart;
+        for (int i = 0; i < 30; ++i) {
+            const double p = 10 + (i % 7) + i * 0.2;
+            PriceBarShown bar{"2024-01-" + std::to_string(10 + i % 18),
+                              p,
+                              p + 1,
+                              p - 1,
+                              p + (i % 2 ? 0.5 : -0.5),
+                              int64_t{i} * 86'400'000};
+            bar.volume = 1000 + 100 * i;
+            chart.bars.push_back(bar);
+        }
+        for (int i = 0; i < 16; ++i) {
+            chart.labels.push_back(std::to_string(i));
+            chart.levels.push_back(9 + i * 1.2);
+        }
+        chart.lowBar = 2;
+        chart.highBar = 25;
+        chart.caption = "pullback  low 9  high 27";
+        chart.marks = {{11, "breaks"}};
+        chart.averages = {5, 10};
+        chart.averageValues = {std::vector<double>(30, 14), std::vector<double>(30, 15)};
+        chart.legs = {{2, 9, 25, 27}};
+        chart.dark = dark;
+        const Picture picture = LayoutPriceChart(chart, 800, 500, kWidth);
+        const Rgb plot = *picture.rects.front().fill;
+        EXPECT_EQ(IsLight(plot), !dark);
+        const PriceScale& s = picture.scale;
+        for (const PictureText& text : picture.texts) {
+            const bool inPlot = text.x >= s.left && text.x <= s.right && text.y >= s.top &&
+                                text.y <= picture.datesY;
+            const Rgb ground = text.box ? *text.box : inPlot ? plot : picture.background;
+            EXPECT_GE(Contrast(text.color, ground), kLeastTextContrast) << text.text;
+        }
+        for (const PictureLine& line : picture.lines) {
+            if (line.x1 >= s.left && line.x2 <= s.right && line.y1 >= s.top &&
+                line.y1 <= s.bottom && line.color != picture.colors.tick) {
+                EXPECT_GE(Contrast(line.color, plot), kLeastLineContrast)
+                    << int(line.color.r) << "," << int(line.color.g) << "," << int(line.color.b);
+            }
+        }
+    }
+}
+
 // Labels never cover candles or each other: the level labels stand right of the last bar,
 // moved apart where their levels are close; the close's note stands above the plot.
 TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {

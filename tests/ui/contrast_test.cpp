@@ -147,6 +147,11 @@ TEST_P(Contrast, EveryTextOfEveryWindowStandsOutFromItsBackground) {
     PriceWindow view(prompter, saves);
     view.show();
     ExpectReadable(view);  // the status line
+    // The chart follows the desktop's palette, and its changes.
+    EXPECT_EQ(view.Shown().dark, GetParam());
+    QApplication::setPalette(GetParam() ? QApplication::style()->standardPalette() : DarkPalette());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.Shown().dark, !GetParam());
     view.close();
 }
 

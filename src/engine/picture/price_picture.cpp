@@ -13,16 +13,46 @@
 #include "reading/date_reading.h"
 
 namespace kestova {
+
+const ChartColors& LightChartColors() {
+    // A grey surround, so that the white and yellow levels show.
+    static const ChartColors colors{.background = {232, 232, 236},
+                                    .plot = {246, 246, 248},
+                                    .frame = {160, 160, 160},
+                                    .ink = {0, 0, 0},
+                                    .tick = {215, 215, 215},
+                                    .mark = {110, 110, 110},
+                                    .rising = {220, 0, 0},
+                                    .falling = {0, 150, 0},
+                                    .closes = {0, 0, 128},
+                                    .legs = {30, 60, 140},
+                                    .zones = {70, 120, 200},
+                                    .onInk = {255, 255, 255}};
+    return colors;
+}
+
+const ChartColors& DarkChartColors() {
+    // As trading software's dark charts: a near-black plot, light ink, brighter candles.
+    static const ChartColors colors{.background = {38, 40, 44},
+                                    .plot = {22, 24, 27},
+                                    .frame = {95, 98, 104},
+                                    .ink = {228, 230, 235},
+                                    .tick = {52, 55, 60},
+                                    .mark = {150, 150, 155},
+                                    .rising = {255, 82, 82},
+                                    .falling = {38, 200, 110},
+                                    .closes = {120, 170, 255},
+                                    .legs = {130, 175, 255},
+                                    .zones = {90, 140, 230},
+                                    .onInk = {0, 0, 0}};
+    return colors;
+}
+
 namespace {
 
-constexpr Rgb kRising{220, 0, 0};
-constexpr Rgb kFalling{0, 150, 0};
-constexpr Rgb kInk{0, 0, 0};
-constexpr Rgb kGrid{160, 160, 160};
 constexpr double kCaptionHeight = 24;
 constexpr double kDateHeight = 26;
 constexpr double kTextSize = 11;
-constexpr Rgb kPlot{246, 246, 248};  // the plot's ground
 
 // A coordinate in SVG: at most two decimals, no trailing zeros.
 std::string Coordinate(double v) {
@@ -383,8 +413,8 @@ void DrawDates(Picture& p, const PriceChart& chart, double bottom, const TextWid
         }
         lastEnd = x + half;
         lastDay = DayOf(bar.moment);
-        p.lines.push_back({x, bottom, x, bottom + 4, kInk, 1, false});
-        p.texts.push_back(Text(x, bottom + 16, text, kInk, kTextSize, Anchor::Middle));
+        p.lines.push_back({x, bottom, x, bottom + 4, p.colors.ink, 1, false});
+        p.texts.push_back(Text(x, bottom + 16, text, p.colors.ink, kTextSize, Anchor::Middle));
     }
 }
 
@@ -400,12 +430,12 @@ void DrawBars(Picture& p, const PriceChart& chart) {
         if (!candles) {
             if (i > 0) {
                 p.lines.push_back({scale.X(i - 1), scale.Y(chart.bars[i - 1].close), x,
-                                   scale.Y(bar.close), Rgb{0, 0, 128}, 1.5, false});
+                                   scale.Y(bar.close), p.colors.closes, 1.5, false});
             }
             continue;
         }
         const bool rising = bar.close >= bar.open;
-        const Rgb color = rising ? kRising : kFalling;
+        const Rgb color = rising ? p.colors.rising : p.colors.falling;
         const double bodyTop = scale.Y(std::max(bar.open, bar.close));
         const double bodyHeight = std::max(1.0, std::fabs(scale.Y(bar.open) - scale.Y(bar.close)));
         if (rising) {
@@ -432,7 +462,8 @@ bool HasVolumes(const PriceChart& chart) {
 // where it fell; the last bar's volume named at the pane's top.
 void DrawVolumes(Picture& p, const PriceChart& chart, double top, double bottom) {
     const PriceScale& scale = p.scale;
-    p.rects.push_back({scale.left, top, scale.right - scale.left, bottom - top, kGrid, kPlot});
+    p.rects.push_back(
+        {scale.left, top, scale.right - scale.left, bottom - top, p.colors.frame, p.colors.plot});
     double most = 0;
     for (const PriceBarShown& bar : chart.bars) {
         if (std::isfinite(bar.volume)) {
@@ -447,7 +478,7 @@ void DrawVolumes(Picture& p, const PriceChart& chart, double top, double bottom)
         }
         const double before = i > 0 ? chart.bars[i - 1].close : bar.close;
         const bool rising = std::isnan(bar.open) ? bar.close >= before : bar.close >= bar.open;
-        const Rgb color = rising ? kRising : kFalling;
+        const Rgb color = rising ? p.colors.rising : p.colors.falling;
         const double height = std::max(1.0, (bottom - top - 2) * bar.volume / most);
         p.rects.push_back({scale.X(i) - body / 2, bottom - height, std::max(1.0, body), height,
                            color, rising ? std::nullopt : std::optional<Rgb>(color)});
@@ -455,7 +486,7 @@ void DrawVolumes(Picture& p, const PriceChart& chart, double top, double bottom)
     const PriceBarShown& last = chart.bars.back();
     if (std::isfinite(last.volume)) {
         p.texts.push_back(Text(scale.left + 4, top + kTextSize,
-                               chart.words.volume + " " + FormatLevel(last.volume, 0), kInk,
+                               chart.words.volume + " " + FormatLevel(last.volume, 0), p.colors.ink,
                                kTextSize - 1, Anchor::Start));
     }
 }
@@ -504,7 +535,9 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
     const auto label = [&](size_t i, double middle, const std::string& text) {
         const Rgb color = LevelColor(static_cast<int>(i));
         const bool light = color.r * 299 + color.g * 587 + color.b * 114 > 150000;
-        const Rgb box = light ? Rgb{70, 70, 70} : kPlot;
+        // A light colour on a dark box where the plot is light; on a dark plot every label
+        // stands on the plot's own ground.
+        const Rgb box = light && IsLight(p.colors.plot) ? Rgb{70, 70, 70} : p.colors.plot;
         return Fitted(Text(scale.right + 8, middle + size * 0.36, text,
                            Readable(color, box, kLeastTextContrast), size, Anchor::Start, box),
                       labels.column - 10, textWidth);
@@ -512,7 +545,8 @@ void DrawLevels(Picture& p, const std::vector<double>& levels, const LevelLabels
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
         const double y = scale.Y(levels[i]);
-        const Rgb line = Readable(LevelColor(static_cast<int>(i)), kPlot, kLeastLineContrast);
+        const Rgb line =
+            Readable(LevelColor(static_cast<int>(i)), p.colors.plot, kLeastLineContrast);
         p.lines.push_back({scale.left, y, scale.right, y, line, 1.5, false});
         p.lines.push_back({scale.right, y, scale.right + 6, labelY[k], line, 1, false});
         p.texts.push_back(label(i, labelY[k], labels.texts[i]));
@@ -547,7 +581,11 @@ void DrawAverages(Picture& p, const PriceChart& chart, const TextWidth& textWidt
     double x = scale.left + 4;
     for (size_t a = 0; a < chart.averageValues.size() && a < chart.averages.size(); ++a) {
         const std::vector<double>& values = chart.averageValues[a];
-        const Rgb color = kColors[a % std::size(kColors)];
+        // The first, dark grey on the light chart, light grey on the dark; each legend readable.
+        const Rgb color =
+            Readable(a == 0 && !IsLight(p.colors.plot) ? Rgb{200, 200, 200}
+                                                       : kColors[a % std::size(kColors)],
+                     p.colors.plot, kLeastTextContrast);
         bool joined = false;  // the bar before had a value in view
         double lastX = 0;
         double lastY = 0;
@@ -596,8 +634,8 @@ void DrawZones(Picture& p, const PriceChart& chart) {
         const double top = std::max(scale.top, scale.Y(std::min(zone.high, scale.high)));
         const double bottom = std::min(scale.bottom, scale.Y(std::max(zone.low, scale.low)));
         const double height = std::max(2.0, bottom - top);
-        const Rgb fill =
-            Blended(Rgb{70, 120, 200}, kPlot, std::min(0.5, 0.12 * static_cast<double>(zone.legs)));
+        const Rgb fill = Blended(p.colors.zones, p.colors.plot,
+                                 std::min(0.5, 0.12 * static_cast<double>(zone.legs)));
         p.rects.push_back({scale.left, (top + bottom - height) / 2, scale.right - scale.left,
                            height, fill, fill});
     }
@@ -629,7 +667,7 @@ void DrawLegs(Picture& p, const PriceChart& chart) {
         const bool latest = i + 1 == chart.legs.size();
         p.lines.push_back({x(a), std::clamp(scale.Y(pa), scale.top, scale.bottom), x(b),
                            std::clamp(scale.Y(pb), scale.top, scale.bottom),
-                           latest ? Rgb{30, 60, 140} : Blended(Rgb{30, 60, 140}, kPlot, 0.4),
+                           latest ? p.colors.legs : Blended(p.colors.legs, p.colors.plot, 0.4),
                            latest ? 2.0 : 1.5, false});
     }
 }
@@ -641,14 +679,15 @@ void DrawMarks(Picture& p, const PriceChart& chart, const TextWidth& textWidth) 
             continue;
         }
         const double y = scale.Y(mark.price);
-        p.lines.push_back({scale.left, y, scale.right, y, Rgb{110, 110, 110}, 1, true});
+        p.lines.push_back({scale.left, y, scale.right, y, p.colors.mark, 1, true});
         // At the plot's right end (its top left holds the averages' legend), on the side of its
         // line away from the move's end it may share it with: the high is named above it, the
         // low below.
         const bool upper = mark.price >= (LowPriceOf(chart) + HighPriceOf(chart)) / 2;
         p.texts.push_back(Fitted(Text(scale.right - 4, upper ? y + kTextSize : y - 3,
                                       mark.label + " " + FormatLevel(mark.price, chart.decimals),
-                                      Rgb{90, 90, 90}, kTextSize - 1, Anchor::End),
+                                      Readable(p.colors.mark, p.colors.plot, kLeastTextContrast),
+                                      kTextSize - 1, Anchor::End),
                                  (scale.right - scale.left) / 2, textWidth));
     }
 }
@@ -688,8 +727,8 @@ void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
         const double half = textWidth(text, kTextSize) / 2;
         const double at = std::clamp(scale.X(static_cast<size_t>(bar)), scale.left + half + 2,
                                      std::max(scale.left + half + 2, scale.right - half - 2));
-        p.texts.push_back(
-            Text(at, scale.Y(price) + (below ? 14 : -6), text, kInk, kTextSize, Anchor::Middle));
+        p.texts.push_back(Text(at, scale.Y(price) + (below ? 14 : -6), text, p.colors.ink,
+                               kTextSize, Anchor::Middle));
     };
     mark(chart.lowBar, lowPrice, chart.words.low, true);
     mark(chart.highBar, highPrice, chart.words.high, false);
@@ -697,10 +736,10 @@ void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
         const double x = scale.X(static_cast<size_t>(chart.fromBar));
         const double y = scale.Y(chart.fromPrice);
         // A small diamond at C.
-        p.lines.push_back({x - 5, y, x, y - 5, kInk, 1.5, false});
-        p.lines.push_back({x, y - 5, x + 5, y, kInk, 1.5, false});
-        p.lines.push_back({x + 5, y, x, y + 5, kInk, 1.5, false});
-        p.lines.push_back({x, y + 5, x - 5, y, kInk, 1.5, false});
+        p.lines.push_back({x - 5, y, x, y - 5, p.colors.ink, 1.5, false});
+        p.lines.push_back({x, y - 5, x + 5, y, p.colors.ink, 1.5, false});
+        p.lines.push_back({x + 5, y, x, y + 5, p.colors.ink, 1.5, false});
+        p.lines.push_back({x, y + 5, x - 5, y, p.colors.ink, 1.5, false});
         // Below a C under the move's middle (a pullback's), above one over it.
         mark(chart.fromBar, chart.fromPrice, chart.words.from,
              chart.fromPrice <= (lowPrice + highPrice) / 2);
@@ -739,10 +778,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     Picture p;
     p.width = width;
     p.height = height;
-    // Grey, so that the white and yellow levels show.
-    p.background = {232, 232, 236};
+    p.colors = chart.dark ? DarkChartColors() : LightChartColors();
+    p.background = p.colors.background;
     p.texts.push_back(
-        Fitted(Text(8, 16, chart.caption, kInk, 12, Anchor::Start), width - 16, textWidth));
+        Fitted(Text(8, 16, chart.caption, p.colors.ink, 12, Anchor::Start), width - 16, textWidth));
     if (chart.bars.empty()) {
         return p;
     }
@@ -756,7 +795,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     for (size_t line = 0; line < band.size(); ++line) {
         p.texts.push_back(
             Fitted(Text(12, kCaptionHeight + 2 + static_cast<double>(line + 1) * kLine - 4,
-                        band[line], kInk, kTextSize, Anchor::Start),
+                        band[line], p.colors.ink, kTextSize, Anchor::Start),
                    width - 20, textWidth));
     }
     const double top = kCaptionHeight + 4 + static_cast<double>(band.size()) * kLine;
@@ -785,7 +824,7 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     }
     const double slot = (right - left) / static_cast<double>(chart.bars.size());
     p.scale = {left, top, right, bottom, range.low, range.high, slot, range.log};
-    p.rects.push_back({left, top, right - left, bottom - top, kGrid, kPlot});
+    p.rects.push_back({left, top, right - left, bottom - top, p.colors.frame, p.colors.plot});
 
     // The price axis on the right, at round steps; the last close's tag covers the tick labels
     // it meets.
@@ -794,9 +833,10 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     constexpr double kTagHeight = kTextSize * 1.3;
     for (const double v : ticks.prices) {
         const double y = p.scale.Y(v);
-        p.lines.push_back({left, y, right + labels.column + 4, y, Rgb{215, 215, 215}, 1, false});
+        p.lines.push_back({left, y, right + labels.column + 4, y, p.colors.tick, 1, false});
         if (std::fabs(y - p.scale.Y(close)) >= kTagHeight) {
-            p.texts.push_back(Text(axisX, y + 4, ticks.Text(v), kInk, kTextSize, Anchor::Start));
+            p.texts.push_back(
+                Text(axisX, y + 4, ticks.Text(v), p.colors.ink, kTextSize, Anchor::Start));
         }
     }
     p.datesY = plotBottom;
@@ -817,11 +857,11 @@ Picture LayoutPriceChart(const PriceChart& chart, double width, double height,
     const double closeY = std::clamp(p.scale.Y(close), top, bottom);
     const bool closeBeyond = closeY != p.scale.Y(close);
     if (!closeBeyond) {
-        p.lines.push_back({left, closeY, right, closeY, kInk, 1, true});
+        p.lines.push_back({left, closeY, right, closeY, p.colors.ink, 1, true});
     }
     p.texts.push_back(Text(axisX, closeY + 4,
                            closeBeyond ? (close > range.high ? "▲ " : "▼ ") + closeTag : closeTag,
-                           Rgb{255, 255, 255}, kTextSize, Anchor::Start, kInk));
+                           p.colors.onInk, kTextSize, Anchor::Start, p.colors.ink));
     return p;
 }
 

@@ -66,6 +66,25 @@ struct PriceScale {
     }
 };
 
+// The colours a price chart is drawn in: the light chart, or the dark one that follows a dark
+// desktop. Every text and line is made readable on its ground from these.
+struct ChartColors {
+    Rgb background;  // around the plot
+    Rgb plot;        // the plot's ground
+    Rgb frame;       // the plot's frame
+    Rgb ink;         // texts, the move's marks, the close's line
+    Rgb tick;        // the price axis's lines across the plot
+    Rgb mark;        // the prices that would change the move
+    Rgb rising;      // a candle whose close is above its open
+    Rgb falling;
+    Rgb closes;  // the line of a file of closes alone
+    Rgb legs;    // the zigzag's legs
+    Rgb zones;   // the zones where their levels meet, shaded onto the plot
+    Rgb onInk;   // a text on a box of ink: the last close's tag
+};
+const ChartColors& LightChartColors();
+const ChartColors& DarkChartColors();
+
 struct Picture {
     double width = 0;
     double height = 0;
@@ -73,7 +92,8 @@ struct Picture {
     double axisX = 0;   // where the price axis's labels start, right of the level labels
     double datesY = 0;  // where the time axis starts, below the prices and their volumes
     Rgb background{255, 255, 255};
-    std::vector<PictureRect> rects;  // drawn first, then the lines, then the texts
+    ChartColors colors = LightChartColors();  // a price chart's
+    std::vector<PictureRect> rects;           // drawn first, then the lines, then the texts
     std::vector<PictureLine> lines;
     std::vector<PictureText> texts;
 };
@@ -144,6 +164,8 @@ struct PriceChartMarks {
     bool fitLevels = false;
     // The price axis by ratio of price, as log levels are spaced.
     bool logScale = false;
+    // Drawn in the dark chart's colours.
+    bool dark = false;
     std::vector<PriceMark> marks;
     // Moving averages of the closes, as Chinese trading software draws them (MA5, MA10,
     // MA20): their periods, and per period its value at each bar of `bars` (NaN where fewer

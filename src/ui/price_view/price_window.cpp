@@ -2,6 +2,7 @@
 #include "price_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
@@ -75,7 +76,8 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     setObjectName(QLatin1String(names::kPriceView));
     setAttribute(Qt::WA_QuitOnClose, false);
     setCursor(Qt::CrossCursor);
-    setPalette(LightPalette());  // the plot is painted white
+    FollowDesktopPalette();
+    qApp->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -185,6 +187,24 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     tools_->addSeparator();
 }
 
+void PriceWindow::FollowDesktopPalette() {
+    // A dark desktop gets the dark chart, with the desktop's own colours around it; a light one
+    // the light chart, whatever its palette's details.
+    const QPalette desktop = QApplication::palette();
+    dark_ = desktop.color(QPalette::Window).lightness() < 128;
+    setPalette(dark_ ? desktop : LightPalette());
+}
+
+bool PriceWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The desktop's palette changed (a dark theme chosen): the application is told, and the
+    // view follows.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        FollowDesktopPalette();
+        Relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PriceWindow::SetPeriods(const QStringList& names, int shown) {
     const QSignalBlocker quiet(periods_);
     periods_->clear();
@@ -227,6 +247,7 @@ PriceChart PriceWindow::Shown() const {
         shown.averageValues.clear();
     }
     shown.fitLevels = fitLevelsAction_->isChecked();
+    shown.dark = dark_;
     shown.plotRight = drag_ == Drag::Anchor ? heldRight_ : 0;
     if (legsAction_->isChecked()) {
         SetLegs(shown, legs_, static_cast<long>(FirstShown()), zones_);

@@ -122,6 +122,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -131,6 +132,8 @@ protected:
 
 private:
     void ShowHint();
+    // The chart's colours and the window's palette, from the desktop's: dark or light.
+    void FollowDesktopPalette();
     void FitToScreen();
     // The height the picture takes: the window's but for the tool bar and the status line.
     int PictureHeight() const;
@@ -180,6 +183,7 @@ private:
     QComboBox* periods_ = nullptr;
     QAction* fitLevelsAction_ = nullptr;
     QAction* averagesAction_ = nullptr;
+    bool dark_ = false;  // the desktop's palette is dark: so is the chart
     // The zigzag's last legs by the turn chosen, and the zones where their levels meet, while
     // 波段 is on; their bars are the history's.
     QAction* legsAction_ = nullptr;
