@@ -99,5 +99,37 @@ TEST_F(Alerts, AnAlertFiresOnceOnTheDesktopWhenANewCloseCrossesItsLevel) {
     view->close();
 }
 
+// In a market, the alerts of a symbol not on screen fire too, when its file is written again.
+TEST_F(Alerts, AMarketsAlertsFireForEverySymbolWhoseFileChanged) {
+    const std::string rows = testing_support::RisingMarch();
+    const std::filesystem::path a = files.Write("market/A.csv", rows);
+    const std::filesystem::path b = files.Write("market/B.csv", rows);
+    window->OpenHistory(QString::fromStdString(a.parent_path().string()));
+    WaitForTheFile();
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->windowTitle().endsWith(" A")) << view->windowTitle().toStdString();
+    // B's 0.5 alert, set while B is shown; then back to A.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    WaitForTheFile();
+    ASSERT_TRUE(view->windowTitle().endsWith(" B")) << view->windowTitle().toStdString();
+    prompter.alertsAnswer = [](AlertsDialog& dialog) {
+        dialog.Choose("0.5", AlertKind::CrossDown);
+    };
+    view->findChild<QAction*>(QLatin1String(names::kAlertsAction))->trigger();
+    QTest::keyClick(view, Qt::Key_PageUp);
+    WaitForTheFile();
+    ASSERT_TRUE(view->windowTitle().endsWith(" A"));
+    QTest::qWait(500);  // B read for its start
+
+    // B's file written in place: its close falls through 21 while A stays on screen.
+    std::ofstream(b, std::ios::app) << "2024-03-21,31,31,19,20\n";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorded().empty(); }, 8000));
+    EXPECT_EQ(Recorded(),
+              "B 0.5 下穿\t价位 21.00，收盘 20.00（2024-03-21）\tmessage-new-instant\n");
+    EXPECT_TRUE(view->windowTitle().endsWith(" A"));
+    view->close();
+}
+
 }  // namespace
 }  // namespace kestova

@@ -606,6 +606,8 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
             texts::Reloaded(history.swing.bars - barsBefore, history.swing.bars));
         FireAlerts(shownBefore, closeBefore);
     }
+    // A market's other symbols with alerts: first read for their start, then as it changes.
+    CheckMarketAlerts();
     // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
     if (QFile::encodeName(request.Path()) == request.file) {
         recent_.Add(request.Path());
@@ -689,18 +691,113 @@ void MainWindow::FireAlerts(long barsBefore, double closeBefore) {
             : read_->swing.symbol);
     for (const FiredAlert& f :
          FiredBy(alerts, session_->Ratios().labels, session_->Levels(), closeBefore, added)) {
-        const QString title = texts::AlertFiredTitle(symbol, f);
-        const QString body = texts::AlertFiredBody(f, session_->PriceDecimals());
-        fired_.append(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                      u' ' + title + QStringLiteral("：") + body);
-        const bool told = notifier_.Notify(title, body);
-        QString notice = title + QStringLiteral("：") + body;
-        if (!told && !saidNoNotifier_) {
-            saidNoNotifier_ = true;
-            notice += u' ' + texts::NoNotificationService();
-        }
+        Announce(symbol, f, session_->PriceDecimals());
+    }
+}
+
+void MainWindow::Announce(const QString& symbol, const FiredAlert& fired, int decimals) {
+    const QString title = texts::AlertFiredTitle(symbol, fired);
+    const QString body = texts::AlertFiredBody(fired, decimals);
+    fired_.append(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                  u' ' + title + QStringLiteral("：") + body);
+    const bool told = notifier_.Notify(title, body);
+    QString notice = title + QStringLiteral("：") + body;
+    if (!told && !saidNoNotifier_) {
+        saidNoNotifier_ = true;
+        notice += u' ' + texts::NoNotificationService();
+    }
+    if (priceWindow_) {
         priceWindow_->ShowNotice(notice);
     }
+}
+
+std::vector<MarketAlertSymbol> MainWindow::MarketAlertSymbols() const {
+    std::vector<MarketAlertSymbol> symbols;
+    if (!shown_ || !session_->History() || !IsMarket({shown_->file.toStdString()})) {
+        return symbols;
+    }
+    const QByteArray market = AbsoluteFileBytes(shown_->file);
+    const std::string shownKey = MoveKey();
+    for (const KeyedStateFile::Fields& line : alerts_.Lines()) {
+        if (line.size() < 3 || line[0] != market || line[1].toStdString() == shownKey) {
+            continue;  // another file's, or the symbol on screen, which its reload fires
+        }
+        MarketAlertSymbol symbol;
+        const std::string key = line[1].toStdString();
+        const size_t at = key.rfind('@');
+        symbol.symbol = key.substr(0, at);
+        if (at != std::string::npos) {
+            symbol.period = ParsePeriod(key.substr(at + 1));
+            if (!symbol.period) {
+                continue;
+            }
+        }
+        for (size_t k = 2; k < line.size(); ++k) {
+            if (const std::optional<LevelAlert> alert = ParseAlert(line[k].toStdString())) {
+                symbol.alerts.push_back(*alert);
+            }
+        }
+        symbol.picked = moves_.Find(shown_->file, key);
+        if (!symbol.alerts.empty()) {
+            symbols.push_back(std::move(symbol));
+        }
+    }
+    return symbols;
+}
+
+void MainWindow::CheckMarketAlerts() {
+    std::vector<MarketAlertSymbol> symbols = MarketAlertSymbols();
+    if (symbols.empty() || marketChecking_) {
+        return;  // a check under way: the settled writing after it brings another
+    }
+    if (marketChecked_ != shown_->file) {
+        marketSeen_.clear();  // another market: its symbols are read for the first time
+        marketChecked_ = shown_->file;
+    }
+    // A folder's files of those symbols are followed too: written in place, their folder
+    // says nothing.
+    const std::string market = shown_->file.toStdString();
+    if (std::filesystem::is_directory(market)) {
+        try {
+            for (const ExportFile& file : ExportsOf({market})) {
+                const QString path = QString::fromStdString(file.path);
+                if (file.member.empty() && !watcher_->files().contains(path) &&
+                    std::any_of(symbols.begin(), symbols.end(), [&](const MarketAlertSymbol& s) {
+                        return s.symbol == file.Stem();
+                    })) {
+                    watcher_->addPath(path);
+                }
+            }
+        } catch (const Error&) {
+            // a market that cannot be listed now: its symbols are read as they can be
+        }
+    }
+    const ReadingChoices choices{shown_->dayOrder, shown_->encoding, shown_->columns,
+                                 shown_->dateFormat};
+    marketChecking_ = true;
+    marketCheck_ = std::jthread([this, market, choices, ratios = session_->Ratios(),
+                                 offset = ToDouble(commandBar_->OffsetField()->Value()),
+                                 symbols = std::move(symbols), seen = marketSeen_,
+                                 now = WallClockNow()](std::stop_token stop) mutable {
+        std::vector<MarketAlertFired> fired =
+            kestova::CheckMarketAlerts(market, choices, ratios, offset, symbols, seen, now, stop);
+        if (stop.stop_requested()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, market, fired = std::move(fired), seen = std::move(seen)]() mutable {
+                marketChecking_ = false;
+                if (marketChecked_.toStdString() != market) {
+                    return;  // another market opened since
+                }
+                marketSeen_ = std::move(seen);
+                for (const MarketAlertFired& f : fired) {
+                    Announce(QString::fromStdString(f.symbol), f.fired, f.decimals);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::Watch(const HistoryRequest& request) {
@@ -743,7 +840,8 @@ void MainWindow::CheckWatched() {
         watcher_->addPath(watched_);  // a file replaced by rename is a new file to watch
     }
     if (stamp == shownStamp_) {
-        return;  // another file of the folder
+        CheckMarketAlerts();  // another file of the folder, perhaps one with alerts
+        return;
     }
     shownStamp_ = stamp;
     HistoryRequest again = *shown_;

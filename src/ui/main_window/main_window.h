@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "recent_files.h"
 #include "remembered_columns.h"
 #include "remembered_moves.h"
+#include "session/market_alerts.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -139,6 +142,13 @@ private:
     // The alerts the bars a reload brought fire, from the close before: notified on the desktop
     // (where a notification service runs), written to the fired list and said in the view.
     void FireAlerts(long barsBefore, double closeBefore);
+    // An alert fired, told on the desktop (or in the view, without a notification service) and
+    // written to the fired list.
+    void Announce(const QString& symbol, const FiredAlert& fired, int decimals);
+    // A market's other symbols with alerts: read again on a thread of their own as the market
+    // is written, their alerts fired as on screen; their files followed too.
+    std::vector<MarketAlertSymbol> MarketAlertSymbols() const;
+    void CheckMarketAlerts();
     // Follows the file (or folder) of `request`, and reads it again once written.
     void Watch(const HistoryRequest& request);
     void CheckWatched();
@@ -215,6 +225,11 @@ private:
     QStringList fired_;
     DesktopNotifier notifier_;
     bool saidNoNotifier_ = false;
+    // The market's other alerted symbols as last read, and the check reading them.
+    std::map<std::string, SymbolSeen> marketSeen_;
+    QString marketChecked_;  // the market they are of
+    std::jthread marketCheck_;
+    bool marketChecking_ = false;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many
