@@ -338,7 +338,7 @@ int RunHistory(const Options& options, const RatioList& ratios) {
         settings.statsTotal = std::make_shared<StatsTotal>();
     }
     const auto run = [&] {
-        if (IsMarket(options.historyPaths)) {
+        if (options.market || IsMarket(options.historyPaths)) {
             return RunMarket(options, settings, ratios);
         }
         if (const std::optional<int> status = RunOnThreads(options, settings, ratios)) {

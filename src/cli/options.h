@@ -46,14 +46,17 @@ struct Options {
     std::optional<std::string> confluence;  // where those legs' levels meet, within this %
     bool stats = false;                     // how price met each level in the past legs
     bool watch = false;                     // the screen kept, its new events printed
-    bool quiet = false;                     // no notes on standard error, problems alone
-    bool notify = false;                    // --watch's events as desktop notifications too
-    std::optional<std::string> output;      // standard output written whole to this file
-    std::optional<std::string> tolerance;   // of --stats, in the ratio's units
-    std::optional<std::string> after;       // --stats: the bars the close is measured over
-    std::optional<std::string> from;        // projections from this price, after the move
-    std::vector<Mode> modes;                // the modes shown, in menu order
-    bool modesGiven = false;                // --mode was on the command line
+    // Not an option: the paths are files of one market (those --watch saw written), read as
+    // the market reads them whatever their number.
+    bool market = false;
+    bool quiet = false;                    // no notes on standard error, problems alone
+    bool notify = false;                   // --watch's events as desktop notifications too
+    std::optional<std::string> output;     // standard output written whole to this file
+    std::optional<std::string> tolerance;  // of --stats, in the ratio's units
+    std::optional<std::string> after;      // --stats: the bars the close is measured over
+    std::optional<std::string> from;       // projections from this price, after the move
+    std::vector<Mode> modes;               // the modes shown, in menu order
+    bool modesGiven = false;               // --mode was on the command line
     std::optional<Format> format;
     bool tsv = false;                     // --format tsv: the CSV rows, apart by tabs
     std::optional<std::string> decimals;  // the most decimals numbers are printed with

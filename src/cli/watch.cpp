@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "base/files.h"
 #include "desktop_notifier.h"
 #include "history.h"
+#include "history/market_files.h"
 #include "messages.h"
 #include "reading/delimited_text.h"
 
@@ -182,23 +184,43 @@ public:
                     if (!fs::exists(path) && gone_.insert(path.string()).second) {
                         Say(path.string() + " was removed; its symbol is no longer watched");
                     }
+                    changed_.erase(path.string());
                     continue;
                 }
                 gone_.erase(path.string());
+                if (!name.empty()) {
+                    changed_.insert(path.string());
+                }
                 written = true;
             }
         }
         return written;
     }
-    // Every path watched as it stands now, and whether each ends a line.
+    // Every file written since the last reading (or, where none is known, every path watched)
+    // as it stands now, and whether each ends a line.
     std::vector<FileStamp> Stamps(bool& whole) const {
         std::vector<FileStamp> stamps;
         whole = true;
-        for (const fs::path& p : watched_) {
+        const auto stamp = [&](const fs::path& p) {
             stamps.push_back(StampOf(p));
             whole = whole && EndsWithLineEnd(p);
+        };
+        if (!changed_.empty()) {
+            for (const std::string& p : changed_) {
+                stamp(p);
+            }
+            return stamps;
+        }
+        for (const fs::path& p : watched_) {
+            stamp(p);
         }
         return stamps;
+    }
+    // The files written since it was last asked, and forgets them.
+    std::vector<std::string> TakeChanged() {
+        std::vector<std::string> changed(changed_.begin(), changed_.end());
+        changed_.clear();
+        return changed;
     }
 
 private:
@@ -207,6 +229,7 @@ private:
     std::set<std::string> names_;  // the files watched in their folders; empty: all of a folder
     std::vector<fs::path> watched_;
     std::set<std::string> gone_;
+    std::set<std::string> changed_;  // the files written since the last reading
 };
 
 // The screen's rows, each event once: the first reading whole (with its header), later ones
@@ -302,6 +325,7 @@ int RunWatch(const Options& options, const RatioList& ratios) {
         throw Error(std::string("cannot watch the files: ") + std::strerror(errno));
     }
     Folders folders(options.historyPaths);
+    const bool market = IsMarket(options.historyPaths);
     EventPrinter printer(options.format == Format::Jsonl, options.crossed.has_value(),
                          options.notify);
     if (const std::optional<std::string> first = CapturedRun(options, ratios)) {
@@ -337,7 +361,16 @@ int RunWatch(const Options& options, const RatioList& ratios) {
             continue;
         }
         pending = false;
-        if (const std::optional<std::string> again = CapturedRun(options, ratios)) {
+        // A market's files written are read alone, as files of the market: the others' events
+        // stand. Anything else (the user's one file) is read again whole.
+        Options changed = options;
+        changed.historyPaths = folders.TakeChanged();
+        changed.market = true;
+        const bool alone = market && !changed.historyPaths.empty() &&
+                           std::all_of(changed.historyPaths.begin(), changed.historyPaths.end(),
+                                       [](const std::string& p) { return fs::is_regular_file(p); });
+        if (const std::optional<std::string> again =
+                CapturedRun(alone ? changed : options, ratios)) {
             printer.Print(*again, false);
         }
     }

@@ -152,6 +152,41 @@ TEST_F(CliTest, WatchNotifiesEachNewEventOnTheDesktop) {
     bus.waitForFinished();
 }
 
+// A market's files written are read again alone: a file of the market that is no export is
+// said at the first reading, and not again each time another file is written.
+TEST_F(CliTest, WatchReadsAgainOnlyTheFilesWritten) {
+    const fs::path folder = scratch_.Path() / "market";
+    fs::create_directories(folder);
+    const std::string head =
+        "date,open,high,low,close\n2024-01-01,10,10,10,10\n2024-01-02,10,20,10,20\n";
+    std::ofstream(folder / "A.csv") << head << "2024-01-03,20,20,17,17\n";
+    std::ofstream(folder / "notes.csv") << "no prices here\n";
+    QProcess watch;
+    watch.start(QString::fromStdString(kLevelsProgram),
+                {"--history", QString::fromStdString(folder.string()), "--ratios", "0.5", "--near",
+                 "1", "--format", "jsonl", "--skip-bad", "--watch"});
+    ASSERT_TRUE(watch.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string out = watch.readAllStandardOutput().toStdString();
+    for (const char* close : {"15.1", "15.05"}) {
+        std::ofstream(folder / "A.csv", std::ios::app)
+            << "2024-01-0" << (close[4] == '\0' ? 4 : 5) << ",17,17," << close << "," << close
+            << "\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    }
+    OutputOf(watch, out, 1);
+    watch.terminate();
+    ASSERT_TRUE(watch.waitForFinished(5000));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const std::string err = watch.readAllStandardError().toStdString();
+    size_t said = 0;
+    for (size_t at = err.find("notes.csv"); at != std::string::npos;
+         at = err.find("notes.csv", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << err;
+}
+
 TEST_F(CliTest, WatchKeepsAScreenOfFiles) {
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--history", kHistory, "--watch"}, "--watch keeps a screen"},
