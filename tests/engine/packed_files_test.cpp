@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "base/error.h"
@@ -122,6 +125,52 @@ TEST(PackedFiles, MembersReadBackAsTheyWerePacked) {
             EXPECT_EQ(ReadWhole(in.get()), i == 0 ? rows : "");
             EXPECT_FALSE(std::ferror(in.get())) << zip.Members()[i];
         }
+    }
+}
+
+// Gzip files small and large (a large one unpacked on a thread of its own beside the reading)
+// read back byte for byte; one cut short fails to read, never ends early as if whole; one
+// closed half read lets go at once.
+TEST(PackedFiles, GzipFilesOfAnySizeReadBackWholeOrFail) {
+    testing_support::ScratchDir dir;
+    std::string large;
+    uint32_t state = 12345;
+    while (large.size() < (6u << 20)) {  // rows of digits that pack to about half their size
+        state = state * 1664525u + 1013904223u;
+        large += "2024-01-02," + std::to_string(state % 100000) + "." +
+                 std::to_string(state >> 20 & 0xFF) + '\n';
+    }
+    for (const std::string& text : {std::string("date,close\n2024-01-02,1\n"), large}) {
+        SCOPED_TRACE(text.size());
+        const auto path = dir.Path() / "rows.csv.gz";
+        const gzFile out = ::gzopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(::gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+                  static_cast<int>(text.size()));
+        ::gzclose(out);
+        if (text.size() > 1000) {
+            EXPECT_GT(std::filesystem::file_size(path), 256u << 10)
+                << "unpacked beside its reading";
+        }
+        {
+            const FileHandle in = OpenGzip(path.string());
+            EXPECT_EQ(ReadWhole(in.get()), text);
+            EXPECT_FALSE(std::ferror(in.get()));
+        }
+        {
+            const FileHandle in = OpenGzip(path.string());
+            char some[100];
+            EXPECT_EQ(std::fread(some, 1, sizeof some, in.get()),
+                      std::min(sizeof some, text.size()));
+        }  // closed half read
+        // Cut short: what was read is the file's start, and then the read fails.
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) * 2 / 3);
+        const FileHandle cut = OpenGzip(path.string());
+        const std::string start = ReadWhole(cut.get());
+        EXPECT_TRUE(std::ferror(cut.get()));
+        EXPECT_EQ(errno, EBADMSG);
+        EXPECT_LT(start.size(), text.size());
+        EXPECT_EQ(text.compare(0, start.size(), start), 0);
     }
 }
 

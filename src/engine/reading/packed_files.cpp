@@ -5,10 +5,16 @@
 #include <unzip.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -41,6 +47,97 @@ struct GzipStream {
         return 0;
     }
 };
+
+// A stream read ahead on a thread of its own: a gzip file unpacked beside its reading, so that
+// the two take the time of the slower, not their sum. A few blocks wait at most.
+class ReadAhead {
+public:
+    explicit ReadAhead(FileHandle inner) : inner_(std::move(inner)) {
+        worker_ = std::thread([this] { Fill(); });
+    }
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        return static_cast<ReadAhead*>(cookie)->Take(buffer, size);
+    }
+    static int Close(void* cookie) {
+        delete static_cast<ReadAhead*>(cookie);
+        return 0;
+    }
+    ~ReadAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kWaiting = 3;
+
+    void Fill() {
+        for (;;) {
+            std::vector<char> block(kBlock);
+            const size_t got = std::fread(block.data(), 1, block.size(), inner_.get());
+            const int error = got < block.size() && std::ferror(inner_.get()) ? errno : 0;
+            block.resize(got);
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return closing_ || blocks_.size() < kWaiting; });
+            if (closing_) {
+                return;
+            }
+            if (got > 0) {
+                blocks_.push_back(std::move(block));
+            }
+            if (got < kBlock) {
+                ended_ = true;
+                error_ = error;
+                changed_.notify_all();
+                return;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    ssize_t Take(char* buffer, size_t size) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !blocks_.empty() || ended_; });
+        if (blocks_.empty()) {
+            if (error_ != 0) {
+                errno = error_;
+                return -1;
+            }
+            return 0;
+        }
+        std::vector<char>& first = blocks_.front();
+        const size_t n = std::min(size, first.size() - taken_);
+        std::memcpy(buffer, first.data() + taken_, n);
+        taken_ += n;
+        if (taken_ == first.size()) {
+            blocks_.pop_front();
+            taken_ = 0;
+            changed_.notify_all();
+        }
+        return static_cast<ssize_t>(n);
+    }
+
+    FileHandle inner_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> blocks_;
+    size_t taken_ = 0;  // of the first block
+    bool ended_ = false;
+    bool closing_ = false;
+    int error_ = 0;
+};
+
+// Packed files this large are unpacked on a thread of their own; a small one's thread would
+// cost more than it gives.
+constexpr off_t kReadAheadFrom = 256 << 10;
 
 // A gzip stream read through a stream that is no file (standard input, a pipe), unpacked with
 // zlib as the bytes come; members one after another are one text, as gzip itself reads them.
@@ -273,6 +370,8 @@ FileHandle OpenGzip(const std::string& path) {
         throw CannotRead(path, "not a gzip file");
     }
     ::gzbuffer(gz, 256 << 10);
+    struct stat packed {};
+    const bool large = ::fstat(fd, &packed) == 0 && packed.st_size >= kReadAheadFrom;
     auto* stream = new GzipStream{gz};
     std::FILE* unpacked =
         ::fopencookie(stream, "rb", {GzipStream::Read, nullptr, nullptr, GzipStream::Close});
@@ -280,7 +379,17 @@ FileHandle OpenGzip(const std::string& path) {
         GzipStream::Close(stream);
         throw CannotRead(path, std::strerror(errno));
     }
-    return FileHandle(unpacked);
+    if (!large) {
+        return FileHandle(unpacked);
+    }
+    auto* ahead = new ReadAhead(FileHandle(unpacked));
+    std::FILE* read =
+        ::fopencookie(ahead, "rb", {ReadAhead::Read, nullptr, nullptr, ReadAhead::Close});
+    if (!read) {
+        ReadAhead::Close(ahead);
+        throw CannotRead(path, std::strerror(errno));
+    }
+    return FileHandle(read);
 }
 
 FileHandle GunzipOf(std::FILE* in) {
