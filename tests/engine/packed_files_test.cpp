@@ -128,6 +128,20 @@ TEST(PackedFiles, MembersReadBackAsTheyWerePacked) {
     }
 }
 
+// An archive's list is read once for all its readers, and read again as soon as the archive is
+// another: rewritten in place at once, with another member of a name as long, its new list.
+TEST(PackedFiles, AnArchiveRewrittenAtOnceIsListedAgain) {
+    testing_support::ScratchDir dir;
+    const auto path = dir.Path() / "market.zip";
+    testing_support::WriteZip(path, {{"a.csv", "date,close\n2024-01-02,1\n"}}, Z_DEFLATED);
+    EXPECT_EQ(ZipReader(path.string()).Members(), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(ZipReader(path.string()).Members(), std::vector<std::string>{"a.csv"});
+    testing_support::WriteZip(path, {{"b.csv", "date,close\n2024-01-02,2\n"}}, Z_DEFLATED);
+    ZipReader again(path.string());
+    EXPECT_EQ(again.Members(), std::vector<std::string>{"b.csv"});
+    EXPECT_EQ(ReadWhole(again.Open(0).get()), "date,close\n2024-01-02,2\n");
+}
+
 // Gzip files small and large (a large one unpacked on a thread of its own beside the reading)
 // read back byte for byte; one cut short fails to read, never ends early as if whole; one
 // closed half read lets go at once.

@@ -136,7 +136,9 @@ LineReader::LineReader(std::FILE* in, std::string name, std::optional<std::strin
                 static_cast<size_t>(std::clamp<uintmax_t>(*expectedSize_ + 1, 4096, kBlockSize));
         }
     }
-    block_.reset(new char[blockSize_ + kReadablePast]());
+    // Filled as lines are read: only the bytes past its end need a value.
+    block_.reset(new char[blockSize_ + kReadablePast]);
+    std::fill_n(block_.get() + blockSize_, kReadablePast, '\0');
     if (encoding) {
         SetEncoding(*encoding);
     }
@@ -175,7 +177,8 @@ void LineReader::SetEncoding(const std::string& encoding) {
 LineReader::LineReader(FileRange range, std::string name, std::optional<std::string> encoding)
     : range_(std::move(range)),
       name_(std::move(name)),
-      block_(new char[kBlockSize + kReadablePast]()) {
+      block_(new char[kBlockSize + kReadablePast]) {
+    std::fill_n(block_.get() + kBlockSize, kReadablePast, '\0');
     expectedSize_ = range_.length;
     limit_ = range_.length;
     // A file is split only at line feeds: its parts' lines end in them.

@@ -420,15 +420,69 @@ ZipReader::ZipReader(const std::string& path)
                         "be unpacked",
                     {.file = path, .found = "zip", .detail = "a zip archive"});
     }
+    // The archive as it stands: its file, its size and time, and the bytes of its end, where its
+    // list of files stands (file times tick coarsely: an archive rewritten at once may keep
+    // its time and size, never its list).
+    struct stat st {};
+    const int fd = ::fileno(archive_.get());
+    bool known = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    std::string tail;
+    if (known) {
+        tail.resize(static_cast<size_t>(std::min<off_t>(64 << 10, st.st_size)));
+        known =
+            ::pread(fd, tail.data(), tail.size(), st.st_size - static_cast<off_t>(tail.size())) ==
+            static_cast<ssize_t>(tail.size());
+    }
+    const std::string key =
+        path + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+        std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+        std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(std::hash<std::string>{}(tail));
+    if (known) {
+        listing_ = KnownListing(key);
+    }
+    if (listing_) {
+        return;
+    }
     try {
         ListMembers();
     } catch (...) {
         ::unzClose(zip_);  // the destructor of a reader never made does not run
         throw;
     }
+    if (known) {
+        KeepListing(key, listing_);
+    }
+}
+
+namespace {
+
+// The last archives' lists, shared by every reader (and thread) of them.
+std::mutex listingsGuard;
+std::vector<std::pair<std::string, std::shared_ptr<const void>>> listings;
+constexpr size_t kListingsKept = 4;
+
+}  // namespace
+
+std::shared_ptr<const ZipReader::Listing> ZipReader::KnownListing(const std::string& key) {
+    const std::lock_guard lock(listingsGuard);
+    for (const auto& [known, listing] : listings) {
+        if (known == key) {
+            return std::static_pointer_cast<const Listing>(listing);
+        }
+    }
+    return nullptr;
+}
+
+void ZipReader::KeepListing(const std::string& key, std::shared_ptr<const Listing> listing) {
+    const std::lock_guard lock(listingsGuard);
+    if (listings.size() == kListingsKept) {
+        listings.erase(listings.begin());
+    }
+    listings.emplace_back(key, std::move(listing));
 }
 
 void ZipReader::ListMembers() {
+    auto listing = std::make_shared<Listing>();
     std::vector<unsigned char> extra(1 << 16);
     for (int at = ::unzGoToFirstFile(zip_); at == UNZ_OK; at = ::unzGoToNextFile(zip_)) {
         unz_file_info64 info{};
@@ -462,10 +516,11 @@ void ZipReader::ListMembers() {
         }
         unz64_file_pos pos{};
         ::unzGetFilePos64(zip_, &pos);
-        members_.push_back(member);
-        positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file});
-        facts_.push_back(facts);
+        listing->members.push_back(member);
+        listing->positions.push_back({pos.pos_in_zip_directory, pos.num_of_file});
+        listing->facts.push_back(facts);
     }
+    listing_ = std::move(listing);
 }
 
 ZipReader::~ZipReader() {
@@ -475,8 +530,8 @@ ZipReader::~ZipReader() {
 }
 
 FileHandle ZipReader::Open(size_t index) {
-    const std::string name = path_ + ":" + members_.at(index);
-    const Facts& facts = facts_[index];
+    const std::string name = path_ + ":" + listing_->members.at(index);
+    const Facts& facts = listing_->facts[index];
     if (facts.encrypted) {
         throw CannotRead(name, kEncryptedMember);
     }
@@ -489,7 +544,7 @@ FileHandle ZipReader::Open(size_t index) {
         throw cannot();
     }
     // Where the member's bytes start, after its local header, as minizip finds it.
-    unz64_file_pos pos{positions_[index].inDirectory, positions_[index].number};
+    unz64_file_pos pos{listing_->positions[index].inDirectory, listing_->positions[index].number};
     if (::unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
         ::unzOpenCurrentFile2(zip_, nullptr, nullptr, 1) != UNZ_OK) {
         throw cannot();
@@ -504,7 +559,9 @@ FileHandle ZipReader::Open(size_t index) {
     stream->deflated = facts.method == Z_DEFLATED;
     stream->crcWanted = facts.crc;
     if (stream->deflated) {
-        stream->input.resize(64 << 10);
+        // As large as the member's packed bytes, up to 64 KiB: a market's members are small.
+        stream->input.resize(
+            static_cast<size_t>(std::min<uint64_t>(64 << 10, facts.packedSize + 1)));
         if (::inflateInit2(&stream->z, -MAX_WBITS) != Z_OK) {
             delete stream;
             throw cannot();

@@ -40,7 +40,7 @@ public:
 
     const std::string& Path() const { return path_; }
     // The members' names, in order (folders left out).
-    const std::vector<std::string>& Members() const { return members_; }
+    const std::vector<std::string>& Members() const { return listing_->members; }
     // The member `index` of Members() as a stream, valid until the next Open or the reader's
     // end; at its end the bytes are checked against the member's recorded size and check sum,
     // and a mismatch fails the read (EBADMSG). Throws CannotRead, naming the member, for one
@@ -62,12 +62,19 @@ private:
         int method = 0;  // 0 stored, 8 deflated
         bool encrypted = false;
     };
+    // The archive's list as read: one reading for every reader of the archive as it stands
+    // (a market's archive is opened to tell it is one, to list its exports, and by each thread).
+    struct Listing {
+        std::vector<std::string> members;
+        std::vector<Position> positions;
+        std::vector<Facts> facts;
+    };
+    static std::shared_ptr<const Listing> KnownListing(const std::string& key);
+    static void KeepListing(const std::string& key, std::shared_ptr<const Listing> listing);
     std::string path_;
     FileHandle archive_;   // the members' bytes are read from it
     void* zip_ = nullptr;  // unzFile: the archive's list
-    std::vector<std::string> members_;
-    std::vector<Position> positions_;
-    std::vector<Facts> facts_;
+    std::shared_ptr<const Listing> listing_;
 };
 
 }  // namespace kestova
