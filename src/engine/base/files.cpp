@@ -28,8 +28,8 @@ FileHandle OpenRegularFile(const std::string& path) {
                                : st.st_mode        ? "not a regular file"
                                                    : std::strerror(error));
     }
-    // Reads block as usual from here.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file's reads never wait, O_NONBLOCK or not: it stays (two system calls a file
+    // fewer, in a market of thousands).
     std::FILE* in = ::fdopen(fd, "rb");
     if (!in) {
         const int error = errno;
