@@ -30,16 +30,23 @@ std::string OutputOf(QProcess& watch, std::string& out, int lines) {
     return out;
 }
 
-// Files rewritten as exporters rewrite them: appended to, replaced by rename, written in two
-// halves with a pause, removed. Each new event is printed once, with the time it was seen;
-// SIGTERM ends the watch with status 0.
-TEST_F(CliTest, WatchPrintsEachNewEventOnceAsTheFilesAreWritten) {
-    const fs::path folder = scratch_.Path() / "market";
+// A market of two symbols, A closing at 17 and B at 18 after a rise from 10 to 20; their rows
+// before the last, for a test to write them again.
+std::string WriteMarket(const fs::path& folder) {
     fs::create_directories(folder);
     const std::string head =
         "date,open,high,low,close\n2024-01-01,10,10,10,10\n2024-01-02,10,20,10,20\n";
     std::ofstream(folder / "A.csv") << head << "2024-01-03,20,20,17,17\n";
     std::ofstream(folder / "B.csv") << head << "2024-01-03,20,20,18,18\n";
+    return head;
+}
+
+// Files rewritten as exporters rewrite them: appended to, replaced by rename, written in two
+// halves with a pause, removed. Each new event is printed once, with the time it was seen;
+// SIGTERM ends the watch with status 0.
+TEST_F(CliTest, WatchPrintsEachNewEventOnceAsTheFilesAreWritten) {
+    const fs::path folder = scratch_.Path() / "market";
+    const std::string head = WriteMarket(folder);
     QProcess watch;
     watch.start(QString::fromStdString(kLevelsProgram),
                 {"--history", QString::fromStdString(folder.string()), "--ratios", "0.382,0.5",
@@ -113,11 +120,7 @@ TEST_F(CliTest, WatchNotifiesEachNewEventOnTheDesktop) {
     ASSERT_EQ(service.readLine().trimmed(), "ready");
 
     const fs::path folder = scratch_.Path() / "market";
-    fs::create_directories(folder);
-    const std::string head =
-        "date,open,high,low,close\n2024-01-01,10,10,10,10\n2024-01-02,10,20,10,20\n";
-    std::ofstream(folder / "A.csv") << head << "2024-01-03,20,20,17,17\n";
-    std::ofstream(folder / "B.csv") << head << "2024-01-03,20,20,18,18\n";
+    WriteMarket(folder);
     QProcess watch;
     watch.setProcessEnvironment(env);
     watch.start(QString::fromStdString(kLevelsProgram),

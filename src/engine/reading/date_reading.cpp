@@ -581,16 +581,28 @@ bool AllDigits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A moment's day as "2024-01-02", and the milliseconds of the day past its midnight.
+struct DayAndTime {
+    std::string day;
+    int64_t ms = 0;
+};
+DayAndTime DayAndTimeOf(Moment moment) {
+    const int64_t dayMs = 86'400'000;
+    const int64_t days = moment >= 0 ? moment / dayMs : -((-moment + dayMs - 1) / dayMs);
+    const Civil c = CivilFromDays(days);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
+                                     static_cast<long long>(c.year), c.month, c.day);
+    return {std::string(text, static_cast<size_t>(length)), moment - days * dayMs};
+}
+
 }  // namespace
 
 std::string MomentText(Moment moment, bool withTime) {
-    const int64_t dayMs = 86'400'000;
-    const int64_t days = moment >= 0 ? moment / dayMs : -((-moment + dayMs - 1) / dayMs);
-    const int64_t ms = moment - days * dayMs;
-    const Civil c = CivilFromDays(days);
+    const DayAndTime at = DayAndTimeOf(moment);
+    const int64_t ms = at.ms;
     char text[48];
-    int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
-                               static_cast<long long>(c.year), c.month, c.day);
+    int length = std::snprintf(text, sizeof text, "%s", at.day.c_str());
     if (withTime) {
         length +=
             std::snprintf(text + length, sizeof text - static_cast<size_t>(length), " %02d:%02d",
@@ -994,20 +1006,16 @@ std::optional<int> ZoneWritten(std::string_view written) {
 
 std::string IsoDate(std::string_view written, Moment moment) {
     const std::optional<int> zone = ZoneWritten(written);
-    const int64_t dayMs = 86'400'000;
-    const Moment local = moment + int64_t{zone.value_or(0)} * 60'000;
-    const int64_t days = local >= 0 ? local / dayMs : -((-local + dayMs - 1) / dayMs);
-    const int64_t ms = local - days * dayMs;
-    const Civil c = CivilFromDays(days);
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
-                               static_cast<long long>(c.year), c.month, c.day);
-    std::string iso(text, static_cast<size_t>(length));
+    const DayAndTime at = DayAndTimeOf(moment + int64_t{zone.value_or(0)} * 60'000);
+    const int64_t ms = at.ms;
+    std::string iso = at.day;
     if (ms == 0) {
         return iso;
     }
-    length = std::snprintf(text, sizeof text, "T%02d:%02d:%02d", static_cast<int>(ms / 3'600'000),
-                           static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60));
+    char text[64];
+    int length =
+        std::snprintf(text, sizeof text, "T%02d:%02d:%02d", static_cast<int>(ms / 3'600'000),
+                      static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60));
     iso.append(text, static_cast<size_t>(length));
     if (ms % 1000 != 0) {
         length = std::snprintf(text, sizeof text, ".%03d", static_cast<int>(ms % 1000));

@@ -750,6 +750,51 @@ QString RowsSkipped(long rows, const Error& first) {
         .arg(RowReason(first));
 }
 
+namespace {
+
+// A file that is no price text: what it is instead, and what to do.
+QString NotTextFailed(const ErrorFacts& f, const QString& file) {
+    if (f.found == "json-damaged") {
+        return QStringLiteral(
+                   "%1 看起来是 JSON 文件，但内容不完整或已损坏。请重新导出，"
+                   "或导出为 CSV 文件。")
+            .arg(file);
+    }
+    if (f.found == "json-no-table") {
+        return QStringLiteral(
+                   "%1 是 JSON 文件，但其中没有K线表（日期和价格的记录）。"
+                   "请把行情导出为 CSV 文件。")
+            .arg(file);
+    }
+    if (f.found == "json-too-large") {
+        return QStringLiteral(
+                   "%1 是超过 64 MB 的 JSON 文件，只能整体读取。"
+                   "请把行情导出为 CSV 文件。")
+            .arg(file);
+    }
+    return QStringLiteral("%1 不是文本格式的价格文件，而是%2。").arg(file, WhatFileIs(f.found));
+}
+
+// Text in no encoding the reader took: the encodings that read it, where it tried some.
+QString EncodingFailed(const ErrorFacts& f, const QString& file) {
+    QStringList reading;
+    for (const std::string& name : f.names) {
+        reading << Text(name);
+    }
+    return QStringLiteral(
+               "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
+               "GB18030（GBK）。%3")
+        .arg(file)
+        .arg(f.line)
+        .arg(reading.isEmpty() ? QStringLiteral("请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
+             : reading.size() == 1
+                 ? QStringLiteral("按 %1 编码可以读通这个文件。").arg(reading[0])
+                 : QStringLiteral("按 %1 编码都可以读通这个文件，请选其中正确的一种。")
+                       .arg(reading.join(QStringLiteral(" 或 "))));
+}
+
+}  // namespace
+
 QString HistoryFailed(const Error& error) {
     const ErrorFacts& f = error.Facts();
     const QString file = Text(f.file);
@@ -757,43 +802,9 @@ QString HistoryFailed(const Error& error) {
         case ErrorKind::CannotRead:
             return QStringLiteral("无法读取价格文件 %1：%2。").arg(file, SystemReason(f.detail));
         case ErrorKind::NotText:
-            if (f.found == "json-damaged") {
-                return QStringLiteral(
-                           "%1 看起来是 JSON 文件，但内容不完整或已损坏。请重新导出，"
-                           "或导出为 CSV 文件。")
-                    .arg(file);
-            }
-            if (f.found == "json-no-table") {
-                return QStringLiteral(
-                           "%1 是 JSON 文件，但其中没有K线表（日期和价格的记录）。"
-                           "请把行情导出为 CSV 文件。")
-                    .arg(file);
-            }
-            if (f.found == "json-too-large") {
-                return QStringLiteral(
-                           "%1 是超过 64 MB 的 JSON 文件，只能整体读取。"
-                           "请把行情导出为 CSV 文件。")
-                    .arg(file);
-            }
-            return QStringLiteral("%1 不是文本格式的价格文件，而是%2。")
-                .arg(file, WhatFileIs(f.found));
-        case ErrorKind::Encoding: {
-            QStringList reading;
-            for (const std::string& name : f.names) {
-                reading << Text(name);
-            }
-            return QStringLiteral(
-                       "价格文件 %1 第%2行的文字编码认不出来：它既不是 UTF-8，也不是 "
-                       "GB18030（GBK）。%3")
-                .arg(file)
-                .arg(f.line)
-                .arg(reading.isEmpty()
-                         ? QStringLiteral("请用导出它的软件另存为 UTF-8 或 GBK 编码的文本。")
-                     : reading.size() == 1
-                         ? QStringLiteral("按 %1 编码可以读通这个文件。").arg(reading[0])
-                         : QStringLiteral("按 %1 编码都可以读通这个文件，请选其中正确的一种。")
-                               .arg(reading.join(QStringLiteral(" 或 "))));
-        }
+            return NotTextFailed(f, file);
+        case ErrorKind::Encoding:
+            return EncodingFailed(f, file);
         case ErrorKind::NoBars:
             return f.found.empty() ? QStringLiteral("价格文件 %1 中没有一根K线。").arg(file)
                                    : QStringLiteral("价格文件 %1 中没有代码 %2 的K线。")
