@@ -2,7 +2,11 @@
 // What a screen reader is told: every control by its name, the levels as text.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 
+#include <QToolBar>
+
+#include "price_window.h"
 #include "settings_panel.h"
 #include "window_fixture.h"
 
@@ -46,6 +50,40 @@ TEST_F(Accessibility, EveryControlOfTheMainWindowHasItsName) {
     EXPECT_EQ(Told(Find(names::kListEditor), QAccessible::Name), "黄金分割比例");
     EXPECT_EQ(Told(Find(names::kCloseButton), QAccessible::Name), "关闭");
     Action(names::kCancelAction)->trigger();
+}
+
+// Every control of the price view's tool bar has a name a screen reader says, the button of
+// the commands a narrow bar folds away too.
+TEST_F(Accessibility, EveryControlOfThePriceViewsToolBarHasItsName) {
+    Start();
+    ShowActive();
+    window->OpenHistory(QString::fromStdString(Fixture("600519.csv")));
+    WaitForTheFile();
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Told(view->Tools(), QAccessible::Name), "走势工具栏");
+    view->resize(view->minimumSize());  // the bar folds its last commands away
+    QApplication::processEvents();
+    int named = 0;
+    bool more = false;
+    for (QWidget* control : view->Tools()->findChildren<QWidget*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        if (!face || face->role() == QAccessible::Separator || !control->isVisibleTo(view)) {
+            continue;
+        }
+        const QAccessible::Role role = face->role();
+        if (role == QAccessible::Button || role == QAccessible::CheckBox ||
+            role == QAccessible::ComboBox || role == QAccessible::SpinBox ||
+            role == QAccessible::ButtonMenu || role == QAccessible::ButtonDropDown) {
+            EXPECT_FALSE(face->text(QAccessible::Name).isEmpty())
+                << control->metaObject()->className() << " " << control->objectName().toStdString();
+            ++named;
+            more = more || face->text(QAccessible::Name) == "更多命令";
+        }
+    }
+    EXPECT_GT(named, 5);
+    EXPECT_TRUE(more) << "the folded commands' button";
+    view->close();
 }
 
 TEST_F(Accessibility, TheLevelChartTellsItsLevelsAsText) {

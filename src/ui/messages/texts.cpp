@@ -100,6 +100,10 @@ QString Legs() {
     return QStringLiteral("波段");
 }
 
+QString MoreCommands() {
+    return QStringLiteral("更多命令");
+}
+
 QString LegsTip() {
     return QStringLiteral(
         "最近几个波段（最近的一段颜色最深）和它们的价位相交的区域；"

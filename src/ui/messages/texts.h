@@ -56,6 +56,8 @@ QString MovingAverages();
 QString Legs();
 QString LegsTip();
 QString LegsPercent();
+// The price view's tool bar's button for the commands it folds away.
+QString MoreCommands();
 // The levels of a zone where legs meet, as the crosshair names them: "3 个波段：波段1 0.618 …".
 QString ZoneMembers(const LevelZone& zone, const std::vector<std::string>& labels, int decimals);
 // A period of bars as Chinese trading software names it (日线, 周线, 60分钟); the file's own

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -112,6 +113,10 @@ PriceWindow::PriceWindow(Prompter& prompter, QString& lastSaveFolder)
     tools_->setAccessibleName(texts::PriceViewTools());
     tools_->setFont(FontOf(12));
     tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The button that shows the commands a narrow bar folds away is named too.
+    if (auto* more = tools_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(texts::MoreCommands());
+    }
     // The period first, as charting programs put it.
     periods_ = new QComboBox(tools_);
     periods_->setObjectName(QLatin1String(names::kPeriodBox));
