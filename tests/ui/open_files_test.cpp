@@ -181,6 +181,32 @@ SymbolPicker* OpenSymbolPicker(PriceWindow& view) {
     return view.findChild<SymbolPicker*>(QLatin1String(names::kSymbolPicker));
 }
 
+// The picker lists each symbol of a market with its last price, its change and the nearest
+// level of its move, as the command line's --near measures it; typing still filters by code.
+TEST_F(OpenFiles, ThePickerListsEachSymbolsPriceAndNearestLevel) {
+    OpenThroughDialog(Fixture("market.csv"));
+    PriceWindow* view = window->PriceView();
+    ASSERT_NE(view, nullptr);
+    SymbolPicker* picker = OpenSymbolPicker(*view);
+    ASSERT_NE(picker, nullptr);
+    // kestova-levels --history market.csv --near 100: 600519 at 1655.5, 1.2 % below 0.191;
+    // 000001 at 11.55, 0.72 % below 1/3.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->RowOf("600519").contains(u'%'); }, 5000))
+        << picker->RowOf("600519").toStdString();
+    EXPECT_TRUE(picker->RowOf("600519").contains(QStringLiteral("1,655.5")))
+        << picker->RowOf("600519").toStdString();
+    EXPECT_TRUE(picker->RowOf("600519").endsWith(QStringLiteral("0.191 +1.2%")))
+        << picker->RowOf("600519").toStdString();
+    EXPECT_TRUE(picker->RowOf("000001").endsWith(QStringLiteral("1/3 +0.72%")))
+        << picker->RowOf("000001").toStdString();
+    auto* filter = picker->findChild<QLineEdit*>(QLatin1String(names::kSymbolFilter));
+    ASSERT_NE(filter, nullptr);
+    filter->insert(QStringLiteral("1655"));
+    EXPECT_EQ(picker->Shown(), 0) << "the figures are not filtered on";
+    picker->close();
+    CloseView();
+}
+
 // A file of many symbols: the view names the symbol shown with its latest name and offers
 // every other, filtered by code or any name as the user types; one chosen is read from the
 // same file.

@@ -608,6 +608,9 @@ void MainWindow::ShowHistory(const HistoryRequest& request, const HistoryMove& h
     }
     // A market's other symbols with alerts: first read for their start, then as it changes.
     CheckMarketAlerts();
+    if (symbols_.size() > 1 && (reload || !sameFile || summed_ != request.file)) {
+        SumUpMarket();
+    }
     // A name that is no UTF-8 cannot be kept in the list of recent files, which is text.
     if (QFile::encodeName(request.Path()) == request.file) {
         recent_.Add(request.Path());
@@ -743,6 +746,34 @@ std::vector<MarketAlertSymbol> MainWindow::MarketAlertSymbols() const {
         }
     }
     return symbols;
+}
+
+void MainWindow::SumUpMarket() {
+    const QString market = shown_->file;
+    const ReadingChoices choices{shown_->dayOrder, shown_->encoding, shown_->columns,
+                                 shown_->dateFormat};
+    // A summing under way is stopped: the market read again is summed up again.
+    summing_ =
+        std::jthread([this, market, choices, ratios = session_->Ratios()](std::stop_token stop) {
+            std::vector<SymbolSummary> summaries =
+                SummariesOf(market.toStdString(), choices, ratios, stop);
+            if (stop.stop_requested()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, market, summaries = std::move(summaries)]() mutable {
+                    if (!shown_ || shown_->file != market) {
+                        return;  // another file shown since
+                    }
+                    summed_ = market;
+                    summaries_ = std::move(summaries);
+                    if (symbolPicker_) {
+                        symbolPicker_->SetSummaries(summaries_);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void MainWindow::CheckMarketAlerts() {
@@ -1179,6 +1210,9 @@ void MainWindow::ChooseOtherSymbol() {
         symbolPicker_ = new SymbolPicker(priceWindow_.get());
         connect(symbolPicker_, &SymbolPicker::SymbolChosen, this,
                 [this](const std::string& symbol) { Run([this, symbol] { ReadSymbol(symbol); }); });
+    }
+    if (summed_ == shown_->file) {
+        symbolPicker_->SetSummaries(summaries_);
     }
     symbolPicker_->Offer(symbols_, session_->History() ? session_->History()->swing.symbol : "");
 }

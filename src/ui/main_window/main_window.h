@@ -21,6 +21,7 @@
 #include "remembered_columns.h"
 #include "remembered_moves.h"
 #include "session/market_alerts.h"
+#include "session/market_summary.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -149,6 +150,9 @@ private:
     // is written, their alerts fired as on screen; their files followed too.
     std::vector<MarketAlertSymbol> MarketAlertSymbols() const;
     void CheckMarketAlerts();
+    // Each symbol of the market shown at a glance for the picker, summed up on a thread of its
+    // own as the market is read.
+    void SumUpMarket();
     // Follows the file (or folder) of `request`, and reads it again once written.
     void Watch(const HistoryRequest& request);
     void CheckWatched();
@@ -230,6 +234,9 @@ private:
     QString marketChecked_;  // the market they are of
     std::jthread marketCheck_;
     bool marketChecking_ = false;
+    std::vector<SymbolSummary> summaries_;  // of the market `summed_`
+    QString summed_;
+    std::jthread summing_;
     SymbolPicker* symbolPicker_ = nullptr;
     std::unique_ptr<HistoryRequest> shown_;  // what the price view shows, as it was asked for
     std::vector<SymbolName> symbols_;        // its file's symbols, where it holds many

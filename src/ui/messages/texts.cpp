@@ -713,7 +713,7 @@ QString StatsCommand() {
     return QStringLiteral("统计");
 }
 
-QString SymbolRow(const SymbolName& symbol) {
+QString SymbolRow(const SymbolName& symbol, const SymbolSummary* summary) {
     QString row = Text(symbol.symbol);
     if (!symbol.name.empty()) {
         row += QStringLiteral("  ") + Text(symbol.name);
@@ -724,6 +724,22 @@ QString SymbolRow(const SymbolName& symbol) {
             former << Text(name);
         }
         row += QStringLiteral("（曾用名 %1）").arg(former.join(QStringLiteral("、")));
+    }
+    if (summary) {
+        // As trading software lists a market: the last price, its change, and the nearest
+        // level of its move with how far it stands.
+        const auto percent = [](double value) {
+            return QString::fromStdString(
+                       std::string(value > 0 ? "+" : "").append(FormatLevelUpTo(value, 2))) +
+                   u'%';
+        };
+        row +=
+            QStringLiteral("　%1　%2")
+                .arg(Text(FormatLevelUpTo(summary->lastClose, 4)), percent(summary->changePercent));
+        if (!summary->nearestRatio.empty()) {
+            row += QStringLiteral("　%1 %2").arg(Text(summary->nearestRatio),
+                                                 percent(summary->nearestPercent));
+        }
     }
     return row;
 }

@@ -11,6 +11,7 @@
 #include "picture/price_picture.h"
 #include "ratios/alerts.h"
 #include "ratios/levels.h"
+#include "session/market_summary.h"
 #include "session/session.h"
 #include "swings/confluence.h"
 #include "swings/periods.h"
@@ -171,7 +172,7 @@ QString StatsSummary(long retracements, const std::optional<double>& medianDepth
 QStringList StatsColumns();
 QString StatsCommand();
 // A symbol as the market's picker lists it: its code, its latest name and the names it had.
-QString SymbolRow(const SymbolName& symbol);
+QString SymbolRow(const SymbolName& symbol, const SymbolSummary* summary = nullptr);
 // The file shown, read again after it was written: how many bars it added (or now holds).
 QString Reloaded(long added, long bars);
 // The file shown could not be read again: `why`, the last reading kept.

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "history/file_move.h"
 #include "object_names.h"
@@ -29,10 +31,12 @@ SymbolPicker::SymbolPicker(QWidget* parent) : QDialog(parent) {
     list_->setAccessibleName(texts::OtherSymbols());
     list_->setUniformItemSizes(true);  // a market of thousands lays out at once
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    model_ = new QStringListModel(this);
+    model_ = new QStandardItemModel(this);
     filtered_ = new QSortFilterProxyModel(this);
     filtered_->setSourceModel(model_);
     filtered_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    // Typing filters by code and names, never by the figures beside them.
+    filtered_->setFilterRole(Qt::UserRole);
     list_->setModel(filtered_);
     layout->addWidget(label);
     layout->addWidget(filter_);
@@ -52,20 +56,49 @@ SymbolPicker::SymbolPicker(QWidget* parent) : QDialog(parent) {
             [this](const QModelIndex& index) { Choose(index.row()); });
 }
 
-void SymbolPicker::Offer(const std::vector<SymbolName>& symbols, const std::string& shown) {
-    QStringList rows;
-    rows.reserve(static_cast<qsizetype>(symbols.size()));
+void SymbolPicker::FillRows() {
+    model_->clear();
     codes_.clear();
-    codes_.reserve(symbols.size());
-    int current = 0;
-    for (const SymbolName& s : symbols) {
-        if (s.symbol == shown) {
-            current = static_cast<int>(codes_.size());
-        }
-        rows << texts::SymbolRow(s);
+    codes_.reserve(symbols_.size());
+    for (const SymbolName& s : symbols_) {
+        const auto summary = summaries_.find(s.symbol);
+        auto* item = new QStandardItem(
+            texts::SymbolRow(s, summary == summaries_.end() ? nullptr : &summary->second));
+        item->setData(texts::SymbolRow(s), Qt::UserRole);
+        item->setEditable(false);
+        model_->appendRow(item);
         codes_.push_back(s.symbol);
     }
-    model_->setStringList(rows);
+}
+
+void SymbolPicker::SetSummaries(std::vector<SymbolSummary> summaries) {
+    summaries_.clear();
+    for (SymbolSummary& s : summaries) {
+        summaries_[s.symbol] = std::move(s);
+    }
+    // The rows again, the one chosen and the filter kept.
+    const QModelIndex current = filtered_->mapToSource(list_->currentIndex());
+    FillRows();
+    if (current.isValid()) {
+        list_->setCurrentIndex(filtered_->mapFromSource(model_->index(current.row(), 0)));
+    }
+}
+
+QString SymbolPicker::RowOf(const std::string& symbol) const {
+    const auto at = std::find(codes_.begin(), codes_.end(), symbol);
+    return at == codes_.end() ? QString()
+                              : model_->item(static_cast<int>(at - codes_.begin()))->text();
+}
+
+void SymbolPicker::Offer(const std::vector<SymbolName>& symbols, const std::string& shown) {
+    symbols_ = symbols;
+    FillRows();
+    int current = 0;
+    for (size_t i = 0; i < symbols_.size(); ++i) {
+        if (symbols_[i].symbol == shown) {
+            current = static_cast<int>(i);
+        }
+    }
     filter_->clear();
     filtered_->setFilterFixedString(QString());
     list_->setCurrentIndex(filtered_->index(current, 0));

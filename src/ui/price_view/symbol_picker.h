@@ -3,13 +3,16 @@
 
 #include <QDialog>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "session/market_summary.h"
 
 class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
-class QStringListModel;
+class QStandardItemModel;
 
 namespace kestova {
 
@@ -29,6 +32,10 @@ public:
     void Filter(const QString& typed);
     // How many symbols the filter leaves.
     int Shown() const;
+    // Each symbol's last price, change and nearest level, beside its code from now on.
+    void SetSummaries(std::vector<SymbolSummary> summaries);
+    // The row the list shows for a symbol: its code, names and figures.
+    QString RowOf(const std::string& symbol) const;
 
 signals:
     void SymbolChosen(const std::string& symbol);
@@ -41,9 +48,13 @@ private:
 
     QLineEdit* filter_ = nullptr;
     QListView* list_ = nullptr;
-    QStringListModel* model_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
     QSortFilterProxyModel* filtered_ = nullptr;
+    void FillRows();
+
     std::vector<std::string> codes_;  // by the model's rows
+    std::vector<SymbolName> symbols_;
+    std::map<std::string, SymbolSummary> summaries_;
 };
 
 }  // namespace kestova
