@@ -103,6 +103,10 @@ def main(kind, work, rounds, symbols, bars, programs):
                if one in times and two in times]
     if scaling:
         print("two threads against one: " + ", ".join(scaling))
+    # The limit: the loop with a reader of plain decimals written by hand.
+    if "floor-hand" in times:
+        print(f"kestova-1 / the hand-rolled reader's floor: "
+              f"{times[reference] / times['floor-hand']:.2f}")
 
 
 if __name__ == "__main__":

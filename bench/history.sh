@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times `kestova-levels --history FILE --lookback N --format csv` on a generated market against
 # the bare loop that sets the floor (bench/history_floor.cpp, on one thread and split on two:
-# its scaling is what the machine gives two threads) and the same job in pandas, and
+# its scaling is what the machine gives two threads; and on one thread with a hand-rolled reader
+# of plain decimals, the limit), all pinned to two cores, and the same job in pandas, and
 # with --peers in DuckDB and Polars too (installed from the npm registry into a scratch folder).
 # Runs are interleaved round by round; the medians and their ratios are printed. Every peer's
 # output is checked against kestova's: the same low, high and direction for every symbol, the
@@ -34,12 +35,16 @@ if [ $peers = 1 ]; then
 fi
 
 # name, then the command; each writes CSV to the file named by $out.
-programs=(floor floor-2 kestova-1 kestova-2 pandas)
+programs=(floor floor-2 floor-hand kestova-1 kestova-2 pandas)
+# Each run on the same two cores (KESTOVA_BENCH_CPUS, else the first two), where taskset is.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "${KESTOVA_BENCH_CPUS:-0,1}"); fi
 run() {
     local out=$work/$1.csv
     case $1 in
         floor) "$work/floor" "$work/market.csv" $lookback >"$out" ;;
         floor-2) "$work/floor" "$work/market.csv" $lookback 2 >"$out" ;;
+        floor-hand) "$work/floor" "$work/market.csv" $lookback 1 hand >"$out" ;;
         kestova-1) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;
         kestova-2) "$levels" --history "$work/market.csv" --lookback $lookback --format csv --jobs 2 >"$out" ;;
         before-1) "$KESTOVA_BEFORE" --history "$work/market.csv" --lookback $lookback --format csv --jobs 1 >"$out" ;;
@@ -54,7 +59,7 @@ for round in $(seq "$rounds"); do
     for p in "${programs[@]}"; do
         # The shell's clock for the time (time(1) gives hundredths), time(1) for the peak memory.
         start=$EPOCHREALTIME
-        /usr/bin/time -f "%M" -o "$work/$p.memory" bash -c "$(declare -f run); work=$work levels=$levels lookback=$lookback python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
+        "${pin[@]}" /usr/bin/time -f "%M" -o "$work/$p.memory" bash -c "$(declare -f run); work=$work levels=$levels lookback=$lookback python=$python PEERS=${PEERS:-} KESTOVA_BEFORE=${KESTOVA_BEFORE:-} run $p"
         end=$EPOCHREALTIME
         echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/$p.memory")" \
             >"$work/$p.time.$round"

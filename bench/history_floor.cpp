@@ -6,12 +6,16 @@
 // writes the same columns for the built-in ratio list. Given THREADS, it cuts the file into that
 // many parts at symbol boundaries, reads each on a thread of its own into memory and writes the
 // parts in order: the floor of a split run, whose scaling is the machine's.
-// Usage: history_floor FILE N [THREADS] > OUT. It expects symbol,date,open,high,low,close,volume.
+// With HAND, the prices are read by a hand-rolled reader of plain decimals ([-]digits[.digits])
+// instead: the limit of a reader that knows its prices' form, as the program's short way does.
+// Usage: history_floor FILE N [THREADS] [hand] > OUT. It expects
+// symbol,date,open,high,low,close,volume.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,38 @@
 #include <vector>
 
 namespace {
+
+// Read by hand: plain decimals alone, as a vendor's file writes them.
+bool handRolled = false;
+
+double PlainDecimal(std::string_view text) {
+    bool negative = !text.empty() && text.front() == '-';
+    size_t i = negative ? 1 : 0;
+    uint64_t digits = 0;
+    int scale = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        scale += point ? 1 : 0;
+    }
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const double value = static_cast<double>(digits) / kPowers[scale < 17 ? scale : 16];
+    return negative ? -value : value;
+}
+
+void ReadPrice(std::string_view text, double& value) {
+    if (handRolled) {
+        value = PlainDecimal(text);
+    } else {
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    }
+}
 
 constexpr double kRatios[] = {0.191, 0.236, 1.0 / 3, 0.382, 0.5, 0.618, 2.0 / 3, 0.809,
                               1,     1.191, 1.236,   1.382, 1.5, 1.618, 1.809,   2};
@@ -142,9 +178,9 @@ void ReadPart(int fd, off_t begin, off_t end, size_t lookback, bool header) {
             next = 0;
         }
         Bar& bar = ring[next];
-        std::from_chars(field[3].data(), field[3].data() + field[3].size(), bar.high);
-        std::from_chars(field[4].data(), field[4].data() + field[4].size(), bar.low);
-        std::from_chars(field[5].data(), field[5].data() + field[5].size(), bar.close);
+        ReadPrice(field[3], bar.high);
+        ReadPrice(field[4], bar.low);
+        ReadPrice(field[5], bar.close);
         const size_t length = std::min(field[1].size(), sizeof bar.date - 1);
         std::memcpy(bar.date, field[1].data(), length);
         bar.date[length] = '\0';
@@ -210,8 +246,12 @@ off_t SymbolStart(int fd, off_t from, off_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[4]) == "hand") {
+        handRolled = true;
+        --argc;
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: history_floor FILE N [THREADS]\n");
+        std::fprintf(stderr, "usage: history_floor FILE N [THREADS] [hand]\n");
         return 2;
     }
     const int fd = ::open(argv[1], O_RDONLY);
