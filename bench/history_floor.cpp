@@ -44,8 +44,8 @@ double PlainDecimal(std::string_view text) {
         digits = digits * 10 + static_cast<uint64_t>(c - '0');
         scale += point ? 1 : 0;
     }
-    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    static constexpr double kPowers[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const double value = static_cast<double>(digits) / kPowers[scale < 17 ? scale : 16];
     return negative ? -value : value;
 }
