@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which paths name a market of many files, as the window and the command line both ask.
+// Which paths name a market of many files, as the window and the command line both ask, and
+// how a market's files are opened.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "history/market_files.h"
 #include "packed_fixtures.h"
+#include "reading/packed_files.h"
 #include "test_support.h"
 
 namespace kestova {
@@ -49,6 +54,37 @@ TEST(MarketFiles, SeveralPathsAFolderOrAnArchiveOfManyAreAMarket) {
 
 // A file's symbol is its name's stem in UTF-8: a zip member's folders written with backslashes
 // are folders, and a name written in GBK (Chinese Windows' zip tools) is read as it.
+// A market's file reads back as written: a small one read whole at once, one packed with gzip
+// whatever its name, and a large one read as it streams.
+TEST(ExportFile, AFolderFileReadsBackAsWritten) {
+    testing_support::ScratchDir dir;
+    std::string large;
+    while (large.size() < (3u << 20)) {
+        large += "2024-01-02,10.5,11,9.5,10.25\n";
+    }
+    const std::string small = "date,close\n2024-01-02,10\n";
+    const auto plain = dir.Write("a.csv", small);
+    const auto big = dir.Write("big.csv", large);
+    const auto packed = dir.Path() / "packed.csv";
+    const gzFile out = ::gzopen(packed.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ::gzwrite(out, small.data(), static_cast<unsigned>(small.size()));
+    ::gzclose(out);
+    for (const auto& [path, text] :
+         {std::pair{plain, small}, std::pair{big, large}, std::pair{packed, small}}) {
+        SCOPED_TRACE(path.string());
+        std::unique_ptr<ZipReader> zip;
+        const FileHandle in = OpenExportFile(ExportFile{path.string(), {}, 0, Packing::None}, zip);
+        std::string read;
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+            read.append(block, got);
+        }
+        EXPECT_FALSE(std::ferror(in.get()));
+        EXPECT_EQ(read, text);
+    }
+}
+
 TEST(ExportFile, TheStemOfAnyNameIsUtf8) {
     const struct {
         ExportFile file;

@@ -39,6 +39,83 @@ FileHandle OpenRegularFile(const std::string& path) {
     return FileHandle(in);
 }
 
+namespace {
+
+// The bytes of a file read whole, handed out as a stream reads them.
+struct HeldBytes {
+    std::string bytes;
+    size_t at = 0;
+
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto* held = static_cast<HeldBytes*>(cookie);
+        const size_t n = std::min(size, held->bytes.size() - held->at);
+        std::memcpy(buffer, held->bytes.data() + held->at, n);
+        held->at += n;
+        return static_cast<ssize_t>(n);
+    }
+    static int Close(void* cookie) {
+        delete static_cast<HeldBytes*>(cookie);
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t most) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw CannotRead(path, std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        throw CannotRead(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                               : st.st_mode        ? "not a regular file"
+                                                   : std::strerror(error));
+    }
+    if (static_cast<uintmax_t>(st.st_size) > most) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // One byte more than its size: a file grown since is read to its end all the same.
+    std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw CannotRead(path, std::strerror(error));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+FileHandle StreamOfBytes(std::string bytes, const std::string& path) {
+    auto* held = new HeldBytes{std::move(bytes)};
+    std::FILE* in =
+        ::fopencookie(held, "rb", {HeldBytes::Read, nullptr, nullptr, HeldBytes::Close});
+    if (!in) {
+        const int error = errno;
+        delete held;
+        throw CannotRead(path, std::strerror(error));
+    }
+    return FileHandle(in);
+}
+
 std::optional<std::string> WriteTemporary(const std::filesystem::path& path,
                                           std::string_view content) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";

@@ -21,6 +21,13 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // reader waiting for ever, is refused without waiting. Throws CannotRead with the reason.
 FileHandle OpenRegularFile(const std::string& path);
 
+// The bytes of a regular file of up to `most` bytes, read whole at once (a market's thousands
+// of small exports, each read with a few system calls); nothing for a larger one, which is read
+// as it streams. Throws CannotRead as OpenRegularFile does, and for a read that fails.
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t most);
+// `bytes` as a stream to read; throws CannotRead naming `path` where none can be made.
+FileHandle StreamOfBytes(std::string bytes, const std::string& path);
+
 // Writes `content` to a new temporary file beside `path` (".<name>.XXXXXX"), with the
 // permissions `path` has (or the user's usual ones), flushed to disk. Returns its name;
 // nothing on failure, with errno saying why and no file left.

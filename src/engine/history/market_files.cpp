@@ -203,6 +203,15 @@ FileHandle OpenExportFile(const ExportFile& file, std::unique_ptr<ZipReader>& zi
     if (file.packing == Packing::Gzip) {
         return OpenGzip(file.path);
     }
+    // A small export (a symbol's few thousand rows) is read whole at once.
+    constexpr size_t kReadWhole = 1 << 20;
+    if (std::optional<std::string> small = ReadSmallFile(file.path, kReadWhole)) {
+        // A file of a folder is a gzip file by its first bytes.
+        if (PackingOfStart(std::string_view(*small).substr(0, 2)) == Packing::Gzip) {
+            return OpenGzip(file.path);
+        }
+        return StreamOfBytes(std::move(*small), file.path);
+    }
     FileHandle in = OpenRegularFile(file.path);
     // A file of a folder is a gzip file by its first bytes.
     char head[2] = {};
