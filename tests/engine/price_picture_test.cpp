@@ -309,6 +309,42 @@ TEST(LayoutPriceChart, EveryTextAndLineReadsInTheLightChartAndTheDark) {
     }
 }
 
+// A move's high at the plot's top left is named clear of the averages' legend written there.
+TEST(LayoutPriceChart, TheHighsNameStandsClearOfTheAveragesLegend) {
+    for (const double width : {900.0, 420.0}) {  // room right of the legend, and none
+        SCOPED_TRACE(width);
+        PriceChart chart;
+        for (int i = 0; i < 3; ++i) {
+            const double p = 20 - 4 * i;
+            chart.bars.push_back({"2024-10-0" + std::to_string(8 + i), p, p + 1, p - 1, p - 0.5,
+                                  int64_t{i} * 86'400'000});
+        }
+        chart.highBar = 0;
+        chart.lowBar = 2;
+        chart.labels = {"0.5"};
+        chart.levels = {15};
+        chart.averages = {5, 10, 20};
+        chart.averageValues = {std::vector<double>(3, 18), std::vector<double>(3, 17),
+                               std::vector<double>(3, 16)};
+        const Picture picture = LayoutPriceChart(chart, width, 500, kWidth);
+        const auto boxOf = [&](const PictureText& t) { return BoxOf(t, kWidth(t.text, t.size)); };
+        const auto high =
+            std::find_if(picture.texts.begin(), picture.texts.end(),
+                         [](const PictureText& t) { return t.text.rfind("high ", 0) == 0; });
+        ASSERT_NE(high, picture.texts.end());
+        const TextBox h = boxOf(*high);
+        for (const PictureText& t : picture.texts) {
+            if (t.text.rfind("MA", 0) != 0) {
+                continue;
+            }
+            const TextBox m = boxOf(t);
+            const bool apart = h.x + h.width <= m.x || m.x + m.width <= h.x ||
+                               h.y + h.height <= m.y || m.y + m.height <= h.y;
+            EXPECT_TRUE(apart) << high->text << " over " << t.text;
+        }
+    }
+}
+
 // Labels never cover candles or each other: the level labels stand right of the last bar,
 // moved apart where their levels are close; the close's note stands above the plot.
 TEST(LayoutPriceChart, LabelsStandClearOfTheCandlesAndOfEachOther) {

@@ -725,10 +725,27 @@ void DrawMove(Picture& p, const PriceChart& chart, const TextWidth& textWidth) {
         const std::string text =
             word + " " + FormatLevel(price, chart.decimals) + " " + ShownDate(shown);
         const double half = textWidth(text, kTextSize) / 2;
-        const double at = std::clamp(scale.X(static_cast<size_t>(bar)), scale.left + half + 2,
-                                     std::max(scale.left + half + 2, scale.right - half - 2));
-        p.texts.push_back(Text(at, scale.Y(price) + (below ? 14 : -6), text, p.colors.ink,
-                               kTextSize, Anchor::Middle));
+        double at = std::clamp(scale.X(static_cast<size_t>(bar)), scale.left + half + 2,
+                               std::max(scale.left + half + 2, scale.right - half - 2));
+        double y = scale.Y(price) + (below ? 14 : -6);
+        // Clear of the averages' legend at the plot's top left: right of it where there is
+        // room, else under its point.
+        if (!below && y - kTextSize < scale.top + 14 && !chart.averageValues.empty()) {
+            double legendRight = scale.left;
+            for (const PictureText& t : p.texts) {
+                if (t.y == scale.top + 12) {
+                    legendRight = std::max(legendRight, t.x + textWidth(t.text, t.size));
+                }
+            }
+            if (at - half < legendRight + 6) {
+                if (legendRight + 6 + 2 * half < scale.right - 2) {
+                    at = legendRight + 6 + half;
+                } else {
+                    y = scale.Y(price) + 14;
+                }
+            }
+        }
+        p.texts.push_back(Text(at, y, text, p.colors.ink, kTextSize, Anchor::Middle));
     };
     mark(chart.lowBar, lowPrice, chart.words.low, true);
     mark(chart.highBar, highPrice, chart.words.high, false);
