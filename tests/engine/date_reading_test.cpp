@@ -162,6 +162,41 @@ TEST(DateReader, TenCharacterDatesReadAsTheGeneralScannerReadsThem) {
     }
 }
 
+// A date of ten characters with a time of day, joined to it or in a column of its own, reads
+// the short way as the general scanner reads it (a leading blank leaves a date to the scanner).
+TEST(DateReader, DatesWithATimeReadAsTheGeneralScannerReadsThem) {
+    const char* const days[] = {"2024-01-02", "2024/01/02", "02.01.2024", "29.12.2023",
+                                "12/29/2023", "01/02/2024", "2024-02-30", "2024-13-01"};
+    const char* const clocks[] = {"09:31",    "23:59:59", "00:00", "24:00",   "09:60",
+                                  "12:30:60", "9:31:0",   "ab:cd", "09:31:05"};
+    for (const DayOrder order : {DayOrder::Unknown, DayOrder::DayFirst, DayOrder::MonthFirst}) {
+        DateReader reader;
+        reader.SetOrder(order);
+        for (const char* day : days) {
+            for (const char* clock : clocks) {
+                for (const char* between : {" ", "T", ""}) {
+                    // "" puts the time in a column of its own.
+                    const std::string date =
+                        *between ? std::string(day) + between + clock : std::string(day);
+                    const std::string time = *between ? std::string() : std::string(clock);
+                    SCOPED_TRACE(date + " | " + time);
+                    Moment quick = 0;
+                    Moment general = 0;
+                    DateShape quickShape;
+                    DateShape generalShape;
+                    const DateStatus status = reader.Read(date, time, quick, &quickShape);
+                    ASSERT_EQ(status, reader.Read(" " + date, time, general, &generalShape));
+                    if (status == DateStatus::Read) {
+                        ASSERT_EQ(quick, general);
+                    }
+                    ASSERT_EQ(quickShape.needsOrder, generalShape.needsOrder);
+                    ASSERT_EQ(quickShape.shows, generalShape.shows);
+                }
+            }
+        }
+    }
+}
+
 // The short way reads the year-first form's digits as one word: any byte in any place that is
 // not what the form has, a digit's neighbours in the byte table (/ and :) among them, must
 // leave the date to the general scanner or be read as it reads it.

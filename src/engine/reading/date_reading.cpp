@@ -838,6 +838,36 @@ DateStatus DateReader::Read(std::string_view date, std::string_view time, Moment
             return status;
         }
     }
+    // Minute bars: such a date and hh:mm or hh:mm:ss after a blank or a T, or in a column of
+    // their own; read the same way, where the date reads without doubt. Anything else (a zone,
+    // a fraction, a day order still open) goes to the general scanner.
+    if (!format_) {
+        const bool joined = time.empty() && (date.size() == 16 || date.size() == 19) &&
+                            (date[10] == ' ' || date[10] == 'T');
+        const std::string_view day = joined ? date.substr(0, 10) : date;
+        const std::string_view clock = joined ? date.substr(11) : time;
+        if (day.size() == 10 && (clock.size() == 5 || clock.size() == 8) && clock[2] == ':' &&
+            (clock.size() == 5 || clock[5] == ':')) {
+            const auto two = [&](size_t at) {
+                return IsDigit(clock[at]) && IsDigit(clock[at + 1])
+                           ? (clock[at] - '0') * 10 + (clock[at + 1] - '0')
+                           : -1;
+            };
+            const int hours = two(0);
+            const int minutes = two(3);
+            const int seconds = clock.size() == 8 ? two(6) : 0;
+            DateShape dayShape;
+            Moment midnight = 0;
+            if (hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 &&
+                seconds < 60 && ReadTenCharacters(day, midnight, &dayShape) == DateStatus::Read) {
+                moment = midnight + ((hours * 60 + minutes) * 60 + seconds) * int64_t{1000};
+                if (shape) {
+                    *shape = dayShape;
+                }
+                return DateStatus::Read;
+            }
+        }
+    }
     // The other common export: 9-Sep-24, read without the general scanner too.
     if (!format_ && time.empty() && (date.size() == 9 || date.size() == 8) &&
         date[date.size() - 3] == '-' && date[date.size() - 7] == '-') {
