@@ -10,7 +10,8 @@
 namespace kestova {
 namespace {
 
-// The move whose levels a symbol's alerts watch, on `bars`: low, high and direction.
+// The move whose levels a symbol's alerts watch: low, high and direction, its ends' bars among
+// the bars kept (`read.lastBars`), whichever move it is.
 Swing MoveOf(const MarketAlertSymbol& symbol, const SwingResult& read) {
     if (symbol.picked) {
         const FoundMove found = FindRememberedMove(*symbol.picked, read.lastBars);
@@ -26,7 +27,11 @@ Swing MoveOf(const MarketAlertSymbol& symbol, const SwingResult& read) {
             return move;
         }
     }
-    return read.move;
+    Swing move = read.move;
+    const long firstKept = read.bars - static_cast<long>(read.lastBars.size());
+    move.low.bar -= firstKept;
+    move.high.bar -= firstKept;
+    return move;
 }
 
 }  // namespace
@@ -71,9 +76,7 @@ std::vector<MarketAlertFired> CheckMarketAlerts(const std::string& market,
             (read.bars == was.bars && read.lastClose == was.lastClose)) {
             continue;
         }
-        Swing move = MoveOf(symbol, read);
-        move.low.bar -= symbol.picked ? 0 : firstKept;  // among the bars kept
-        move.high.bar -= symbol.picked ? 0 : firstKept;
+        const Swing move = MoveOf(symbol, read);
         std::vector<double> levels;
         try {
             levels = LevelValues(FittingMode(move.direction), ratios.values, move.low.price,
