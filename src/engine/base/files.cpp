@@ -14,13 +14,16 @@
 
 namespace kestova {
 
-FileHandle OpenRegularFile(const std::string& path) {
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+namespace {
+
+// `path` opened for reading where it is a regular file, and what it is: a FIFO or a device,
+// which could keep the reader waiting for ever, is refused without waiting (without
+// O_NONBLOCK, opening a FIFO would wait for a writer). Throws CannotRead with the reason.
+int OpenRegularDescriptor(const std::string& path, struct stat& st) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw CannotRead(path, std::strerror(errno));
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno;
         ::close(fd);
@@ -28,6 +31,14 @@ FileHandle OpenRegularFile(const std::string& path) {
                                : st.st_mode        ? "not a regular file"
                                                    : std::strerror(error));
     }
+    return fd;
+}
+
+}  // namespace
+
+FileHandle OpenRegularFile(const std::string& path) {
+    struct stat st {};
+    const int fd = OpenRegularDescriptor(path, st);
     // A regular file's reads never wait, O_NONBLOCK or not: it stays (two system calls a file
     // fewer, in a market of thousands).
     std::FILE* in = ::fdopen(fd, "rb");
@@ -62,18 +73,8 @@ struct HeldBytes {
 }  // namespace
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t most) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throw CannotRead(path, std::strerror(errno));
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        throw CannotRead(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
-                               : st.st_mode        ? "not a regular file"
-                                                   : std::strerror(error));
-    }
+    const int fd = OpenRegularDescriptor(path, st);
     if (static_cast<uintmax_t>(st.st_size) > most) {
         ::close(fd);
         return std::nullopt;

@@ -209,18 +209,17 @@ HistoryMove MarketSwing(const std::vector<ExportFile>& exports, const HistoryOpt
 
 }  // namespace
 
+HistoryOptions ReadingOptions(const ReadingChoices& choices, std::stop_token stop) {
+    return HistoryOptions{choices.encoding, choices.dateFormat, true,
+                          choices.columns,  choices.dayOrder,   nullptr,
+                          std::move(stop),  /*readVolume=*/true};
+}
+
 HistoryMove FirstSymbolSwing(const std::string& path, const ReadingChoices& choices,
                              const std::optional<std::string>& wanted, std::stop_token stop) {
     // Unless told, the reader finds the file's encoding from the file, as the command line's
     // does.
-    const HistoryOptions options{choices.encoding,
-                                 choices.dateFormat,
-                                 true,
-                                 choices.columns,
-                                 choices.dayOrder,
-                                 nullptr,
-                                 stop,
-                                 /*readVolume=*/true};
+    const HistoryOptions options = ReadingOptions(choices, stop);
     const auto holdsNone = [&] {
         return Error(ErrorKind::NoBars, path + " holds no file of prices", {.file = path});
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "history/history_reader.h"
 #include "history/market_files.h"
 #include "reading/date_reading.h"
 #include "swings/periods.h"
@@ -39,6 +40,10 @@ struct ReadingChoices {
     std::optional<std::vector<std::string>> columns = {};
     std::optional<std::string> dateFormat = {};  // strptime-style, as --date-format takes it
 };
+
+// How the reader reads a file by what the user told of it: every bar's open and volume too, as
+// the window shows them; stopped once `stop` is asked for.
+HistoryOptions ReadingOptions(const ReadingChoices& choices, std::stop_token stop = {});
 
 // The swing of the first symbol of the price history in `path` (the whole file for a file of
 // one instrument), or of `wanted` in a file of many, by the default rule, with its bars (the

@@ -29,9 +29,6 @@ public:
             before_ = last_;
             last_ = bar.close;
         }
-        if (bars_ == 0) {
-            last_ = bar.close;
-        }
         ++bars_;
     }
     std::optional<SymbolSummary> Summary(const RatioList& ratios) {
@@ -112,12 +109,7 @@ void SummariesIn(std::FILE* in, const ExportFile* file, const HistoryOptions& op
 
 std::vector<SymbolSummary> SummariesOf(const std::string& path, const ReadingChoices& choices,
                                        const RatioList& ratios, std::stop_token stop) {
-    HistoryOptions options;
-    options.encoding = choices.encoding;
-    options.dateFormat = choices.dateFormat;
-    options.columns = choices.columns;
-    options.dayOrder = choices.dayOrder;
-    options.stop = stop;
+    const HistoryOptions options = ReadingOptions(choices, stop);
     std::vector<SymbolSummary> out;
     const bool market = IsMarket({path});
     std::vector<ExportFile> exports;
